@@ -1,0 +1,51 @@
+// Talvoro's program-wide state: the one model, the settings, the monitoring tables and the title.
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "core/monitor_state.h"
+#include "core/program_settings.h"
+#include "core/random_sequence.h"
+#include "core/system_model.h"
+#include "platform/clock.h"
+#include "platform/message_service.h"
+
+namespace vessari {
+
+class AppState {
+public:
+    AppState(Clock& clock, MessageService& messages);
+
+    SystemModel& model() { return *m_model; }
+    const SystemModel& model() const { return *m_model; }
+    ProgramSettings settings{};
+    MonitorState monitor;
+    CRandomSequence random;
+    std::filesystem::path programDir;  // ends with a separator
+    bool untouchedNew = false;         // a new model nobody has touched: no save question
+    std::string titleBuffer;           // "New..." or the path of the system file
+
+    Clock& clock() { return m_clock; }
+    MessageService& messages() { return m_messages; }
+
+    // The status line text the pages and the monitoring worker write.
+    void setStatusText(std::string text);
+    std::string statusText() const;
+
+    // Zeroes model, settings, title and puts the monitoring tables into their start state.
+    void resetRuntimeState();
+    // A new model with the title "New..." and the untouched flag set.
+    void newSystem();
+
+private:
+    Clock& m_clock;
+    MessageService& m_messages;
+    std::unique_ptr<SystemModel> m_model;
+    mutable std::mutex m_statusMutex;
+    std::string m_statusText = "Norm";
+};
+
+}  // namespace vessari

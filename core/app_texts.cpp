@@ -1,0 +1,69 @@
+// Main window texts.
+#include "core/app_texts.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace vessari {
+namespace {
+constexpr char kSeparator = std::filesystem::path::preferred_separator;
+}
+
+std::string_view fileNamePart(std::string_view path) {
+    const auto pos = path.rfind(kSeparator);
+    return pos == std::string_view::npos ? path : path.substr(pos + 1);
+}
+
+std::string versionText(std::uint8_t version) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%d.%d", version >> 4, version & 0x0F);
+    return text;
+}
+
+std::string formatWindowTitle(std::uint8_t version, std::string_view titleBuffer, bool saved) {
+    std::string title = "Talvoro, Ver. " + versionText(version) + " - ";
+    title += fileNamePart(titleBuffer);
+    if (!saved) title += "*";
+    return title;
+}
+
+std::string shortenedMenuPath(std::string_view path) {
+    if (path.size() <= 100) return std::string(path);
+    const auto first = path.find(kSeparator);
+    const auto last = path.rfind(kSeparator);
+    if (first == std::string_view::npos) return std::string(path);
+    std::string text(path.substr(0, first + 1));
+    text += "...";
+    text += path.substr(last);
+    return text;
+}
+
+std::string saveMenuText(std::string_view path) {
+    if (path.empty()) return "Save system\tCtrl+S";
+    std::string text = "Save system ''";
+    text += fileNamePart(path);
+    text += "''\tCtrl+S";
+    return text;
+}
+
+std::string FormatDuration(std::uint32_t seconds, bool shortForm) {
+    const std::uint32_t m = seconds / 60;
+    const std::uint32_t h = m / 60;
+    const std::uint32_t minutes = m % 60;
+    const std::uint32_t s = seconds % 60;
+    char text[64];
+    if (h > 0) {
+        if (shortForm) {
+            std::snprintf(text, sizeof text, "%uh%u'", h, minutes);
+        } else {
+            std::snprintf(text, sizeof text, "%uh%u'%u''", h, minutes, s);
+        }
+    } else if (m > 0) {
+        std::snprintf(text, sizeof text, "%u'%u''", m, s);
+    } else {
+        std::snprintf(text, sizeof text, "%u''", seconds);
+    }
+    return text;
+}
+
+}  // namespace vessari

@@ -1,0 +1,29 @@
+// Texts of Talvoro's main window: title, File menu entries and durations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace vessari {
+
+// The file name part of a path: behind its last separator, or the whole text.
+std::string_view fileNamePart(std::string_view path);
+
+// "Talvoro, Ver. 5.10 - <name>" with a trailing "*" while the model is not saved.
+std::string formatWindowTitle(std::uint8_t version, std::string_view titleBuffer, bool saved);
+
+// The last-system entry: a path of more than 100 characters keeps its part up to the first separator,
+// then "...", then its part from the last separator.
+std::string shortenedMenuPath(std::string_view path);
+
+// "Save system ''name''\tCtrl+S", or "Save system\tCtrl+S" without a name.
+std::string saveMenuText(std::string_view path);
+
+// 3725 s -> "1h2'5''" (short form "1h2'"), 125 s -> "2'5''", 7 s -> "7''".
+std::string FormatDuration(std::uint32_t seconds, bool shortForm);
+
+// "%d.%d" of the two nibbles of the version byte.
+std::string versionText(std::uint8_t version);
+
+}  // namespace vessari

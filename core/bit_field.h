@@ -1,0 +1,26 @@
+// Named bit fields over 32-bit words; the records use these instead of C++ bit-fields.
+#pragma once
+
+#include <cstdint>
+
+namespace vessari {
+
+template <unsigned Lo, unsigned Width>
+struct BitField {
+    static_assert(Width >= 1 && Lo + Width <= 32);
+    static constexpr std::uint32_t kLow = Lo;
+    static constexpr std::uint32_t kMax = Width == 32 ? 0xFFFFFFFFu : ((1u << Width) - 1u);
+    static constexpr std::uint32_t kMask = kMax << Lo;
+
+    static constexpr std::uint32_t get(std::uint32_t word) { return (word >> Lo) & kMax; }
+    static constexpr std::uint32_t set(std::uint32_t word, std::uint32_t value) {
+        return (word & ~kMask) | ((value & kMax) << Lo);
+    }
+    static constexpr void assign(std::uint32_t& word, std::uint32_t value) { word = set(word, value); }
+    static constexpr bool test(std::uint32_t word) { return (word & kMask) != 0; }
+};
+
+template <unsigned Bit>
+using Flag = BitField<Bit, 1>;
+
+}  // namespace vessari

@@ -1,0 +1,42 @@
+// Start state of the monitoring tables.
+#include "core/monitor_state.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace vessari {
+
+void ResetPartitionStates(MonitorState& s) {
+    for (auto& p : s.ExpanderPartitions) {
+        p = ExpanderPartitionState{};
+        p.status = kPartitionStatusLinkPresent;
+    }
+    s.GlobalPartitions = GlobalPartitionState{};
+}
+
+void ResetMonitorState(MonitorState& s, std::uint32_t tick) {
+    std::lock_guard lock(s.mutex);
+    s.PowerControlBit = 0;
+    std::memset(s.AnalogSmoke, 0, sizeof s.AnalogSmoke);
+    std::memset(s.AnalogTemperature, 0, sizeof s.AnalogTemperature);
+    std::memset(s.DeviceRssi, 0, sizeof s.DeviceRssi);
+    std::memset(s.ExpanderLevels, 0, sizeof s.ExpanderLevels);
+    std::memset(s.ReceptionCounters, 0, sizeof s.ReceptionCounters);
+    std::memset(s.DeviceStatusWords, 0, sizeof s.DeviceStatusWords);
+    std::memset(s.NodeBlocks, 0, sizeof s.NodeBlocks);
+    s.OutputGroupsState = 0;
+    s.LevelsSendingMask = 0;
+    std::memset(s.ContaminationLevel, 0xFF, sizeof s.ContaminationLevel);
+    std::memset(s.RoutingParents, 0xFF, sizeof s.RoutingParents);
+    std::fill(&s.NodeBlockTime[0], &s.NodeBlockTime[0] + kNodeCount, tick);
+    std::fill(&s.AnalogTimes[0][0][0], &s.AnalogTimes[0][0][0] + sizeof s.AnalogTimes / sizeof(std::uint32_t), tick);
+    std::fill(&s.DeviceHeardTime[0][0], &s.DeviceHeardTime[0][0] + kExpanderCount * kDeviceSlots, tick);
+    ResetPartitionStates(s);
+    s.RouterStatusWords[0] = 0;
+    s.RouterStatusWords[1] = 0;
+    s.RouterStatusWords[2] = 0xFFFF;
+    s.RouterStatusWords[3] = 0;
+    s.CurrentLevel = 0xFF;
+}
+
+}  // namespace vessari

@@ -1,0 +1,13 @@
+// What the tab pages may ask of Talvoro's main window.
+#pragma once
+
+namespace vessari {
+
+class MainWindowLink {
+public:
+    virtual ~MainWindowLink() = default;
+    // Recomputes the window title from the title buffer and the model's saved mark.
+    virtual void UpdateTitle() = 0;
+};
+
+}  // namespace vessari

@@ -1,0 +1,21 @@
+// The Status tab.
+#pragma once
+
+#include <QWidget>
+
+#include "core/app_state.h"
+#include "core/ui/main_window_link.h"
+
+namespace vessari {
+
+class CControlPage : public QWidget {
+    Q_OBJECT
+public:
+    CControlPage(AppState& state, MainWindowLink& mainWindow, QWidget* parent = nullptr);
+
+private:
+    AppState& m_state;
+    MainWindowLink& m_mainWindow;
+};
+
+}  // namespace vessari

@@ -1,0 +1,38 @@
+// Virtual clock: advances on sleep and by line time.
+#include "platform/virtual_clock.h"
+
+namespace vessari {
+
+void VirtualClock::sleep(std::uint32_t ms) {
+    std::vector<SettleHook> hooks;
+    {
+        std::lock_guard lock(m_mutex);
+        for (auto& [id, hook] : m_hooks) hooks.push_back(hook);
+    }
+    for (auto& hook : hooks) hook();
+    advance(ms);
+}
+
+void VirtualClock::addLineTime(std::size_t bytes, std::uint32_t baud) {
+    if (baud == 0) return;
+    // Keep the remainder in microseconds so many short frames add up correctly.
+    const std::uint64_t micros = static_cast<std::uint64_t>(bytes) * 10u * 1'000'000u / baud;
+    const std::uint64_t total = m_lineMicros.fetch_add(micros) + micros;
+    const std::uint64_t before = (total - micros) / 1000u;
+    const std::uint64_t after = total / 1000u;
+    if (after > before) advance(after - before);
+}
+
+int VirtualClock::addSettleHook(SettleHook hook) {
+    std::lock_guard lock(m_mutex);
+    const int id = m_nextHookId++;
+    m_hooks.emplace_back(id, std::move(hook));
+    return id;
+}
+
+void VirtualClock::removeSettleHook(int id) {
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_hooks, [id](const auto& entry) { return entry.first == id; });
+}
+
+}  // namespace vessari

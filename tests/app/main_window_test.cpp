@@ -1,0 +1,181 @@
+// Talvoro's main window on the offscreen platform: pages, menus, title, status line and closing.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QMenuBar>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+#include "core/app/cmain_dlg.h"
+#include "core/model_defaults.h"
+#include "platform/virtual_clock.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_dir.h"
+
+namespace vessari {
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        state = std::make_unique<AppState>(clock, messages);
+        CMainDlg::StartOptions options;
+        options.programDir = programDir.dir();
+        options.exitProcess = [this](int code) { exits.push_back(code); };
+        options.seed = 1;
+        window = std::make_unique<CMainDlg>(*state, options);
+    }
+    QTabWidget* tabs() { return window->findChild<QTabWidget*>("1000"); }
+    QAction* command(int id) { return window->findChild<QAction*>(QString("cmd%1").arg(id)); }
+
+    VirtualClock clock;
+    test::ScriptedMessages messages;
+    test::TempDir programDir;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<CMainDlg> window;
+    std::vector<int> exits;
+};
+
+TEST_F(MainWindow, StartsWithFivePagesInOrderAndANewSystem) {
+    ASSERT_NE(tabs(), nullptr);
+    ASSERT_EQ(tabs()->count(), 5);
+    const char* texts[] = {"Events", "Configuration", "Status", "Link quality", "System service"};
+    const char* dialogs[] = {"dialog129", "dialog130", "dialog136", "dialog137", "dialog248"};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(tabs()->tabText(i).toStdString(), texts[i]);
+        EXPECT_EQ(tabs()->widget(i)->objectName().toStdString(), dialogs[i]);
+    }
+    EXPECT_EQ(tabs()->currentIndex(), 0);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - New...*");
+    EXPECT_EQ(window->objectName().toStdString(), "dialog102");
+    EXPECT_EQ(state->model().FormatTag, '0');
+    EXPECT_TRUE(isDynamicRouting(state->model()));
+    EXPECT_TRUE(state->untouchedNew);
+    EXPECT_EQ(state->titleBuffer, "New...");
+    EXPECT_EQ(state->settings.Flags, kDefaultSettingsFlags);
+    EXPECT_EQ(state->programDir, programDir.dir());
+}
+
+TEST_F(MainWindow, MenuHoldsEveryCommandAndOnlyBuiltOnesAreEnabled) {
+    struct Entry {
+        int id;
+        const char* text;
+        bool enabled;
+    };
+    const Entry entries[] = {
+        {32790, "New system", false},
+        {32777, "Open system", false},
+        {32785, "No", false},
+        {32789, "Save system\tCtrl+S", false},
+        {32779, "Save system as ...", false},
+        {32802, "from the keypad KM-R (KMF-R)", false},
+        {32803, "to the keypad KM-R (KMF-R)", false},
+        {32771, "Exit", true},
+        {132, "Settings", false},
+        {32784, "Expanders clearing utility file", false},
+        {32788, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", false},
+        {32786, "The utility file Wavrek ", false},
+        {32794, "The utility file Mirrant", false},
+        {32804, "Program 'CalvineRLib'", false},
+        {32791, "Help", false},
+        {32792, "Help (PDF)", false},
+        {32782, "About program", true},
+    };
+    for (const auto& e : entries) {
+        QAction* a = command(e.id);
+        ASSERT_NE(a, nullptr) << e.id;
+        EXPECT_EQ(a->text().toStdString(), e.text) << e.id;
+        EXPECT_EQ(a->isEnabled(), e.enabled) << e.id;
+    }
+    QStringList menus;
+    for (QAction* a : window->findChild<QMenuBar*>("menu131")->actions()) menus << a->text();
+    EXPECT_EQ(menus.join(",").toStdString(), "File,Settings,Tools,Help");
+}
+
+TEST_F(MainWindow, TitleFollowsTheSavedMark) {
+    setSaved(state->model(), true);
+    state->titleBuffer = "/data/sites/plant.sts";
+    window->UpdateTitle();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - plant.sts");
+    setSaved(state->model(), false);
+    window->UpdateTitle();
+    EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - plant.sts*");
+}
+
+TEST_F(MainWindow, StatusLineShowsTheTextRedUntilTheLinkIsUp) {
+    auto* status = window->findChild<QLabel*>("1120");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->text().toStdString(), "Norm");
+    EXPECT_EQ(status->palette().color(QPalette::Window), QColor(Qt::red));
+    EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(Qt::white));
+
+    state->setStatusText("Login...");
+    state->monitor.LinkOk = true;
+    QTRY_COMPARE(status->text(), QString("Login..."));
+    EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(Qt::black));
+}
+
+TEST_F(MainWindow, TabSwitchRecomputesPartitionMasks) {
+    auto& d = state->model().Expanders[0].Devices[4];
+    d.DeviceWord = DeviceWordBits::Present::kMask | DeviceWordBits::Partition::set(0, 6);
+    tabs()->setCurrentIndex(2);
+    EXPECT_EQ(state->monitor.ExpanderPartitions[0].withDevices, 1u << 6);
+}
+
+TEST_F(MainWindow, ExitOfAnUntouchedSystemAsksNothingAndEndsWithCodeZero) {
+    tabs()->setCurrentIndex(3);
+    command(32771)->trigger();
+    EXPECT_TRUE(messages.shown().empty());
+    EXPECT_EQ(exits, std::vector<int>{0});
+    EXPECT_EQ(state->settings.ActiveTab, 3);
+    EXPECT_EQ(tabs()->count(), 1);  // only the System service page is left
+}
+
+TEST_F(MainWindow, CancelAtTheSaveQuestionKeepsTheWindow) {
+    state->untouchedNew = false;
+    messages.answer(MsgAnswer::Cancel);
+    EXPECT_FALSE(window->CloseSequence());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    const auto shown = messages.shown()[0];
+    EXPECT_EQ(shown.text, "Save current settings changes?");
+    EXPECT_EQ(shown.caption, "Settings have been changed");
+    EXPECT_EQ(shown.icon, MsgIcon::Question);
+    EXPECT_EQ(shown.buttons, MsgButtons::YesNoCancel);
+    EXPECT_TRUE(exits.empty());
+    EXPECT_EQ(tabs()->count(), 5);
+
+    messages.answer(MsgAnswer::No);
+    EXPECT_TRUE(window->CloseSequence());
+    EXPECT_EQ(exits, std::vector<int>{0});
+}
+
+TEST_F(MainWindow, EscapeDoesNotCloseTheWindow) {
+    window->show();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    QTest::keyClick(window.get(), Qt::Key_Return);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(exits.empty());
+}
+
+TEST_F(MainWindow, AboutBoxShowsTheVersion) {
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "dialog100" && w->isVisible()) {
+                EXPECT_EQ(w->windowTitle().toStdString(), "About program Talvoro");
+                auto* text = w->findChild<QLabel*>("aboutText");
+                EXPECT_EQ(text->text().toStdString(), "Radio-system configurating program \nTalvoro, Version 5.10");
+                static_cast<QDialog*>(w)->accept();
+            }
+        }
+    });
+    command(32782)->trigger();
+}
+
+}  // namespace
+}  // namespace vessari

@@ -1,0 +1,32 @@
+// The virtual clock: sleeps settle peers first, and line time adds up without losing remainders.
+#include <gtest/gtest.h>
+
+#include "platform/virtual_clock.h"
+
+namespace vessari {
+namespace {
+
+TEST(VirtualClock, SleepRunsSettleHooksThenAdvances) {
+    VirtualClock clock(500);
+    std::uint64_t seenAt = 0;
+    const int id = clock.addSettleHook([&] { seenAt = clock.now(); });
+    clock.sleep(120);
+    EXPECT_EQ(seenAt, 500u);
+    EXPECT_EQ(clock.now(), 620u);
+    clock.removeSettleHook(id);
+    clock.sleep(10);
+    EXPECT_EQ(seenAt, 500u);
+    EXPECT_EQ(clock.tickCount(), 630u);
+}
+
+TEST(VirtualClock, LineTimeAtBaudRateAccumulates) {
+    VirtualClock clock(0);
+    // 7 bytes at 57600 baud are 1.215 ms; 100 such frames are 121.5 ms.
+    for (int i = 0; i < 100; ++i) clock.addLineTime(7, 57600);
+    EXPECT_EQ(clock.now(), 121u);
+    clock.addLineTime(576, 57600);  // exactly 100 ms
+    EXPECT_EQ(clock.now(), 221u);
+}
+
+}  // namespace
+}  // namespace vessari

@@ -26,12 +26,14 @@ void AppState::resetRuntimeState() {
     std::memset(m_model.get(), 0, sizeof(SystemModel));
     std::memset(&settings, 0, sizeof settings);
     titleBuffer.clear();
+    systemFile.clear();
     ResetMonitorState(monitor, m_clock.tickCount());
 }
 
 void AppState::newSystem() {
     NewSystemModel(*m_model, random, settings.Flags, monitor);
     titleBuffer = "New...";
+    systemFile.clear();
     untouchedNew = true;
 }
 

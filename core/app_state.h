@@ -27,6 +27,9 @@ public:
     std::filesystem::path programDir;  // ends with a separator
     bool untouchedNew = false;         // a new model nobody has touched: no save question
     std::string titleBuffer;           // "New..." or the path of the system file
+    // The file the model was loaded from or last saved to; empty for a new or unsaved model. Saving
+    // without a dialog writes only here, never to another file.
+    std::string systemFile;
 
     Clock& clock() { return m_clock; }
     MessageService& messages() { return m_messages; }

@@ -144,6 +144,13 @@ void InitRouterRecord(SystemModel& m, int r) {
     m.RouterSubtype[r] = 0;
 }
 
+void ResetMonitorForNewSystem(MonitorState& monitor) {
+    std::lock_guard lock(monitor.mutex);
+    ResetPartitionStates(monitor);
+    std::memset(monitor.DeviceRssi, 0, sizeof monitor.DeviceRssi);
+    std::memset(monitor.ExpanderLevels, 0, sizeof monitor.ExpanderLevels);
+}
+
 void NewSystemModel(SystemModel& m, CRandomSequence& rnd, std::uint32_t settingsFlags, MonitorState& monitor) {
     std::memset(&m, 0, sizeof m);
     SystemFlagsBits::DynamicRouting::assign(m.SystemFlags, 1);
@@ -171,12 +178,7 @@ void NewSystemModel(SystemModel& m, CRandomSequence& rnd, std::uint32_t settings
     for (int i = 0; i < kExpanderCount; ++i) InitExpanderRecord(m, i, rnd, settingsFlags);
     for (int r = 0; r < kRouterCount; ++r) InitRouterRecord(m, r);
 
-    {
-        std::lock_guard lock(monitor.mutex);
-        ResetPartitionStates(monitor);
-        std::memset(monitor.DeviceRssi, 0, sizeof monitor.DeviceRssi);
-        std::memset(monitor.ExpanderLevels, 0, sizeof monitor.ExpanderLevels);
-    }
+    ResetMonitorForNewSystem(monitor);
 
     m.JammingLevel = 30;
     m.JammingDuration = 5;

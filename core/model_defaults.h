@@ -13,6 +13,9 @@ namespace vessari {
 // The caller sets the title buffer and the untouched-new flag.
 void NewSystemModel(SystemModel& m, CRandomSequence& rnd, std::uint32_t settingsFlags, MonitorState& monitor);
 
+// The monitoring part of a new system: partition records reset, radio levels zeroed.
+void ResetMonitorForNewSystem(MonitorState& monitor);
+
 // Expander a's record and its entries of the side arrays.
 void InitExpanderRecord(SystemModel& m, int a, CRandomSequence& rnd, std::uint32_t settingsFlags);
 // Router r's record and its side entries; its Identity byte is left as it was.

@@ -2,7 +2,9 @@
 #include "core/app/cmain_dlg.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -14,6 +16,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <cerrno>
+
 #include "core/app/cabout_dlg.h"
 #include "core/app_texts.h"
 #include "core/model_defaults.h"
@@ -24,6 +28,9 @@
 #include "monitor/ui/cservice_page.h"
 #include "platform/clock.h"
 #include "platform/code_page.h"
+#include "platform/program_dir.h"
+#include "platform/qt/qt_desktop.h"
+#include "platform/qt/serial_port_enum.h"
 
 namespace vessari {
 namespace {
@@ -54,10 +61,20 @@ enum Command : int {
 }  // namespace
 
 CMainDlg::CMainDlg(AppState& state, StartOptions options, QWidget* parent)
-    : QDialog(parent), m_state(state), m_options(std::move(options)) {
+    : QDialog(parent),
+      m_state(state),
+      m_options(std::move(options)),
+      m_settingsFile(state.settings, state.messages()),
+      m_files(state, m_settingsFile) {
     setObjectName("dialog102");
     setWindowFlags(windowFlags() | Qt::WindowMinMaxButtonsHint);
     if (!m_options.exitProcess) m_options.exitProcess = [](int) {};
+    if (!m_options.desktop) {
+        m_ownDesktop = std::make_unique<QtDesktop>();
+        m_options.desktop = m_ownDesktop.get();
+    }
+    if (!m_options.enumeratePorts) m_options.enumeratePorts = EnumSerialPorts;
+    if (m_options.executableDir.empty()) m_options.executableDir = executableDirectory();
 
     m_menuBar = new QMenuBar(this);
     m_menuBar->setObjectName("menu131");
@@ -76,7 +93,9 @@ CMainDlg::CMainDlg(AppState& state, StartOptions options, QWidget* parent)
     OnInitDialog();
 }
 
-CMainDlg::~CMainDlg() = default;
+CMainDlg::~CMainDlg() {
+    if (qApp) qApp->removeEventFilter(this);
+}
 
 void CMainDlg::OnInitDialog() {
     m_state.resetRuntimeState();
@@ -85,6 +104,8 @@ void CMainDlg::OnInitDialog() {
     m_state.programDir = m_options.programDir;
     m_state.random.Init(m_options.seed ? *m_options.seed : static_cast<std::uint32_t>(highResolutionCounter()));
     ResetProgramSettings(m_state.settings);
+    m_settingsFile.setDirectory(m_state.programDir);
+    m_settingsFile.LoadSettingsFile();
 
     m_state.newSystem();
     UpdateTitle();
@@ -98,8 +119,28 @@ void CMainDlg::OnInitDialog() {
     m_statusTimer->start(100);
     updateStatusLine();
 
+    runCommandLine();
     applyPlacement();
     selectTab(m_state.settings.ActiveTab);
+    qApp->installEventFilter(this);
+}
+
+void CMainDlg::runCommandLine() {
+    int result = -1;
+    if (m_options.arguments.size() == 1) {
+        auto& s = m_state.settings;
+        setFieldText(s.LastSystemPath, sizeof s.LastSystemPath, m_options.arguments[0]);
+        SettingsFlags::LastSystemKnown::assign(s.Flags, 1);
+        result = OpenLastSystem();
+    } else if (SettingsFlags::OpenLastSystem::test(m_state.settings.Flags)) {
+        setSaved(m_state.model(), true);
+        result = OpenLastSystem();
+    }
+    if (result == 0) refreshAfterLoad();
+}
+
+void CMainDlg::refreshAfterLoad() {
+    // The Configuration, Link quality and System service tabs rebuild from the model here once they show it.
 }
 
 QAction* CMainDlg::addCommand(QMenu* menu, int id, const QString& text, bool built) {
@@ -122,11 +163,17 @@ void CMainDlg::buildMenus() {
 
     auto* file = m_menuBar->addMenu("File");
     addCommand(file, kCmdNewSystem, "New system", false);
-    addCommand(file, kCmdOpenSystem, "Open system", false);
+    connect(addCommand(file, kCmdOpenSystem, "Open system", true), &QAction::triggered, this, [this] {
+        if (OpenSystemDialog() != 0) refreshAfterLoad();
+    });
     auto* openLast = file->addMenu("Open last system");
-    addCommand(openLast, kCmdOpenLastSystem, "No", false);
-    addCommand(file, kCmdSaveSystem, "Save system\tCtrl+S", false);
-    addCommand(file, kCmdSaveSystemAs, "Save system as ...", false);
+    connect(addCommand(openLast, kCmdOpenLastSystem, "No", true), &QAction::triggered, this, [this] {
+        if (OpenLastSystem() == 0) refreshAfterLoad();
+    });
+    connect(addCommand(file, kCmdSaveSystem, "Save system\tCtrl+S", true), &QAction::triggered, this,
+            [this] { SaveSystem(); });
+    connect(addCommand(file, kCmdSaveSystemAs, "Save system as ...", true), &QAction::triggered, this,
+            [this] { SaveSystemAs(); });
     file->addSeparator();
     auto* import = file->addMenu("System import");
     addCommand(import, kCmdKeypadImport, "from the keypad KM-R (KMF-R)", false);
@@ -138,18 +185,32 @@ void CMainDlg::buildMenus() {
     connect(file, &QMenu::aboutToShow, this, &CMainDlg::updateFileMenu);
 
     auto* settings = m_menuBar->addMenu("Settings");
-    addCommand(settings, kCmdSettings, "Settings", false);
+    connect(addCommand(settings, kCmdSettings, "Settings", true), &QAction::triggered, this, &CMainDlg::OnSettings);
 
     auto* tools = m_menuBar->addMenu("Tools");
     addCommand(tools, kCmdClearing, "Expanders clearing utility file", false);
-    addCommand(tools, kCmdProtocolLog, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", false);
-    addCommand(tools, kCmdWavrek, "The utility file Wavrek ", false);
-    addCommand(tools, kCmdMirrant, "The utility file Mirrant", false);
-    addCommand(tools, kCmdCalvineRLib, "Program 'CalvineRLib'", false);
+    connect(addCommand(tools, kCmdProtocolLog, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", true),
+            &QAction::triggered, this, [this] {
+                const std::string path = (m_state.programDir / "ProtocolFilt.txt").string();
+                openDocument(path, "Log-file '" + path + "' hasn't been created, or is inaccessible for reading.");
+            });
+    connect(addCommand(tools, kCmdWavrek, "The utility file Wavrek ", true), &QAction::triggered, this,
+            [this] { startCompanion("Wavrek", true, {wavrekPortArgument()}, "Can't open file ''Wavrek'' !"); });
+    connect(addCommand(tools, kCmdMirrant, "The utility file Mirrant", true), &QAction::triggered, this,
+            [this] { startCompanion("Mirrant", true, {}, "Can't open the file ''Mirrant'' !"); });
+    connect(addCommand(tools, kCmdCalvineRLib, "Program 'CalvineRLib'", true), &QAction::triggered, this, [this] {
+        startCompanion("CalvineRLib", false, {}, "Impossible to start file ''CalvineRLib'' !");
+    });
 
     auto* help = m_menuBar->addMenu("Help");
-    addCommand(help, kCmdHelp, "Help", false);
-    addCommand(help, kCmdHelpPdf, "Help (PDF)", false);
+    connect(addCommand(help, kCmdHelp, "Help", true), &QAction::triggered, this, [this] {
+        openDocument(findBesideProgram("TalvoroHelp.chm"),
+                     "The program directory doesn't contain the file 'TalvoroHelp.chm'.");
+    });
+    connect(addCommand(help, kCmdHelpPdf, "Help (PDF)", true), &QAction::triggered, this, [this] {
+        openDocument(findBesideProgram("TalvoroHelp.pdf"),
+                     "The program directory doesn't contain the file 'TalvoroHelp.pdf'.");
+    });
     auto* about = addCommand(help, kCmdAbout, "About program", true);
     connect(about, &QAction::triggered, this, &CMainDlg::showAbout);
 
@@ -161,18 +222,20 @@ void CMainDlg::updateFileMenu() {
     auto* openLast = commandAction(kCmdOpenLastSystem);
     auto* save = commandAction(kCmdSaveSystem);
     const std::string lastPath(fieldText(s.LastSystemPath, sizeof s.LastSystemPath));
-    if (SettingsFlags::LastSystemKnown::test(s.Flags)) {
-        openLast->setText(QString::fromLocal8Bit(shortenedMenuPath(lastPath)));
-        if (m_state.untouchedNew) {
-            save->setText(QString::fromStdString(saveMenuText({})));
-        } else {
-            save->setText(QString::fromLocal8Bit(saveMenuText(lastPath)));
-        }
-    } else {
-        openLast->setText("No");
+    const bool lastKnown = SettingsFlags::LastSystemKnown::test(s.Flags);
+    openLast->setText(lastKnown ? QString::fromStdString(shortenedMenuPath(lastPath)) : QString("No"));
+    openLast->setEnabled(lastKnown);
+    // The save entry names the file Ctrl+S writes: the one the model came from, never merely the last one.
+    if (m_state.untouchedNew) {
         save->setText(QString::fromStdString(saveMenuText({})));
+        save->setEnabled(false);
+    } else {
+        save->setText(QString::fromStdString(saveMenuText(m_state.systemFile)));
+        save->setEnabled(!isSaved(m_state.model()) || m_state.systemFile.empty());
     }
-    // File commands are enabled by the system-file code once it exists.
+    if (QAction* exportAction = commandAction(kCmdKeypadExport)) {
+        exportAction->setEnabled(false);  // keypad export comes with its own operation
+    }
 }
 
 void CMainDlg::buildPages() {
@@ -194,6 +257,7 @@ void CMainDlg::buildPages() {
 void CMainDlg::UpdateTitle() {
     setWindowTitle(QString::fromLocal8Bit(
         formatWindowTitle(m_state.settings.Version, m_state.titleBuffer, isSaved(m_state.model()))));
+    if (!m_commands.empty()) updateFileMenu();
 }
 
 void CMainDlg::updateStatusLine() {
@@ -253,8 +317,137 @@ bool CMainDlg::QuerySaveChanges() {
     const auto answer = m_state.messages().show("Save current settings changes?", "Settings have been changed",
                                                 MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::No) return true;
-    // Saving is not available yet, so "Yes" cannot succeed and abandons the command like a failed save.
-    return false;
+    if (answer != MsgAnswer::Yes) return false;
+    return SaveSystem() == 0;  // a failed or cancelled save abandons the command
+}
+
+std::string CMainDlg::chooseFile(bool save) {
+    if (m_options.chooseFile) return m_options.chooseFile(save);
+    const QString filter = "Radio system settings (*.sts);;All files (*)";
+    QFileDialog dialog(this, save ? "Save system as" : "Open system", QString(), filter);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix("sts");
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    return QFile::encodeName(dialog.selectedFiles().first()).toStdString();
+}
+
+int CMainDlg::OpenSystemDialog() {
+    if (!isSaved(m_state.model()) && !m_state.untouchedNew) {
+        const auto answer = m_state.messages().show("Save current settings changes?", "Settings have been changed",
+                                                    MsgIcon::Question, MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::Cancel) return 0;
+        if (answer == MsgAnswer::Yes && SaveSystem() != 0) return 6;
+    }
+    const std::string path = chooseFile(false);
+    if (path.empty()) return 0;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int result = m_files.openPath(path, OpenVariant::Dialog);
+    QApplication::restoreOverrideCursor();
+    UpdateTitle();
+    return result == kOpenAborted ? 0 : result;
+}
+
+int CMainDlg::OpenLastSystem() {
+    const auto& s = m_state.settings;
+    if (!SettingsFlags::LastSystemKnown::test(s.Flags)) return 1;
+    if (!isSaved(m_state.model()) && !m_state.untouchedNew) {
+        const auto answer = m_state.messages().show("Save current settings changes?", "Settings have been changed",
+                                                    MsgIcon::Question, MsgButtons::YesNoCancel);
+        if (answer == MsgAnswer::Cancel) return 7;
+        if (answer == MsgAnswer::Yes && SaveSystem() != 0) return 6;
+    }
+    const std::string path(fieldText(s.LastSystemPath, sizeof s.LastSystemPath));
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int result = m_files.openPath(path, OpenVariant::LastSystem);
+    QApplication::restoreOverrideCursor();
+    UpdateTitle();
+    return result == kOpenAborted ? 7 : result;
+}
+
+int CMainDlg::SaveSystem() {
+    // Only ever the file the model belongs to; a model without one is saved under a name the user picks.
+    if (m_state.systemFile.empty()) return SaveSystemAs();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int result = m_files.savePath(m_state.systemFile);
+    QApplication::restoreOverrideCursor();
+    UpdateTitle();
+    return result;
+}
+
+int CMainDlg::SaveSystemAs() {
+    const std::string path = chooseFile(true);
+    if (path.empty()) return 1;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const int result = m_files.savePath(path);
+    QApplication::restoreOverrideCursor();
+    UpdateTitle();
+    return result;
+}
+
+void CMainDlg::OnSettings() {
+    if (!RunProgramSettingsSheet(m_state.settings, m_state.messages(), m_options.enumeratePorts, this)) return;
+    // The serial link reopens the chosen port on its next exchange once it exists.
+    m_settingsFile.Save();
+}
+
+std::string CMainDlg::findBesideProgram(const std::string& name) const {
+    const auto inProgramDir = m_state.programDir / name;
+    std::error_code ec;
+    if (std::filesystem::exists(inProgramDir, ec)) return inProgramDir.string();
+    const auto besideExe = m_options.executableDir / name;
+    if (std::filesystem::exists(besideExe, ec)) return besideExe.string();
+    return inProgramDir.string();
+}
+
+std::string CMainDlg::wavrekPortArgument() const {
+    const auto& s = m_state.settings;
+    std::string name(fieldText(s.PortName, sizeof s.PortName));
+    if (name.empty()) name = deviceNameOfPath(fieldText(s.PortPath, sizeof s.PortPath));
+    return "-" + name;
+}
+
+void CMainDlg::startCompanion(const std::string& name, bool stopExchange, std::vector<std::string> arguments,
+                              const std::string& startFailure) {
+    const std::string path = findBesideProgram(name);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        m_state.messages().show("The file ''" + name + "'' is not found in the program root directory!", "Error",
+                                MsgIcon::Information);
+        return;
+    }
+    // The monitoring exchange is switched off here once the Events tab has one, so the companion gets the port.
+    (void)stopExchange;
+    if (!m_options.desktop->startProgram(path, arguments)) {
+        m_state.messages().show(startFailure, "Error", MsgIcon::Error);
+    }
+}
+
+void CMainDlg::openDocument(const std::string& path, const std::string& notFoundText) {
+    const int error = m_options.desktop->openDocument(path);
+    if (error == 0) return;
+    const std::string text = error == ENOENT ? notFoundText : "Error: " + std::to_string(error);
+    m_state.messages().show(text, "Error", MsgIcon::Information);
+}
+
+bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
+    // Ctrl+S saves from anywhere in the program; the key then goes on as usual.
+    if (event->type() == QEvent::KeyPress && !m_closing) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_S && key->modifiers() == Qt::ControlModifier && !key->isAutoRepeat()) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            QWidget* focus = QApplication::focusWidget();
+            // Seen once, by the widget the key is meant for, not again as it travels up to the parents.
+            if (widget && widget == (focus ? focus : QApplication::activeWindow())) {
+                if (m_state.systemFile.empty()) {
+                    SaveSystemAs();
+                } else {
+                    SaveSystem();
+                }
+            }
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 bool CMainDlg::CloseSequence() {
@@ -278,6 +471,7 @@ bool CMainDlg::CloseSequence() {
     s.WindowRight = frame.right() + 1;
     SettingsFlags::Maximised::assign(s.Flags, isMaximized() ? 1 : 0);
     s.ActiveTab = selectedTab;
+    m_settingsFile.Save();
 
     done(0);
     m_options.exitProcess(0);

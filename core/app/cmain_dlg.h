@@ -7,12 +7,17 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/settings_file.h"
+#include "core/system_files.h"
+#include "core/ui/csettings_common.h"
 #include "core/ui/main_window_link.h"
+#include "platform/desktop.h"
 
 class QAction;
 class QLabel;
@@ -31,6 +36,11 @@ public:
         std::vector<std::string> arguments;            // command-line arguments without the program
         std::function<void(int)> exitProcess;          // ends the process at once
         std::optional<std::uint32_t> seed;             // fixed random seed, else the high-resolution counter
+        std::filesystem::path executableDir;           // where companions and help are also looked up
+        Desktop* desktop = nullptr;                    // programs and documents; the Qt one when null
+        CSettingsCommon::PortEnumerator enumeratePorts;  // the platform's port list when empty
+        // Asks for a system file to open (save = false) or to save; empty when cancelled.
+        std::function<std::string(bool save)> chooseFile;
     };
 
     CMainDlg(AppState& state, StartOptions options, QWidget* parent = nullptr);
@@ -40,12 +50,20 @@ public:
     void OnInitDialog();
     void UpdateTitle() override;
 
+    // The file commands; results as their documentation gives them.
+    int OpenSystemDialog();
+    int OpenLastSystem();
+    int SaveSystem();
+    int SaveSystemAs();
+    void OnSettings();
+
     // The close sequence (WM_CLOSE and "Exit"). Returns false when the user abandoned it.
     bool CloseSequence();
 
     QAction* commandAction(int id) const;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
@@ -61,9 +79,20 @@ private:
     // The save question; false when the command is abandoned.
     bool QuerySaveChanges();
     QAction* addCommand(QMenu* menu, int id, const QString& text, bool built);
+    void runCommandLine();
+    void refreshAfterLoad();
+    std::string chooseFile(bool save);
+    std::string findBesideProgram(const std::string& name) const;
+    void startCompanion(const std::string& name, bool stopExchange, std::vector<std::string> arguments,
+                        const std::string& startFailure);
+    void openDocument(const std::string& path, const std::string& notFoundText);
+    std::string wavrekPortArgument() const;
 
     AppState& m_state;
     StartOptions m_options;
+    std::unique_ptr<Desktop> m_ownDesktop;
+    SettingsFile m_settingsFile;
+    SystemFiles m_files;
     QMenuBar* m_menuBar = nullptr;
     QTabWidget* m_tabs = nullptr;
     QLabel* m_statusLine = nullptr;

@@ -70,21 +70,21 @@ TEST_F(MainWindow, MenuHoldsEveryCommandAndOnlyBuiltOnesAreEnabled) {
     };
     const Entry entries[] = {
         {32790, "New system", false},
-        {32777, "Open system", false},
+        {32777, "Open system", true},
         {32785, "No", false},
         {32789, "Save system\tCtrl+S", false},
-        {32779, "Save system as ...", false},
+        {32779, "Save system as ...", true},
         {32802, "from the keypad KM-R (KMF-R)", false},
         {32803, "to the keypad KM-R (KMF-R)", false},
         {32771, "Exit", true},
-        {132, "Settings", false},
+        {132, "Settings", true},
         {32784, "Expanders clearing utility file", false},
-        {32788, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", false},
-        {32786, "The utility file Wavrek ", false},
-        {32794, "The utility file Mirrant", false},
-        {32804, "Program 'CalvineRLib'", false},
-        {32791, "Help", false},
-        {32792, "Help (PDF)", false},
+        {32788, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", true},
+        {32786, "The utility file Wavrek ", true},
+        {32794, "The utility file Mirrant", true},
+        {32804, "Program 'CalvineRLib'", true},
+        {32791, "Help", true},
+        {32792, "Help (PDF)", true},
         {32782, "About program", true},
     };
     for (const auto& e : entries) {
@@ -139,6 +139,7 @@ TEST_F(MainWindow, ExitOfAnUntouchedSystemAsksNothingAndEndsWithCodeZero) {
 
 TEST_F(MainWindow, CancelAtTheSaveQuestionKeepsTheWindow) {
     state->untouchedNew = false;
+    setSaved(state->model(), false);
     messages.answer(MsgAnswer::Cancel);
     EXPECT_FALSE(window->CloseSequence());
     ASSERT_EQ(messages.shown().size(), 1u);

@@ -1,0 +1,157 @@
+// System file commands.
+#include "core/system_files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "core/model_defaults.h"
+#include "core/sts_archive.h"
+#include "platform/code_page.h"
+
+namespace vessari {
+namespace {
+
+constexpr std::size_t kModelSize = sizeof(SystemModel);
+
+std::string openingError(const std::string& path, const std::string& detail) {
+    return "Can't open file: ''" + path + "''\n" + detail;
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+mode_t newFileMode(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 0777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+void SystemFiles::succeeded(const std::string& path) {
+    auto& s = m_state.settings;
+    setFieldText(s.LastSystemPath, sizeof s.LastSystemPath, path);
+    SettingsFlags::LastSystemKnown::assign(s.Flags, 1);
+    setSaved(m_state.model(), true);
+    m_settingsFile.Save();
+    m_state.titleBuffer = path;
+    m_state.systemFile = path;
+    m_state.untouchedNew = false;
+}
+
+int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
+    auto& messages = m_state.messages();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        messages.show(openingError(path, "Error number: " + std::to_string(errno)), "Opening error", MsgIcon::Error);
+        return 2;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+        ::close(fd);
+        messages.show(openingError(path, "Error number: " + std::to_string(error)), "Opening error", MsgIcon::Error);
+        return 2;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size > kStsMaxFileSize) {
+        ::close(fd);
+        messages.show(openingError(path, "File is too big."), "Opening error", MsgIcon::Error);
+        return 0;
+    }
+    std::vector<std::uint8_t> buffer(kStsMaxFileSize, 0);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, buffer.data() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got < size) {
+        messages.show(openingError(path, "File reading error."), "Opening error", MsgIcon::Error);
+        return 3;
+    }
+
+    // The file is read into a new system first, so a short payload leaves new-system values behind it; the
+    // model in memory is replaced only once the file has loaded.
+    auto model = std::make_unique<SystemModel>();
+    MonitorState scratch;
+    NewSystemModel(*model, m_state.random, m_state.settings.Flags, scratch);
+
+    const StsLoadResult loaded = StsArchive::Load(std::span(buffer.data(), size), BuildStsKey());
+    if (loaded.error != StsError::None) {
+        const auto message = stsErrorMessage(loaded.error);
+        messages.show(message.text, "Talvoro", message.errorIcon ? MsgIcon::Error : MsgIcon::None);
+        return kOpenAborted;
+    }
+    std::size_t count = loaded.payload.size();
+    if (loaded.container || variant == OpenVariant::Dialog) {
+        std::memcpy(model.get(), loaded.payload.data(), std::min(count, kModelSize));
+    } else {
+        std::memcpy(model.get(), buffer.data(), kModelSize);  // beyond a short raw file: zeros
+    }
+
+    std::memcpy(&m_state.model(), model.get(), kModelSize);
+    ResetMonitorForNewSystem(m_state.monitor);
+    if (m_state.model().FormatTag != kModelFormatTag || count != kModelSize) {
+        messages.show("Attention, system settings file:\n''" + path + "''\nwas created by another program version!",
+                      "System configuration file versions mismatch", MsgIcon::Warning);
+    }
+    succeeded(path);
+    return variant == OpenVariant::Dialog ? 1 : 0;
+}
+
+int SystemFiles::savePath(const std::string& path) {
+    auto& messages = m_state.messages();
+    const std::string temp = path + ".XXXXXX";
+    std::vector<char> name(temp.begin(), temp.end());
+    name.push_back('\0');
+    const mode_t mode = newFileMode(path);
+    const int fd = ::mkstemp(name.data());
+    if (fd < 0) {
+        messages.show(std::strerror(errno), "System error", MsgIcon::Error);
+        return 3;
+    }
+    ::fchmod(fd, mode);
+
+    auto& model = m_state.model();
+    model.FormatTag = kModelFormatTag;
+    const auto image = StsArchive::Store(
+        std::span(reinterpret_cast<const std::uint8_t*>(&model), kModelSize), BuildStsKey());
+
+    // The old file stays as it was unless the new one is complete.
+    const bool written = !image.empty() && writeAll(fd, image.data(), image.size()) && ::fsync(fd) == 0;
+    const int writeError = written ? 0 : (errno ? errno : EIO);
+    ::close(fd);
+    if (!written || ::rename(name.data(), path.c_str()) != 0) {
+        const int error = written ? errno : writeError;
+        ::unlink(name.data());
+        messages.show(std::strerror(error), "System error", MsgIcon::Error);
+        return 2;
+    }
+    succeeded(path);
+    return 0;
+}
+
+}  // namespace vessari

@@ -1,0 +1,310 @@
+// The main window's file commands, settings sheet, command line and companions, through real widgets.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "core/app/cmain_dlg.h"
+#include "core/settings_file.h"
+#include "core/sts_archive.h"
+#include "platform/virtual_clock.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_dir.h"
+
+namespace vessari {
+namespace {
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+class RecordingDesktop final : public Desktop {
+public:
+    bool startProgram(const std::string& path, const std::vector<std::string>& arguments) override {
+        started.push_back({path, arguments});
+        return startResult;
+    }
+    int openDocument(const std::string& path) override {
+        opened.push_back(path);
+        return std::filesystem::exists(path) ? 0 : ENOENT;
+    }
+    std::vector<std::pair<std::string, std::vector<std::string>>> started;
+    std::vector<std::string> opened;
+    bool startResult = true;
+};
+
+// Runs `action` on the next modal dialog that opens, after the event loop has shown it.
+void onNextDialog(std::function<void(QWidget*)> action) {
+    QTimer::singleShot(0, [action] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->isVisible() && qobject_cast<QDialog*>(w) && w->objectName() != "dialog102") {
+                action(w);
+                return;
+            }
+        }
+        ADD_FAILURE() << "no dialog opened";
+    });
+}
+
+class MainWindowFiles : public ::testing::Test {
+protected:
+    // Writes a settings file into the program directory before the window starts.
+    void writeSettings(const std::function<void(ProgramSettings&)>& change) {
+        ProgramSettings s{};
+        ResetProgramSettings(s);
+        change(s);
+        test::ScriptedMessages quiet;
+        SettingsFile file(s, quiet);
+        file.setDirectory(programDir.dir());
+        file.Save();
+    }
+    void start(std::vector<std::string> arguments = {}) {
+        state = std::make_unique<AppState>(clock, messages);
+        CMainDlg::StartOptions options;
+        options.programDir = programDir.dir();
+        options.executableDir = exeDir.path();
+        options.arguments = std::move(arguments);
+        options.exitProcess = [this](int code) { exits.push_back(code); };
+        options.seed = 3;
+        options.desktop = &desktop;
+        options.enumeratePorts = [](std::vector<SerialPortInfo>& list) {
+            list = {{"/dev/ttyS0", "", "Serial Port (ttyS0)", false, "Serial Port"},
+                    {"/dev/ttyUSB0", "", "USB Serial Port (ttyUSB0)", true, "USB Serial Port"}};
+        };
+        options.chooseFile = [this](bool save) {
+            chooserCalls.push_back(save);
+            return chosenFile;
+        };
+        window = std::make_unique<CMainDlg>(*state, options);
+    }
+    std::string savedSystem(const char* name, std::uint8_t systemCode) {
+        // A system file written by a window of its own, as a user would have left it.
+        VirtualClock otherClock;
+        test::ScriptedMessages quiet;
+        AppState other(otherClock, quiet);
+        other.random.Init(9);
+        other.newSystem();
+        other.model().SystemCode = systemCode;
+        test::TempDir otherDir;
+        SettingsFile settings(other.settings, quiet);
+        settings.setDirectory(otherDir.dir());
+        SystemFiles files(other, settings);
+        const std::string path = (dataDir.path() / name).string();
+        EXPECT_EQ(files.savePath(path), 0);
+        return path;
+    }
+    QAction* command(int id) { return window->findChild<QAction*>(QString("cmd%1").arg(id)); }
+
+    VirtualClock clock;
+    test::ScriptedMessages messages;
+    test::TempDir programDir;
+    test::TempDir exeDir;
+    test::TempDir dataDir;
+    RecordingDesktop desktop;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<CMainDlg> window;
+    std::vector<int> exits;
+    std::vector<bool> chooserCalls;
+    std::string chosenFile;
+};
+
+TEST_F(MainWindowFiles, FirstStartCreatesTheSettingsFile) {
+    start();
+    const auto bytes = readFile(programDir.path() / "talvoro.ini");
+    ASSERT_EQ(bytes.size(), 1376u);
+    EXPECT_EQ(bytes[0], 0x5A);
+    EXPECT_EQ(state->settings.Flags, 0xBAD8u);
+}
+
+TEST_F(MainWindowFiles, OneArgumentOpensThatFileTwoOpenNothing) {
+    const auto path = savedSystem("site.sts", 0x3C);
+    start({path});
+    EXPECT_EQ(state->model().SystemCode, 0x3C);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - site.sts");
+    EXPECT_EQ(state->systemFile, path);
+
+    writeSettings([](ProgramSettings& s) { s.Flags &= ~(1u << 7); });
+    start({path, "second"});
+    EXPECT_NE(state->model().SystemCode, 0x3C);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - New...*");
+}
+
+TEST_F(MainWindowFiles, LastSystemOpensAtStartWhenTheSettingsAskForIt) {
+    const auto path = savedSystem("last.sts", 0x51);
+    writeSettings([&](ProgramSettings& s) { std::strcpy(s.LastSystemPath, path.c_str()); });
+    start();
+    EXPECT_EQ(state->model().SystemCode, 0x51);
+    EXPECT_EQ(command(32785)->text().toStdString(), path);
+    EXPECT_TRUE(command(32785)->isEnabled());
+    EXPECT_EQ(command(32789)->text().toStdString(), "Save system ''last.sts''\tCtrl+S");
+    EXPECT_FALSE(command(32789)->isEnabled());  // saved
+}
+
+TEST_F(MainWindowFiles, CtrlSOnANewModelNeverTouchesTheLastFile) {
+    const auto path = savedSystem("last.sts", 0x51);
+    const auto before = readFile(path);
+    writeSettings([&](ProgramSettings& s) {
+        std::strcpy(s.LastSystemPath, path.c_str());
+        s.Flags &= ~(1u << 7);  // known, but not opened at start
+    });
+    start();
+    state->untouchedNew = false;  // the user edited the new model
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    auto target = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : window.get(); };
+    QTest::keyClick(target(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(chooserCalls, std::vector<bool>{true});  // asked where to save instead
+    EXPECT_EQ(readFile(path), before);
+
+    chosenFile = (dataDir.path() / "new.sts").string();
+    QTest::keyClick(target(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(state->systemFile, chosenFile);
+    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - new.sts");
+}
+
+TEST_F(MainWindowFiles, YesAtTheCloseQuestionSavesToTheModelsOwnFile) {
+    const auto path = savedSystem("own.sts", 0x22);
+    start({path});
+    state->model().SystemCode = 0x23;
+    setSaved(state->model(), false);
+    messages.answer(MsgAnswer::Yes);
+    EXPECT_TRUE(window->CloseSequence());
+    EXPECT_EQ(exits, std::vector<int>{0});
+    const auto loaded = StsArchive::Load(readFile(path), "");
+    ASSERT_EQ(loaded.payload.size(), sizeof(SystemModel));
+    EXPECT_EQ(loaded.payload[77], 0x23);
+}
+
+TEST_F(MainWindowFiles, CloseStoresPlacementAndTabInTheSettingsFile) {
+    writeSettings([](ProgramSettings& s) {
+        s.WindowLeft = 40, s.WindowTop = 30, s.WindowRight = 840, s.WindowBottom = 630;
+        s.ActiveTab = 2;
+    });
+    start();
+    EXPECT_EQ(window->geometry(), QRect(40, 30, 800, 600));
+    EXPECT_EQ(window->findChild<QTabWidget*>("1000")->currentIndex(), 2);
+    window->CloseSequence();
+    ProgramSettings s{};
+    const auto bytes = readFile(programDir.path() / "talvoro.ini");
+    ASSERT_EQ(bytes.size(), sizeof s);
+    std::memcpy(&s, bytes.data(), sizeof s);
+    EXPECT_EQ(s.ActiveTab, 2);
+    EXPECT_EQ(s.WindowLeft, 40);
+    EXPECT_EQ(s.WindowRight - s.WindowLeft, 800);
+}
+
+TEST_F(MainWindowFiles, SmallStoredRectangleAndBadTabAreIgnored) {
+    writeSettings([](ProgramSettings& s) {
+        s.WindowLeft = 10, s.WindowTop = 10, s.WindowRight = 300, s.WindowBottom = 99;
+        s.ActiveTab = 9;
+    });
+    start();
+    EXPECT_NE(window->geometry().topLeft(), QPoint(10, 10));
+    EXPECT_EQ(window->findChild<QTabWidget*>("1000")->currentIndex(), 0);
+}
+
+TEST_F(MainWindowFiles, SettingsSheetValidatesAndStoresThroughItsControls) {
+    start();
+    bool sawSheet = false;
+    onNextDialog([&](QWidget* sheet) {
+        sawSheet = true;
+        EXPECT_EQ(sheet->windowTitle().toStdString(), "Program settings");
+        auto* port = sheet->findChild<QComboBox*>("1014");
+        ASSERT_NE(port, nullptr);
+        EXPECT_EQ(port->count(), 2);
+        EXPECT_EQ(port->currentIndex(), -1);  // "COM1" is not in this list: nothing chosen
+        port->setCurrentIndex(1);
+        sheet->findChild<QCheckBox*>("1019")->setChecked(false);
+        sheet->findChild<QCheckBox*>("1017")->setChecked(true);
+        auto* period = sheet->findChild<QLineEdit*>("1001");
+        EXPECT_EQ(period->text().toStdString(), "5");
+        period->setText("700");
+        sheet->findChild<QPushButton*>("IDOK")->click();
+        EXPECT_TRUE(sheet->isVisible());
+        period->setText("30");
+        sheet->findChild<QPushButton*>("IDOK")->click();
+    });
+    state->settings.Flags |= 1u << 16;
+    window->OnSettings();
+    ASSERT_TRUE(sawSheet);
+    ASSERT_EQ(messages.texts(), std::vector<std::string>{"Please enter an integer between 1 and 600."});
+    const auto& s = state->settings;
+    EXPECT_EQ(s.RssiPeriod, 30);
+    EXPECT_STREQ(s.PortPath, "/dev/ttyUSB0");
+    EXPECT_STREQ(s.PortName, "ttyUSB0");
+    EXPECT_EQ(s.PortIndex, 1);
+    EXPECT_EQ(s.Flags & (1u << 15), 0u);
+    EXPECT_EQ(s.Flags & (1u << 16), 0u);  // the routing question comes back
+    EXPECT_NE(s.Flags & (1u << 10), 0u);
+    const auto bytes = readFile(programDir.path() / "talvoro.ini");
+    ASSERT_EQ(bytes.size(), 1376u);
+    EXPECT_EQ(bytes[0x420], 30);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 0x538)), "ttyUSB0");
+}
+
+TEST_F(MainWindowFiles, SettingsSheetCancelChangesNothing) {
+    start();
+    const ProgramSettings before = state->settings;
+    onNextDialog([](QWidget* sheet) {
+        sheet->findChild<QComboBox*>("1014")->setCurrentIndex(0);
+        sheet->findChild<QCheckBox*>("1016")->setChecked(false);
+        sheet->findChild<QPushButton*>("IDCANCEL")->click();
+    });
+    window->OnSettings();
+    EXPECT_EQ(std::memcmp(&before, &state->settings, sizeof before), 0);
+}
+
+TEST_F(MainWindowFiles, CompanionsStartFromTheProgramDirectoryWithAnArgumentList) {
+    start();
+    command(32786)->trigger();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "The file ''Wavrek'' is not found in the program root directory!");
+    EXPECT_EQ(messages.shown()[0].caption, "Error");
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
+    EXPECT_TRUE(desktop.started.empty());
+
+    for (const char* name : {"Wavrek", "Mirrant", "CalvineRLib"}) std::ofstream(programDir.path() / name) << "#";
+    std::strcpy(state->settings.PortName, "");
+    std::strcpy(state->settings.PortPath, "/dev/pts/4");
+    command(32786)->trigger();
+    command(32794)->trigger();
+    desktop.startResult = false;
+    command(32804)->trigger();
+    ASSERT_EQ(desktop.started.size(), 3u);
+    EXPECT_EQ(desktop.started[0].first, (programDir.path() / "Wavrek").string());
+    EXPECT_EQ(desktop.started[0].second, std::vector<std::string>{"-pts/4"});
+    EXPECT_TRUE(desktop.started[1].second.empty());
+    EXPECT_EQ(messages.shown().back().text, "Impossible to start file ''CalvineRLib'' !");
+    EXPECT_EQ(messages.shown().back().icon, MsgIcon::Error);
+}
+
+TEST_F(MainWindowFiles, DocumentsOpenOrNameTheMissingFile) {
+    start();
+    command(32792)->trigger();
+    command(32788)->trigger();
+    std::ofstream(exeDir.path() / "TalvoroHelp.chm") << "help";
+    command(32791)->trigger();
+    const std::string log = (programDir.path() / "ProtocolFilt.txt").string();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{
+                                    "The program directory doesn't contain the file 'TalvoroHelp.pdf'.",
+                                    "Log-file '" + log + "' hasn't been created, or is inaccessible for reading.",
+                                }));
+    EXPECT_EQ(desktop.opened.back(), (exeDir.path() / "TalvoroHelp.chm").string());
+}
+
+}  // namespace
+}  // namespace vessari

@@ -1,0 +1,217 @@
+// Opening and saving system files: results, messages, and what stays untouched on failure.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <zlib.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+#include "core/system_files.h"
+#include "core/sts_archive.h"
+#include "platform/virtual_clock.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_dir.h"
+
+namespace vessari {
+namespace {
+
+constexpr std::size_t kModelSize = sizeof(SystemModel);
+
+std::vector<std::uint8_t> readFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream(p, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+class SystemFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetProgramSettings(state.settings);
+        settingsFile.setDirectory(dir.dir());
+        state.random.Init(5);
+        state.newSystem();
+    }
+    std::vector<std::uint8_t> modelBytes() const {
+        const auto* b = reinterpret_cast<const std::uint8_t*>(&state.model());
+        return {b, b + kModelSize};
+    }
+    std::string path(const char* name) const { return (dir.path() / name).string(); }
+
+    VirtualClock clock;
+    test::ScriptedMessages messages;
+    AppState state{clock, messages};
+    test::TempDir dir;
+    SettingsFile settingsFile{state.settings, messages};
+    SystemFiles files{state, settingsFile};
+};
+
+TEST_F(SystemFilesTest, SaveThenOpenRoundTripsAndRecordsTheFile) {
+    state.model().SystemCode = 0x42;
+    const auto saved = path("plant.sts");
+    ASSERT_EQ(files.savePath(saved), 0);
+    EXPECT_TRUE(isSaved(state.model()));
+    EXPECT_EQ(state.titleBuffer, saved);
+    EXPECT_EQ(state.systemFile, saved);
+    EXPECT_FALSE(state.untouchedNew);
+    EXPECT_STREQ(state.settings.LastSystemPath, saved.c_str());
+    EXPECT_EQ(state.settings.Flags & 1u, 1u);
+    const auto file = readFile(saved);
+    ASSERT_GE(file.size(), 12u);
+    EXPECT_EQ(file[3], 1);
+    // Nothing but the saved file is left in the directory (no temporary file), besides the settings.
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2);
+
+    const auto before = modelBytes();
+    state.newSystem();
+    ASSERT_EQ(files.openPath(saved, OpenVariant::Dialog), 1);
+    EXPECT_EQ(modelBytes(), before);
+    EXPECT_TRUE(messages.shown().empty());
+}
+
+TEST_F(SystemFilesTest, DamagedFilesShowTheirMessageAndChangeNothing) {
+    const auto good = StsArchive::Store(modelBytes(), "");
+    auto flipped = good;
+    flipped[200] ^= 0x40;
+    auto tooLong = good;
+    tooLong[6] = 0x20;
+    auto scrambled = flipped;
+    scrambled[3] = 3;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> image;
+        const char* text;
+        MsgIcon icon;
+    };
+    const Case cases[] = {
+        {"flipped", flipped, "Невозможно открыть файл !\nФайл повреждён или имеет неизвестный формат.", MsgIcon::Error},
+        {"short", {'s', 't', 's', 1, 0, 0}, "Невозможно открыть файл !\nФайл повреждён или имеет неизвестный формат.",
+         MsgIcon::Error},
+        {"too long", tooLong, "Невозможно открыть файл.\nОшибка в файле.", MsgIcon::None},
+        {"mode 3", scrambled, "Невозможно открыть файл !\n\nФайл повреждён или имеет неизвестный формат.",
+         MsgIcon::None},
+    };
+    ASSERT_EQ(files.savePath(path("good.sts")), 0);
+    const auto before = modelBytes();
+    const std::string title = state.titleBuffer;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        writeFile(dir.path() / "bad.sts", c.image);
+        EXPECT_EQ(files.openPath(path("bad.sts"), OpenVariant::Dialog), kOpenAborted);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, c.text);
+        EXPECT_EQ(messages.shown()[0].icon, c.icon);
+        EXPECT_EQ(modelBytes(), before);
+        EXPECT_EQ(state.titleBuffer, title);
+        EXPECT_EQ(state.systemFile, path("good.sts"));
+        EXPECT_STREQ(state.settings.LastSystemPath, path("good.sts").c_str());
+    }
+}
+
+TEST_F(SystemFilesTest, RawFiles) {
+    auto raw = modelBytes();
+    writeFile(dir.path() / "full.sts", raw);
+    EXPECT_EQ(files.openPath(path("full.sts"), OpenVariant::Dialog), 1);
+    EXPECT_TRUE(messages.shown().empty());
+
+    // 100,000 bytes: the version warning; behind them new-system values (dialog) or zeros (last system).
+    raw.resize(100000);
+    writeFile(dir.path() / "short.sts", raw);
+    EXPECT_EQ(files.openPath(path("short.sts"), OpenVariant::Dialog), 1);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              "Attention, system settings file:\n''" + path("short.sts") + "''\nwas created by another program version!");
+    EXPECT_EQ(messages.shown()[0].caption, "System configuration file versions mismatch");
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
+    EXPECT_EQ(state.model().Routers[0].RouterFlags, 0x10004u);
+
+    EXPECT_EQ(files.openPath(path("short.sts"), OpenVariant::LastSystem), 0);
+    EXPECT_EQ(state.model().Routers[0].RouterFlags, 0u);
+    EXPECT_EQ(state.model().FormatTag, '0');
+}
+
+TEST_F(SystemFilesTest, ContainerWithAShortPayloadWarnsAndFillsPartly) {
+    auto payload = modelBytes();
+    payload.resize(1000);
+    payload[1] = 0x77;
+    writeFile(dir.path() / "part.sts", StsArchive::Store(payload, ""));
+    EXPECT_EQ(files.openPath(path("part.sts"), OpenVariant::Dialog), 1);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].caption, "System configuration file versions mismatch");
+    EXPECT_EQ(state.model().Reserved1[0], 0x77);
+}
+
+TEST_F(SystemFilesTest, SizeLimitAndUnreadableFiles) {
+    const auto before = modelBytes();
+    writeFile(dir.path() / "limit.sts", std::vector<std::uint8_t>(1048576, 0));
+    EXPECT_EQ(files.openPath(path("limit.sts"), OpenVariant::Dialog), 1);  // accepted, with the warning
+    writeFile(dir.path() / "big.sts", std::vector<std::uint8_t>(1048577, 0));
+    messages.clear();
+    state.newSystem();
+    const auto fresh = modelBytes();
+    EXPECT_EQ(files.openPath(path("big.sts"), OpenVariant::Dialog), 0);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Can't open file: ''" + path("big.sts") + "''\nFile is too big.");
+    EXPECT_EQ(messages.shown()[0].caption, "Opening error");
+    EXPECT_EQ(modelBytes(), fresh);
+
+    messages.clear();
+    EXPECT_EQ(files.openPath(path("missing.sts"), OpenVariant::LastSystem), 2);
+    EXPECT_EQ(messages.shown()[0].text, "Can't open file: ''" + path("missing.sts") + "''\nError number: 2");
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+    EXPECT_EQ(state.titleBuffer, "New...");
+    EXPECT_TRUE(state.untouchedNew);
+    (void)before;
+}
+
+TEST_F(SystemFilesTest, CreateFailureIsReportedAndChangesNothing) {
+    setSaved(state.model(), false);
+    EXPECT_EQ(files.savePath((dir.path() / "no-such-dir" / "x.sts").string()), 3);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "No such file or directory");
+    EXPECT_EQ(messages.shown()[0].caption, "System error");
+    EXPECT_FALSE(isSaved(state.model()));
+    EXPECT_EQ(state.settings.Flags & 1u, 0u);
+}
+
+TEST_F(SystemFilesTest, FailedWriteKeepsTheOldFileAndTheSavedMark) {
+    const auto target = path("plant.sts");
+    ASSERT_EQ(files.savePath(target), 0);
+    const auto oldFile = readFile(target);
+    state.model().SystemCode ^= 0xFF;
+    setSaved(state.model(), false);
+
+    // The file size limit makes the write fail half-way, as a full disk would.
+    struct rlimit old;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 100;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = files.savePath(target);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_EQ(result, 2);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].caption, "System error");
+    EXPECT_EQ(readFile(target), oldFile);
+    EXPECT_FALSE(isSaved(state.model()));
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 2);  // no temporary file left behind
+}
+
+}  // namespace
+}  // namespace vessari

@@ -54,20 +54,24 @@ private:
         const auto& e = m_model.Expanders[0];
         auto& row = newRow(0);
         const auto type = ExpanderHeaderBits::ExpanderType::get(e.ExpanderHeader);
-        row.texts[kColDevice] = type == 1 ? "CN (NKV-TL 0)" : type == 2 ? "CN (TMEF-240 0)" : "CN (TMEK 0) ";
-        row.texts[kColAddress] = "0";
-        fillExpanderTexts(row, 0);
+        const char* name = type == 1 ? "CN (NKV-TL 0)" : type == 2 ? "CN (TMEF-240 0)" : "CN (TMEK 0) ";
+        fillExpanderRow(row, 0, name, "0", "0");
         row.image = kImageCn;
-        row.sortTexts = row.texts;
-        row.sortTexts[kColPartition] = "0";
     }
 
-    // Type, programming mark, comment and look that the CN row and child-expander rows share.
-    void fillExpanderTexts(DeviceListRow& row, int expander) {
+    // Texts, sort texts and look that the CN row and child-expander rows share; their partition is sorted
+    // as 0 but not shown.
+    void fillExpanderRow(DeviceListRow& row, int expander, std::string name, std::string address,
+                         std::string sortAddress) {
         const auto state = m_model.Expanders[expander].ExpanderState;
-        row.texts[kColType] = "Expander";
-        row.texts[kColProg] = progMark(ExpanderStateBits::Changed::test(state));
-        row.texts[kColComments] = CommentText(m_model, expander, 0);
+        row.texts = {std::move(name),
+                     std::move(address),
+                     std::string("Expander"),
+                     std::string(),
+                     std::string(progMark(ExpanderStateBits::Changed::test(state))),
+                     CommentText(m_model, expander, 0)};
+        row.sortTexts = {row.texts[kColDevice], std::move(sortAddress), row.texts[kColType],
+                         std::string("0"),      row.texts[kColProg],    row.texts[kColComments]};
         row.cut = !ExpanderStateBits::Programmed::test(state);
     }
 
@@ -92,13 +96,9 @@ private:
                            ListItemDataBits::Expander::set(0, static_cast<std::uint32_t>(number)));
         const auto type = ExpanderHeaderBits::ExpanderType::get(m_model.Expanders[number].ExpanderHeader);
         const char* format = type == 1 ? "TMEF %d" : type == 3 ? "TMEK-M %d" : "TMEK %d";
-        row.texts[kColDevice] = formatted(format, number);
+        const std::string shownAddress = formatStaticAddress(address);
+        fillExpanderRow(row, number, formatted(format, number), shownAddress, shownAddress + ":0");
         row.image = type == 1 ? kImageTmef : kImageTmek;
-        row.texts[kColAddress] = formatStaticAddress(address);
-        fillExpanderTexts(row, number);
-        row.sortTexts = row.texts;
-        row.sortTexts[kColAddress] += ":0";
-        row.sortTexts[kColPartition] = "0";
     }
 
     void addDeviceRow(int n, int slot) {

@@ -140,7 +140,11 @@ void CMainDlg::runCommandLine() {
 }
 
 void CMainDlg::refreshAfterLoad() {
-    // The Configuration, Link quality and System service tabs rebuild from the model here once they show it.
+    if (auto* config = qobject_cast<CConfig*>(m_tabs->widget(1))) {
+        config->FillTree();
+        config->FillDeviceList();
+    }
+    // The Link quality and System service tabs rebuild from the model here once they show it.
 }
 
 QAction* CMainDlg::addCommand(QMenu* menu, int id, const QString& text, bool built) {

@@ -1,0 +1,99 @@
+// A loaded system file shows in Talvoro's Configuration tab: tree, list and statistics.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <memory>
+
+#include "core/app/cmain_dlg.h"
+#include "core/settings_file.h"
+#include "core/system_files.h"
+#include "platform/virtual_clock.h"
+#include "tests/editor/test_models.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_dir.h"
+
+namespace vessari {
+namespace {
+
+class ConfigTabLoad : public ::testing::Test {
+protected:
+    // A system file written from `m` as a saved model.
+    std::string writeSystem(const SystemModel& m, const char* name) {
+        VirtualClock otherClock;
+        test::ScriptedMessages quiet;
+        AppState other(otherClock, quiet);
+        std::memcpy(&other.model(), &m, sizeof m);
+        test::TempDir otherDir;
+        SettingsFile settings(other.settings, quiet);
+        settings.setDirectory(otherDir.dir());
+        const std::string path = (dataDir.path() / name).string();
+        EXPECT_EQ(SystemFiles(other, settings).savePath(path), 0);
+        return path;
+    }
+    void start(std::vector<std::string> arguments) {
+        state = std::make_unique<AppState>(clock, messages);
+        CMainDlg::StartOptions options;
+        options.programDir = programDir.dir();
+        options.executableDir = programDir.path();
+        options.arguments = std::move(arguments);
+        options.seed = 5;
+        options.chooseFile = [this](bool) { return chosenFile; };
+        window = std::make_unique<CMainDlg>(*state, options);
+        tree = window->findChild<QTreeWidget*>("1002");
+        list = window->findChild<QTableWidget*>("1005");
+        ASSERT_NE(tree, nullptr);
+        ASSERT_NE(list, nullptr);
+    }
+    QTreeWidgetItem* cnItem() const {
+        return tree->topLevelItem(0)->child(tree->topLevelItem(0)->childCount() - 1);
+    }
+    std::string statistics() const {
+        return window->findChild<QPlainTextEdit*>("1001")->toPlainText().toStdString();
+    }
+
+    VirtualClock clock;
+    test::ScriptedMessages messages;
+    test::TempDir programDir;
+    test::TempDir dataDir;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<CMainDlg> window;
+    std::string chosenFile;
+    QTreeWidget* tree = nullptr;
+    QTableWidget* list = nullptr;
+};
+
+TEST_F(ConfigTabLoad, FullSystemFromTheCommandLineShowsInTheTab) {
+    const auto path = writeSystem(*test::fullDynamicSystem(), "full.sts");
+    start({path});
+    ASSERT_EQ(tree->topLevelItemCount(), 1);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "System (with dynamic routing)");
+    EXPECT_EQ(tree->topLevelItem(0)->child(0)->childCount(), 8);  // system devices
+    ASSERT_EQ(cnItem()->childCount(), 31);                        // 15 expanders and 16 routers
+    tree->setCurrentItem(cnItem()->child(3));
+    EXPECT_EQ(list->rowCount(), 47 + 16);
+    EXPECT_NE(statistics().find("Expanders: 16 \nRouters: 16 \n"), std::string::npos);
+}
+
+TEST_F(ConfigTabLoad, OpenSystemRebuildsTheTab) {
+    start({});
+    auto m = test::emptyModel();
+    test::addExpander(*m, 0, 0);
+    test::addExpander(*m, 3, 0x140);  // 1.1.0.0.0 under an absent 1.0.0.0.0
+    test::addDevice(*m, 3, 2, 5);
+    chosenFile = writeSystem(*m, "static.sts");
+    window->commandAction(32777)->trigger();
+    EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "System");
+    ASSERT_EQ(cnItem()->childCount(), 1);
+    EXPECT_EQ(cnItem()->child(0)->text(0).toStdString(), "TMEK XX");
+    tree->setCurrentItem(cnItem()->child(0)->child(0));
+    ASSERT_EQ(list->rowCount(), 1);
+    EXPECT_EQ(list->item(0, 1)->text().toStdString(), "1.1.0.0.0:2");
+}
+
+}  // namespace
+}  // namespace vessari

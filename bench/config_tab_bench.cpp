@@ -42,9 +42,10 @@ void report(const char* name, int runs, const std::function<void()>& work) {
         times.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
     }
+    const double first = times.front();  // includes the one-off warm-up of fonts and styles
     std::sort(times.begin(), times.end());
-    std::printf("%-48s median %8.3f ms   max %8.3f ms   (%d runs)\n", name, times[times.size() / 2],
-                times.back(), runs);
+    std::printf("%-52s first %8.3f ms   median %8.3f ms   max %8.3f ms   (%d runs)\n", name, first,
+                times[times.size() / 2], times.back(), runs);
 }
 
 }  // namespace

@@ -1,0 +1,28 @@
+// Pump thread of the LonWorks protocol.
+#include "core/copen_ldv_message_pump.h"
+
+#include "core/copen_ldv_protocol.h"
+
+namespace vessari {
+
+COpenLDVmessagePump::COpenLDVmessagePump(COpenLDVprotocol& protocol)
+    : CWorkerThread("EvOpenLDVmessagePump"), m_protocol(protocol) {}
+
+COpenLDVmessagePump::~COpenLDVmessagePump() {
+    shutdown();
+}
+
+void COpenLDVmessagePump::OnEnter() {
+    m_protocol.link().AddListener(event());
+}
+
+void COpenLDVmessagePump::OnSignalled() {
+    while (stillRunning() && m_protocol.PumpStep()) {
+    }
+}
+
+void COpenLDVmessagePump::OnLeave() {
+    m_protocol.link().RemoveListener(event());
+}
+
+}  // namespace vessari

@@ -1,0 +1,207 @@
+// The expander serial link: frames, retries and the link's messages.
+#include "core/ccom_port.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/code_page.h"
+
+namespace vessari {
+namespace {
+
+constexpr std::uint32_t kBaudRate = 57600;
+constexpr std::uint32_t kBadHeaderPauseMs = 10;
+constexpr std::uint32_t kBusyWaitShortMs = 100;  // device modes 0 and 2
+constexpr std::uint32_t kBusyWaitLongMs = 400;   // the other modes
+
+constexpr const char* kOpenCaption = "Error";
+constexpr const char* kLinkCaption = "Link error";
+
+std::uint32_t busyWait(int deviceMode) {
+    return deviceMode == 0 || deviceMode == 2 ? kBusyWaitShortMs : kBusyWaitLongMs;
+}
+
+}  // namespace
+
+CComPort::CComPort(Clock& clock, MessageService& messages, const ProgramSettings& settings,
+                   MonitorState& monitor)
+    : m_clock(clock), m_messages(messages), m_settings(settings), m_monitor(monitor), m_port(clock) {}
+
+int CComPort::Open() {
+    std::string portName;
+    SerialPort::OpenResult opened;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_open) return kOpenOk;
+        Close();
+        const std::string path =
+            serialDevicePath(std::string(fieldText(m_settings.PortPath, sizeof m_settings.PortPath)));
+        portName = fieldText(m_settings.PortName, sizeof m_settings.PortName);
+        SerialPort::LineSettings line;
+        line.baud = kBaudRate;
+        line.rtsCts = SettingsFlags::RtsCts::test(m_settings.Flags);
+        opened = m_port.open(path, line);
+        if (opened == SerialPort::OpenResult::Ok) {
+            m_port.setTimeouts(SerialPort::Timeouts{});
+            m_open = true;
+            return kOpenOk;
+        }
+    }
+    switch (opened) {
+        case SerialPort::OpenResult::OpenFailed:
+            m_messages.show("Can't find " + portName + "!\nThe resource might be used by another program.",
+                            kOpenCaption, MsgIcon::Error);
+            return kOpenFailed;
+        case SerialPort::OpenResult::GetStateFailed:
+            m_messages.show("COM - port configurating error!", kOpenCaption, MsgIcon::Error);
+            return kOpenGetStateFailed;
+        default:
+            m_messages.show("COM - port configurating error!", kOpenCaption, MsgIcon::Error);
+            return kOpenSetStateFailed;
+    }
+}
+
+int CComPort::Close() {
+    std::lock_guard lock(m_mutex);
+    m_port.close();
+    m_open = false;
+    return 0;
+}
+
+bool CComPort::IsOpen() const {
+    std::lock_guard lock(m_mutex);
+    return m_open;
+}
+
+void CComPort::MarkClosed() {
+    std::lock_guard lock(m_mutex);
+    m_open = false;
+}
+
+int CComPort::Transact(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
+                       int& received, std::uint8_t header) {
+    std::lock_guard lock(m_mutex);
+    return transactLocked(data, out, expected, received, header);
+}
+
+int CComPort::TransactDefault(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
+                              int& received) {
+    return Transact(data, out, expected, received, LINK_HDR_EXPANDER);
+}
+
+int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
+                             int& received, std::uint8_t header) {
+    const std::size_t n = data.size();
+    if (n < 1 || n > kMaxRequestData) return kTransactNoAnswer;
+    if (m_port.hasQueuedBytes()) m_port.purge();
+
+    std::memset(m_send.data(), 0, 4);
+    std::memset(m_receive.data(), 0, 4);
+    m_send[0] = header;
+    m_send[1] = static_cast<std::uint8_t>(n - 1);
+    std::copy(data.begin(), data.end(), m_send.begin() + 2);
+    m_send[n + 2] = XorChecksum(m_send.data(), n + 2);
+    if (m_port.write(std::span(m_send.data(), n + 3)) != n + 3) return kTransactNoAnswer;
+
+    if (m_port.read(std::span(m_receive.data(), 3)) < 3) return kTransactNoAnswer;
+    if (m_receive[0] != SwapNibbles(header) || m_receive[1] > kMaxAnswerN) {
+        m_clock.sleep(kBadHeaderPauseMs);
+        return kTransactBadHeader;
+    }
+    const std::size_t count = m_receive[1] + 1u;  // status and data bytes
+    if (m_port.read(std::span(m_receive.data() + 3, count)) < count) return kTransactShort;
+    if (m_receive[count + 2] != XorChecksum(m_receive.data(), count + 2)) return kTransactBadChecksum;
+
+    const std::size_t copy = std::min({static_cast<std::size_t>(std::max(expected, 0)), count, out.size()});
+    std::copy_n(m_receive.begin() + 2, copy, out.begin());
+    received = static_cast<int>(count);
+    return kTransactOk;
+}
+
+int CComPort::Exchange(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
+                       int expected, std::uint32_t delayMs, std::uint8_t header) {
+    if (tries <= 0) {
+        showLinkError("No response from device!");
+        return kLinkNoResponse;
+    }
+    ExchangeOutcome outcome;
+    {
+        std::lock_guard lock(m_mutex);
+        outcome = exchangeLocked(tries, data, out, expected, delayMs, header);
+    }
+    return reportExchange(outcome);
+}
+
+int CComPort::ExchangeDefault(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
+                              int expected, std::uint32_t delayMs) {
+    return Exchange(tries, data, out, expected, delayMs, LINK_HDR_EXPANDER);
+}
+
+CComPort::ExchangeOutcome CComPort::exchangeLocked(int tries, std::span<const std::uint8_t> data,
+                                                   std::span<std::uint8_t> out, int expected,
+                                                   std::uint32_t delayMs, std::uint8_t header) {
+    ExchangeOutcome outcome;
+    std::array<std::uint8_t, kLinkBufferSize> answer{};
+    for (int i = 0; i < tries; ++i) {
+        int received = 0;
+        outcome.transactionFailed = transactLocked(data, answer, expected, received, header) != kTransactOk;
+        std::uint32_t wait = delayMs;
+        if (!outcome.transactionFailed) {
+            outcome.status = answer[0];
+            const std::uint8_t nibble = StatusNibble(outcome.status);
+            if (received == expected) {
+                m_monitor.DeviceMode = StatusDeviceMode(outcome.status);
+                if (nibble == EXP_ST_OK || nibble == EXP_ST_DENIED) {
+                    std::copy_n(answer.begin(), std::min(static_cast<std::size_t>(expected), out.size()),
+                                out.begin());
+                    return outcome;
+                }
+            } else if (nibble == EXP_ST_OK) {
+                // Accepted, but not the answer asked for: never a success.
+                outcome.transactionFailed = true;
+            }
+            if (nibble == EXP_ST_BUSY) wait = busyWait(m_monitor.DeviceMode.load());
+        }
+        m_clock.sleep(wait);
+    }
+    return outcome;
+}
+
+int CComPort::reportExchange(const ExchangeOutcome& outcome) {
+    if (outcome.transactionFailed) {
+        showLinkError("No response from device!");
+        return kLinkNoResponse;
+    }
+    switch (StatusNibble(outcome.status)) {
+        case EXP_ST_OK:
+            return kLinkOk;
+        case EXP_ST_CHECKSUM:
+            showLinkError("Checksum error!");
+            return kLinkChecksum;
+        case EXP_ST_LOGIN_PAUSE:
+            showLinkError("Pause between system entry attempts is not over yet (8 sec)!");
+            return kLinkLoginPause;
+        case EXP_ST_DENIED:
+            showLinkError("Wrong access password (or operation parameters)!");
+            return kLinkDenied;
+        case EXP_ST_BUSY:
+            showLinkError("Device is busy. Repeat request later!");
+            return kLinkBusy;
+        default:
+            break;
+    }
+    char text[96];
+    std::snprintf(text, sizeof text,
+                  "Program error ''Device responded: %#.2x (together with the title and CS)''",
+                  outcome.status);
+    showLinkError(text, MsgIcon::None);
+    return kLinkOtherStatus;
+}
+
+void CComPort::showLinkError(const char* text, MsgIcon icon) {
+    m_messages.show(text, kLinkCaption, icon);
+}
+
+}  // namespace vessari

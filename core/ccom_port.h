@@ -1,0 +1,103 @@
+// The serial link to an expander: open, close, one framed transaction, and exchanges with retries.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <span>
+
+#include "core/link_protocol.h"
+#include "core/monitor_state.h"
+#include "core/program_settings.h"
+#include "platform/clock.h"
+#include "platform/message_service.h"
+#include "platform/serial_port.h"
+
+namespace vessari {
+
+// Results of CComPort::Open.
+constexpr int kOpenOk = 0;
+constexpr int kOpenFailed = 1;
+constexpr int kOpenGetStateFailed = 2;
+constexpr int kOpenSetStateFailed = 3;
+
+// Results of CComPort::Transact.
+constexpr int kTransactOk = 0;
+constexpr int kTransactNoAnswer = 1;  // also a request that no frame can carry: nothing is sent
+constexpr int kTransactBadHeader = 2;
+constexpr int kTransactShort = 4;
+constexpr int kTransactBadChecksum = 5;
+
+// Results of CComPort::Exchange, each after its own message box.
+constexpr int kLinkOk = 0;
+constexpr int kLinkNoResponse = 1;
+constexpr int kLinkChecksum = 2;
+constexpr int kLinkLoginPause = 3;
+constexpr int kLinkDenied = 4;
+constexpr int kLinkBusy = 5;
+constexpr int kLinkOtherStatus = 6;
+
+// What every caller passes to Exchange.
+constexpr int kExchangeTries = 10;
+constexpr std::uint32_t kExchangeDelayMs = 20;
+
+// The one link object of a program (the program's g_ComPort). Safe to use from the GUI thread and
+// the monitoring worker: an exchange holds the link from its first to its last try, and message
+// boxes are shown after the link is let go. The busy flag of the engine still decides who talks.
+class CComPort {
+public:
+    // Port path, port name and the RTS/CTS flag come from `settings` at each real open;
+    // `DeviceMode` lives in `monitor`.
+    CComPort(Clock& clock, MessageService& messages, const ProgramSettings& settings, MonitorState& monitor);
+
+    int Open();
+    int Close();
+    bool IsOpen() const;
+    // Clears the open flag without closing, so that the next Open switches to the port the
+    // settings name now (the settings sheet's OK).
+    void MarkClosed();
+
+    // One frame out, one answer in. Copies at most `expected` answer bytes (status first) and never
+    // more than the answer holds; `received` := N + 1.
+    int Transact(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected, int& received,
+                 std::uint8_t header);
+    int TransactDefault(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
+                        int& received);
+
+    // Transactions until the answer is accepted or refused, with the waits of the status table;
+    // every failure is shown once.
+    int Exchange(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
+                 std::uint32_t delayMs, std::uint8_t header);
+    int ExchangeDefault(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
+                        int expected, std::uint32_t delayMs);
+
+    int DeviceMode() const { return m_monitor.DeviceMode.load(); }
+
+    Clock& clock() { return m_clock; }
+    MessageService& messages() { return m_messages; }
+
+private:
+    struct ExchangeOutcome {
+        bool transactionFailed = true;
+        std::uint8_t status = 0;
+    };
+
+    int transactLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
+                       int& received, std::uint8_t header);
+    ExchangeOutcome exchangeLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
+                                   int expected, std::uint32_t delayMs, std::uint8_t header);
+    int reportExchange(const ExchangeOutcome& outcome);
+    void showLinkError(const char* text, MsgIcon icon = MsgIcon::Error);
+
+    Clock& m_clock;
+    MessageService& m_messages;
+    const ProgramSettings& m_settings;
+    MonitorState& m_monitor;
+    SerialPort m_port;
+    mutable std::recursive_mutex m_mutex;
+    bool m_open = false;
+    std::array<std::uint8_t, kLinkBufferSize> m_send{};
+    std::array<std::uint8_t, kLinkBufferSize> m_receive{};
+};
+
+}  // namespace vessari

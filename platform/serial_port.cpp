@@ -1,0 +1,217 @@
+// Serial port over termios: exclusive open, raw 8N1, and time-outs measured in real time.
+#include "platform/serial_port.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <optional>
+
+#include "platform/virtual_clock.h"
+
+namespace vessari {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+using Millis = std::chrono::milliseconds;
+
+std::optional<speed_t> speedCode(std::uint32_t baud) {
+    switch (baud) {
+        case 1200:
+            return B1200;
+        case 2400:
+            return B2400;
+        case 4800:
+            return B4800;
+        case 9600:
+            return B9600;
+        case 19200:
+            return B19200;
+        case 38400:
+            return B38400;
+        case 57600:
+            return B57600;
+        case 115200:
+            return B115200;
+        default:
+            return std::nullopt;
+    }
+}
+
+bool configureLine(int fd, const termios& reported, const SerialPort::LineSettings& settings) {
+    const auto speed = speedCode(settings.baud);
+    if (!speed) return false;
+    termios t = reported;
+    ::cfmakeraw(&t);
+    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
+    t.c_cflag |= CS8 | CLOCAL | CREAD;
+    if (settings.rtsCts) t.c_cflag |= CRTSCTS;
+    t.c_cc[VMIN] = 0;
+    t.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&t, *speed) != 0 || ::cfsetospeed(&t, *speed) != 0) return false;
+    return ::tcsetattr(fd, TCSANOW, &t) == 0;
+}
+
+// Modem lines: DTR off; RTS follows the flow-control choice. A pseudo-terminal refuses these
+// calls, which is harmless.
+void setModemLines(int fd, bool rtsOn) {
+    int dtr = TIOCM_DTR;
+    (void)::ioctl(fd, TIOCMBIC, &dtr);
+    int rts = TIOCM_RTS;
+    (void)::ioctl(fd, rtsOn ? TIOCMBIS : TIOCMBIC, &rts);
+}
+
+int remainingMs(SteadyClock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<Millis>(deadline - SteadyClock::now()).count();
+    return left > 0 ? static_cast<int>(left) : 0;
+}
+
+}  // namespace
+
+std::string serialDevicePath(const std::string& name) {
+    if (!name.empty() && name.front() == '/') return name;
+    if (name.size() > 3 && name.compare(0, 3, "COM") == 0) {
+        const std::string digits = name.substr(3);
+        if (digits.find_first_not_of("0123456789") == std::string::npos && digits.size() <= 3) {
+            const int n = std::stoi(digits);
+            if (n >= 1) return "/dev/ttyS" + std::to_string(n - 1);
+        }
+    }
+    return "/dev/" + name;
+}
+
+SerialPort::SerialPort(Clock& clock) : m_clock(clock) {}
+
+SerialPort::~SerialPort() {
+    std::lock_guard lock(m_mutex);
+    closeLocked();
+}
+
+SerialPort::OpenResult SerialPort::open(const std::string& path, const LineSettings& settings) {
+    std::lock_guard lock(m_mutex);
+    closeLocked();
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return OpenResult::OpenFailed;
+    // TIOCEXCL keeps other users out of the device; the lock also holds against the superuser and
+    // against a second open from this process.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return OpenResult::OpenFailed;
+    }
+    (void)::ioctl(fd, TIOCEXCL);
+    termios reported{};
+    if (::tcgetattr(fd, &reported) != 0) {
+        ::close(fd);
+        return OpenResult::GetStateFailed;
+    }
+    if (!configureLine(fd, reported, settings)) {
+        ::close(fd);
+        return OpenResult::SetStateFailed;
+    }
+    setModemLines(fd, settings.rtsCts);
+    ::tcflush(fd, TCIOFLUSH);
+    m_fd = fd;
+    m_baud = settings.baud;
+    return OpenResult::Ok;
+}
+
+void SerialPort::close() {
+    std::lock_guard lock(m_mutex);
+    closeLocked();
+}
+
+void SerialPort::closeLocked() {
+    if (m_fd < 0) return;
+    ::tcflush(m_fd, TCIOFLUSH);
+    (void)::ioctl(m_fd, TIOCNXCL);
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+bool SerialPort::isOpen() const {
+    std::lock_guard lock(m_mutex);
+    return m_fd >= 0;
+}
+
+void SerialPort::setTimeouts(const Timeouts& timeouts) {
+    std::lock_guard lock(m_mutex);
+    m_timeouts = timeouts;
+}
+
+bool SerialPort::hasQueuedBytes() const {
+    std::lock_guard lock(m_mutex);
+    if (m_fd < 0) return false;
+    int in = 0;
+    int out = 0;
+    if (::ioctl(m_fd, FIONREAD, &in) != 0) in = 0;
+    if (::ioctl(m_fd, TIOCOUTQ, &out) != 0) out = 0;
+    return in > 0 || out > 0;
+}
+
+void SerialPort::purge() {
+    std::lock_guard lock(m_mutex);
+    if (m_fd >= 0) ::tcflush(m_fd, TCIOFLUSH);
+}
+
+std::size_t SerialPort::write(std::span<const std::uint8_t> bytes) {
+    std::lock_guard lock(m_mutex);
+    if (m_fd < 0) return 0;
+    const auto deadline =
+        SteadyClock::now() + Millis(m_timeouts.writePerByte * bytes.size() + m_timeouts.writeConstant);
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(m_fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        const int wait = remainingMs(deadline);
+        if (wait == 0) break;
+        pollfd p{m_fd, POLLOUT, 0};
+        if (::poll(&p, 1, wait) < 0 && errno != EINTR) break;
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) break;
+    }
+    addLineTime(done);
+    return done;
+}
+
+std::size_t SerialPort::read(std::span<std::uint8_t> bytes) {
+    std::lock_guard lock(m_mutex);
+    if (m_fd < 0 || bytes.empty()) return 0;
+    const auto total =
+        SteadyClock::now() + Millis(m_timeouts.readPerByte * bytes.size() + m_timeouts.readConstant);
+    std::optional<SteadyClock::time_point> interval;  // starts with the first byte received
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(m_fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            if (m_timeouts.readInterval > 0) interval = SteadyClock::now() + Millis(m_timeouts.readInterval);
+            continue;
+        }
+        if (n < 0 && errno != EAGAIN && errno != EINTR) break;  // EIO: the other end is gone
+        int wait = remainingMs(total);
+        if (interval) wait = std::min(wait, remainingMs(*interval));
+        if (wait == 0) break;
+        pollfd p{m_fd, POLLIN, 0};
+        const int ready = ::poll(&p, 1, wait);
+        if (ready < 0 && errno != EINTR) break;
+        if (ready > 0 && (p.revents & POLLIN) == 0) break;  // hang-up or error without data
+    }
+    addLineTime(done);
+    return done;
+}
+
+void SerialPort::addLineTime(std::size_t bytes) {
+    if (bytes == 0) return;
+    if (auto* virtualClock = dynamic_cast<VirtualClock*>(&m_clock)) virtualClock->addLineTime(bytes, m_baud);
+}
+
+}  // namespace vessari

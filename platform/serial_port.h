@@ -1,0 +1,71 @@
+// A serial port over POSIX termios with the read and write time-outs of the expander link.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <string>
+
+#include "platform/clock.h"
+
+namespace vessari {
+
+// The device path of a port name: "COMn" is /dev/ttyS(n-1), an absolute path stays as it is,
+// any other name is a device under /dev.
+std::string serialDevicePath(const std::string& name);
+
+class SerialPort {
+public:
+    enum class OpenResult { Ok, OpenFailed, GetStateFailed, SetStateFailed };
+
+    struct LineSettings {
+        std::uint32_t baud = 57600;
+        bool rtsCts = false;  // CTS flow control with RTS on; otherwise both off
+    };
+
+    // Milliseconds; a read ends when the gap between two bytes passes `readInterval` or when
+    // `readPerByte` x count + `readConstant` have gone by; a write gets the same kind of total.
+    struct Timeouts {
+        std::uint32_t readInterval = 80;
+        std::uint32_t readPerByte = 1;
+        std::uint32_t readConstant = 80;
+        std::uint32_t writePerByte = 1;
+        std::uint32_t writeConstant = 80;
+    };
+
+    // A virtual clock gets the line time of every byte sent and received; time-outs stay real.
+    explicit SerialPort(Clock& clock);
+    ~SerialPort();
+    SerialPort(const SerialPort&) = delete;
+    SerialPort& operator=(const SerialPort&) = delete;
+
+    // Opens an existing device exclusively (a second open of it fails while this one holds it),
+    // 8N1 without parity at the given speed, DTR off, and discards whatever was queued.
+    OpenResult open(const std::string& path, const LineSettings& settings);
+    // Discards pending input and output and closes; harmless when closed.
+    void close();
+    bool isOpen() const;
+
+    void setTimeouts(const Timeouts& timeouts);
+
+    // Bytes waiting in the input queue or not yet sent from the output queue.
+    bool hasQueuedBytes() const;
+    void purge();
+
+    // Returns the number of bytes written or read (fewer on a time-out or a closed port).
+    std::size_t write(std::span<const std::uint8_t> bytes);
+    std::size_t read(std::span<std::uint8_t> bytes);
+
+private:
+    void closeLocked();
+    void addLineTime(std::size_t bytes);
+
+    Clock& m_clock;
+    mutable std::mutex m_mutex;
+    int m_fd = -1;
+    std::uint32_t m_baud = 57600;
+    Timeouts m_timeouts;
+};
+
+}  // namespace vessari

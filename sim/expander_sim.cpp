@@ -1,0 +1,106 @@
+// Request dispatch of the simulated expander.
+#include "sim/expander_sim.h"
+
+#include "sim/event_log_handler.h"
+#include "sim/memory_handler.h"
+#include "sim/session_handler.h"
+
+namespace vessari::sim {
+namespace {
+
+constexpr std::uint8_t kTooLongN = kMaxAnswerN + 1;
+
+// A frame that claims N = 0x41 and carries N + 1 data bytes, so only the length is wrong.
+std::vector<std::uint8_t> tooLongAnswer(std::uint8_t requestHeader, std::uint8_t status) {
+    std::vector<std::uint8_t> data(kTooLongN + 1u, 0);
+    data[0] = status;
+    return encodeAnswer(requestHeader, data);
+}
+
+}  // namespace
+
+ExpanderSim::ExpanderSim(Clock& clock) : m_clock(clock) {
+    m_state.setIdentity(0x18);  // a TMEK with firmware 8, as a new dynamic-routing system assumes
+    addHandler(std::make_unique<SessionHandler>());
+    addHandler(std::make_unique<MemoryHandler>());
+    addHandler(std::make_unique<EventLogHandler>());
+}
+
+void ExpanderSim::addHandler(std::unique_ptr<CommandHandler> handler) {
+    std::lock_guard lock(m_mutex);
+    m_handlers.push_back(std::move(handler));
+}
+
+void ExpanderSim::injectFault(Fault fault, int count) {
+    std::lock_guard lock(m_mutex);
+    m_faults.inject(fault, count);
+}
+
+std::vector<std::vector<std::uint8_t>> ExpanderSim::requests() const {
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
+
+void ExpanderSim::clearRequests() {
+    std::lock_guard lock(m_mutex);
+    m_requests.clear();
+}
+
+std::vector<PtyPeer::Output> ExpanderSim::receive(std::span<const std::uint8_t> bytes) {
+    std::lock_guard lock(m_mutex);
+    std::vector<Output> outputs;
+    for (const auto& request : m_decoder.feed(bytes)) {
+        m_requests.push_back(request.frame.raw);
+        if (auto out = answerFrame(request)) outputs.push_back(std::move(*out));
+    }
+    return outputs;
+}
+
+void ExpanderSim::lineIdle() {
+    std::lock_guard lock(m_mutex);
+    // Guess: like a device's own inter-byte time-out, a quiet line drops a frame left unfinished.
+    m_decoder.reset();
+}
+
+CommandHandler* ExpanderSim::handlerFor(std::uint8_t command) const {
+    for (const auto& h : m_handlers) {
+        if (h->handles(command)) return h.get();
+    }
+    return nullptr;
+}
+
+std::optional<std::vector<std::uint8_t>> ExpanderSim::answerData(const RequestDecoder::Decoded& request) {
+    ExpanderState& s = m_state;
+    // Frames for the keypad are not the expander's to answer.
+    if (request.frame.header != LINK_HDR_EXPANDER) return std::nullopt;
+    if (m_faults.take(Fault::Silence)) return std::nullopt;
+    if (m_faults.take(Fault::Busy)) return std::vector<std::uint8_t>{s.status(EXP_ST_BUSY)};
+    if (m_faults.take(Fault::StatusAnswer)) return std::vector<std::uint8_t>{m_faults.statusAnswer};
+    if (!request.checksumOk) return std::vector<std::uint8_t>{s.status(EXP_ST_CHECKSUM)};
+
+    const std::uint8_t command = request.frame.data[0];
+    CommandHandler* handler = handlerFor(command);
+    // Guess: an unknown command is refused like wrong parameters.
+    if (!handler) return std::vector<std::uint8_t>{s.status(EXP_ST_DENIED)};
+    // Outside a session everything but the login is refused (which is how the poll finds an
+    // expander that is there but not logged in).
+    if (handler->needsLogin(command) && !s.loggedIn)
+        return std::vector<std::uint8_t>{s.status(EXP_ST_DENIED)};
+    HandlerContext context{s, m_clock};
+    return handler->handle(request.frame.data, context);
+}
+
+std::optional<PtyPeer::Output> ExpanderSim::answerFrame(const RequestDecoder::Decoded& request) {
+    auto data = answerData(request);
+    if (!data) return std::nullopt;
+    const std::uint8_t header = request.frame.header;
+    Output out;
+    out.bytes =
+        m_faults.take(Fault::TooLongN) ? tooLongAnswer(header, (*data)[0]) : encodeAnswer(header, *data);
+    if (m_faults.take(Fault::WrongHeader)) out.bytes[0] ^= 0x01;
+    if (m_faults.take(Fault::BrokenChecksum)) out.bytes.back() ^= 0xFF;
+    if (m_faults.take(Fault::SlowAnswer)) out.delayMs = m_faults.slowAnswerMs;
+    return out;
+}
+
+}  // namespace vessari::sim

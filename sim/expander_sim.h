@@ -1,0 +1,60 @@
+// The simulated expander: decodes the PC's frames, answers as an expander does, injects faults.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/clock.h"
+#include "sim/command_handler.h"
+#include "sim/expander_state.h"
+#include "sim/fault_plan.h"
+#include "sim/pty_peer.h"
+#include "sim/request_decoder.h"
+
+namespace vessari::sim {
+
+class ExpanderSim final : public PtyPeer {
+public:
+    // Starts with the session, memory and event log features; the login pause runs on `clock`.
+    explicit ExpanderSim(Clock& clock);
+
+    std::vector<Output> receive(std::span<const std::uint8_t> bytes) override;
+    void lineIdle() override;
+
+    // Further features (mailbox, radio network ...) come in as handlers.
+    void addHandler(std::unique_ptr<CommandHandler> handler);
+
+    // Setting up and inspecting the device, under its lock.
+    template <class F>
+    decltype(auto) withState(F&& f) {
+        std::lock_guard lock(m_mutex);
+        return f(m_state);
+    }
+    template <class F>
+    decltype(auto) withFaults(F&& f) {
+        std::lock_guard lock(m_mutex);
+        return f(m_faults);
+    }
+    void injectFault(Fault fault, int count = FaultPlan::kAlways);
+
+    // Every frame received, as it came over the line (also those with a wrong checksum).
+    std::vector<std::vector<std::uint8_t>> requests() const;
+    void clearRequests();
+
+private:
+    std::optional<std::vector<std::uint8_t>> answerData(const RequestDecoder::Decoded& request);
+    std::optional<Output> answerFrame(const RequestDecoder::Decoded& request);
+    CommandHandler* handlerFor(std::uint8_t command) const;
+
+    Clock& m_clock;
+    mutable std::mutex m_mutex;
+    ExpanderState m_state;
+    FaultPlan m_faults;
+    RequestDecoder m_decoder;
+    std::vector<std::unique_ptr<CommandHandler>> m_handlers;
+    std::vector<std::vector<std::uint8_t>> m_requests;
+};
+
+}  // namespace vessari::sim

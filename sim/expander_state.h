@@ -1,0 +1,49 @@
+// What a simulated expander remembers: memory, access code, session and mode.
+#pragma once
+
+#include <cstdint>
+
+#include "core/access_code.h"
+#include "core/link_protocol.h"
+#include "sim/expander_memory.h"
+
+namespace vessari::sim {
+
+constexpr std::uint64_t kLoginPauseMs = 8000;
+constexpr std::uint16_t kRamNextEventIndex = 0x0050;
+
+struct ExpanderState {
+    ExpanderMemory memory;
+    AccessCode accessCode = kDefaultAccessCode;
+    int mode = 0;  // device mode, bits 1-3 of every status
+    bool loggedIn = false;
+    bool searchMode = false;
+    std::uint64_t loginPauseUntil = 0;  // clock time before which logins are refused
+    int restarts = 0;
+    int sessionsEnded = 0;
+
+    std::uint8_t status(std::uint8_t nibble) const {
+        return static_cast<std::uint8_t>(nibble | ((mode & 7) << 1));
+    }
+
+    std::uint8_t identity() const { return memory.ram(kRamIdentity); }
+    void setIdentity(std::uint8_t id) { memory.setRam(kRamIdentity, id); }
+    std::uint8_t subtype() const { return memory.ram(kRamSubtype); }
+    void setSubtype(std::uint8_t st) { memory.setRam(kRamSubtype, st); }
+    // Identity block bytes 0 and 1.
+    std::uint16_t systemCode() const {
+        return static_cast<std::uint16_t>(memory.rom(kRomStart) << 8 | memory.rom(kRomStart + 1));
+    }
+    void setSystemCode(std::uint16_t code) {
+        memory.setRom(kRomStart, static_cast<std::uint8_t>(code >> 8));
+        memory.setRom(kRomStart + 1, static_cast<std::uint8_t>(code & 0xFF));
+    }
+    // Identity block byte 6, low nibble.
+    int number() const { return memory.rom(kRomStart + 6) & 0x0F; }
+    void setNumber(int n) {
+        const auto b = memory.rom(kRomStart + 6);
+        memory.setRom(kRomStart + 6, static_cast<std::uint8_t>((b & 0xF0) | (n & 0x0F)));
+    }
+};
+
+}  // namespace vessari::sim

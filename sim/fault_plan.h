@@ -1,0 +1,37 @@
+// Faults a simulated device injects on request, each for a number of answers or for good.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace vessari::sim {
+
+enum class Fault {
+    Silence,         // no answer at all
+    Busy,            // the status alone, high nibble 0x6
+    StatusAnswer,    // the status alone, with the byte set by setStatusAnswer
+    BrokenChecksum,  // the answer's last byte is wrong
+    WrongHeader,     // the answer's first byte is not the swapped request header
+    TooLongN,        // the answer claims N = 0x41 and carries that many bytes
+    SlowAnswer,      // the answer goes out after a real-time delay
+};
+constexpr std::size_t kFaultCount = 7;
+
+class FaultPlan {
+public:
+    static constexpr int kAlways = -1;
+
+    void inject(Fault fault, int count = kAlways) { m_left[index(fault)] = count; }
+    void clear() { m_left.fill(0); }
+    // True when the fault is on for this answer; uses up one of a counted fault.
+    bool take(Fault fault);
+
+    std::uint32_t slowAnswerMs = 200;
+    std::uint8_t statusAnswer = 0x30;
+
+private:
+    static std::size_t index(Fault fault) { return static_cast<std::size_t>(fault); }
+    std::array<int, kFaultCount> m_left{};
+};
+
+}  // namespace vessari::sim

@@ -1,0 +1,36 @@
+// Memory commands of the simulated expander; addresses high byte first.
+#include "sim/memory_handler.h"
+
+namespace vessari::sim {
+namespace {
+
+std::uint32_t addressOf(std::span<const std::uint8_t> data) {
+    return static_cast<std::uint32_t>(data[1] << 8 | data[2]);
+}
+
+}  // namespace
+
+bool MemoryHandler::handles(std::uint8_t command) const {
+    return command <= EXP_CMD_WRITE_ROM;
+}
+
+std::vector<std::uint8_t> MemoryHandler::handle(std::span<const std::uint8_t> data, HandlerContext& context) {
+    ExpanderMemory& memory = context.state.memory;
+    std::vector<std::uint8_t> answer{context.state.status(EXP_ST_OK)};
+    const std::vector<std::uint8_t> denied{context.state.status(EXP_ST_DENIED)};
+    const std::uint8_t command = data[0];
+    // Guess: requests outside the memory, of a wrong size or count are refused as wrong parameters.
+    if (command == EXP_CMD_READ_RAM || command == EXP_CMD_READ_ROM) {
+        if (data.size() != 4 || data[3] < 1 || data[3] > kMaxTransferBytes) return denied;
+        const bool ok = command == EXP_CMD_READ_RAM ? memory.readRam(addressOf(data), data[3], answer)
+                                                    : memory.readRom(addressOf(data), data[3], answer);
+        return ok ? answer : denied;
+    }
+    if (data.size() < 4) return denied;
+    const auto bytes = data.subspan(3);
+    if (command == EXP_CMD_WRITE_RAM) return memory.writeRam(addressOf(data), bytes) ? answer : denied;
+    if (bytes.size() > kMaxTransferBytes) return denied;
+    return memory.writeRom(addressOf(data), bytes) ? answer : denied;
+}
+
+}  // namespace vessari::sim

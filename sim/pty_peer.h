@@ -1,0 +1,24 @@
+// A simulated device behind a pseudo-terminal: bytes in, answers out.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vessari::sim {
+
+class PtyPeer {
+public:
+    struct Output {
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t delayMs = 0;  // real time before the bytes go out
+    };
+
+    virtual ~PtyPeer() = default;
+    // Called on the server's thread with every chunk the PC sent.
+    virtual std::vector<Output> receive(std::span<const std::uint8_t> bytes) = 0;
+    // The line has been quiet for a while after some bytes.
+    virtual void lineIdle() {}
+};
+
+}  // namespace vessari::sim

@@ -15,7 +15,9 @@
 namespace vessari {
 namespace fs = std::filesystem;
 
-fs::path announcementDirectory() { return runtimeDirectory() / "vessari-sim"; }
+fs::path announcementDirectory() {
+    return runtimeDirectory() / "vessari-sim";
+}
 
 PortAnnouncement::PortAnnouncement(const std::string& path, const std::string& description) {
     std::error_code ec;

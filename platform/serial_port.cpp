@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <chrono>
 #include <optional>
+#include <thread>
 
 #include "platform/virtual_clock.h"
 
@@ -67,6 +68,9 @@ void setModemLines(int fd, bool rtsOn) {
     (void)::ioctl(fd, rtsOn ? TIOCMBIS : TIOCMBIC, &rts);
 }
 
+// Under a virtual clock a peer's bytes are waited for at most this long (real time).
+constexpr auto kPeerWaitLimit = std::chrono::milliseconds(1000);
+
 int remainingMs(SteadyClock::time_point deadline) {
     const auto left = std::chrono::duration_cast<Millis>(deadline - SteadyClock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
@@ -86,7 +90,7 @@ std::string serialDevicePath(const std::string& name) {
     return "/dev/" + name;
 }
 
-SerialPort::SerialPort(Clock& clock) : m_clock(clock) {}
+SerialPort::SerialPort(Clock& clock) : m_virtualClock(dynamic_cast<VirtualClock*>(&clock)) {}
 
 SerialPort::~SerialPort() {
     std::lock_guard lock(m_mutex);
@@ -117,7 +121,9 @@ SerialPort::OpenResult SerialPort::open(const std::string& path, const LineSetti
     setModemLines(fd, settings.rtsCts);
     ::tcflush(fd, TCIOFLUSH);
     m_fd = fd;
+    m_path = path;
     m_baud = settings.baud;
+    if (m_virtualClock) m_taken = m_virtualClock->lineBytes(m_path, VirtualClock::LineDirection::ToPort);
     return OpenResult::Ok;
 }
 
@@ -128,7 +134,7 @@ void SerialPort::close() {
 
 void SerialPort::closeLocked() {
     if (m_fd < 0) return;
-    ::tcflush(m_fd, TCIOFLUSH);
+    purgeLocked();
     (void)::ioctl(m_fd, TIOCNXCL);
     ::close(m_fd);
     m_fd = -1;
@@ -144,19 +150,47 @@ void SerialPort::setTimeouts(const Timeouts& timeouts) {
     m_timeouts = timeouts;
 }
 
-bool SerialPort::hasQueuedBytes() const {
+bool SerialPort::hasQueuedBytes() {
     std::lock_guard lock(m_mutex);
     if (m_fd < 0) return false;
-    int in = 0;
+    awaitPeer();
     int out = 0;
-    if (::ioctl(m_fd, FIONREAD, &in) != 0) in = 0;
     if (::ioctl(m_fd, TIOCOUTQ, &out) != 0) out = 0;
-    return in > 0 || out > 0;
+    return inputQueued() > 0 || out > 0;
 }
 
 void SerialPort::purge() {
     std::lock_guard lock(m_mutex);
-    if (m_fd >= 0) ::tcflush(m_fd, TCIOFLUSH);
+    purgeLocked();
+}
+
+void SerialPort::purgeLocked() {
+    if (m_fd < 0) return;
+    m_taken += inputQueued();
+    ::tcflush(m_fd, TCIOFLUSH);
+}
+
+std::size_t SerialPort::inputQueued() const {
+    int in = 0;
+    if (::ioctl(m_fd, FIONREAD, &in) != 0) return 0;
+    return in > 0 ? static_cast<std::size_t>(in) : 0;
+}
+
+void SerialPort::awaitPeer() {
+    if (!m_virtualClock || m_fd < 0) return;
+    m_virtualClock->settle();
+    const auto deadline = SteadyClock::now() + kPeerWaitLimit;
+    while (true) {
+        const std::uint64_t sent = m_virtualClock->lineBytes(m_path, VirtualClock::LineDirection::ToPort);
+        const std::uint64_t here = m_taken + inputQueued();
+        if (here >= sent) return;
+        if (SteadyClock::now() >= deadline) {
+            // Bytes that never came (a flush on the way): stop waiting for them from now on.
+            m_taken += sent - here;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 }
 
 std::size_t SerialPort::write(std::span<const std::uint8_t> bytes) {
@@ -178,13 +212,17 @@ std::size_t SerialPort::write(std::span<const std::uint8_t> bytes) {
         if (::poll(&p, 1, wait) < 0 && errno != EINTR) break;
         if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) break;
     }
-    addLineTime(done);
+    if (m_virtualClock && done > 0) {
+        m_virtualClock->addLineTime(done, m_baud);
+        m_virtualClock->addLineBytes(m_path, VirtualClock::LineDirection::ToDevice, done);
+    }
     return done;
 }
 
 std::size_t SerialPort::read(std::span<std::uint8_t> bytes) {
     std::lock_guard lock(m_mutex);
     if (m_fd < 0 || bytes.empty()) return 0;
+    awaitPeer();
     const auto total =
         SteadyClock::now() + Millis(m_timeouts.readPerByte * bytes.size() + m_timeouts.readConstant);
     std::optional<SteadyClock::time_point> interval;  // starts with the first byte received
@@ -205,13 +243,11 @@ std::size_t SerialPort::read(std::span<std::uint8_t> bytes) {
         if (ready < 0 && errno != EINTR) break;
         if (ready > 0 && (p.revents & POLLIN) == 0) break;  // hang-up or error without data
     }
-    addLineTime(done);
+    if (m_virtualClock && done > 0) {
+        m_virtualClock->addLineTime(done, m_baud);
+        m_taken += done;
+    }
     return done;
-}
-
-void SerialPort::addLineTime(std::size_t bytes) {
-    if (bytes == 0) return;
-    if (auto* virtualClock = dynamic_cast<VirtualClock*>(&m_clock)) virtualClock->addLineTime(bytes, m_baud);
 }
 
 }  // namespace vessari

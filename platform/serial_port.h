@@ -11,6 +11,8 @@
 
 namespace vessari {
 
+class VirtualClock;
+
 // The device path of a port name: "COMn" is /dev/ttyS(n-1), an absolute path stays as it is,
 // any other name is a device under /dev.
 std::string serialDevicePath(const std::string& name);
@@ -34,7 +36,9 @@ public:
         std::uint32_t writeConstant = 80;
     };
 
-    // A virtual clock gets the line time of every byte sent and received; time-outs stay real.
+    // A virtual clock gets the line time of every byte sent and received. Before a read waits, and
+    // before queued bytes are looked at, its peers settle and the bytes they have written are let
+    // arrive; the time-outs themselves stay real.
     explicit SerialPort(Clock& clock);
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
@@ -50,7 +54,7 @@ public:
     void setTimeouts(const Timeouts& timeouts);
 
     // Bytes waiting in the input queue or not yet sent from the output queue.
-    bool hasQueuedBytes() const;
+    bool hasQueuedBytes();
     void purge();
 
     // Returns the number of bytes written or read (fewer on a time-out or a closed port).
@@ -59,13 +63,18 @@ public:
 
 private:
     void closeLocked();
-    void addLineTime(std::size_t bytes);
+    void purgeLocked();
+    std::size_t inputQueued() const;
+    // Under a virtual clock: the peers settle and what they have written reaches this side.
+    void awaitPeer();
 
-    Clock& m_clock;
+    VirtualClock* m_virtualClock = nullptr;
     mutable std::mutex m_mutex;
     int m_fd = -1;
+    std::string m_path;
     std::uint32_t m_baud = 57600;
     Timeouts m_timeouts;
+    std::uint64_t m_taken = 0;  // bytes of the line read or discarded here (virtual clock only)
 };
 
 }  // namespace vessari

@@ -4,13 +4,17 @@
 namespace vessari {
 
 void VirtualClock::sleep(std::uint32_t ms) {
+    settle();
+    advance(ms);
+}
+
+void VirtualClock::settle() {
     std::vector<SettleHook> hooks;
     {
         std::lock_guard lock(m_mutex);
         for (auto& [id, hook] : m_hooks) hooks.push_back(hook);
     }
     for (auto& hook : hooks) hook();
-    advance(ms);
 }
 
 void VirtualClock::addLineTime(std::size_t bytes, std::uint32_t baud) {
@@ -33,6 +37,17 @@ int VirtualClock::addSettleHook(SettleHook hook) {
 void VirtualClock::removeSettleHook(int id) {
     std::lock_guard lock(m_mutex);
     std::erase_if(m_hooks, [id](const auto& entry) { return entry.first == id; });
+}
+
+void VirtualClock::addLineBytes(const std::string& line, LineDirection direction, std::size_t bytes) {
+    std::lock_guard lock(m_mutex);
+    m_lineBytes[{line, direction}] += bytes;
+}
+
+std::uint64_t VirtualClock::lineBytes(const std::string& line, LineDirection direction) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_lineBytes.find({line, direction});
+    return it == m_lineBytes.end() ? 0 : it->second;
 }
 
 }  // namespace vessari

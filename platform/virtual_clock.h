@@ -4,7 +4,9 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/clock.h"
@@ -23,20 +25,32 @@ public:
 
     void advance(std::uint64_t ms) { m_now.fetch_add(ms); }
 
+    // Runs the settle hooks without moving time; the serial port does this before a read waits,
+    // so a simulator's answer is on the line before the real read time-out starts.
+    void settle();
+
     // Time on the line of `bytes` bytes at `baud` (10 bits a byte), added by the serial port.
     void addLineTime(std::size_t bytes, std::uint32_t baud);
 
-    // A settle hook is run (outside the clock's lock) at the start of every sleep.
+    // A settle hook is run (outside the clock's lock) at the start of every sleep and by settle().
     using SettleHook = std::function<void()>;
     int addSettleHook(SettleHook hook);
     void removeSettleHook(int id);
 
+    // Bytes written so far on a line (named by its device path), per direction. A pty hands bytes
+    // to its other side a moment later; with these totals each end can wait until what the other
+    // has written has really arrived, however busy the machine is.
+    enum class LineDirection { ToDevice, ToPort };
+    void addLineBytes(const std::string& line, LineDirection direction, std::size_t bytes);
+    std::uint64_t lineBytes(const std::string& line, LineDirection direction) const;
+
 private:
     std::atomic<std::uint64_t> m_now;
     std::atomic<std::uint64_t> m_lineMicros{0};
-    std::mutex m_mutex;
+    mutable std::mutex m_mutex;
     std::vector<std::pair<int, SettleHook>> m_hooks;
     int m_nextHookId = 1;
+    std::map<std::pair<std::string, LineDirection>, std::uint64_t> m_lineBytes;
 };
 
 }  // namespace vessari

@@ -9,17 +9,17 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 
 namespace vessari::sim {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 // After this much quiet following some bytes the peer hears that the line is idle.
 constexpr int kIdleGapMs = 20;
 constexpr int kWriteStallMs = 100;
+constexpr auto kSettleLimit = std::chrono::milliseconds(1000);
 // The kernel hands bytes from one side of a pty to the other a moment later; settling waits for
 // this much quiet before it trusts an empty queue.
 constexpr auto kSettleQuiet = std::chrono::microseconds(2000);
@@ -33,7 +33,7 @@ void makeRaw(int fd) {
 
 }  // namespace
 
-PtyServer::PtyServer(PtyPeer& peer) : m_peer(peer) {
+PtyServer::PtyServer(PtyPeer& peer, VirtualClock* ledger) : m_peer(peer), m_ledger(ledger) {
     if (!openPair()) return;
     m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
 }
@@ -41,7 +41,6 @@ PtyServer::PtyServer(PtyPeer& peer) : m_peer(peer) {
 PtyServer::~PtyServer() {
     if (m_thread.joinable()) {
         m_thread.request_stop();
-        m_delayCv.notify_all();
         const std::uint64_t one = 1;
         (void)::write(m_wake, &one, sizeof one);
         m_thread.join();
@@ -83,34 +82,59 @@ void PtyServer::run(std::stop_token stop) {
     bool heardSinceIdle = false;
     while (!stop.stop_requested()) {
         std::array<pollfd, 2> fds{pollfd{m_master, POLLIN, 0}, pollfd{m_wake, POLLIN, 0}};
-        const int ready = ::poll(fds.data(), fds.size(), kIdleGapMs);
+        const int ready = ::poll(fds.data(), fds.size(), pollTimeoutMs());
         if (stop.stop_requested()) break;
-        if (ready == 0) {
-            if (heardSinceIdle) m_peer.lineIdle();
-            heardSinceIdle = false;
+        if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
+            m_busy = true;
+            const ssize_t n = ::read(m_master, buffer.data(), buffer.size());
+            if (n > 0) {
+                m_received += static_cast<std::uint64_t>(n);
+                heardSinceIdle = true;
+                receive(buffer.data(), static_cast<std::size_t>(n));
+            }
+            writeDue();
+            m_busy = false;
             continue;
         }
-        if (ready < 0 || (fds[0].revents & POLLIN) == 0) continue;
-        m_busy = true;
-        const ssize_t n = ::read(m_master, buffer.data(), buffer.size());
-        if (n > 0) {
-            heardSinceIdle = true;
-            serveChunk(buffer.data(), static_cast<std::size_t>(n), stop);
+        writeDue();
+        if (ready == 0 && heardSinceIdle) {
+            m_peer.lineIdle();
+            heardSinceIdle = false;
         }
-        m_busy = false;
     }
 }
 
-void PtyServer::serveChunk(const std::uint8_t* bytes, std::size_t count, std::stop_token& stop) {
-    for (const auto& out : m_peer.receive(std::span(bytes, count))) {
-        if (out.delayMs > 0) {
-            std::unique_lock lock(m_delayMutex);
-            m_delayCv.wait_for(lock, std::chrono::milliseconds(out.delayMs),
-                               [&] { return stop.stop_requested(); });
-            if (stop.stop_requested()) return;
-        }
-        writeAll(out.bytes);
+void PtyServer::receive(const std::uint8_t* bytes, std::size_t count) {
+    const auto now = SteadyClock::now();
+    std::lock_guard lock(m_queueMutex);
+    for (auto& out : m_peer.receive(std::span(bytes, count))) {
+        m_queue.push_back(
+            {std::move(out.bytes), now + std::chrono::milliseconds(out.delayMs), out.delayMs > 0});
     }
+}
+
+// Answers go out in order; one held back keeps those behind it waiting.
+void PtyServer::writeDue() {
+    while (true) {
+        std::vector<std::uint8_t> bytes;
+        {
+            std::lock_guard lock(m_queueMutex);
+            if (m_queue.empty() || m_queue.front().due > SteadyClock::now()) return;
+            bytes = std::move(m_queue.front().bytes);
+        }
+        writeAll(bytes);
+        std::lock_guard lock(m_queueMutex);
+        m_queue.pop_front();
+    }
+}
+
+int PtyServer::pollTimeoutMs() {
+    std::lock_guard lock(m_queueMutex);
+    if (m_queue.empty()) return kIdleGapMs;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(m_queue.front().due - SteadyClock::now())
+            .count();
+    return static_cast<int>(std::clamp<long long>(left + 1, 0, kIdleGapMs));
 }
 
 void PtyServer::writeAll(const std::vector<std::uint8_t>& bytes) {
@@ -122,11 +146,12 @@ void PtyServer::writeAll(const std::vector<std::uint8_t>& bytes) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) return;
+        if (n < 0 && errno != EAGAIN) break;
         // Nobody reads the line: the answer is lost rather than the server stuck.
         pollfd p{m_master, POLLOUT, 0};
-        if (::poll(&p, 1, kWriteStallMs) <= 0) return;
+        if (::poll(&p, 1, kWriteStallMs) <= 0) break;
     }
+    if (m_ledger && done > 0) m_ledger->addLineBytes(m_path, VirtualClock::LineDirection::ToPort, done);
 }
 
 std::size_t PtyServer::pendingInput() const {
@@ -135,21 +160,50 @@ std::size_t PtyServer::pendingInput() const {
     return pending > 0 ? static_cast<std::size_t>(pending) : 0;
 }
 
-void PtyServer::settle(std::chrono::milliseconds limit) {
+// Everything the PC has written has been read and answered. Without a ledger an empty input queue
+// that stays empty for a moment has to do.
+bool PtyServer::answeredAll() {
+    if (m_busy) return false;
+    if (!m_ledger) return pendingInput() == 0;
+    return m_received >= m_ledger->lineBytes(m_path, VirtualClock::LineDirection::ToDevice);
+}
+
+template <class Done>
+void PtyServer::waitUntil(Done done) {
     if (!ok()) return;
-    const auto deadline = SteadyClock::now() + limit;
+    const auto deadline = SteadyClock::now() + kSettleLimit;
+    const auto quietNeeded = m_ledger ? SteadyClock::duration::zero() : kSettleQuiet;
     auto quietSince = SteadyClock::now();
     bool quiet = false;
     while (SteadyClock::now() < deadline) {
-        if (!m_busy && pendingInput() == 0) {
+        if (answeredAll() && done()) {
             if (!quiet) quietSince = SteadyClock::now();
             quiet = true;
-            if (SteadyClock::now() - quietSince >= kSettleQuiet) return;
+            if (SteadyClock::now() - quietSince >= quietNeeded) return;
         } else {
             quiet = false;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
+    // Bytes that never came (flushed on the way): stop waiting for them from now on.
+    if (m_ledger && !m_busy) {
+        const auto sent = m_ledger->lineBytes(m_path, VirtualClock::LineDirection::ToDevice);
+        if (m_received < sent) m_received = sent;
+    }
+}
+
+void PtyServer::settle() {
+    waitUntil([this] {
+        std::lock_guard lock(m_queueMutex);
+        return m_queue.empty() || m_queue.front().heldBack;
+    });
+}
+
+void PtyServer::drain() {
+    waitUntil([this] {
+        std::lock_guard lock(m_queueMutex);
+        return m_queue.empty();
+    });
 }
 
 }  // namespace vessari::sim

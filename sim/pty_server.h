@@ -3,18 +3,23 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "platform/virtual_clock.h"
 #include "sim/pty_peer.h"
 
 namespace vessari::sim {
 
 class PtyServer {
 public:
-    explicit PtyServer(PtyPeer& peer);
+    // With a virtual clock the server keeps the clock's byte ledger of its line, so that settling
+    // knows exactly what is still on the way.
+    explicit PtyServer(PtyPeer& peer, VirtualClock* ledger = nullptr);
     ~PtyServer();
     PtyServer(const PtyServer&) = delete;
     PtyServer& operator=(const PtyServer&) = delete;
@@ -23,24 +28,41 @@ public:
     // The path the PC opens (/dev/pts/N).
     const std::string& path() const { return m_path; }
 
-    // Waits (real time, at most `limit`) until the peer has answered every byte sent to it so far.
-    void settle(std::chrono::milliseconds limit = std::chrono::milliseconds(1000));
+    // Waits (real time, at most 1 s) until the peer has answered every byte sent to it so far,
+    // except answers it holds back on purpose (a slow answer and whatever queues behind it).
+    void settle();
+    // Waits (real time, at most 1 s) until every answer is out, the held-back ones too.
+    void drain();
 
 private:
+    using SteadyClock = std::chrono::steady_clock;
+    struct Pending {
+        std::vector<std::uint8_t> bytes;
+        SteadyClock::time_point due;
+        bool heldBack = false;
+    };
+
     bool openPair();
     void run(std::stop_token stop);
-    void serveChunk(const std::uint8_t* bytes, std::size_t count, std::stop_token& stop);
+    void receive(const std::uint8_t* bytes, std::size_t count);
+    void writeDue();
+    int pollTimeoutMs();
     void writeAll(const std::vector<std::uint8_t>& bytes);
     std::size_t pendingInput() const;
+    bool answeredAll();
+    template <class Done>
+    void waitUntil(Done done);
 
     PtyPeer& m_peer;
+    VirtualClock* m_ledger = nullptr;
     int m_master = -1;
     int m_slaveHold = -1;  // keeps the line alive while no PC has it open
     int m_wake = -1;
     std::string m_path;
     std::atomic<bool> m_busy{false};
-    std::mutex m_delayMutex;
-    std::condition_variable m_delayCv;
+    std::atomic<std::uint64_t> m_received{0};  // bytes read from the line, plus any it lost
+    mutable std::mutex m_queueMutex;
+    std::deque<Pending> m_queue;  // answers in line order
     std::jthread m_thread;
 };
 

@@ -22,11 +22,13 @@ public:
     const std::string& portPath() const { return m_server.path(); }
     ExpanderSim& device() { return m_device; }
     void settle() { m_server.settle(); }
+    // Also waits for the answers held back on purpose (a slow answer).
+    void drain() { m_server.drain(); }
 
 private:
     ExpanderSim m_device;
-    PtyServer m_server;
     VirtualClock* m_virtualClock = nullptr;
+    PtyServer m_server;
     int m_settleHook = 0;
 };
 

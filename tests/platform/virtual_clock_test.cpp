@@ -28,5 +28,21 @@ TEST(VirtualClock, LineTimeAtBaudRateAccumulates) {
     EXPECT_EQ(clock.now(), 221u);
 }
 
+TEST(VirtualClock, LineLedgerCountsPerLineAndDirection) {
+    VirtualClock clock;
+    using Dir = VirtualClock::LineDirection;
+    clock.addLineBytes("/dev/pts/1", Dir::ToDevice, 7);
+    clock.addLineBytes("/dev/pts/1", Dir::ToDevice, 4);
+    clock.addLineBytes("/dev/pts/1", Dir::ToPort, 5);
+    clock.addLineBytes("/dev/pts/2", Dir::ToDevice, 1);
+    EXPECT_EQ(clock.lineBytes("/dev/pts/1", Dir::ToDevice), 11u);
+    EXPECT_EQ(clock.lineBytes("/dev/pts/1", Dir::ToPort), 5u);
+    EXPECT_EQ(clock.lineBytes("/dev/pts/2", Dir::ToDevice), 1u);
+    EXPECT_EQ(clock.lineBytes("/dev/pts/3", Dir::ToPort), 0u);
+    const auto before = clock.now();
+    clock.settle();  // no hooks: nothing happens, time stays
+    EXPECT_EQ(clock.now(), before);
+}
+
 }  // namespace
 }  // namespace vessari

@@ -1,0 +1,252 @@
+// The expander link end to end through a pty: open, transactions, exchanges and their messages.
+#include <array>
+#include <thread>
+
+#include "core/link_protocol.h"
+#include "tests/link/link_fixture.h"
+
+namespace vessari::test {
+namespace {
+
+const Bytes kPollRequest{EXP_CMD_READ_RAM, 0x00, 0x00, 0x01};
+
+TEST(CComPortOpen, MissingPortNamesThePortInItsMessage) {
+    VirtualClock clock;
+    ScriptedMessages messages;
+    ProgramSettings settings{};
+    ResetProgramSettings(settings);
+    setFieldText(settings.PortPath, sizeof settings.PortPath, "/dev/vessari-no-such-port");
+    setFieldText(settings.PortName, sizeof settings.PortName, "COM7");
+    MonitorState monitor;
+    CComPort port(clock, messages, settings, monitor);
+
+    EXPECT_EQ(port.Open(), kOpenFailed);
+    EXPECT_FALSE(port.IsOpen());
+    const auto shown = messages.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Can't find COM7!\nThe resource might be used by another program.");
+    EXPECT_EQ(shown[0].caption, "Error");
+    EXPECT_EQ(shown[0].icon, MsgIcon::Error);
+}
+
+TEST_F(LinkTest, OpenPortStaysOpenUntilMarkedClosedThenSwitches) {
+    setFieldText(settings.PortPath, sizeof settings.PortPath, "/dev/vessari-no-such-port");
+    EXPECT_EQ(port.Open(), kOpenOk);  // still the old port
+    EXPECT_TRUE(messages.texts().empty());
+
+    port.MarkClosed();
+    EXPECT_EQ(port.Open(), kOpenFailed);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Can't find COM3!\nThe resource might be used by another program."});
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(LinkTest, PortHeldByOneLinkIsRefusedToAnother) {
+    MonitorState otherMonitor;
+    CComPort other(clock, messages, settings, otherMonitor);
+    EXPECT_EQ(other.Open(), kOpenFailed);
+    port.Close();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(other.Open(), kOpenOk);
+}
+
+TEST_F(LinkTest, TransactCopiesNoMoreThanTheAnswerHolds) {
+    loginDirectly();
+    device().withState([](sim::ExpanderState& s) { s.memory.setRam(0, 0x5C); });
+    Bytes out(10, 0xEE);
+    int received = 0;
+    EXPECT_EQ(port.TransactDefault(kPollRequest, out, 10, received), kTransactOk);
+    EXPECT_EQ(received, 2);
+    EXPECT_EQ(out, (Bytes{0x80, 0x5C, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE}));
+}
+
+TEST_F(LinkTest, RequestsNoFrameCanCarryAreNotSent) {
+    Bytes out(2);
+    int received = 0;
+    EXPECT_EQ(port.TransactDefault(Bytes{}, out, 2, received), kTransactNoAnswer);
+    EXPECT_EQ(port.TransactDefault(Bytes(254, 0x02), out, 2, received), kTransactNoAnswer);
+    EXPECT_TRUE(wire().empty());
+
+    // The longest request: a RAM write of 250 bytes.
+    EXPECT_EQ(port.TransactDefault(Bytes(253, 0x02), out, 1, received), kTransactOk);
+    const auto frames = wire();
+    ASSERT_EQ(frames.size(), 1u);
+    EXPECT_EQ(frames[0].size(), 256u);
+    EXPECT_EQ(frames[0][1], 0xFC);
+}
+
+// Every broken answer has its result; the next transaction is clean again because what was left of
+// the broken one is discarded first.
+TEST_F(LinkTest, BrokenAnswersGiveTheirTransactionResults) {
+    struct Case {
+        sim::Fault fault;
+        int result;
+    };
+    const Case cases[] = {
+        {sim::Fault::Silence, kTransactNoAnswer},    {sim::Fault::WrongHeader, kTransactBadHeader},
+        {sim::Fault::TooLongN, kTransactBadHeader},  {sim::Fault::BrokenChecksum, kTransactBadChecksum},
+        {sim::Fault::SlowAnswer, kTransactNoAnswer},
+    };
+    loginDirectly();
+    for (const auto& c : cases) {
+        device().injectFault(c.fault, 1);
+        Bytes out(2);
+        int received = 0;
+        const auto before = clock.now();
+        EXPECT_EQ(port.TransactDefault(kPollRequest, out, 2, received), c.result)
+            << static_cast<int>(c.fault);
+        if (c.result == kTransactBadHeader) {
+            EXPECT_GE(clock.now() - before, 10u);
+        }
+        sim.drain();  // a late answer lands now and is discarded by the next transaction
+
+        device().withState([](sim::ExpanderState& s) { s.memory.setRam(0, 0x77); });
+        EXPECT_EQ(port.TransactDefault(kPollRequest, out, 2, received), kTransactOk);
+        EXPECT_EQ(out, (Bytes{0x80, 0x77}));
+        device().withState([](sim::ExpanderState& s) { s.memory.setRam(0, 0x00); });
+    }
+}
+
+TEST_F(LinkTest, NoTriesMeansNoResponseWithoutTraffic) {
+    Bytes out(1);
+    EXPECT_EQ(port.ExchangeDefault(0, Bytes{EXP_CMD_END_SESSION}, out, 1, kExchangeDelayMs), kLinkNoResponse);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
+    EXPECT_TRUE(wire().empty());
+}
+
+// The answer's status decides; a refusal of the expected length ends at once, everything else is
+// retried up to the tries given.
+TEST_F(LinkTest, ExchangeStatusesGiveTheirResultsAndMessages) {
+    struct Case {
+        std::uint8_t status;
+        int readCount;  // 0: a one-byte status answer is expected; k: a read of k bytes
+        int result;
+        const char* text;
+        MsgIcon icon;
+        std::size_t frames;
+    };
+    const Case cases[] = {
+        {0x10, 0, kLinkChecksum, "Checksum error!", MsgIcon::Error, 10},
+        {0x20, 0, kLinkLoginPause, "Pause between system entry attempts is not over yet (8 sec)!",
+         MsgIcon::Error, 10},
+        {0x42, 0, kLinkDenied, "Wrong access password (or operation parameters)!", MsgIcon::Error, 1},
+        {0x40, 2, kLinkDenied, "Wrong access password (or operation parameters)!", MsgIcon::Error, 10},
+        {0x30, 0, kLinkOtherStatus,
+         "Program error ''Device responded: 0x30 (together with the title and CS)''", MsgIcon::None, 10},
+        {0x00, 0, kLinkOtherStatus, "Program error ''Device responded: 00 (together with the title and CS)''",
+         MsgIcon::None, 10},
+        // Accepted but short of the bytes asked for: never a success.
+        {0x80, 2, kLinkNoResponse, "No response from device!", MsgIcon::Error, 10},
+    };
+    for (const auto& c : cases) {
+        messages.clear();
+        device().clearRequests();
+        device().withFaults([&](sim::FaultPlan& f) {
+            f.statusAnswer = c.status;
+            f.inject(sim::Fault::StatusAnswer);
+        });
+        const Bytes request =
+            c.readCount == 0 ? Bytes{EXP_CMD_END_SESSION}
+                             : Bytes{EXP_CMD_READ_RAM, 0x00, 0x4C, static_cast<std::uint8_t>(c.readCount)};
+        Bytes out(static_cast<std::size_t>(c.readCount + 1), 0xEE);
+        const int result =
+            port.ExchangeDefault(kExchangeTries, request, out, c.readCount + 1, kExchangeDelayMs);
+        EXPECT_EQ(result, c.result) << std::hex << int(c.status);
+        const auto shown = messages.shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, c.text);
+        EXPECT_EQ(shown[0].caption, "Link error");
+        EXPECT_EQ(shown[0].icon, c.icon);
+        EXPECT_EQ(wire().size(), c.frames) << std::hex << int(c.status);
+    }
+    device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+}
+
+TEST_F(LinkTest, AcceptedAnswerSetsTheDeviceModeAndFillsTheOutput) {
+    loginDirectly();
+    device().withState([](sim::ExpanderState& s) {
+        s.mode = 5;
+        s.setIdentity(0x25);
+    });
+    Bytes out(2);
+    EXPECT_EQ(port.ExchangeDefault(kExchangeTries, Bytes{EXP_CMD_READ_RAM, 0x00, 0x4C, 0x01}, out, 2,
+                                   kExchangeDelayMs),
+              kLinkOk);
+    EXPECT_EQ(out, (Bytes{0x8A, 0x25}));
+    EXPECT_EQ(port.DeviceMode(), 5);
+    EXPECT_EQ(monitor.DeviceMode.load(), 5);
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(LinkTest, TenBusyAnswersWaitByDeviceModeThenGiveUp) {
+    struct Case {
+        int mode;
+        std::uint64_t waitMs;
+    };
+    for (const Case c : {Case{0, 100}, Case{1, 400}, Case{2, 100}, Case{6, 400}}) {
+        messages.clear();
+        device().clearRequests();
+        device().withState([&](sim::ExpanderState& s) { s.mode = c.mode; });
+        device().injectFault(sim::Fault::Busy, 10);
+        const auto before = clock.now();
+        Bytes out(1);
+        EXPECT_EQ(port.ExchangeDefault(kExchangeTries, Bytes{EXP_CMD_END_SESSION}, out, 1, kExchangeDelayMs),
+                  kLinkBusy);
+        const auto elapsed = clock.now() - before;
+        EXPECT_GE(elapsed, 10 * c.waitMs) << "mode " << c.mode;
+        EXPECT_LT(elapsed, 10 * c.waitMs + 100) << "mode " << c.mode;
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"Device is busy. Repeat request later!"});
+        EXPECT_EQ(wire().size(), 10u);
+    }
+}
+
+TEST_F(LinkTest, BusyThenAcceptedSucceeds) {
+    loginDirectly();
+    device().injectFault(sim::Fault::Busy, 3);
+    Bytes out(1);
+    EXPECT_EQ(port.ExchangeDefault(kExchangeTries, Bytes{EXP_CMD_END_SESSION}, out, 1, kExchangeDelayMs),
+              kLinkOk);
+    EXPECT_EQ(out[0], 0x80);
+    EXPECT_EQ(wire().size(), 4u);
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(LinkTest, TooLongAnswersAreNeverTakenAndEndInNoResponse) {
+    loginDirectly();
+    device().injectFault(sim::Fault::TooLongN);
+    Bytes out(2);
+    EXPECT_EQ(port.ExchangeDefault(kExchangeTries, kPollRequest, out, 2, kExchangeDelayMs), kLinkNoResponse);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
+    EXPECT_EQ(wire().size(), 10u);
+    device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+}
+
+// The monitoring worker and the GUI thread may both talk; frames never mix on the line.
+TEST_F(LinkTest, TwoThreadsExchangeWithoutMixingFrames) {
+    loginDirectly();
+    device().withState([](sim::ExpanderState& s) {
+        s.memory.setRam(0x10, 0x11);
+        s.memory.setRam(0x20, 0x22);
+    });
+    auto worker = [this](std::uint8_t address, std::uint8_t expected, int& failures) {
+        for (int i = 0; i < 25; ++i) {
+            Bytes out(2);
+            const int r = port.ExchangeDefault(kExchangeTries, Bytes{EXP_CMD_READ_RAM, 0x00, address, 0x01},
+                                               out, 2, kExchangeDelayMs);
+            if (r != kLinkOk || out[1] != expected) ++failures;
+        }
+    };
+    int failuresA = 0;
+    int failuresB = 0;
+    {
+        std::jthread a(worker, 0x10, 0x11, std::ref(failuresA));
+        std::jthread b(worker, 0x20, 0x22, std::ref(failuresB));
+    }
+    EXPECT_EQ(failuresA, 0);
+    EXPECT_EQ(failuresB, 0);
+    EXPECT_EQ(wire().size(), 50u);
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+}  // namespace
+}  // namespace vessari::test

@@ -1,0 +1,184 @@
+// The termios serial port against a bare pseudo-terminal: line settings, exclusive open, time-outs.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "platform/serial_port.h"
+#include "platform/virtual_clock.h"
+
+namespace vessari {
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// A pty pair whose master side the test drives by hand.
+class PtyPair {
+public:
+    PtyPair() {
+        m_master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (m_master < 0 || ::grantpt(m_master) != 0 || ::unlockpt(m_master) != 0) return;
+        ::fcntl(m_master, F_SETFL, ::fcntl(m_master, F_GETFL) | O_NONBLOCK);
+        std::array<char, 128> name{};
+        if (::ptsname_r(m_master, name.data(), name.size()) == 0) m_slave = name.data();
+    }
+    ~PtyPair() {
+        if (m_master >= 0) ::close(m_master);
+    }
+    int master() const { return m_master; }
+    const std::string& slave() const { return m_slave; }
+
+    termios lineSettings() const {
+        termios t{};
+        ::tcgetattr(m_master, &t);  // a master reports its slave's settings
+        return t;
+    }
+    std::vector<std::uint8_t> readAll(std::size_t count) const {
+        std::vector<std::uint8_t> bytes;
+        std::array<std::uint8_t, 1024> buffer{};
+        const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
+        while (bytes.size() < count && SteadyClock::now() < deadline) {
+            const ssize_t n = ::read(m_master, buffer.data(), std::min(buffer.size(), count - bytes.size()));
+            if (n > 0) {
+                bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + n);
+            } else {
+                ::usleep(500);
+            }
+        }
+        return bytes;
+    }
+
+private:
+    int m_master = -1;
+    std::string m_slave;
+};
+
+long long elapsedMs(SteadyClock::time_point since) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - since).count();
+}
+
+TEST(SerialDevicePath, PortNamesMapToDevices) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"COM1", "/dev/ttyS0"},       {"COM10", "/dev/ttyS9"},     {"ttyUSB0", "/dev/ttyUSB0"},
+        {"/dev/pts/7", "/dev/pts/7"}, {"/tmp/a/b", "/tmp/a/b"},    {"COM0", "/dev/COM0"},
+        {"COMX", "/dev/COMX"},        {"ttyACM1", "/dev/ttyACM1"},
+    };
+    for (const auto& [name, path] : cases) EXPECT_EQ(serialDevicePath(name), path) << name;
+}
+
+TEST(SerialPort, OpensRaw57600EightNoneOneWithFlowControlAsAsked) {
+    for (const bool rtsCts : {false, true}) {
+        PtyPair pty;
+        ASSERT_FALSE(pty.slave().empty());
+        SerialPort port(systemClock());
+        ASSERT_EQ(port.open(pty.slave(), {57600, rtsCts}), SerialPort::OpenResult::Ok);
+        const termios t = pty.lineSettings();
+        EXPECT_EQ(::cfgetospeed(&t), static_cast<speed_t>(B57600));
+        EXPECT_EQ(::cfgetispeed(&t), static_cast<speed_t>(B57600));
+        EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+        EXPECT_EQ(t.c_cflag & PARENB, 0u);
+        EXPECT_EQ(t.c_cflag & CSTOPB, 0u);
+        EXPECT_EQ((t.c_cflag & CRTSCTS) != 0, rtsCts);
+        EXPECT_EQ(t.c_lflag & (ICANON | ECHO | ISIG), 0u);
+        EXPECT_EQ(t.c_oflag & OPOST, 0u);
+    }
+}
+
+TEST(SerialPort, SecondOpenIsRefusedWhileTheFirstHoldsThePort) {
+    PtyPair pty;
+    SerialPort first(systemClock());
+    SerialPort second(systemClock());
+    ASSERT_EQ(first.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+    EXPECT_EQ(second.open(pty.slave(), {}), SerialPort::OpenResult::OpenFailed);
+    first.close();
+    EXPECT_EQ(second.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+}
+
+TEST(SerialPort, MissingDeviceAndUnknownSpeedFail) {
+    SerialPort port(systemClock());
+    EXPECT_EQ(port.open("/dev/vessari-no-such-port", {}), SerialPort::OpenResult::OpenFailed);
+    EXPECT_FALSE(port.isOpen());
+    PtyPair pty;
+    EXPECT_EQ(port.open(pty.slave(), {12345, false}), SerialPort::OpenResult::SetStateFailed);
+    EXPECT_FALSE(port.isOpen());
+}
+
+TEST(SerialPort, SilentLineEndsAReadAfterTheTotalTimeOut) {
+    PtyPair pty;
+    SerialPort port(systemClock());
+    ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+    std::array<std::uint8_t, 3> buffer{};
+    const auto start = SteadyClock::now();
+    EXPECT_EQ(port.read(buffer), 0u);
+    EXPECT_GE(elapsedMs(start), 80);  // 3 x 1 ms + 80 ms
+}
+
+TEST(SerialPort, GapAfterTheFirstBytesEndsAReadBeforeItsTotal) {
+    PtyPair pty;
+    SerialPort port(systemClock());
+    ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+    const std::array<std::uint8_t, 2> sent{0xAD, 0x00};
+    ASSERT_EQ(::write(pty.master(), sent.data(), sent.size()), 2);
+    std::vector<std::uint8_t> buffer(1000);  // total time-out 1080 ms, between bytes 80 ms
+    const auto start = SteadyClock::now();
+    EXPECT_EQ(port.read(buffer), 2u);
+    EXPECT_GE(elapsedMs(start), 75);
+    EXPECT_LT(elapsedMs(start), 700);
+    EXPECT_EQ(buffer[0], 0xAD);
+}
+
+TEST(SerialPort, BytesPassUnchangedAndPurgeDropsWhatWaits) {
+    PtyPair pty;
+    SerialPort port(systemClock());
+    ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+    // Bytes a cooked line would change: CR, LF, XON/XOFF, interrupt and end-of-file.
+    const std::vector<std::uint8_t> sent{0x0D, 0x0A, 0x11, 0x13, 0x03, 0x04, 0x7F, 0xFF, 0x00};
+    EXPECT_EQ(port.write(sent), sent.size());
+    EXPECT_EQ(pty.readAll(sent.size()), sent);
+
+    ASSERT_EQ(::write(pty.master(), sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    std::vector<std::uint8_t> back(sent.size());
+    EXPECT_EQ(port.read(back), sent.size());
+    EXPECT_EQ(back, sent);
+
+    ASSERT_EQ(::write(pty.master(), sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
+    const auto deadline = SteadyClock::now() + std::chrono::seconds(1);
+    while (!port.hasQueuedBytes() && SteadyClock::now() < deadline) ::usleep(500);
+    EXPECT_TRUE(port.hasQueuedBytes());
+    port.purge();
+    EXPECT_FALSE(port.hasQueuedBytes());
+}
+
+TEST(SerialPort, VirtualClockGetsTheLineTimeOfBytesBothWays) {
+    PtyPair pty;
+    VirtualClock clock(0);
+    SerialPort port(clock);
+    ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+    const std::vector<std::uint8_t> block(576, 0x55);  // 576 bytes at 57600 baud: 100 ms
+    EXPECT_EQ(port.write(block), block.size());
+    EXPECT_EQ(clock.now(), 100u);
+    EXPECT_EQ(pty.readAll(block.size()).size(), block.size());
+    ASSERT_EQ(::write(pty.master(), block.data(), block.size()), static_cast<ssize_t>(block.size()));
+    std::vector<std::uint8_t> back(block.size());
+    EXPECT_EQ(port.read(back), block.size());
+    EXPECT_EQ(clock.now(), 200u);
+}
+
+TEST(SerialPort, ClosedPortNeitherReadsNorWrites) {
+    SerialPort port(systemClock());
+    std::array<std::uint8_t, 4> bytes{1, 2, 3, 4};
+    EXPECT_EQ(port.write(bytes), 0u);
+    EXPECT_EQ(port.read(bytes), 0u);
+    EXPECT_FALSE(port.hasQueuedBytes());
+    port.close();
+}
+
+}  // namespace
+}  // namespace vessari

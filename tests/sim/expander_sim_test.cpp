@@ -1,0 +1,90 @@
+// The simulated expander's answers and injected faults, byte for byte, without a line.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/virtual_clock.h"
+#include "sim/expander_sim.h"
+
+namespace vessari::sim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kPoll{0xDA, 0x03, 0x00, 0x00, 0x00, 0x01, 0xD8};
+const Bytes kLogin4725{0xDA, 0x04, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x44};
+
+class ExpanderSimTest : public ::testing::Test {
+protected:
+    std::vector<PtyPeer::Output> send(const Bytes& bytes) { return device.receive(bytes); }
+    Bytes answer(const Bytes& bytes) {
+        const auto out = send(bytes);
+        return out.size() == 1 ? out[0].bytes : Bytes{};
+    }
+
+    VirtualClock clock;
+    ExpanderSim device{clock};
+};
+
+TEST_F(ExpanderSimTest, PollIsRefusedBeforeTheLoginAndAnsweredAfter) {
+    EXPECT_EQ(answer(kPoll), (Bytes{0xAD, 0x00, 0x40, 0xED}));
+    EXPECT_EQ(answer(kLogin4725), (Bytes{0xAD, 0x00, 0x80, 0x2D}));
+    device.withState([](ExpanderState& s) { s.memory.setRam(0, 0x18); });
+    EXPECT_EQ(answer(kPoll), (Bytes{0xAD, 0x01, 0x80, 0x18, 0x34}));
+}
+
+TEST_F(ExpanderSimTest, StatusCarriesTheDeviceMode) {
+    device.withState([](ExpanderState& s) { s.mode = 3; });
+    EXPECT_EQ(answer(kPoll), (Bytes{0xAD, 0x00, 0x46, 0xEB}));
+}
+
+TEST_F(ExpanderSimTest, InjectedFaultsShapeTheAnswer) {
+    ASSERT_EQ(answer(kLogin4725).at(2), 0x80);
+    device.injectFault(Fault::Silence, 1);
+    EXPECT_TRUE(send(kPoll).empty());
+
+    device.injectFault(Fault::Busy, 1);
+    EXPECT_EQ(answer(kPoll), (Bytes{0xAD, 0x00, 0x60, 0xCD}));
+
+    device.injectFault(Fault::BrokenChecksum, 1);
+    const Bytes broken = answer(kPoll);
+    ASSERT_EQ(broken.size(), 5u);
+    EXPECT_NE(broken[4], 0xAD ^ 0x01 ^ 0x80 ^ broken[3]);
+
+    device.injectFault(Fault::WrongHeader, 1);
+    EXPECT_NE(answer(kPoll).at(0), 0xAD);
+
+    device.injectFault(Fault::TooLongN, 1);
+    const Bytes tooLong = answer(kPoll);
+    ASSERT_EQ(tooLong.size(), 0x41u + 4u);
+    EXPECT_EQ(tooLong[1], 0x41);
+
+    device.injectFault(Fault::SlowAnswer, 1);
+    const auto slow = send(kPoll);
+    ASSERT_EQ(slow.size(), 1u);
+    EXPECT_GT(slow[0].delayMs, 80u);
+
+    // Every counted fault is used up: a clean answer again.
+    const auto clean = send(kPoll);
+    ASSERT_EQ(clean.size(), 1u);
+    EXPECT_EQ(clean[0].delayMs, 0u);
+    EXPECT_EQ(clean[0].bytes.size(), 5u);
+    EXPECT_EQ(clean[0].bytes[4], 0xAD ^ 0x01 ^ 0x80 ^ clean[0].bytes[3]);
+}
+
+TEST_F(ExpanderSimTest, KeypadFramesAreNotAnswered) {
+    EXPECT_TRUE(send(Bytes{0xE5, 0x00, 0x01, 0xE4}).empty());
+    EXPECT_EQ(device.requests().size(), 1u);
+}
+
+TEST_F(ExpanderSimTest, WrongLoginStartsThePauseOnTheClock) {
+    device.withState([](ExpanderState& s) { s.accessCode = makeAccessCode(0x1111); });
+    EXPECT_EQ(answer(kLogin4725).at(2), 0x40);
+    clock.advance(7999);
+    EXPECT_EQ(answer(kLogin4725).at(2), 0x20);
+    clock.advance(1);
+    EXPECT_EQ(answer(kLogin4725).at(2), 0x40);
+}
+
+}  // namespace
+}  // namespace vessari::sim

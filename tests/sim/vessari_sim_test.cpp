@@ -1,0 +1,109 @@
+// The vessari-sim program: prints and announces its pty, answers on it, and withdraws on SIGTERM.
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/port_announcement.h"
+#include "platform/serial_port.h"
+
+extern char** environ;
+
+namespace vessari {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Starts the program with its output on a pipe; reads the first line.
+class SimProcess {
+public:
+    explicit SimProcess(std::vector<std::string> args) {
+        int pipeFds[2];
+        if (::pipe(pipeFds) != 0) return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
+        posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        args.insert(args.begin(), VESSARI_SIM_EXE);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&m_pid, VESSARI_SIM_EXE, &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        ::close(pipeFds[1]);
+        m_out = pipeFds[0];
+    }
+    ~SimProcess() {
+        if (m_pid > 0) stop();
+        if (m_out >= 0) ::close(m_out);
+    }
+
+    std::string firstLine() {
+        std::string line;
+        char c = 0;
+        while (::read(m_out, &c, 1) == 1 && c != '\n') line.push_back(c);
+        return line;
+    }
+    int stop() {
+        ::kill(m_pid, SIGTERM);
+        int status = 0;
+        ::waitpid(m_pid, &status, 0);
+        m_pid = -1;
+        return status;
+    }
+
+private:
+    pid_t m_pid = -1;
+    int m_out = -1;
+};
+
+TEST(VessariSim, ServesAndAnnouncesItsPtyUntilTerminated) {
+    SimProcess sim({"--system-code", "12AB", "--access-code", "1234"});
+    const std::string path = sim.firstLine();
+    ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
+
+    const auto ports = listAnnouncedPorts();
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].path, path);
+
+    SerialPort line(systemClock());
+    ASSERT_EQ(line.open(path, {}), SerialPort::OpenResult::Ok);
+    // The program runs on real time in its own process; give it time to answer on a busy machine.
+    SerialPort::Timeouts patient;
+    patient.readConstant = 5000;
+    line.setTimeouts(patient);
+    auto ask = [&](const Bytes& request, std::size_t answerSize) {
+        EXPECT_EQ(line.write(request), request.size());
+        Bytes answer(answerSize);
+        answer.resize(line.read(answer));
+        return answer;
+    };
+    EXPECT_EQ(ask({0xDA, 0x03, 0x00, 0x00, 0x00, 0x01, 0xD8}, 4), (Bytes{0xAD, 0x00, 0x40, 0xED}));
+    // Login with 1234, then the identity block's system code.
+    EXPECT_EQ(ask({0xDA, 0x04, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x00}, 4), (Bytes{0xAD, 0x00, 0x80, 0x2D}));
+    EXPECT_EQ(ask({0xDA, 0x03, 0x01, 0x60, 0x00, 0x02, 0xBA}, 6),
+              (Bytes{0xAD, 0x02, 0x80, 0x12, 0xAB, 0x96}));
+    line.close();
+
+    const int status = sim.stop();
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(listAnnouncedPorts().empty());
+}
+
+TEST(VessariSim, RefusesUnknownOptions) {
+    SimProcess sim({"--access-code", "12x4"});
+    EXPECT_EQ(sim.firstLine(), "");
+    const int status = sim.stop();
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
+}  // namespace vessari

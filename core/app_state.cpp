@@ -8,7 +8,10 @@
 namespace vessari {
 
 AppState::AppState(Clock& clock, MessageService& messages)
-    : m_clock(clock), m_messages(messages), m_model(std::make_unique<SystemModel>()) {
+    : comPort(clock, messages, settings, monitor),
+      m_clock(clock),
+      m_messages(messages),
+      m_model(std::make_unique<SystemModel>()) {
     std::memset(m_model.get(), 0, sizeof(SystemModel));
 }
 

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/ccom_port.h"
 #include "core/monitor_state.h"
 #include "core/program_settings.h"
 #include "core/random_sequence.h"
@@ -23,6 +24,7 @@ public:
     const SystemModel& model() const { return *m_model; }
     ProgramSettings settings{};
     MonitorState monitor;
+    CComPort comPort;  // the program's one expander link (g_ComPort)
     CRandomSequence random;
     std::filesystem::path programDir;  // ends with a separator
     bool untouchedNew = false;         // a new model nobody has touched: no save question

@@ -391,7 +391,8 @@ int CMainDlg::SaveSystemAs() {
 
 void CMainDlg::OnSettings() {
     if (!RunProgramSettingsSheet(m_state.settings, m_state.messages(), m_options.enumeratePorts, this)) return;
-    // The serial link reopens the chosen port on its next exchange once it exists.
+    // The link is marked closed, not closed: its next open drops the old port and takes the chosen one.
+    m_state.comPort.MarkClosed();
     m_settingsFile.Save();
 }
 

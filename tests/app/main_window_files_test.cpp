@@ -17,9 +17,11 @@
 #include <vector>
 
 #include "core/app/cmain_dlg.h"
+#include "core/expander_session.h"
 #include "core/settings_file.h"
 #include "core/sts_archive.h"
 #include "platform/virtual_clock.h"
+#include "sim/simulated_expander.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -266,6 +268,21 @@ TEST_F(MainWindowFiles, SettingsSheetCancelChangesNothing) {
     });
     window->OnSettings();
     EXPECT_EQ(std::memcmp(&before, &state->settings, sizeof before), 0);
+}
+
+TEST_F(MainWindowFiles, SettingsSheetOkMarksTheLinkClosedAndTheNextOpenTakesThePortAgain) {
+    start();
+    sim::SimulatedExpander expander(clock);
+    std::strcpy(state->settings.PortPath, expander.portPath().c_str());
+    ASSERT_EQ(state->comPort.Open(), kOpenOk);
+    onNextDialog([](QWidget* sheet) { sheet->findChild<QPushButton*>("IDOK")->click(); });
+    window->OnSettings();
+    EXPECT_STREQ(state->settings.PortPath, expander.portPath().c_str());  // no port chosen: unchanged
+    EXPECT_FALSE(state->comPort.IsOpen());
+    // The old handle is dropped first, so the exclusive open of the same port succeeds.
+    EXPECT_EQ(state->comPort.Open(), kOpenOk);
+    EXPECT_TRUE(PollExpander(state->comPort));
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 TEST_F(MainWindowFiles, CompanionsStartFromTheProgramDirectoryWithAnArgumentList) {

@@ -186,9 +186,11 @@ void PtyServer::waitUntil(Done done) {
         std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     // Bytes that never came (flushed on the way): stop waiting for them from now on.
-    if (m_ledger && !m_busy) {
+    if (m_ledger) {
         const auto sent = m_ledger->lineBytes(m_path, VirtualClock::LineDirection::ToDevice);
-        if (m_received < sent) m_received = sent;
+        auto seen = m_received.load();
+        while (seen < sent && !m_received.compare_exchange_weak(seen, sent)) {
+        }
     }
 }
 

@@ -35,6 +35,8 @@ void makeRaw(int fd) {
 
 PtyServer::PtyServer(PtyPeer& peer, VirtualClock* ledger) : m_peer(peer), m_ledger(ledger) {
     if (!openPair()) return;
+    // A pty number can come round again on the same clock; only bytes from now on are ours.
+    if (m_ledger) m_received = m_ledger->lineBytes(m_path, VirtualClock::LineDirection::ToDevice);
     m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
 }
 

@@ -1,0 +1,349 @@
+// Both stages of cloning end to end, through pseudo-terminals, against simulated expanders.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/virtual_clock.h"
+#include "sim/simulated_expander.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_dir.h"
+#include "utilities/cloner/blank_template.h"
+#include "utilities/cloner/clone_file.h"
+#include "utilities/cloner/clone_transfer.h"
+
+namespace vessari {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr char kNoAnswer[] = "Нет ответа от расширителя";
+constexpr char kWrongCode[] = "Неверный код доступа";
+constexpr char kAppTitle[] = "Утилита клонирования \"Mirrant\"";
+
+class RecordingView final : public CloneView {
+public:
+    void setStatus(const std::string& text) override { statuses.push_back(text); }
+    void setProgressRange(int maximum) override { ranges.push_back(maximum); }
+    void setProgress(int value) override { progress = value; }
+    // Runs before every attempt; `beforeAttempt` sees the number of the attempt about to go out.
+    void pump() override {
+        ++pumps;
+        if (beforeAttempt) beforeAttempt(pumps);
+    }
+
+    std::function<void(int)> beforeAttempt;
+    std::vector<std::string> statuses;
+    std::vector<int> ranges;
+    int progress = -1;
+    int pumps = 0;
+};
+
+// A programmed unit: its own identity, access code and settings memory.
+void programUnit(sim::ExpanderSim& device, std::uint8_t identity, std::uint16_t code, std::uint8_t seed) {
+    device.withState([&](sim::ExpanderState& s) {
+        s.setIdentity(identity);
+        s.accessCode = makeAccessCode(code);
+        for (std::uint32_t a = 0x6000; a < 0x8000; ++a) {
+            s.memory.setRom(a, static_cast<std::uint8_t>(seed + 13 * a + (a >> 8)));
+        }
+        s.setSystemCode(0x1234);
+    });
+}
+
+Bytes settingsMemory(sim::ExpanderSim& device, std::uint32_t top) {
+    return device.withState([&](sim::ExpanderState& s) {
+        Bytes m;
+        for (std::uint32_t a = 0x6000; a < top; ++a) m.push_back(s.memory.rom(a));
+        return m;
+    });
+}
+
+AccessCode codeOf(sim::ExpanderSim& device) {
+    return device.withState([](sim::ExpanderState& s) { return s.accessCode; });
+}
+
+std::uint32_t addressOf(const Bytes& frame) {
+    return static_cast<std::uint32_t>(frame[3] << 8 | frame[4]);
+}
+
+std::vector<Bytes> framesWithCommand(const std::vector<Bytes>& frames, std::uint8_t command) {
+    std::vector<Bytes> out;
+    for (const auto& f : frames) {
+        if (f.size() > 2 && f[2] == command) out.push_back(f);
+    }
+    return out;
+}
+
+class CloneTransferTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(source.ok());
+        ASSERT_TRUE(target.ok());
+    }
+
+    CloneTransfer::Result stage1(std::uint16_t code) {
+        EXPECT_TRUE(link.open(source.portPath(), "COM1"));
+        const auto result = transfer.readSource(code, view);
+        link.close();
+        return result;
+    }
+    CloneTransfer::Result stage2(std::uint16_t code) {
+        EXPECT_TRUE(link.open(target.portPath(), "COM1"));
+        const auto result = transfer.writeTarget(code, view);
+        link.close();
+        return result;
+    }
+    std::vector<Bytes> wire(sim::SimulatedExpander& unit) {
+        unit.settle();
+        return unit.device().requests();
+    }
+    // The image as stage 2 must leave it in the target: the source's memory, with the event log and
+    // what follows it up to 0x7600 as 0xFF.
+    static Bytes expectedCopy(const Bytes& original) {
+        Bytes copy = original;
+        for (std::size_t o = 0x800; o < 0x1600 && o < copy.size(); ++o) copy[o] = 0xFF;
+        return copy;
+    }
+
+    VirtualClock clock;
+    test::ScriptedMessages messages;
+    sim::SimulatedExpander source{clock};
+    sim::SimulatedExpander target{clock};
+    CloneLink link{clock, messages};
+    CloneTransfer transfer{link, messages, defaultCloneKey()};
+    RecordingView view;
+};
+
+TEST_F(CloneTransferTest, StageOneLeavesTheSourceBlankWithTheDefaultCodeAndRestartsIt) {
+    programUnit(source.device(), 0x41, 0x1234, 7);
+    ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(transfer.warning().empty());
+    EXPECT_TRUE(transfer.imageComplete());
+
+    const CloneMemory blank = BuildBlankTemplate();
+    EXPECT_EQ(settingsMemory(source.device(), 0x8000), Bytes(blank.begin(), blank.end()));
+    EXPECT_EQ(codeOf(source.device()), kDefaultAccessCode);
+
+    const auto frames = wire(source);
+    ASSERT_GE(frames.size(), 4u);
+    EXPECT_EQ(frames[0], (Bytes{0xDA, 0x04, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x00}));
+    EXPECT_EQ(frames[1], (Bytes{0xDA, 0x03, 0x00, 0x00, 0x4C, 0x01, 0x94}));
+    EXPECT_EQ(frames[2], (Bytes{0xDA, 0x03, 0x01, 0x60, 0x00, 0x40, 0xF8}));
+    EXPECT_EQ(frames[frames.size() - 2],
+              (Bytes{0xDA, 0x08, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x47, 0x25, 0xA5, 0x5A, 0x91}));
+    EXPECT_EQ(frames.back(), (Bytes{0xDA, 0x00, 0x08, 0xD2}));
+
+    // Every block is read before the first one is cleared: 128 reads, then 128 writes upwards.
+    const auto reads = framesWithCommand(frames, 0x01);
+    const auto writes = framesWithCommand(frames, 0x03);
+    ASSERT_EQ(reads.size(), 128u);
+    ASSERT_EQ(writes.size(), 128u);
+    EXPECT_EQ(frames[2 + 128], writes.front());
+    for (std::size_t i = 0; i < 128; ++i) {
+        EXPECT_EQ(addressOf(reads[i]), 0x6000 + 64 * i);
+        EXPECT_EQ(addressOf(writes[i]), 0x6000 + 64 * i);
+        EXPECT_EQ(writes[i].size(), 70u);
+        EXPECT_EQ(writes[i][1], 0x42);
+    }
+    EXPECT_EQ(view.statuses.back(), "Чтение настроек расширителя 1");
+    EXPECT_EQ(view.ranges.back(), 64);
+    EXPECT_EQ(view.progress, 64);
+}
+
+TEST_F(CloneTransferTest, StageTwoWritesTheImageTopDownAndGivesTheTargetTheSourceCode) {
+    programUnit(source.device(), 0x41, 0x1234, 7);
+    const Bytes original = settingsMemory(source.device(), 0x8000);
+    ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
+
+    target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
+    ASSERT_EQ(stage2(0x1234), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(transfer.warning().empty());
+    EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
+    EXPECT_EQ(codeOf(target.device()), makeAccessCode(0x1234));
+
+    const auto frames = wire(target);
+    EXPECT_EQ(frames[0], (Bytes{0xDA, 0x04, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x44}));
+    EXPECT_EQ(frames[1], (Bytes{0xDA, 0x03, 0x01, 0x60, 0x00, 0x40, 0xF8}));
+    const auto writes = framesWithCommand(frames, 0x03);
+    ASSERT_EQ(writes.size(), 128u);
+    for (std::size_t i = 0; i < 128; ++i) EXPECT_EQ(addressOf(writes[i]), 0x7FC0 - 64 * i);
+    EXPECT_EQ(addressOf(writes.back()), 0x6000u);
+    for (const auto& w : writes) {
+        if (addressOf(w) < 0x6800 || addressOf(w) >= 0x7600) continue;
+        EXPECT_EQ(Bytes(w.begin() + 5, w.end() - 1), Bytes(64, 0xFF)) << std::hex << addressOf(w);
+    }
+    EXPECT_EQ(frames[frames.size() - 2],
+              (Bytes{0xDA, 0x08, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x12, 0x34, 0xA5, 0x5A, 0x91}));
+    EXPECT_EQ(frames.back(), (Bytes{0xDA, 0x00, 0x08, 0xD2}));
+}
+
+TEST_F(CloneTransferTest, TheIdentityFixesHowMuchMemoryMovesAndHowLongAWriteWaits) {
+    struct Case {
+        std::uint8_t identity;
+        std::uint32_t top;
+        std::uint64_t writeWait;
+    };
+    const Case cases[] = {{0x41, 0x8000, 40}, {0x12, 0x78C0, 100}, {0x75, 0x78C0, 40}, {0x2A, 0x7AC0, 100}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.identity);
+        source.device().clearRequests();
+        programUnit(source.device(), c.identity, 0x4725, 3);
+        CloneTransfer fresh{link, messages, defaultCloneKey()};
+        std::vector<std::uint64_t> times;
+        view.beforeAttempt = [&](int) { times.push_back(clock.now()); };
+        ASSERT_TRUE(link.open(source.portPath(), "COM1"));
+        ASSERT_EQ(fresh.readSource(0x4725, view), CloneTransfer::Result::Done);
+        link.close();
+        const std::size_t blocks = (c.top - 0x6000) / 64;
+        const auto frames = wire(source);
+        EXPECT_EQ(framesWithCommand(frames, 0x01).size(), blocks);
+        EXPECT_EQ(framesWithCommand(frames, 0x03).size(), blocks);
+        // A block write's attempt lasts its wait plus the time of 74 bytes on the line.
+        const std::uint64_t step = times[2 + blocks + 1] - times[2 + blocks];
+        EXPECT_GE(step, c.writeWait);
+        EXPECT_LT(step, c.writeWait + 20);
+        view.pumps = 0;
+    }
+}
+
+TEST_F(CloneTransferTest, ASourceThatFallsSilentWhileBeingReadIsLeftAsItWas) {
+    programUnit(source.device(), 0x41, 0x1234, 9);
+    const Bytes original = settingsMemory(source.device(), 0x8000);
+    view.beforeAttempt = [&](int attempt) {
+        if (attempt == 2 + 40) source.device().injectFault(sim::Fault::Silence);
+    };
+    EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Failed);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, kNoAnswer);
+    EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+    EXPECT_FALSE(transfer.imageComplete());
+    EXPECT_EQ(view.progress, 0);
+    EXPECT_EQ(view.statuses.back(), "");
+    EXPECT_EQ(settingsMemory(source.device(), 0x8000), original);
+    EXPECT_EQ(codeOf(source.device()), makeAccessCode(0x1234));
+    EXPECT_TRUE(framesWithCommand(wire(source), 0x03).empty());
+
+    // The stage is simply repeated once the source answers again.
+    source.device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+    view.beforeAttempt = nullptr;
+    messages.clear();
+    EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+    target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
+    ASSERT_EQ(stage2(0x1234), CloneTransfer::Result::Done);
+    EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
+}
+
+TEST_F(CloneTransferTest, ASourceThatFallsSilentWhileBeingClearedLeavesACompleteImageThatCanBeSaved) {
+    programUnit(source.device(), 0x41, 0x1234, 11);
+    const Bytes original = settingsMemory(source.device(), 0x8000);
+    view.beforeAttempt = [&](int attempt) {
+        if (attempt == 2 + 128 + 5) source.device().injectFault(sim::Fault::Silence);
+    };
+    EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Failed);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kNoAnswer});
+    EXPECT_TRUE(transfer.imageComplete());
+
+    test::TempDir dir;
+    const auto file = (dir.path() / "source.cln").string();
+    ASSERT_EQ(saveCloneFile(file, transfer.image().bytes()), 0);
+
+    // A repeated stage 1 clears what is left without reading the half-cleared source again.
+    source.device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+    source.device().clearRequests();
+    view.beforeAttempt = nullptr;
+    const CloneMemory imageBefore = transfer.image().bytes();
+    EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
+    EXPECT_TRUE(framesWithCommand(wire(source), 0x01).empty());
+    EXPECT_EQ(transfer.image().bytes(), imageBefore);
+    const CloneMemory blank = BuildBlankTemplate();
+    EXPECT_EQ(settingsMemory(source.device(), 0x8000), Bytes(blank.begin(), blank.end()));
+
+    // The saved file carries the whole source into a target.
+    CloneMemory loaded{};
+    ASSERT_EQ(loadCloneFile(file, loaded), CloneFileStatus::Ok);
+    transfer.replaceImage(loaded);
+    target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
+    ASSERT_EQ(stage2(0x1234), CloneTransfer::Result::Done);
+    EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
+}
+
+TEST_F(CloneTransferTest, AWrongCodeEndsTheStageAtOnce) {
+    programUnit(source.device(), 0x41, 0x1234, 5);
+    const Bytes original = settingsMemory(source.device(), 0x8000);
+    EXPECT_EQ(stage1(0x1111), CloneTransfer::Result::Failed);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kWrongCode});
+    EXPECT_EQ(wire(source).size(), 1u);
+    EXPECT_EQ(settingsMemory(source.device(), 0x8000), original);
+}
+
+TEST_F(CloneTransferTest, ASilentExpanderGetsTwoHundredFiftyLoginAttempts) {
+    source.device().injectFault(sim::Fault::Silence);
+    const std::uint64_t start = clock.now();
+    EXPECT_EQ(stage1(0x4725), CloneTransfer::Result::Failed);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kNoAnswer});
+    EXPECT_EQ(wire(source).size(), 250u);
+    EXPECT_EQ(view.ranges.front(), 250);
+    EXPECT_GE(clock.now() - start, 250u * 40u);
+}
+
+TEST_F(CloneTransferTest, TheLastAllowedAttemptStillCounts) {
+    programUnit(source.device(), 0x41, 0x4725, 5);
+    view.beforeAttempt = [&](int attempt) {
+        if (attempt == 2 + 10) source.device().injectFault(sim::Fault::Silence, 19);
+    };
+    EXPECT_EQ(stage1(0x4725), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 19u);
+}
+
+TEST_F(CloneTransferTest, AnUnconfirmedCodeChangeAndRestartGiveAWarningNotAPlainSuccess) {
+    programUnit(source.device(), 0x41, 0x1234, 5);
+    view.beforeAttempt = [&](int attempt) {
+        if (attempt == 2 + 128 + 128 + 1) source.device().injectFault(sim::Fault::Silence);
+    };
+    EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(transfer.warning(),
+              "Расширитель 1 не подтвердил смену кода доступа: код доступа по умолчанию может быть не "
+              "установлен.\r\nРасширитель 1 не подтвердил перезапуск.");
+    const auto frames = wire(source);
+    EXPECT_EQ(framesWithCommand(frames, 0x07).size(), 1u + 4u);
+    EXPECT_EQ(framesWithCommand(frames, 0x08).size(), 4u);
+}
+
+TEST_F(CloneTransferTest, AProgrammedTargetIsWrittenOnlyWhenTheUserAgrees) {
+    programUnit(source.device(), 0x41, 0x4725, 5);
+    ASSERT_EQ(stage1(0x4725), CloneTransfer::Result::Done);
+    programUnit(target.device(), 0x41, 0x4725, 77);
+    const Bytes targetBefore = settingsMemory(target.device(), 0x8000);
+
+    messages.answer(MsgAnswer::No);
+    EXPECT_EQ(stage2(0x4725), CloneTransfer::Result::Failed);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(
+        messages.shown()[0].text,
+        "Расширитель был запрограммирован для работы в системе с кодом \"12xx\". Все содержащиеся в нем "
+        "настройки будут удалены. Продолжить?     ");
+    EXPECT_EQ(messages.shown()[0].caption, "Подтверждение");
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(settingsMemory(target.device(), 0x8000), targetBefore);
+    EXPECT_EQ(view.progress, 0);
+
+    messages.clear();
+    target.device().clearRequests();
+    messages.answer(MsgAnswer::Yes);
+    EXPECT_EQ(stage2(0x4725), CloneTransfer::Result::Done);
+    const auto frames = wire(target);
+    EXPECT_EQ(frames[2], frames[0]);  // logged in again after the question
+    EXPECT_EQ(framesWithCommand(frames, 0x03).size(), 128u);
+}
+
+}  // namespace
+}  // namespace vessari

@@ -1,0 +1,47 @@
+// Opening Mirrant's port and running one attempt of an exchange.
+#include "utilities/cloner/clone_link.h"
+
+#include "utilities/cloner/clone_texts.h"
+#include "utilities/cloner/clone_view.h"
+
+namespace vessari {
+
+CloneLink::CloneLink(Clock& clock, MessageService& messages)
+    : m_clock(clock), m_messages(messages), m_port(clock) {}
+
+bool CloneLink::open(const std::string& path, const std::string& name) {
+    m_port.close();
+    SerialPort::LineSettings line;
+    line.baud = 57600;
+    line.rtsOn = true;
+    if (m_port.open(serialDevicePath(path), line) != SerialPort::OpenResult::Ok) {
+        m_messages.show(clone_texts::kPortFailedStart + name + clone_texts::kPortFailedEnd,
+                        clone_texts::kErrorCaption, MsgIcon::Error);
+        return false;
+    }
+    SerialPort::Timeouts t;
+    t.readInterval = 0;
+    t.readPerByte = 0;
+    t.readConstant = 0;
+    t.writePerByte = 1;
+    t.writeConstant = 100;
+    m_port.setTimeouts(t);
+    return true;
+}
+
+void CloneLink::close() {
+    m_port.close();
+}
+
+std::vector<std::uint8_t> CloneLink::attempt(std::span<const std::uint8_t> request, std::uint32_t waitMs,
+                                             CloneView& view) {
+    view.pump();
+    std::vector<std::uint8_t> answer(kReadLimit);
+    m_port.read(answer);
+    m_port.write(request);
+    m_clock.sleep(waitMs);
+    answer.resize(m_port.read(answer));
+    return answer;
+}
+
+}  // namespace vessari

@@ -1,0 +1,84 @@
+// The two stages of cloning: read and clear the source expander, write the target one.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/access_code.h"
+#include "platform/message_service.h"
+#include "utilities/cloner/clone_frames.h"
+#include "utilities/cloner/clone_image.h"
+#include "utilities/cloner/clone_key.h"
+#include "utilities/cloner/clone_link.h"
+#include "utilities/cloner/clone_view.h"
+
+namespace vessari {
+
+// Attempt limits and waits before reading, in milliseconds.
+struct CloneExchangeRules {
+    int loginAttempts = 250;
+    int readAttempts = 20;
+    int writeAttempts = 20;
+    int confirmAttempts = 4;  // code change and restart
+    std::uint32_t loginWait = 40;
+    std::uint32_t identityWait = 40;
+    std::uint32_t blockReadWait = 30;
+    std::uint32_t confirmWait = 150;
+};
+
+class CloneTransfer {
+public:
+    enum class Result { Done, Failed };
+
+    CloneTransfer(CloneLink& link, MessageService& messages, const CloneKey& key,
+                  CloneExchangeRules rules = {});
+
+    // Stage 1 on an open port, with the code typed for the source (four digits as 0x4725 for "4725").
+    // The whole image is read before anything is cleared; once complete it is kept through any later
+    // failure, and a repeated stage only clears.
+    Result readSource(std::uint16_t code, CloneView& view);
+    // Stage 2 on an open port: the image goes into the target from the top down, and the target gets
+    // `newCode`.
+    Result writeTarget(std::uint16_t newCode, CloneView& view);
+
+    bool imageComplete() const { return m_imageComplete; }
+    const CloneImage& image() const { return m_image; }
+    // A loaded clone file; the top and kind of stage 1 stay.
+    void replaceImage(const CloneMemory& bytes) { m_image.assign(bytes); }
+
+    // After a stage that is done: what the expander did not confirm, as one text; empty when all was.
+    const std::string& warning() const { return m_warning; }
+
+private:
+    enum class Login { Accepted, WrongCode, NoAnswer };
+
+    Login login(const AccessCode& code, CloneView& view);
+    bool readIdentity(CloneView& view, std::uint8_t& identity);
+    bool readImage(CloneView& view);
+    bool clearSource(CloneView& view);
+    bool writeImage(CloneView& view);
+    bool readBlock(std::uint32_t address, clone_frames::Block& block, CloneView& view);
+    bool writeBlock(std::uint32_t address, std::span<const std::uint8_t, kCloneBlockSize> data,
+                    CloneView& view);
+    Login changeCode(const AccessCode& oldCode, const AccessCode& newCode, CloneView& view);
+    bool restart(CloneView& view);
+    bool targetMayBeWritten(CloneView& view);
+
+    Result fail(const char* text, CloneView& view);
+    void stepProgress(CloneView& view, std::size_t halfBlocksDone);
+    void addWarning(const char* text);
+
+    CloneLink& m_link;
+    MessageService& m_messages;
+    CloneKey m_key;
+    CloneExchangeRules m_rules;
+
+    CloneImage m_image;
+    bool m_imageComplete = false;
+    std::uint32_t m_top = 0;
+    std::uint8_t m_kind = 0;
+    std::string m_warning;
+};
+
+}  // namespace vessari

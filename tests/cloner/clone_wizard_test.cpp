@@ -1,0 +1,309 @@
+// Mirrant's wizard on the offscreen platform, cloning simulated expanders through a pseudo-terminal.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "platform/serial_port_info.h"
+#include "platform/virtual_clock.h"
+#include "sim/simulated_expander.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_dir.h"
+#include "utilities/cloner/blank_template.h"
+#include "utilities/cloner/ui/clone_wizard.h"
+
+namespace vessari {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr char kAppTitle[] = "Утилита клонирования \"Mirrant\"";
+
+class CloneWizardTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(unit.ok());
+        CloneWizard::Options options;
+        options.clock = &clock;
+        options.messages = &messages;
+        options.key = defaultCloneKey();
+        options.enumeratePorts = [this](std::vector<SerialPortInfo>& list) {
+            SerialPortInfo sim;
+            sim.devicePath = unit.portPath();
+            sim.friendlyName = "Simulated expander (" + deviceNameOfPath(unit.portPath()) + ")";
+            list.push_back(sim);
+            SerialPortInfo gone;
+            gone.devicePath = (dir.path() / "ttyUSB9").string();
+            gone.friendlyName = "USB Serial Port (ttyUSB9)";
+            list.push_back(gone);
+        };
+        options.chooseSavePath = [this](QWidget*) { return savePath; };
+        options.chooseOpenPath = [this](QWidget*) { return openPath; };
+        wizard = std::make_unique<CloneWizard>(options);
+        wizard->show();
+    }
+
+    template <class T>
+    T* find(const char* name) {
+        auto* w = wizard->findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w;
+    }
+    std::vector<QString> visibleTabs() {
+        auto* pages = find<QTabWidget>("pages");
+        std::vector<QString> shown;
+        for (int i = 0; i < pages->count(); ++i) {
+            if (pages->isTabVisible(i)) shown.push_back(pages->tabText(i));
+        }
+        return shown;
+    }
+    void goToStage1() {
+        find<QRadioButton>("startYes")->click();
+        find<QPushButton>("startNext")->click();
+    }
+    void chooseSimulator() { find<QComboBox>("portBox")->setCurrentIndex(8); }
+    void typeCode(const char* digits) {
+        find<QCheckBox>("defaultCode")->setChecked(false);
+        auto* box = find<QLineEdit>("codeBox");
+        box->clear();
+        QTest::keyClicks(box, digits);
+    }
+    void programSource(std::uint8_t identity, std::uint16_t code) {
+        unit.device().withState([&](sim::ExpanderState& s) {
+            s.setIdentity(identity);
+            s.accessCode = makeAccessCode(code);
+            for (std::uint32_t a = 0x6000; a < 0x8000; ++a)
+                s.memory.setRom(a, static_cast<std::uint8_t>(a * 7 + 1));
+        });
+    }
+    // The expander on the port is exchanged for a new, blank one of the same kind.
+    void connectBlankTarget(std::uint8_t identity) {
+        unit.device().withState([&](sim::ExpanderState& s) {
+            s.memory.clearSettings();
+            s.setIdentity(identity);
+            s.accessCode = kDefaultAccessCode;
+            s.loggedIn = false;
+        });
+    }
+    Bytes memory(std::uint32_t top) {
+        return unit.device().withState([&](sim::ExpanderState& s) {
+            Bytes m;
+            for (std::uint32_t a = 0x6000; a < top; ++a) m.push_back(s.memory.rom(a));
+            return m;
+        });
+    }
+
+    VirtualClock clock;
+    test::ScriptedMessages messages;
+    sim::SimulatedExpander unit{clock};
+    test::TempDir dir;
+    QString savePath;
+    QString openPath;
+    std::unique_ptr<CloneWizard> wizard;
+};
+
+TEST_F(CloneWizardTest, StartsWithTheIntroductionAndGoesOnOnlyAfterYes) {
+    EXPECT_EQ(wizard->windowTitle().toStdString(), "Утилита клонирования Mirrant");
+    EXPECT_EQ(visibleTabs(), std::vector<QString>{"Старт"});
+    const QString intro = find<QPlainTextEdit>("introText")->toPlainText();
+    EXPECT_TRUE(intro.startsWith("\nУтилита клонирования расширителей \"Mirrant\" предназначена"));
+    EXPECT_TRUE(intro.endsWith("Это приведёт к полной либо частичной потере настроек."));
+    EXPECT_TRUE(find<QPlainTextEdit>("introText")->isReadOnly());
+    EXPECT_EQ(find<QGroupBox>("question")->title().toStdString(), "Выполнить операцию клонирования?");
+    EXPECT_TRUE(find<QRadioButton>("startNo")->isChecked());
+
+    auto* next = find<QPushButton>("startNext");
+    EXPECT_EQ(next->text().toStdString(), "Далее >>");
+    EXPECT_FALSE(next->isEnabled());
+    find<QRadioButton>("startYes")->click();
+    EXPECT_TRUE(next->isEnabled());
+    find<QRadioButton>("startNo")->click();
+    EXPECT_FALSE(next->isEnabled());
+    goToStage1();
+    EXPECT_EQ(visibleTabs(), std::vector<QString>{"Этап 1"});
+}
+
+TEST_F(CloneWizardTest, StageOneOffersEightComPortsThenTheFoundOnesAndTheDefaultCode) {
+    goToStage1();
+    auto* ports = find<QComboBox>("portBox");
+    ASSERT_EQ(ports->count(), 10);
+    for (int n = 0; n < 8; ++n) EXPECT_EQ(ports->itemText(n), QString("COM%1").arg(n + 1));
+    EXPECT_TRUE(ports->itemText(8).startsWith("Simulated expander (pts/"));
+    EXPECT_EQ(ports->currentIndex(), -1);
+    EXPECT_EQ(ports->toolTip().toStdString(), "Выберите СОМ-Порт к которому подключён расширитель");
+    EXPECT_EQ(find<QGroupBox>("portGroup")->title().toStdString(), "COM-Порт");
+    EXPECT_EQ(find<QGroupBox>("codeGroup")->title().toStdString(), "Код доступа");
+
+    auto* code = find<QLineEdit>("codeBox");
+    auto* byDefault = find<QCheckBox>("defaultCode");
+    EXPECT_EQ(byDefault->text().toStdString(), "По умолчанию");
+    EXPECT_TRUE(byDefault->isChecked());
+    EXPECT_FALSE(code->isEnabled());
+    EXPECT_EQ(code->text(), "4725");
+    EXPECT_EQ(code->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(code->toolTip().toStdString(), "Наберите код доступа к расширителю (по умолчанию код - 4725)");
+    byDefault->setChecked(false);
+    EXPECT_TRUE(code->isEnabled());
+    byDefault->setChecked(true);
+    EXPECT_EQ(code->text(), "4725");
+
+    auto* next = find<QPushButton>("stage1Next");
+    EXPECT_FALSE(next->isEnabled());
+    chooseSimulator();
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_FALSE(find<QProgressBar>("stage1Progress")->isVisible());
+}
+
+TEST_F(CloneWizardTest, ACodeOfFewerThanFourDigitsAndAPortThatDoesNotOpenStopBeforeAnyExchange) {
+    goToStage1();
+    typeCode("12");
+    chooseSimulator();
+    find<QPushButton>("stage1Next")->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Код доступа должен быть четырехзначным!");
+    EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+
+    messages.clear();
+    typeCode("1234");
+    find<QComboBox>("portBox")->setCurrentIndex(9);
+    find<QPushButton>("stage1Next")->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              "Невозможно открыть ttyUSB9! Возможно, ресурс используется другой программой.");
+    EXPECT_EQ(messages.shown()[0].caption, "Ошибка");
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+
+    unit.settle();
+    EXPECT_TRUE(unit.device().requests().empty());
+    EXPECT_EQ(visibleTabs(), std::vector<QString>{"Этап 1"});
+    EXPECT_TRUE(find<QPushButton>("stage1Next")->isEnabled());
+}
+
+TEST_F(CloneWizardTest, ClonesOneExpanderIntoAnotherThroughAFile) {
+    programSource(0x12, 0x1234);
+    const Bytes original = memory(0x78C0);
+    goToStage1();
+    typeCode("1234");
+    chooseSimulator();
+    find<QPushButton>("stage1Next")->click();
+    ASSERT_TRUE(messages.texts().empty());
+    EXPECT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+    EXPECT_EQ(find<QLabel>("stage1Status")->text().toStdString(), "Чтение настроек расширителя 1 завершено");
+    EXPECT_TRUE(find<QPushButton>("stage2Next")->isEnabled());
+    const CloneMemory blank = BuildBlankTemplate();
+    EXPECT_EQ(memory(0x78C0), Bytes(blank.begin(), blank.begin() + 0x18C0));
+
+    // Closing now would lose the image: the user is asked, and No keeps the window.
+    messages.answer(MsgAnswer::No);
+    EXPECT_FALSE(wizard->close());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              "Вы уверены что хотите закрыть утилиту? Все собранные данные будут потеряны! ");
+    EXPECT_EQ(messages.shown()[0].caption, "Подтверждение закрытия");
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Question);
+    EXPECT_TRUE(wizard->isVisible());
+    messages.clear();
+
+    savePath = QString::fromStdString((dir.path() / "dump").string());
+    find<QToolButton>("saveButton")->click();
+    const auto file = dir.path() / "dump.cln";
+    ASSERT_TRUE(std::filesystem::exists(file));
+    EXPECT_EQ(std::filesystem::file_size(file), 32776u);
+    struct stat st {};
+    ::stat(file.c_str(), &st);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+
+    // A damaged file changes nothing; the saved one loads.
+    std::string text;
+    {
+        std::ifstream in(file, std::ios::binary);
+        text.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    text[1] = text[1] == '0' ? '1' : '0';
+    const auto damaged = dir.path() / "damaged.cln";
+    std::ofstream(damaged, std::ios::binary) << text;
+    openPath = QString::fromStdString(damaged.string());
+    find<QToolButton>("loadButton")->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Файл повреждён!!!");
+    EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
+    EXPECT_TRUE(find<QPushButton>("stage2Next")->isEnabled());
+    messages.clear();
+    openPath = QString::fromStdString(file.string());
+    find<QToolButton>("loadButton")->click();
+    EXPECT_TRUE(messages.texts().empty());
+
+    connectBlankTarget(0x12);
+    find<QPushButton>("stage2Next")->click();
+    ASSERT_TRUE(messages.texts().empty());
+    EXPECT_EQ(visibleTabs(), std::vector<QString>{"Завершение работы"});
+    EXPECT_EQ(find<QLabel>("stage2Status")->text().toStdString(),
+              "Запись настроек в расширитель 2 завершена");
+    EXPECT_EQ(find<QPlainTextEdit>("endText")->toPlainText().toStdString(),
+              "Запись настроек в расширитель 2 завершена.\nДля выхода намите \"Выход\".");
+    EXPECT_FALSE(find<QLabel>("endWarning")->isVisible());
+    Bytes copy = original;
+    for (std::size_t o = 0x800; o < 0x1600; ++o) copy[o] = 0xFF;
+    EXPECT_EQ(memory(0x78C0), copy);
+    EXPECT_EQ(unit.device().withState([](sim::ExpanderState& s) { return s.accessCode; }),
+              makeAccessCode(0x1234));
+
+    auto* exit = find<QPushButton>("exitButton");
+    EXPECT_TRUE(exit->isEnabled());
+    exit->click();
+    EXPECT_FALSE(wizard->isVisible());
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(CloneWizardTest, AClearingThatFailsStillLetsTheUserGoOnWithTheCompleteImage) {
+    programSource(0x12, 0x4725);
+    goToStage1();
+    chooseSimulator();
+    // The source falls silent once four blocks of it are cleared.
+    bool silenced = false;
+    QObject::connect(find<QProgressBar>("stage1Progress"), &QProgressBar::valueChanged, [&](int) {
+        const auto frames = unit.device().requests();
+        const auto writes = std::count_if(frames.begin(), frames.end(),
+                                          [](const Bytes& f) { return f.size() > 2 && f[2] == 0x03; });
+        if (writes >= 4 && !silenced) unit.device().injectFault(sim::Fault::Silence);
+        silenced = silenced || writes >= 4;
+    });
+    messages.answer(MsgAnswer::Ok);
+    messages.answer(MsgAnswer::Yes);
+    find<QPushButton>("stage1Next")->click();
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text, "Нет ответа от расширителя");
+    EXPECT_EQ(messages.shown()[1].text,
+              "Настройки расширителя 1 считаны полностью, но его очистка не завершена.\r\nПерейти к этапу 2? "
+              "(\"Нет\" - повторить этап 1, считанные настройки сохраняются.)");
+    EXPECT_EQ(messages.shown()[1].caption, "Подтверждение");
+    EXPECT_EQ(messages.shown()[1].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+    EXPECT_TRUE(find<QPushButton>("stage2Next")->isEnabled());
+
+    savePath = QString::fromStdString((dir.path() / "rescued.cln").string());
+    find<QToolButton>("saveButton")->click();
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "rescued.cln"));
+}
+
+}  // namespace
+}  // namespace vessari

@@ -77,7 +77,7 @@ private:
     CloneImage m_image;
     bool m_imageComplete = false;
     std::uint32_t m_top = 0;
-    std::uint8_t m_kind = 0;
+    std::uint8_t m_identity = 0;  // of the source whose image this is
     std::string m_warning;
 };
 

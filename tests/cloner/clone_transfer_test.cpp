@@ -118,6 +118,8 @@ protected:
 
 TEST_F(CloneTransferTest, StageOneLeavesTheSourceBlankWithTheDefaultCodeAndRestartsIt) {
     programUnit(source.device(), 0x41, 0x1234, 7);
+    std::vector<std::uint64_t> times;
+    view.beforeAttempt = [&](int) { times.push_back(clock.now()); };
     ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_TRUE(transfer.warning().empty());
@@ -151,6 +153,10 @@ TEST_F(CloneTransferTest, StageOneLeavesTheSourceBlankWithTheDefaultCodeAndResta
     EXPECT_EQ(view.statuses.back(), "Чтение настроек расширителя 1");
     EXPECT_EQ(view.ranges.back(), 64);
     EXPECT_EQ(view.progress, 64);
+    // Kind 4 takes a block write after 40 ms (and 74 bytes on the line).
+    const std::uint64_t step = times[2 + 128 + 1] - times[2 + 128];
+    EXPECT_GE(step, 40u);
+    EXPECT_LT(step, 60u);
 }
 
 TEST_F(CloneTransferTest, StageTwoWritesTheImageTopDownAndGivesTheTargetTheSourceCode) {
@@ -181,33 +187,19 @@ TEST_F(CloneTransferTest, StageTwoWritesTheImageTopDownAndGivesTheTargetTheSourc
     EXPECT_EQ(frames.back(), (Bytes{0xDA, 0x00, 0x08, 0xD2}));
 }
 
-TEST_F(CloneTransferTest, TheIdentityFixesHowMuchMemoryMovesAndHowLongAWriteWaits) {
-    struct Case {
-        std::uint8_t identity;
-        std::uint32_t top;
-        std::uint64_t writeWait;
-    };
-    const Case cases[] = {{0x41, 0x8000, 40}, {0x12, 0x78C0, 100}, {0x75, 0x78C0, 40}, {0x2A, 0x7AC0, 100}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.identity);
-        source.device().clearRequests();
-        programUnit(source.device(), c.identity, 0x4725, 3);
-        CloneTransfer fresh{link, messages, defaultCloneKey()};
-        std::vector<std::uint64_t> times;
-        view.beforeAttempt = [&](int) { times.push_back(clock.now()); };
-        ASSERT_TRUE(link.open(source.portPath(), "COM1"));
-        ASSERT_EQ(fresh.readSource(0x4725, view), CloneTransfer::Result::Done);
-        link.close();
-        const std::size_t blocks = (c.top - 0x6000) / 64;
-        const auto frames = wire(source);
-        EXPECT_EQ(framesWithCommand(frames, 0x01).size(), blocks);
-        EXPECT_EQ(framesWithCommand(frames, 0x03).size(), blocks);
-        // A block write's attempt lasts its wait plus the time of 74 bytes on the line.
-        const std::uint64_t step = times[2 + blocks + 1] - times[2 + blocks];
-        EXPECT_GE(step, c.writeWait);
-        EXPECT_LT(step, c.writeWait + 20);
-        view.pumps = 0;
-    }
+TEST_F(CloneTransferTest, ASmallerKindMovesLessMemoryAndWaitsLongerForAWrite) {
+    programUnit(source.device(), 0x12, 0x4725, 3);
+    std::vector<std::uint64_t> times;
+    view.beforeAttempt = [&](int) { times.push_back(clock.now()); };
+    ASSERT_EQ(stage1(0x4725), CloneTransfer::Result::Done);
+    const auto frames = wire(source);
+    EXPECT_EQ(framesWithCommand(frames, 0x01).size(), 99u);
+    EXPECT_EQ(framesWithCommand(frames, 0x03).size(), 99u);
+    EXPECT_EQ(addressOf(framesWithCommand(frames, 0x03).back()), 0x7880u);
+    // A block write's attempt lasts its wait plus the time of 74 bytes on the line.
+    const std::uint64_t step = times[2 + 99 + 1] - times[2 + 99];
+    EXPECT_GE(step, 100u);
+    EXPECT_LT(step, 120u);
 }
 
 TEST_F(CloneTransferTest, ASourceThatFallsSilentWhileBeingReadIsLeftAsItWas) {

@@ -95,6 +95,14 @@ protected:
         link.close();
         return result;
     }
+    // The source falls silent once it has received `count` frames of `command` (for `answers` answers).
+    void silenceAfter(std::uint8_t command, std::size_t count, int answers = sim::FaultPlan::kAlways) {
+        view.beforeAttempt = [this, command, count, answers, done = false](int) mutable {
+            if (done || framesWithCommand(source.device().requests(), command).size() < count) return;
+            source.device().injectFault(sim::Fault::Silence, answers);
+            done = true;
+        };
+    }
     std::vector<Bytes> wire(sim::SimulatedExpander& unit) {
         unit.settle();
         return unit.device().requests();
@@ -205,9 +213,7 @@ TEST_F(CloneTransferTest, ASmallerKindMovesLessMemoryAndWaitsLongerForAWrite) {
 TEST_F(CloneTransferTest, ASourceThatFallsSilentWhileBeingReadIsLeftAsItWas) {
     programUnit(source.device(), 0x41, 0x1234, 9);
     const Bytes original = settingsMemory(source.device(), 0x8000);
-    view.beforeAttempt = [&](int attempt) {
-        if (attempt == 2 + 40) source.device().injectFault(sim::Fault::Silence);
-    };
+    silenceAfter(0x01, 40);
     EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Failed);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, kNoAnswer);
@@ -234,9 +240,7 @@ TEST_F(CloneTransferTest, ASourceThatFallsSilentWhileBeingReadIsLeftAsItWas) {
 TEST_F(CloneTransferTest, ASourceThatFallsSilentWhileBeingClearedLeavesACompleteImageThatCanBeSaved) {
     programUnit(source.device(), 0x41, 0x1234, 11);
     const Bytes original = settingsMemory(source.device(), 0x8000);
-    view.beforeAttempt = [&](int attempt) {
-        if (attempt == 2 + 128 + 5) source.device().injectFault(sim::Fault::Silence);
-    };
+    silenceAfter(0x03, 4);
     EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Failed);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{kNoAnswer});
     EXPECT_TRUE(transfer.imageComplete());
@@ -286,9 +290,7 @@ TEST_F(CloneTransferTest, ASilentExpanderGetsTwoHundredFiftyLoginAttempts) {
 
 TEST_F(CloneTransferTest, TheLastAllowedAttemptStillCounts) {
     programUnit(source.device(), 0x41, 0x4725, 5);
-    view.beforeAttempt = [&](int attempt) {
-        if (attempt == 2 + 10) source.device().injectFault(sim::Fault::Silence, 19);
-    };
+    silenceAfter(0x01, 10, 19);
     EXPECT_EQ(stage1(0x4725), CloneTransfer::Result::Done);
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 19u);
@@ -296,9 +298,7 @@ TEST_F(CloneTransferTest, TheLastAllowedAttemptStillCounts) {
 
 TEST_F(CloneTransferTest, AnUnconfirmedCodeChangeAndRestartGiveAWarningNotAPlainSuccess) {
     programUnit(source.device(), 0x41, 0x1234, 5);
-    view.beforeAttempt = [&](int attempt) {
-        if (attempt == 2 + 128 + 128 + 1) source.device().injectFault(sim::Fault::Silence);
-    };
+    silenceAfter(0x03, 128);
     EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(transfer.warning(),

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 
+#include "core/link_protocol.h"
 #include "core/random_sequence.h"
 #include "core/system_model.h"
 
@@ -15,14 +16,12 @@ namespace vessari {
 // ---------------------------------------------------------------- RAM bytes the programming engine uses
 constexpr std::uint16_t kRamRegistration = 0x001A;      // device registration (with 0x0030-0x0034)
 constexpr std::uint16_t kRamRegistrationArea = 0x0030;  // 5 bytes
-constexpr std::uint16_t kRamIdentity = 0x004C;          // kind << 4 | firmware version
-constexpr std::uint16_t kRamSubtype = 0x0200;
+// kRamIdentity (kind << 4 | firmware version) and kRamSubtype come with the link's protocol.
 constexpr std::uint16_t kRamCommandMailbox = 0x03E0;
 constexpr std::uint16_t kRamRadioAnswerBuffer = 0x0550;
 
 // ---------------------------------------------------------------- settings memory map
-constexpr std::uint16_t kRomStart = 0x6000;
-constexpr std::uint32_t kRomEnd = 0x8000;  // one past the last byte
+// kRomStart and kRomEnd (one past the last byte) come with the link's protocol.
 constexpr std::size_t kRomSize = kRomEnd - kRomStart;
 
 constexpr std::uint16_t kRomIdentityBlock = 0x6000;

@@ -118,7 +118,7 @@ SerialPort::OpenResult SerialPort::open(const std::string& path, const LineSetti
         ::close(fd);
         return OpenResult::SetStateFailed;
     }
-    setModemLines(fd, settings.rtsCts);
+    setModemLines(fd, settings.rtsCts || settings.rtsOn);
     ::tcflush(fd, TCIOFLUSH);
     m_fd = fd;
     m_path = path;

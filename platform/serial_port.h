@@ -24,6 +24,7 @@ public:
     struct LineSettings {
         std::uint32_t baud = 57600;
         bool rtsCts = false;  // CTS flow control with RTS on; otherwise both off
+        bool rtsOn = false;   // RTS on without flow control (the service utilities' ports)
     };
 
     // Milliseconds; a read ends when the gap between two bytes passes `readInterval` or when

@@ -24,7 +24,11 @@ std::vector<std::uint8_t> MemoryHandler::handle(std::span<const std::uint8_t> da
         if (data.size() != 4 || data[3] < 1 || data[3] > kMaxTransferBytes) return denied;
         const bool ok = command == EXP_CMD_READ_RAM ? memory.readRam(addressOf(data), data[3], answer)
                                                     : memory.readRom(addressOf(data), data[3], answer);
-        return ok ? answer : denied;
+        if (!ok) return denied;
+        // Guess: a settings-memory read of a whole 64-byte block answers with bit 0 of the status set
+        // (0x81 in mode 0), the status the cloning utility takes from a block read.
+        if (command == EXP_CMD_READ_ROM && data[3] == kMaxTransferBytes) answer[0] |= 0x01;
+        return answer;
     }
     if (data.size() < 4) return denied;
     const auto bytes = data.subspan(3);

@@ -86,5 +86,17 @@ TEST_F(ExpanderSimTest, WrongLoginStartsThePauseOnTheClock) {
     EXPECT_EQ(answer(kLogin4725).at(2), 0x40);
 }
 
+TEST_F(ExpanderSimTest, AWholeBlockReadOfTheSettingsMemoryAnswersWithStatus81) {
+    ASSERT_EQ(answer(kLogin4725).at(2), 0x80);
+    const Bytes block = answer(Bytes{0xDA, 0x03, 0x01, 0x60, 0x00, 0x40, 0xF8});
+    ASSERT_EQ(block.size(), 68u);
+    EXPECT_EQ(block[1], 0x40);
+    EXPECT_EQ(block[2], 0x81);
+    std::uint8_t x = 0;
+    for (const auto b : block) x ^= b;
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(answer(Bytes{0xDA, 0x03, 0x01, 0x60, 0x00, 0x02, 0xBA}).at(2), 0x80);
+}
+
 }  // namespace
 }  // namespace vessari::sim

@@ -29,7 +29,9 @@ void usage(std::FILE* out) {
         "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
         "[--number N]\n"
         "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
-        "programs' port lists. Codes and bytes are hexadecimal; the access code is four digits.\n",
+        "programs' port lists. Codes and bytes are hexadecimal; the access code is four digits.\n"
+        "SIGUSR1 exchanges the expander on the line for a new, blank one of the same kind (as when the\n"
+        "cloning utility's second expander is connected).\n",
         out);
 }
 
@@ -89,6 +91,14 @@ void apply(const Options& o, vessari::sim::ExpanderState& s) {
     if (o.number) s.setNumber(*o.number);
 }
 
+// A new expander of the same kind: blank settings, the default code, no session.
+void exchangeForBlank(vessari::sim::ExpanderState& s) {
+    s.memory.clearSettings();
+    s.accessCode = vessari::kDefaultAccessCode;
+    s.loggedIn = false;
+    s.searchMode = false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -102,6 +112,7 @@ int main(int argc, char** argv) {
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    sigaddset(&stopSignals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     vessari::sim::SimulatedExpander expander(vessari::systemClock());
@@ -116,7 +127,12 @@ int main(int argc, char** argv) {
     std::fflush(stdout);
     if (!announcement.ok()) std::fputs("vessari-sim: the port could not be announced\n", stderr);
 
-    int signal = 0;
-    sigwait(&stopSignals, &signal);
-    return 0;
+    for (;;) {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        if (signal != SIGUSR1) return 0;
+        expander.device().withState([](vessari::sim::ExpanderState& s) { exchangeForBlank(s); });
+        std::printf("exchanged for a blank expander\n");
+        std::fflush(stdout);
+    }
 }

@@ -50,6 +50,7 @@ public:
         while (::read(m_out, &c, 1) == 1 && c != '\n') line.push_back(c);
         return line;
     }
+    void signal(int number) { ::kill(m_pid, number); }
     int stop() {
         ::kill(m_pid, SIGTERM);
         int status = 0;
@@ -95,6 +96,34 @@ TEST(VessariSim, ServesAndAnnouncesItsPtyUntilTerminated) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_TRUE(listAnnouncedPorts().empty());
+}
+
+TEST(VessariSim, Usr1ExchangesTheExpanderForABlankOne) {
+    SimProcess sim({"--system-code", "12AB", "--access-code", "1234", "--identity", "41"});
+    const std::string path = sim.firstLine();
+    SerialPort line(systemClock());
+    ASSERT_EQ(line.open(path, {}), SerialPort::OpenResult::Ok);
+    SerialPort::Timeouts patient;
+    patient.readConstant = 5000;
+    line.setTimeouts(patient);
+    auto ask = [&](const Bytes& request, std::size_t answerSize) {
+        EXPECT_EQ(line.write(request), request.size());
+        Bytes answer(answerSize);
+        answer.resize(line.read(answer));
+        return answer;
+    };
+    const Bytes readSystemCode{0xDA, 0x03, 0x01, 0x60, 0x00, 0x02, 0xBA};
+    EXPECT_EQ(ask({0xDA, 0x04, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x00}, 4), (Bytes{0xAD, 0x00, 0x80, 0x2D}));
+    EXPECT_EQ(ask(readSystemCode, 6), (Bytes{0xAD, 0x02, 0x80, 0x12, 0xAB, 0x96}));
+
+    sim.signal(SIGUSR1);
+    EXPECT_EQ(sim.firstLine(), "exchanged for a blank expander");
+    // The new one takes the default code and reads as cleared; its kind is the same.
+    EXPECT_EQ(ask({0xDA, 0x03, 0x00, 0x00, 0x4C, 0x01, 0x94}, 4), (Bytes{0xAD, 0x00, 0x40, 0xED}));
+    EXPECT_EQ(ask({0xDA, 0x04, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x44}, 4), (Bytes{0xAD, 0x00, 0x80, 0x2D}));
+    EXPECT_EQ(ask(readSystemCode, 6), (Bytes{0xAD, 0x02, 0x80, 0xFF, 0x00, 0xD0}));
+    EXPECT_EQ(ask({0xDA, 0x03, 0x00, 0x00, 0x4C, 0x01, 0x94}, 5), (Bytes{0xAD, 0x01, 0x80, 0x41, 0x6D}));
+    line.close();
 }
 
 TEST(VessariSim, RefusesUnknownOptions) {

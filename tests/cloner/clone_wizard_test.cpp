@@ -13,8 +13,10 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <algorithm>
@@ -159,6 +161,7 @@ TEST_F(CloneWizardTest, StageOneOffersEightComPortsThenTheFoundOnesAndTheDefault
     EXPECT_FALSE(code->isEnabled());
     EXPECT_EQ(code->text(), "4725");
     EXPECT_EQ(code->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(code->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, code), '*');
     EXPECT_EQ(code->toolTip().toStdString(), "Наберите код доступа к расширителю (по умолчанию код - 4725)");
     byDefault->setChecked(false);
     EXPECT_TRUE(code->isEnabled());
@@ -303,6 +306,38 @@ TEST_F(CloneWizardTest, AClearingThatFailsStillLetsTheUserGoOnWithTheCompleteIma
     savePath = QString::fromStdString((dir.path() / "rescued.cln").string());
     find<QToolButton>("saveButton")->click();
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "rescued.cln"));
+}
+
+TEST_F(CloneWizardTest, ATargetThatDoesNotConfirmItsNewCodeEndsWithAWarning) {
+    programSource(0x12, 0x1234);
+    goToStage1();
+    typeCode("1234");
+    chooseSimulator();
+    find<QPushButton>("stage1Next")->click();
+    ASSERT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+
+    connectBlankTarget(0x12);
+    unit.device().clearRequests();
+    // The target falls silent once the whole image is in it (looked at whenever the queue runs).
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const auto frames = unit.device().requests();
+        const auto writes = std::count_if(frames.begin(), frames.end(),
+                                          [](const Bytes& f) { return f.size() > 2 && f[2] == 0x03; });
+        if (writes == 99) unit.device().injectFault(sim::Fault::Silence);
+    });
+    watch.start(0);
+    find<QPushButton>("stage2Next")->click();
+    EXPECT_EQ(visibleTabs(), std::vector<QString>{"Завершение работы"});
+    const std::string warning =
+        "Расширитель 2 не подтвердил смену кода доступа: новый код доступа может быть не установлен.\r\n"
+        "Расширитель 2 не подтвердил перезапуск.";
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, warning);
+    EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
+    EXPECT_TRUE(find<QLabel>("endWarning")->isVisible());
+    EXPECT_EQ(find<QLabel>("endWarning")->text(), QString::fromStdString(warning).replace("\r\n", "\n"));
 }
 
 }  // namespace

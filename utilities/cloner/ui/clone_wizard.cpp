@@ -153,6 +153,7 @@ QWidget* CloneWizard::buildStage1Page() {
     m_codeBox = named(new QLineEdit, "codeBox");
     m_codeBox->setInputMask("0000;_");
     m_codeBox->setEchoMode(QLineEdit::Password);
+    m_codeBox->setStyleSheet("lineedit-password-character: 42");  // shown as '*'
     m_codeBox->setToolTip(codeHint);
     m_defaultCode = named(new QCheckBox(qs(texts::kDefaultCode)), "defaultCode");
     m_defaultCode->setToolTip(codeHint);

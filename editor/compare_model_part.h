@@ -1,0 +1,20 @@
+// What a property sheet changed for one node, and the programming and saved marks that follow from it.
+#pragma once
+
+#include "core/system_model.h"
+
+namespace vessari {
+
+// Bits of the comparison's result.
+constexpr int kCompareConfig = 1;     // the node's configuration data changed
+constexpr int kCompareAnything = 2;   // anything of the node changed, names and comments included
+constexpr int kCompareGlobalMap = 4;  // a local partition got another global-partition number
+
+// Compares node 0-15 (expander) or 16-31 (router) between two images of the model: 0, 2, 3 or 7 for
+// expanders, 0 or 3 for routers.
+int CompareModelPart(int node, const SystemModel& before, const SystemModel& after);
+
+// Sets the marks a comparison result asks for on `m`. True when the views must be rebuilt.
+bool ApplyCompareMarks(SystemModel& m, int node, int result);
+
+}  // namespace vessari

@@ -57,9 +57,9 @@ void CConfig::buildControls() {
     m_tree->setSelectionMode(QAbstractItemView::SingleSelection);
     m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
     m_tree->viewport()->installEventFilter(this);
+    m_tree->installEventFilter(this);
     connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &CConfig::FillDeviceList);
-    // Opening the tree's menu counts as touching the model.
-    connect(m_tree, &QWidget::customContextMenuRequested, this, [this] { m_state.untouchedNew = false; });
+    connect(m_tree, &QWidget::customContextMenuRequested, this, &CConfig::OnTreeContextMenu);
 
     m_statistics = new QPlainTextEdit(frame);
     m_statistics->setObjectName("1001");
@@ -78,6 +78,10 @@ void CConfig::buildControls() {
     m_list->setShowGrid(true);
     m_list->setWordWrap(false);
     m_list->verticalHeader()->hide();
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_list->installEventFilter(this);
+    connect(m_list, &QWidget::customContextMenuRequested, this, &CConfig::OnListContextMenu);
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, &CConfig::onListDoubleClicked);
     QStringList titles;
     for (const char* title : kColumnTitles) titles << title;
     m_list->setHorizontalHeaderLabels(titles);
@@ -248,6 +252,9 @@ bool CConfig::eventFilter(QObject* watched, QEvent* event) {
     // A click in the tree counts as touching the model.
     if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonPress)
         m_state.untouchedNew = false;
+    if ((watched == m_tree || watched == m_list) && event->type() == QEvent::KeyPress &&
+        onKey(watched, static_cast<QKeyEvent*>(event)))
+        return true;
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,4 +1,5 @@
-// The Configuration tab: topology tree, device list of the selected item and the statistics text.
+// The Configuration tab: topology tree, device list of the selected item, the statistics text, the context
+// menus and the node commands.
 #pragma once
 
 #include <QIcon>
@@ -6,14 +7,20 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/app_state.h"
 #include "core/ui/main_window_link.h"
+#include "editor/config_menus.h"
 #include "editor/config_tree.h"
 #include "editor/device_list.h"
 #include "editor/list_sort_marks.h"
+#include "editor/ui/config_node_ui.h"
 
+class QKeyEvent;
 class QPlainTextEdit;
 class QTableWidget;
 class QTreeWidget;
@@ -43,6 +50,33 @@ public:
 
     // The tree item of expander 0-15 or router 16-31 since the last rebuild, or nullptr.
     QTreeWidgetItem* treeItemOfNode(int node) const;
+    // Selects the tree item with this data word; false when no item has it.
+    bool SelectTreeItem(std::uint32_t data);
+
+    // The context menus at a position of the tree's or the list's viewport; a chosen entry runs its command.
+    void OnTreeContextMenu(const QPoint& pos);
+    void OnListContextMenu(const QPoint& pos);
+    // Runs a command number on the selected tree item or list row, then rebuilds the list.
+    void OnCommand(int id);
+
+    void AddCentralNode();
+    void AddExpander(std::uint32_t parentData);
+    void AddRouter();
+    void RemoveExpander(std::uint32_t address);
+    void RemoveRouter(std::uint32_t address);
+    // The expander and router sheets: 1 when the user confirmed with OK, else 0.
+    int ExpanderProperties(std::uint32_t address);
+    int RouterProperties(std::uint32_t address);
+    // The selected row's comment in the comment editor.
+    void EditComment();
+
+    // Runs the engine's clearing of node 0-31 under a caption; true only when its window ended with OK.
+    using ClearingRunner = std::function<bool(int node, const std::string& caption)>;
+    void setClearingRunner(ClearingRunner runner) { m_clearingRunner = std::move(runner); }
+    const ClearingRunner& clearingRunner() const { return m_clearingRunner; }
+
+    AppState& state() { return m_state; }
+    const std::vector<QIcon>& images() const { return m_images; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,6 +89,15 @@ private:
     void selectRow(int row);
     int selectedTreeIndex() const;
     int selectedRow() const;
+    std::optional<std::uint32_t> selectedTreeData() const;
+    std::optional<std::uint32_t> selectedRowData() const;
+    // Shows the entries as a menu at a viewport position; the chosen command, or 0.
+    int runMenu(QWidget* view, const QPoint& pos, const std::vector<MenuEntry>& entries);
+    int runNodeSheet(int node);
+    // Enter on the list and a double click outside the comment column.
+    void openSelectedRow();
+    void onListDoubleClicked(int row, int column);
+    bool onKey(QObject* watched, QKeyEvent* event);
     void onHeaderClicked(int column);
     void showSortMark();
     void sizeColumns();
@@ -72,6 +115,8 @@ private:
     std::vector<DeviceListRow> m_rows;  // list rows in insertion order with their sort texts
     ListSortMarks m_sortMarks;
     bool m_columnsSized = false;
+    ConfigNodeUi m_nodeUi{*this};
+    ClearingRunner m_clearingRunner;
 };
 
 }  // namespace vessari

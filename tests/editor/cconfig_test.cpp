@@ -14,6 +14,7 @@
 
 #include "editor/ui/cconfig.h"
 #include "platform/virtual_clock.h"
+#include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 
@@ -239,8 +240,11 @@ TEST_F(ConfigTab, ClickOrMenuInTheTreeTouchesANewSystem) {
     EXPECT_EQ(listRows(), std::vector<std::string>{"TMEK 6|3.3.0.0.0|Expander||+|"});
 
     state.untouchedNew = true;
+    std::vector<std::string> entries;
+    test::onNextMenu([&entries](QMenu* menu) { entries = test::menuEntries(menu); });
     emit tree->customContextMenuRequested(rect.center());
     EXPECT_FALSE(state.untouchedNew);
+    EXPECT_EQ(entries, (std::vector<std::string>{"cmd13", "-", "cmd26", "-", "cmd14"}));
 }
 
 TEST_F(ConfigTab, EmptyModelShowsOnlyTheRoot) {

@@ -1,0 +1,244 @@
+// The Configuration tab's context menus, command dispatcher, keys and node commands.
+#include <QKeyEvent>
+#include <QMenu>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include <memory>
+
+#include "core/model_defaults.h"
+#include "editor/compare_model_part.h"
+#include "editor/device_list.h"
+#include "editor/node_editor.h"
+#include "editor/topology_address.h"
+#include "editor/ui/cconfig.h"
+#include "editor/ui/ccustom_comments.h"
+#include "editor/ui/node_property_sheet.h"
+#include "platform/code_page.h"
+
+namespace vessari {
+namespace {
+
+std::uint32_t treeAddress(std::uint32_t data) {
+    return TreeItemDataBits::Address::get(data);
+}
+std::uint32_t rowAddress(std::uint32_t data) {
+    return ListItemDataBits::ExpanderAddress::get(data);
+}
+bool isExpanderRow(std::uint32_t data) {
+    return ListItemDataBits::Slot::get(data) == 0;
+}
+
+bool isRouterItem(const SystemModel& m, std::uint32_t data) {
+    return isDynamicRouting(m) && TreeItemDataBits::Kind::get(data) == kTreeKindNode && (data & 0x40u);
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> CConfig::selectedTreeData() const {
+    const auto items = m_tree->selectedItems();
+    if (items.isEmpty()) return std::nullopt;
+    return items.front()->data(0, kItemDataRole).toUInt();
+}
+
+std::optional<std::uint32_t> CConfig::selectedRowData() const {
+    const int row = selectedRow();
+    if (row < 0) return std::nullopt;
+    return m_list->item(row, kColDevice)->data(kItemDataRole).toUInt();
+}
+
+bool CConfig::SelectTreeItem(std::uint32_t data) {
+    for (QTreeWidgetItemIterator it(m_tree); *it; ++it) {
+        if ((*it)->data(0, kItemDataRole).toUInt() == data) {
+            m_tree->setCurrentItem(*it);
+            return true;
+        }
+    }
+    return false;
+}
+
+int CConfig::runMenu(QWidget* view, const QPoint& pos, const std::vector<MenuEntry>& entries) {
+    if (entries.empty()) return 0;
+    QMenu menu(this);
+    int chosen = 0;
+    for (const MenuEntry& entry : entries) {
+        if (entry.id == 0) {
+            menu.addSeparator();
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromUtf8(entry.text));
+        action->setObjectName(QString("cmd%1").arg(entry.id));
+        connect(action, &QAction::triggered, &menu, [&chosen, id = entry.id] { chosen = id; });
+    }
+    menu.exec(view->mapToGlobal(pos));
+    return chosen;
+}
+
+void CConfig::OnTreeContextMenu(const QPoint& pos) {
+    m_state.untouchedNew = false;
+    QTreeWidgetItem* item = m_tree->itemAt(pos);
+    if (!item) return;
+    m_tree->setCurrentItem(item);
+    const std::uint32_t data = item->data(0, kItemDataRole).toUInt();
+    const bool hasCn = m_tree->topLevelItemCount() > 0 && m_tree->topLevelItem(0)->childCount() > 0;
+    const int command = runMenu(m_tree->viewport(), pos, TreeMenuEntries(m_state.model(), data, hasCn));
+    if (command != 0) OnCommand(command);
+    ShowStatistics();
+}
+
+void CConfig::OnListContextMenu(const QPoint& pos) {
+    const auto data = selectedRowData();
+    if (!data) return;
+    const int command = runMenu(m_list->viewport(), pos, ListMenuEntries(m_state.model(), *data));
+    if (command != 0) OnCommand(command);
+}
+
+void CConfig::OnCommand(int id) {
+    const auto tree = selectedTreeData();
+    const auto row = selectedRowData();
+    if (!tree && !row) return;
+    switch (id) {
+        case kCmdAddCn:
+            if (tree) AddCentralNode();
+            break;
+        case kCmdAddExpander:
+            if (tree) AddExpander(*tree);
+            break;
+        case kCmdExpanderProperties:
+            if (tree) ExpanderProperties(treeAddress(*tree));
+            break;
+        case kCmdListProperties:
+            if (row && isExpanderRow(*row)) ExpanderProperties(rowAddress(*row));
+            break;
+        case kCmdRemoveListExpander:
+            if (row && isExpanderRow(*row)) RemoveExpander(rowAddress(*row));
+            break;
+        case kCmdRemoveTreeExpander:
+            if (tree) RemoveExpander(treeAddress(*tree));
+            break;
+        case kCmdComments:
+            if (row) EditComment();
+            break;
+        case kCmdAddRouter:
+            if (tree) AddRouter();
+            break;
+        case kCmdRemoveRouter:
+            if (tree) RemoveRouter(treeAddress(*tree));
+            break;
+        case kCmdRouterProperties:
+            if (tree) RouterProperties(treeAddress(*tree));
+            break;
+        default:
+            break;
+    }
+    FillDeviceList();
+}
+
+void CConfig::AddCentralNode() {
+    NodeEditor(m_state.model(), m_state.random, m_state.settings.Flags, m_state.messages(), m_nodeUi)
+        .AddCentralNode();
+}
+
+void CConfig::AddExpander(std::uint32_t parentData) {
+    NodeEditor(m_state.model(), m_state.random, m_state.settings.Flags, m_state.messages(), m_nodeUi)
+        .AddExpander(parentData);
+}
+
+void CConfig::AddRouter() {
+    NodeEditor(m_state.model(), m_state.random, m_state.settings.Flags, m_state.messages(), m_nodeUi)
+        .AddRouter();
+}
+
+void CConfig::RemoveExpander(std::uint32_t address) {
+    NodeEditor(m_state.model(), m_state.random, m_state.settings.Flags, m_state.messages(), m_nodeUi)
+        .RemoveExpander(address);
+}
+
+void CConfig::RemoveRouter(std::uint32_t address) {
+    NodeEditor(m_state.model(), m_state.random, m_state.settings.Flags, m_state.messages(), m_nodeUi)
+        .RemoveRouter(address);
+}
+
+int CConfig::ExpanderProperties(std::uint32_t address) {
+    const int n = FindExpanderByAddress(m_state.model(), address);
+    if (n < 0 || n >= kExpanderCount) return 0;  // a placeholder item has no expander
+    return runNodeSheet(n);
+}
+
+int CConfig::RouterProperties(std::uint32_t address) {
+    const int node = FindExpanderByAddress(m_state.model(), address);
+    if (node < kExpanderCount || node >= kNodeCount) return 0;
+    return runNodeSheet(node);
+}
+
+int CConfig::runNodeSheet(int node) {
+    SystemModel& m = m_state.model();
+    const auto snapshot = std::make_unique<SystemModel>(m);
+    const bool showCodes = SettingsFlags::ShowCodes::test(m_state.settings.Flags);
+    const int confirmed = RunNodePropertySheet(m, node, showCodes, m_state.messages(), this) ? 1 : 0;
+    const int result = CompareModelPart(node, *snapshot, m);
+    if (ApplyCompareMarks(m, node, result)) {
+        if (node < kExpanderCount) RecalcPartitionMasks(m, m_state.monitor);
+        FillTree();
+        FillDeviceList();
+    }
+    return confirmed;
+}
+
+void CConfig::EditComment() {
+    const auto data = selectedRowData();
+    if (!data) return;
+    const int expander = static_cast<int>(ListItemDataBits::Expander::get(*data));
+    const int slot = static_cast<int>(ListItemDataBits::Slot::get(*data));
+    SystemModel& m = m_state.model();
+    char(&field)[32] = m.Comments[expander][slot];
+    CCustomComments editor(m_state.messages(), this);
+    editor.m_strText = QString::fromStdString(cp1251ToUtf8(fieldText(field, sizeof field)));
+    if (editor.exec() == QDialog::Accepted) {
+        setFieldText(field, sizeof field, utf8ToCp1251(editor.m_strText.toStdString()));
+        setSaved(m, false);
+    }
+    FillDeviceList();
+}
+
+void CConfig::openSelectedRow() {
+    const auto data = selectedRowData();
+    if (!data) return;
+    // Device rows open the child device sheet, which this tab does not have yet.
+    if (isExpanderRow(*data)) ExpanderProperties(rowAddress(*data));
+}
+
+void CConfig::onListDoubleClicked(int row, int column) {
+    if (row < 0) return;
+    selectRow(row);
+    if (column == kColComments) {
+        EditComment();
+        return;
+    }
+    openSelectedRow();
+}
+
+bool CConfig::onKey(QObject* watched, QKeyEvent* event) {
+    const int key = event->key();
+    if (watched == m_list && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
+        openSelectedRow();
+        return true;
+    }
+    if (key != Qt::Key_Delete || !isVisible()) return false;
+    if (watched == m_list) {
+        const auto row = selectedRowData();
+        // Deleting child devices comes with their own commands; here only child expanders go.
+        if (row && isExpanderRow(*row)) RemoveExpander(rowAddress(*row));
+        return true;
+    }
+    const auto tree = selectedTreeData();
+    if (!tree || TreeItemDataBits::Kind::get(*tree) != kTreeKindNode) return true;
+    if (isRouterItem(m_state.model(), *tree)) {
+        RemoveRouter(treeAddress(*tree));
+    } else {
+        RemoveExpander(treeAddress(*tree));
+    }
+    return true;
+}
+
+}  // namespace vessari

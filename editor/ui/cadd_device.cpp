@@ -26,6 +26,7 @@ CAddDevice::CAddDevice(std::span<const NodeKindEntry> entries, const std::vector
         m_codes.push_back(entry.code);
     }
     connect(m_list, &QListWidget::itemDoubleClicked, this, &CAddDevice::accept);
+    m_list->setMinimumWidth(m_list->sizeHintForColumn(0) + 2 * m_list->frameWidth() + 24);
 
     // The spin box carries the quantity edit as its text field.
     auto* label = new QLabel("Quantity", this);

@@ -460,7 +460,9 @@ TEST_F(NodeEditing, ProgrammedExpanderOffersClearingFirst) {
             EXPECT_TRUE(ui.clearings.empty());
         }
         EXPECT_EQ(isExpanderPresent(*model, 1), !c.removed);
-        if (c.removed) EXPECT_FALSE(ExpanderStateBits::Programmed::test(model->Expanders[1].ExpanderState));
+        if (c.removed) {
+            EXPECT_FALSE(ExpanderStateBits::Programmed::test(model->Expanders[1].ExpanderState));
+        }
     }
 }
 

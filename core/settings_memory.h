@@ -14,11 +14,22 @@
 namespace vessari {
 
 // ---------------------------------------------------------------- RAM bytes the programming engine uses
-constexpr std::uint16_t kRamRegistration = 0x001A;      // device registration (with 0x0030-0x0034)
-constexpr std::uint16_t kRamRegistrationArea = 0x0030;  // 5 bytes
 // kRamIdentity (kind << 4 | firmware version) and kRamSubtype come with the link's protocol.
+constexpr std::uint16_t kRamRegistration = 0x001A;        // device registration (with 0x0030-0x0034)
+constexpr std::uint16_t kRamRegistrationArea = 0x0030;    // 5 bytes
+constexpr std::uint16_t kRamLinkMask = 0x00BC;            // expanders the CN hears: bit n of the 16-bit mask
+constexpr std::uint16_t kRamDeviceCommandBytes = 0x0240;  // + slot 1..63: a command waiting for the device
 constexpr std::uint16_t kRamCommandMailbox = 0x03E0;
 constexpr std::uint16_t kRamRadioAnswerBuffer = 0x0550;
+constexpr std::uint16_t kRamRouterLinkMask = 0x0BFC;  // routers the CN hears (dynamic routing): bit r
+
+// ---------------------------------------------------------------- command mailbox and radio answer buffer
+constexpr std::size_t kMailboxSize = 16;  // also the size of the radio answer buffer
+constexpr std::uint8_t MBX_CMD_CONTROL = 0x09;
+constexpr std::uint8_t MBX_CMD_RADIO = 0x0A;        // also byte 0 of every echo and read answer
+constexpr std::uint8_t kMailboxReadSubCode = 0x01;  // the control request that reads remote memory
+constexpr std::size_t kRadioPacketBytes = 8;        // data bytes of one radio write or read answer
+constexpr std::uint8_t kDynamicRoutingMark = 0x20;  // byte 2 of a dynamic-routing request, byte 1 of its echo
 
 // ---------------------------------------------------------------- settings memory map
 // kRomStart and kRomEnd (one past the last byte) come with the link's protocol.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "core/settings_memory.h"
+
 namespace vessari::sim {
 namespace {
 
@@ -42,17 +44,7 @@ bool ExpanderMemory::writeRom(std::uint32_t address, std::span<const std::uint8_
 }
 
 std::uint32_t ExpanderMemory::romEnd() const {
-    switch (m_ram[kRamIdentity] >> 4) {
-        case 2:
-        case 3:
-            return 0x7AC0;
-        case 4:
-        case 5:
-        case 6:
-            return 0x8000;
-        default:
-            return 0x78C0;
-    }
+    return settingsMemoryEnd(m_ram[kRamIdentity]);
 }
 
 void ExpanderMemory::clearSettings() {

@@ -1,6 +1,7 @@
 // Request dispatch of the simulated expander.
 #include "sim/expander_sim.h"
 
+#include "sim/command_byte_handler.h"
 #include "sim/event_log_handler.h"
 #include "sim/memory_handler.h"
 #include "sim/session_handler.h"
@@ -24,6 +25,7 @@ ExpanderSim::ExpanderSim(Clock& clock) : m_clock(clock) {
     addHandler(std::make_unique<SessionHandler>());
     addHandler(std::make_unique<MemoryHandler>());
     addHandler(std::make_unique<EventLogHandler>());
+    addHandler(std::make_unique<CommandByteHandler>());
 }
 
 void ExpanderSim::addHandler(std::unique_ptr<CommandHandler> handler) {
@@ -71,6 +73,9 @@ CommandHandler* ExpanderSim::handlerFor(std::uint8_t command) const {
 
 std::optional<std::vector<std::uint8_t>> ExpanderSim::answerData(const RequestDecoder::Decoded& request) {
     ExpanderState& s = m_state;
+    HandlerContext context{s, m_clock, m_faults};
+    // The device's own work goes on whether or not it answers this frame.
+    for (const auto& h : m_handlers) h->tick(context);
     // Frames for the keypad are not the expander's to answer.
     if (request.frame.header != LINK_HDR_EXPANDER) return std::nullopt;
     if (m_faults.take(Fault::Silence)) return std::nullopt;
@@ -86,8 +91,9 @@ std::optional<std::vector<std::uint8_t>> ExpanderSim::answerData(const RequestDe
     // expander that is there but not logged in).
     if (handler->needsLogin(command) && !s.loggedIn)
         return std::vector<std::uint8_t>{s.status(EXP_ST_DENIED)};
-    HandlerContext context{s, m_clock};
-    return handler->handle(request.frame.data, context);
+    auto answer = handler->handle(request.frame.data, context);
+    for (const auto& h : m_handlers) h->observe(request.frame.data, answer, context);
+    return answer;
 }
 
 std::optional<PtyPeer::Output> ExpanderSim::answerFrame(const RequestDecoder::Decoded& request) {

@@ -1,7 +1,9 @@
 // What a simulated expander remembers: memory, access code, session and mode.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/access_code.h"
 #include "core/link_protocol.h"
@@ -11,6 +13,10 @@ namespace vessari::sim {
 
 constexpr std::uint64_t kLoginPauseMs = 8000;
 constexpr std::uint16_t kRamNextEventIndex = 0x0050;
+constexpr int kDeviceSlots = 64;
+// Guess: how long a child device takes to pick up a command waiting for it (its control period
+// decides that on a real system; the PC waits up to 135 s).
+constexpr std::uint32_t kCommandDeliveryMs = 1500;
 
 struct ExpanderState {
     ExpanderMemory memory;
@@ -21,6 +27,9 @@ struct ExpanderState {
     std::uint64_t loginPauseUntil = 0;  // clock time before which logins are refused
     int restarts = 0;
     int sessionsEnded = 0;
+    // Per device slot: when the command byte waiting for the device will have been delivered.
+    std::array<std::optional<std::uint64_t>, kDeviceSlots> commandDueAt{};
+    std::uint32_t commandDeliveryMs = kCommandDeliveryMs;
 
     std::uint8_t status(std::uint8_t nibble) const {
         return static_cast<std::uint8_t>(nibble | ((mode & 7) << 1));

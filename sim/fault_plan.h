@@ -14,8 +14,13 @@ enum class Fault {
     WrongHeader,     // the answer's first byte is not the swapped request header
     TooLongN,        // the answer claims N = 0x41 and carries that many bytes
     SlowAnswer,      // the answer goes out after a real-time delay
+    // Radio network: the CN's mailbox, and the nodes it reaches by radio (counted per request).
+    MailboxStuck,     // the CN never takes a request written to its mailbox (byte 0 stays set)
+    Deaf,             // the node does not hear the request: no echo or answer ever comes
+    WrongNodeNumber,  // the echo or answer carries another node's number in byte 2
+    SlowRadio,        // the echo or answer comes after slowRadioMs on the clock
 };
-constexpr std::size_t kFaultCount = 7;
+constexpr std::size_t kFaultCount = 11;
 
 class FaultPlan {
 public:
@@ -27,6 +32,8 @@ public:
     bool take(Fault fault);
 
     std::uint32_t slowAnswerMs = 200;
+    // Longer than one 6-second reception attempt of the PC, so the echo lands in a later attempt.
+    std::uint32_t slowRadioMs = 8000;
     std::uint8_t statusAnswer = 0x30;
 
 private:

@@ -10,6 +10,13 @@ std::uint32_t addressOf(std::span<const std::uint8_t> data) {
 
 }  // namespace
 
+std::optional<RamWrite> acceptedRamWrite(std::span<const std::uint8_t> request,
+                                         std::span<const std::uint8_t> answer) {
+    if (request.size() < 4 || request[0] != EXP_CMD_WRITE_RAM) return std::nullopt;
+    if (answer.empty() || StatusNibble(answer[0]) != EXP_ST_OK) return std::nullopt;
+    return RamWrite{addressOf(request), request.size() - 3};
+}
+
 bool MemoryHandler::handles(std::uint8_t command) const {
     return command <= EXP_CMD_WRITE_ROM;
 }

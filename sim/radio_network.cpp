@@ -1,0 +1,153 @@
+// Requests carried by the simulated radio, and the nodes' echoes and answers.
+#include "sim/radio_network.h"
+
+#include <algorithm>
+
+#include "core/system_model.h"
+#include "sim/child_commands.h"
+
+namespace vessari::sim {
+namespace {
+
+constexpr int kNoNode = -1;
+
+// Guess: a node stores the bytes of a packet that lie in its memory and drops the others; the echo
+// still confirms that the packet arrived.
+void writeNodeMemory(ExpanderMemory& memory, std::uint32_t address, std::span<const std::uint8_t> bytes) {
+    const bool ram = address < kRomStart;
+    const std::uint32_t end = ram ? kRamEnd : memory.romEnd();
+    for (std::size_t k = 0; k < bytes.size(); ++k) {
+        const std::uint32_t a = address + static_cast<std::uint32_t>(k);
+        if (a >= end) break;
+        ram ? memory.setRam(a, bytes[k]) : memory.setRom(a, bytes[k]);
+    }
+}
+
+// Guess: bytes beyond the node's memory read as 0.
+PacketBytes readNodeMemory(const ExpanderMemory& memory, std::uint32_t address) {
+    const bool ram = address < kRomStart;
+    const std::uint32_t end = ram ? kRamEnd : memory.romEnd();
+    PacketBytes out{};
+    for (std::size_t k = 0; k < out.size(); ++k) {
+        const std::uint32_t a = address + static_cast<std::uint32_t>(k);
+        if (a >= end) break;
+        out[k] = ram ? memory.ram(a) : memory.rom(a);
+    }
+    return out;
+}
+
+IdentityBlock identityOf(const ExpanderMemory& memory) {
+    IdentityBlock block{};
+    for (std::size_t k = 0; k < block.size(); ++k) block[k] = memory.rom(kRomIdentityBlock + k);
+    return block;
+}
+
+std::uint16_t maskOf(const std::map<int, RadioNode>& nodes, int first) {
+    std::uint16_t mask = 0;
+    for (const auto& [number, node] : nodes) {
+        if (node.heard && number >= first && number < first + kExpanderCount)
+            mask = static_cast<std::uint16_t>(mask | 1u << (number - first));
+    }
+    return mask;
+}
+
+}  // namespace
+
+std::uint16_t RadioNode::address() const {
+    const std::uint8_t b2 = state.memory.rom(kRomIdentityBlock + 2);
+    const std::uint8_t b3 = state.memory.rom(kRomIdentityBlock + 3);
+    return static_cast<std::uint16_t>(b2 << 2 | b3 >> 6);
+}
+
+bool RadioNetwork::addNode(int number, const ExpanderState& state) {
+    std::lock_guard lock(m_mutex);
+    if (number < 1 || number >= kExpanderCount + kRouterCount) return false;
+    RadioNode node{state};
+    if (nodeAt(node.address()) != kNoNode) return false;
+    return m_nodes.try_emplace(number, std::move(node)).second;
+}
+
+RadioTiming RadioNetwork::timing() const {
+    std::lock_guard lock(m_mutex);
+    return m_timing;
+}
+
+void RadioNetwork::setTiming(RadioTiming timing) {
+    std::lock_guard lock(m_mutex);
+    m_timing = timing;
+}
+
+std::vector<MailboxBytes> RadioNetwork::taken() const {
+    std::lock_guard lock(m_mutex);
+    return m_taken;
+}
+
+int RadioNetwork::nodeAt(std::uint16_t address) const {
+    for (const auto& [number, node] : m_nodes) {
+        if (node.address() == address) return number;
+    }
+    return kNoNode;
+}
+
+void RadioNetwork::carry(const MailboxBytes& bytes, Routing routing, std::uint64_t at) {
+    std::lock_guard lock(m_mutex);
+    m_taken.push_back(bytes);
+    const RadioRequest request = parseMailbox(bytes, routing);
+    if (request.kind == RadioRequest::Kind::Other || !request.target) return;
+    const int number = nodeAt(*request.target);
+    if (number == kNoNode) return;
+    RadioNode& node = m_nodes.at(number);
+    if (!node.heard || node.faults.take(Fault::Deaf)) return;
+    const std::uint32_t delay =
+        node.faults.take(Fault::SlowRadio) ? node.faults.slowRadioMs : m_timing.radioMs;
+    InFlight packet{at + delay, number, request, routing, node.faults.take(Fault::WrongNodeNumber)};
+    const auto place = std::upper_bound(m_inFlight.begin(), m_inFlight.end(), packet.due,
+                                        [](std::uint64_t due, const InFlight& p) { return due < p.due; });
+    m_inFlight.insert(place, std::move(packet));
+}
+
+MailboxBytes RadioNetwork::reply(RadioNode& node, const InFlight& packet) {
+    const RadioRequest& request = packet.request;
+    const std::uint32_t address = requestAddress(request);
+    // Static routing names the node by its number, dynamic routing by its address.
+    std::uint8_t nodeByte =
+        packet.routing == Routing::Dynamic
+            ? static_cast<std::uint8_t>(*request.target >> 2)
+            : static_cast<std::uint8_t>(identityNodeNumber(identityOf(node.state.memory)));
+    if (packet.wrongNumber) nodeByte ^= 0x01;
+    if (request.kind == RadioRequest::Kind::Read)
+        return readAnswer(request, packet.routing, nodeByte, readNodeMemory(node.state.memory, address));
+    const auto bytes = std::span(request.data).first(static_cast<std::size_t>(request.count));
+    writeNodeMemory(node.state.memory, address, bytes);
+    if (request.ram) noteCommandWrite(node.state, address, bytes.size(), packet.due);
+    return writeEcho(request, packet.routing, nodeByte);
+}
+
+void RadioNetwork::deliverCommands(std::uint64_t now) {
+    for (auto& [number, node] : m_nodes) deliverDueCommands(node.state, now);
+}
+
+void RadioNetwork::arrive(ExpanderState& cn, std::uint64_t now) {
+    std::lock_guard lock(m_mutex);
+    while (!m_inFlight.empty() && m_inFlight.front().due <= now) {
+        const InFlight packet = std::move(m_inFlight.front());
+        m_inFlight.erase(m_inFlight.begin());
+        deliverCommands(packet.due);
+        const MailboxBytes answer = reply(m_nodes.at(packet.number), packet);
+        cn.memory.writeRam(kRamRadioAnswerBuffer, answer);
+    }
+    deliverCommands(now);
+}
+
+std::uint16_t RadioNetwork::expanderLinkMask() const {
+    std::lock_guard lock(m_mutex);
+    // Guess: the CN counts itself as linked.
+    return static_cast<std::uint16_t>(maskOf(m_nodes, 0) | 1u);
+}
+
+std::uint16_t RadioNetwork::routerLinkMask() const {
+    std::lock_guard lock(m_mutex);
+    return maskOf(m_nodes, kExpanderCount);
+}
+
+}  // namespace vessari::sim

@@ -1,4 +1,5 @@
-// The vessari-sim program: prints and announces its pty, answers on it, and withdraws on SIGTERM.
+// The vessari-sim program: prints and announces its pty, answers on it as an expander or as the CN of a
+// network, and withdraws on SIGTERM.
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -7,9 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "core/link_protocol.h"
 #include "platform/port_announcement.h"
 #include "platform/serial_port.h"
 
@@ -126,12 +130,66 @@ TEST(VessariSim, Usr1ExchangesTheExpanderForABlankOne) {
     line.close();
 }
 
-TEST(VessariSim, RefusesUnknownOptions) {
-    SimProcess sim({"--access-code", "12x4"});
-    EXPECT_EQ(sim.firstLine(), "");
-    const int status = sim.stop();
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 2);
+TEST(VessariSim, RefusesOptionsItCannotServe) {
+    // a malformed code; two nodes with one number (found only when the network is built)
+    const std::vector<std::vector<std::string>> cases = {
+        {"--access-code", "12x4"},
+        {"--routing", "dynamic", "--node", "4", "--node", "4"},
+    };
+    for (const auto& args : cases) {
+        SCOPED_TRACE(args.back());
+        SimProcess sim(args);
+        EXPECT_EQ(sim.firstLine(), "");
+        const int status = sim.stop();
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 2);
+    }
+}
+
+Bytes frame(Bytes data) {
+    Bytes f{LINK_HDR_EXPANDER, static_cast<std::uint8_t>(data.size() - 1)};
+    f.insert(f.end(), data.begin(), data.end());
+    f.push_back(XorChecksum(f.data(), f.size()));
+    return f;
+}
+
+TEST(VessariSim, ServesTheCentralNodeOfANetwork) {
+    SimProcess sim(
+        {"--routing", "static", "--system-code", "5A3C", "--node", "5:1.3.0.1.2", "--node", "9:1.0.0.0.0"});
+    const std::string path = sim.firstLine();
+    ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
+    SerialPort line(systemClock());
+    ASSERT_EQ(line.open(path, {}), SerialPort::OpenResult::Ok);
+    SerialPort::Timeouts patient;
+    patient.readConstant = 5000;
+    line.setTimeouts(patient);
+    auto ask = [&](const Bytes& data, std::size_t answerData) {
+        const Bytes request = frame(data);
+        EXPECT_EQ(line.write(request), request.size());
+        Bytes answer(answerData + 3);
+        answer.resize(line.read(answer));
+        return answer.size() == answerData + 3 ? Bytes(answer.begin() + 2, answer.end() - 1) : Bytes{};
+    };
+    ASSERT_EQ(ask({EXP_CMD_LOGIN, 0x47, 0x25, 0xA5, 0x5A}, 1), Bytes{0x80});
+    // the CN: system code, number 0, identity 0x58; its address table names expander 5; it hears 5 and 9
+    EXPECT_EQ(ask({EXP_CMD_READ_ROM, 0x60, 0x00, 0x03}, 4), (Bytes{0x80, 0x5A, 0x3C, 0x00}));
+    EXPECT_EQ(ask({EXP_CMD_READ_RAM, 0x00, 0x4C, 0x01}, 2), (Bytes{0x80, 0x58}));
+    EXPECT_EQ(ask({EXP_CMD_READ_ROM, 0x67, 0x8A, 0x02}, 3), (Bytes{0x80, 0x71, 0x80}));
+    EXPECT_EQ(ask({EXP_CMD_READ_RAM, 0x00, 0xBC, 0x02}, 3), (Bytes{0x80, 0x21, 0x02}));
+    // a radio read of expander 5's identity byte, answered in the buffer within a moment of real time
+    Bytes request{EXP_CMD_WRITE_RAM, 0x03, 0xE0, 0x09, 0x71, 0x80, 0x01, 0x4C, 0x10};
+    request.resize(3 + 16, 0);
+    ASSERT_EQ(ask(request, 1), Bytes{0x80});
+    Bytes answer;
+    for (int n = 0; n < 100; ++n) {
+        answer = ask({EXP_CMD_READ_RAM, 0x05, 0x50, 0x10}, 17);
+        if (answer.size() == 17 && answer[1] != 0) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const Bytes expected = {0x80, 0x0A, 0x00, 0x05, 0x4C, 0xF0, 0x58, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(answer, expected);
+    line.close();
+    EXPECT_EQ(WEXITSTATUS(sim.stop()), 0);
 }
 
 }  // namespace

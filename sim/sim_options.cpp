@@ -1,0 +1,154 @@
+// Reading the vessari-sim options.
+#include "sim/sim_options.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/access_code.h"
+
+namespace vessari::sim {
+namespace {
+
+std::optional<unsigned long> parseNumber(const char* text, int base, unsigned long max) {
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long v = std::strtoul(text, &end, base);
+    if (errno != 0 || end == text || *end != '\0' || v > max) return std::nullopt;
+    return v;
+}
+
+bool isFourDigits(const char* text) {
+    if (std::strlen(text) != 4) return false;
+    for (const char* c = text; *c; ++c) {
+        if (*c < '0' || *c > '9') return false;
+    }
+    return true;
+}
+
+// "D.D.D.D.D", digits 0-3 from the top (bits 8-9) down.
+std::optional<std::uint16_t> parseStaticAddress(const char* text) {
+    unsigned address = 0;
+    for (int digit = 0; digit < 5; ++digit) {
+        if (text[0] < '0' || text[0] > '3') return std::nullopt;
+        address = address << 2 | static_cast<unsigned>(text[0] - '0');
+        if (text[1] != (digit < 4 ? '.' : '\0')) return std::nullopt;
+        text += 2;
+    }
+    return static_cast<std::uint16_t>(address);
+}
+
+// "N" or "N:D.D.D.D.D".
+std::optional<NodeOption> parseNode(const std::string& text) {
+    const auto colon = text.find(':');
+    const auto number = parseNumber(text.substr(0, colon).c_str(), 10, 15);
+    if (!number || *number == 0) return std::nullopt;
+    NodeOption node{static_cast<int>(*number), std::nullopt};
+    if (colon == std::string::npos) return node;
+    node.address = parseStaticAddress(text.c_str() + colon + 1);
+    if (!node.address) return std::nullopt;
+    return node;
+}
+
+// Nodes belong to a network, static-routing expanders need an address and dynamic ones take none,
+// routers come only with dynamic routing, and the CN is number 0.
+bool consistent(const SimOptions& o) {
+    if (!o.routing) return o.nodes.empty() && o.routers.empty();
+    if (o.number) return false;
+    const bool dynamic = *o.routing == Routing::Dynamic;
+    for (const auto& node : o.nodes) {
+        if (node.address.has_value() == dynamic) return false;
+    }
+    return dynamic || o.routers.empty();
+}
+
+bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
+    if (arg == "--system-code") {
+        const auto v = parseNumber(value, 16, 0xFFFF);
+        if (v) o.systemCode = static_cast<std::uint16_t>(*v);
+        return v.has_value();
+    }
+    if (arg == "--access-code") {
+        if (!isFourDigits(value)) return false;
+        o.accessCode = static_cast<std::uint16_t>(std::strtoul(value, nullptr, 16));
+        return true;
+    }
+    if (arg == "--identity" || arg == "--subtype") {
+        const auto v = parseNumber(value, 16, 0xFF);
+        if (v) (arg == "--identity" ? o.identity : o.subtype) = static_cast<std::uint8_t>(*v);
+        return v.has_value();
+    }
+    if (arg == "--number" || arg == "--router") {
+        const auto v = parseNumber(value, 10, 15);
+        if (!v) return false;
+        if (arg == "--number")
+            o.number = static_cast<int>(*v);
+        else
+            o.routers.push_back(static_cast<int>(*v));
+        return true;
+    }
+    if (arg == "--routing") {
+        const std::string routing = value;
+        if (routing != "static" && routing != "dynamic") return false;
+        o.routing = routing == "static" ? Routing::Static : Routing::Dynamic;
+        return true;
+    }
+    if (arg == "--node") {
+        const auto node = parseNode(value);
+        if (node) o.nodes.push_back(*node);
+        return node.has_value();
+    }
+    return false;
+}
+
+}  // namespace
+
+const char* const kSimUsage =
+    "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
+    "[--number N]\n"
+    "       vessari-sim --routing static|dynamic [--node N[:D.D.D.D.D]]... [--router R]... [options]\n"
+    "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
+    "programs' port lists. Codes and bytes are hexadecimal; the access code is four digits.\n"
+    "With --routing the expander is the central node (number 0) of a radio network that reaches\n"
+    "expander N (1-15, --node) and router R (0-15, --router, dynamic routing) through its mailbox.\n"
+    "In static routing each expander needs its topology address, five digits 0-3 from the top\n"
+    "(--node 5:1.3.0.0.0). The central node is cleared unless --system-code is given, and its\n"
+    "identity is 58 unless --identity is given; the other nodes hold identity 58, the access\n"
+    "code 4725 and the central node's system code.\n"
+    "SIGUSR1 exchanges the expander on the line for a new, blank one of the same kind (as when the\n"
+    "cloning utility's second expander is connected).\n";
+
+std::optional<SimOptions> parseSimOptions(std::span<const std::string> args) {
+    SimOptions o;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--help" || args[i] == "-h") {
+            o.help = true;
+            return o;
+        }
+        if (i + 1 >= args.size() || !takeOption(args[i], args[i + 1].c_str(), o)) return std::nullopt;
+        ++i;
+    }
+    if (!consistent(o)) return std::nullopt;
+    return o;
+}
+
+void applySimOptions(const SimOptions& o, ExpanderState& s) {
+    if (o.systemCode) s.setSystemCode(*o.systemCode);
+    if (o.accessCode) s.accessCode = makeAccessCode(*o.accessCode);
+    if (o.identity) s.setIdentity(*o.identity);
+    if (o.subtype) s.setSubtype(*o.subtype);
+    if (o.number) s.setNumber(*o.number);
+    if (o.routing && !o.identity) s.setIdentity(kNodeIdentity);
+}
+
+bool buildNetwork(const SimOptions& o, SimNetwork& network) {
+    for (const auto& node : o.nodes) {
+        if (!network.addExpander(node.number, node.address.value_or(0))) return false;
+    }
+    for (int router : o.routers) {
+        if (!network.addRouter(router)) return false;
+    }
+    return true;
+}
+
+}  // namespace vessari::sim

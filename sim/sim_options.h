@@ -1,0 +1,44 @@
+// The options of the vessari-sim program: reading them, and setting up the simulated expander or the
+// network they describe.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "sim/expander_state.h"
+#include "sim/sim_network.h"
+
+namespace vessari::sim {
+
+struct NodeOption {
+    int number = 0;
+    std::optional<std::uint16_t> address;  // static routing
+};
+
+struct SimOptions {
+    bool help = false;
+    std::optional<std::uint16_t> systemCode;
+    std::optional<std::uint16_t> accessCode;
+    std::optional<std::uint8_t> identity;
+    std::optional<std::uint8_t> subtype;
+    std::optional<int> number;
+    std::optional<Routing> routing;  // set: the wired expander is the CN of a network
+    std::vector<NodeOption> nodes;
+    std::vector<int> routers;
+};
+
+extern const char* const kSimUsage;
+
+// The arguments after the program name; none when one is unknown, malformed or does not fit the others.
+std::optional<SimOptions> parseSimOptions(std::span<const std::string> args);
+
+// Codes, identity, subtype and number of the wired expander.
+void applySimOptions(const SimOptions& o, ExpanderState& s);
+
+// The nodes around the wired expander; false when two share a number or an address.
+bool buildNetwork(const SimOptions& o, SimNetwork& network);
+
+}  // namespace vessari::sim

@@ -1,0 +1,69 @@
+// The vessari-sim options: what they set up, and the combinations that are refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "sim/sim_options.h"
+
+namespace vessari::sim {
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(SimOptions, ANetworkOfNodesAndRouters) {
+    const auto o = parseSimOptions(Args{"--routing", "static", "--node", "5:1.3.0.1.2", "--node",
+                                        "9:3.3.3.3.3", "--system-code", "5A3C"});
+    ASSERT_TRUE(o.has_value());
+    EXPECT_EQ(o->routing, Routing::Static);
+    ASSERT_EQ(o->nodes.size(), 2u);
+    EXPECT_EQ(o->nodes[0].number, 5);
+    EXPECT_EQ(o->nodes[0].address, 0x1C6);
+    EXPECT_EQ(o->nodes[1].address, 0x3FF);
+    EXPECT_EQ(o->systemCode, 0x5A3C);
+
+    const auto d =
+        parseSimOptions(Args{"--routing", "dynamic", "--node", "15", "--router", "0", "--router", "15"});
+    ASSERT_TRUE(d.has_value());
+    EXPECT_FALSE(d->nodes.at(0).address.has_value());
+    EXPECT_EQ(d->routers, (std::vector<int>{0, 15}));
+    // without --routing nothing of a network
+    EXPECT_FALSE(parseSimOptions(Args{"--number", "3"})->routing.has_value());
+}
+
+TEST(SimOptions, TheCnOfANetworkIsAnExpanderWithTheNodesIdentityUnlessTold) {
+    ExpanderState plain, cn, told;
+    applySimOptions(*parseSimOptions(Args{}), plain);
+    applySimOptions(*parseSimOptions(Args{"--routing", "dynamic"}), cn);
+    applySimOptions(*parseSimOptions(Args{"--routing", "dynamic", "--identity", "18"}), told);
+    EXPECT_EQ(plain.identity(), 0x00);
+    EXPECT_EQ(cn.identity(), kNodeIdentity);
+    EXPECT_EQ(told.identity(), 0x18);
+}
+
+TEST(SimOptions, RefusedCombinations) {
+    const std::vector<Args> cases = {
+        {"--access-code", "12x4"},
+        {"--node", "5"},                                    // no network
+        {"--routing", "static", "--node", "5"},             // static routing needs the address
+        {"--routing", "dynamic", "--node", "5:1.0.0.0.0"},  // dynamic routing takes none
+        {"--routing", "static", "--node", "5:1.0.0.0.4"},   // digits are 0-3
+        {"--routing", "static", "--node", "5:1.0.0.0"},     // five digits
+        {"--routing", "static", "--node", "5:1.0.0.0.0.1"},
+        {"--routing", "static", "--node", "0:1.0.0.0.0"},  // 0 is the CN
+        {"--routing", "dynamic", "--node", "16"},
+        {"--routing", "static", "--router", "1"},  // routers need dynamic routing
+        {"--routing", "dynamic", "--router", "16"},
+        {"--routing", "dynamic", "--number", "3"},  // the CN is number 0
+        {"--routing", "mesh"},
+        {"--routing"},
+    };
+    for (const auto& args : cases) {
+        std::string text;
+        for (const auto& a : args) text += a + " ";
+        EXPECT_FALSE(parseSimOptions(args).has_value()) << text;
+    }
+}
+
+}  // namespace
+}  // namespace vessari::sim

@@ -44,7 +44,10 @@ bool ExpanderMemory::writeRom(std::uint32_t address, std::span<const std::uint8_
 }
 
 std::uint32_t ExpanderMemory::romEnd() const {
-    return settingsMemoryEnd(m_ram[kRamIdentity]);
+    // Guess: the whole settings-memory window answers. The PC writes the extra block at 0x78C0 and the
+    // fire reset times at 0x7A90 into kind-1 expanders, whose documented top is 0x78C0, so a real one
+    // must take them; the kind's top only bounds what the PC reads and clones.
+    return kRomEnd;
 }
 
 void ExpanderMemory::clearSettings() {

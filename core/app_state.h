@@ -7,12 +7,15 @@
 #include <string>
 
 #include "core/ccom_port.h"
+#include "core/link_busy.h"
 #include "core/monitor_state.h"
+#include "core/program_services.h"
 #include "core/program_settings.h"
 #include "core/random_sequence.h"
 #include "core/system_model.h"
 #include "platform/clock.h"
 #include "platform/message_service.h"
+#include "platform/unavailable_ldv_interface.h"
 
 namespace vessari {
 
@@ -24,7 +27,9 @@ public:
     const SystemModel& model() const { return *m_model; }
     ProgramSettings settings{};
     MonitorState monitor;
-    CComPort comPort;  // the program's one expander link (g_ComPort)
+    CComPort comPort;                   // the program's one expander link (g_ComPort)
+    LinkBusy linkBusy;                  // g_bLinkBusy: the GUI thread's exchanges hold the link
+    UnavailableLdvInterface ldvDriver;  // what the engine's LonWorks link objects are built over
     CRandomSequence random;
     std::filesystem::path programDir;  // ends with a separator
     bool untouchedNew = false;         // a new model nobody has touched: no save question
@@ -35,6 +40,8 @@ public:
 
     Clock& clock() { return m_clock; }
     MessageService& messages() { return m_messages; }
+    // What a programming request works with.
+    ProgramServices programServices() { return {comPort, m_clock, m_messages, linkBusy, ldvDriver}; }
 
     // The status line text the pages and the monitoring worker write.
     void setStatusText(std::string text);

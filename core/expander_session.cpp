@@ -56,7 +56,7 @@ bool PollExpander(CComPort& port, const PollOptions& options) {
         const int result = port.TransactDefault(kPoll, answer, 2, received);
         if (result == kTransactOk && isPresent(received, answer[0])) return true;
         if (result == kTransactNoAnswer) budget -= kPollSilentCost;
-        port.clock().sleep(kPollPauseMs);
+        port.clock().sleep(options.pauseMs);
         budget -= 1;
         if (options.betweenAttempts && !options.betweenAttempts(budget)) budget = 0;
         if (budget <= 0) break;

@@ -20,6 +20,7 @@ struct PollOptions {
     // (the budget drops to 0).
     std::function<bool(int budget)> betweenAttempts;
     std::string failureText = "No response from expander!";
+    std::uint32_t pauseMs = kPollPauseMs;  // between attempts
 };
 
 // Polls until the expander answers. When it gives up it shows the failure text ("Link error") and

@@ -1,5 +1,5 @@
-// The device catalogue: model names, list kinds, system-device kinds and the add catalogues by type and
-// subtype.
+// The device catalogue: list kinds, system-device kinds and the add catalogues by type and subtype; the
+// model names it shows come from core/device_names.h, which the engine's messages use too.
 #pragma once
 
 #include <array>
@@ -7,20 +7,11 @@
 #include <span>
 #include <string>
 
+#include "core/device_names.h"
+
 namespace vessari {
 
-constexpr int kDeviceTypeCount = 32;
-constexpr int kDeviceSubtypeCount = 8;
 constexpr int kGlobalCatalogueCode = 0x80;  // add-catalogue code of a global device: type | 0x80
-
-// Short and long model names, indexed by type x 8 + subtype. An unlisted cell holds a single blank.
-using DeviceNameTable = std::array<const char*, kDeviceTypeCount * kDeviceSubtypeCount>;
-extern const DeviceNameTable g_DeviceShortNames;
-extern const DeviceNameTable g_DeviceLongNames;
-
-// Lookups mask the type to 5 bits and the subtype to 3, so a damaged file never indexes past a table.
-const char* DeviceShortName(int type, int subtype);
-const char* DeviceLongName(int type, int subtype);
 
 // What the device list shows for a device kind.
 struct DeviceListKind {

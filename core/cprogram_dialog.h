@@ -1,0 +1,148 @@
+// The programming engine: one request (node, device, operation), its dispatcher, and the connection, check
+// and completion routines every runner uses.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/copen_ldv.h"
+#include "core/copen_ldv_receiver.h"
+#include "core/expander_session.h"
+#include "core/operation_view.h"
+#include "core/program_operation.h"
+#include "core/program_services.h"
+#include "core/random_sequence.h"
+#include "core/runner_registry.h"
+#include "core/system_model.h"
+
+namespace vessari {
+
+// How the window of a request ends: OK or Cancel (callers refresh on OK, some also on Cancel).
+enum class DialogEnd { Running, Ok, Cancel };
+
+// The waits of the engine; tests may shorten them.
+struct ProgramTimings {
+    std::uint32_t startDelayMs = 100;  // the window's one-shot timer before the operation starts
+    std::uint32_t stepPauseMs = 120;   // after a status text, before the next exchange
+    std::uint32_t pollPauseMs = 250;   // between poll attempts
+};
+
+// The Checks flags of CheckConnectedExpander, tested in this order.
+constexpr int kCheckNotCleared = 0x008;       // the node is not cleared
+constexpr int kCheckSystemOrCleared = 0x004;  // the model's system code, or a cleared node
+constexpr int kCheckSystem = 0x001;           // the model's system code
+constexpr int kCheckIsCoordinator = 0x200;    // node number 0
+constexpr int kCheckIsRequested = 0x100;      // node number m_nExpander
+
+// A request to the engine. The caller fills the request members, runs the progress window
+// (RunProgramDialog, core/ui) and looks at how it ended, and at m_bFailed or m_nItem where its operation
+// defines them. The window calls OnInitDialog, then OnTimer once, and OnDestroy when it closes.
+//
+// Runners (int Runner(CProgramDialog&), registered in ProgramRunners) work on the request members and use
+// the routines below. Each opens the port through a connection, shows its steps with SetStatus and
+// ShowProgress, calls PumpDialogMessages and looks at m_bCancel at each waiting point, closes the port where
+// it fails and shows its own message there; the dispatcher adds only the success messages and the marks.
+class CProgramDialog {
+public:
+    explicit CProgramDialog(const ProgramServices& services,
+                            const RunnerRegistry& runners = ProgramRunners());
+    CProgramDialog(const CProgramDialog&) = delete;
+    CProgramDialog& operator=(const CProgramDialog&) = delete;
+    ~CProgramDialog();
+
+    // ------------------------------------------------ the request
+    SystemModel* m_pModel = nullptr;       // the global model, or a temporary model of the caller
+    int m_nExpander = 0;                   // node: 0..15 expander (0 = CN), 16..31 router 0..15
+    int m_nParam = 0;                      // device address 1..63 (0 = the node itself), or per operation
+    int m_nItem = 0;                       // partition code or key code; operation 22 returns its mask here
+    std::uint32_t m_nKeyGroups = 0;        // operation 21: the key-group word, 2 bits per key
+    bool m_bQuiet = false;                 // operation 10 on a node: no success message
+    CRandomSequence* m_pRandom = nullptr;  // the main window's random sequence (operation 10 re-initialises)
+    std::string m_strCaption;              // the window caption
+    int m_nOperation = 0;                  // ProgramOperation
+    bool m_bFailed = false;                // out: operations 5, 6 and 11
+    bool m_bCancel = false;                // Cancel pressed; cleared at start and by every connection
+
+    // ------------------------------------------------ the window's calls
+    // The view the routines write to; none attached means nothing is shown.
+    void AttachView(OperationView* view);
+    // Clears m_bCancel and shows the start texts.
+    void OnInitDialog();
+    // Runs the operation once and says how the window ends.
+    DialogEnd OnTimer();
+    // The window closes: the port is closed.
+    void OnDestroy();
+
+    // ------------------------------------------------ connection, checks, completion
+    // Opens the port, polls (Cancel gives up), logs in and reads the identity and subtype of the expander
+    // m_nExpander, or with useCn the CN's codes. Results: 0 with the port open; 10 port not opened, no
+    // answer or cancelled; the login's link result; 2 a failed read-out. Nothing is stored in the model:
+    // the caller stores the bytes with StoreConnectedIdentity once it knows which node answered.
+    int ConnectExpander(bool useCn, ConnectionInfo& id);
+    // The same for router m_nExpander - 16; a port that does not open gives 1.
+    int ConnectRouter(bool useCn, ConnectionInfo& id);
+    // Stores the identity and subtype under the requested node when that node answered or is cleared, under
+    // the CN when the CN answered a request for another node (a remote operation), else nowhere.
+    void StoreConnectedIdentity(const ConnectionInfo& id, int number, std::uint16_t systemCode);
+    // Reads the connected node's identity block: its system code (0xFF00 cleared) and node number
+    // (routers 16..31). With flags, each failed check shows its message, closes the port and gives 10;
+    // a failed read closes the port and gives 2.
+    int CheckConnectedExpander(int flags, std::uint16_t& code, int& number);
+    // With the CN connected: the CN knows node n (0: yes; 2 unknown, port closed) and hears it (1 not
+    // heard, port left open; 1 also for a failed read, port closed).
+    int CheckKnownToCoordinator(int n);
+    // Whether an expander of this identity takes a device of this type and subtype; false after its message.
+    bool CheckDeviceVersion(std::uint8_t identity, int type, int subtype);
+    // Ends the session: 0, or 2 when the expander did not take it; the port is closed either way.
+    int FinishProgramming();
+
+    // ------------------------------------------------ what runners show and how they wait
+    void SetStatus(const std::string& text);
+    void SetPercentText(const std::string& text);
+    // "p%" in the percentage text, the bar at p, and a repaint.
+    void ShowProgress(int percent);
+    void Refresh();
+    // Keeps the window alive; a Cancel pressed meanwhile has set m_bCancel when this returns.
+    void PumpDialogMessages();
+    void Wait(std::uint32_t ms);
+    // The pause after a status text (120 ms).
+    void StepPause();
+
+    ProgramServices& services() { return m_services; }
+    CComPort& port() { return m_services.port; }
+    MessageService& messages() { return m_services.messages; }
+    SystemModel& model() { return *m_pModel; }
+    ProgramTimings& timings() { return m_timings; }
+
+    // The LonWorks link objects of the request; they are built with it and never opened.
+    COpenLDV& ldvLink() { return *m_ldvLink; }
+    COpenLDVreceiver& ldvReceiver() { return m_ldvReceiver; }
+
+private:
+    DialogEnd Conclude(int result);
+    void ShowSuccess(const char* text);
+    void MarkNodeProgrammed();
+    void MarkDeviceProgrammed();
+    void MarkNodeCleared();
+
+    int Connect(bool router, bool useCn, ConnectionInfo& id);
+    int LoginForConnection(bool router, bool useCn);
+    bool PollForConnection(const char* failureText);
+    void StoreIdentity(int node, const ConnectionInfo& id);
+    void ShowError(const std::string& text, const char* caption);
+
+    ProgramServices m_services;
+    const RunnerRegistry& m_runners;
+    ProgramTimings m_timings;
+    OperationView* m_view;
+    NullOperationView m_nullView;
+    // The receiver holds a share of the link, so the link outlives it whatever the order they go in.
+    std::shared_ptr<COpenLDV> m_ldvLink;
+    COpenLDVreceiver m_ldvReceiver;
+};
+
+// "%2.0f min %2.0f sec" of whole minutes and seconds, or "%2.0f sec." below a minute.
+std::string FormatProgressTime(double seconds);
+
+}  // namespace vessari

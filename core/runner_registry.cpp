@@ -1,0 +1,36 @@
+// The registry of runners and the program's own set.
+#include "core/runner_registry.h"
+
+#include <utility>
+
+namespace vessari {
+namespace {
+
+std::size_t indexOf(ProgramRunner runner) {
+    return static_cast<std::size_t>(runner);
+}
+
+RunnerRegistry buildProgramRunners() {
+    RunnerRegistry registry;
+    // Each runner is added here as it is built, e.g.
+    // registry.add(ProgramRunner::ProgramExpander, &CProgramDialog::ProgramExpander);
+    return registry;
+}
+
+}  // namespace
+
+void RunnerRegistry::add(ProgramRunner runner, RunnerFunction function) {
+    m_runners.at(indexOf(runner)) = std::move(function);
+}
+
+const RunnerFunction* RunnerRegistry::find(ProgramRunner runner) const {
+    const RunnerFunction& function = m_runners.at(indexOf(runner));
+    return function ? &function : nullptr;
+}
+
+const RunnerRegistry& ProgramRunners() {
+    static const RunnerRegistry registry = buildProgramRunners();
+    return registry;
+}
+
+}  // namespace vessari

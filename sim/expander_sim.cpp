@@ -33,9 +33,9 @@ void ExpanderSim::addHandler(std::unique_ptr<CommandHandler> handler) {
     m_handlers.push_back(std::move(handler));
 }
 
-void ExpanderSim::injectFault(Fault fault, int count) {
+void ExpanderSim::injectFault(Fault fault, int count, int after) {
     std::lock_guard lock(m_mutex);
-    m_faults.inject(fault, count);
+    m_faults.inject(fault, count, after);
 }
 
 std::vector<std::vector<std::uint8_t>> ExpanderSim::requests() const {

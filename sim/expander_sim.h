@@ -37,7 +37,7 @@ public:
         std::lock_guard lock(m_mutex);
         return f(m_faults);
     }
-    void injectFault(Fault fault, int count = FaultPlan::kAlways);
+    void injectFault(Fault fault, int count = FaultPlan::kAlways, int after = 0);
 
     // Every frame received, as it came over the line (also those with a wrong checksum).
     std::vector<std::vector<std::uint8_t>> requests() const;

@@ -26,8 +26,15 @@ class FaultPlan {
 public:
     static constexpr int kAlways = -1;
 
-    void inject(Fault fault, int count = kAlways) { m_left[index(fault)] = count; }
-    void clear() { m_left.fill(0); }
+    // The fault starts after `after` answers have passed it by (say, the poll and the login).
+    void inject(Fault fault, int count = kAlways, int after = 0) {
+        m_left[index(fault)] = count;
+        m_after[index(fault)] = after;
+    }
+    void clear() {
+        m_left.fill(0);
+        m_after.fill(0);
+    }
     // True when the fault is on for this answer; uses up one of a counted fault.
     bool take(Fault fault);
 
@@ -39,6 +46,7 @@ public:
 private:
     static std::size_t index(Fault fault) { return static_cast<std::size_t>(fault); }
     std::array<int, kFaultCount> m_left{};
+    std::array<int, kFaultCount> m_after{};
 };
 
 }  // namespace vessari::sim

@@ -1,0 +1,171 @@
+// The programming progress window and the Cancel window on the offscreen platform, with the request running
+// against the simulated expander.
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include "core/ui/ccancel_dialog.h"
+#include "core/ui/program_progress_window.h"
+#include "tests/engine/engine_fixture.h"
+
+namespace vessari::test {
+namespace {
+
+class ProgressWindowTest : public EngineTest {
+protected:
+    // The request runs `runner` for the partition command (code 4), which ends with OK on success.
+    void useRunner(RunnerFunction runner) {
+        registry.add(ProgramRunner::SendPartitionCommand, std::move(runner));
+        dialog = makeDialog(registry);
+        dialog->m_nOperation = PROG_OP_PARTITION;
+        dialog->m_strCaption = "Partition 3 of expander 1";
+        dialog->timings().startDelayMs = 0;
+    }
+
+    static QLabel* label(QWidget* w, const char* id) { return w->findChild<QLabel*>(id); }
+    static QPushButton* cancelButton(QWidget* w) { return w->findChild<QPushButton*>("1010"); }
+
+    RunnerRegistry registry;
+};
+
+TEST_F(ProgressWindowTest, ShowsTheCaptionAndTheStartTexts) {
+    dialog->m_strCaption = "Programming of expander 2";
+    dialog->m_bCancel = true;
+    ProgramProgressWindow window(*dialog);
+    window.show();
+    EXPECT_EQ(window.objectName().toStdString(), "dialog162");
+    EXPECT_EQ(window.windowTitle().toStdString(), "Programming of expander 2");
+    ASSERT_NE(label(&window, "1051"), nullptr);
+    ASSERT_NE(label(&window, "1052"), nullptr);
+    EXPECT_EQ(label(&window, "1051")->text().toStdString(), "Establish communication with an expander");
+    EXPECT_EQ(label(&window, "1052")->text().toStdString(), "0 %");
+    auto* bar = window.findChild<QProgressBar*>("1050");
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->minimum(), 0);
+    EXPECT_EQ(bar->maximum(), 100);
+    EXPECT_EQ(bar->value(), 0);
+    ASSERT_NE(cancelButton(&window), nullptr);
+    EXPECT_EQ(cancelButton(&window)->text().toStdString(), "Cancel");
+    EXPECT_FALSE(dialog->m_bCancel);
+}
+
+TEST_F(ProgressWindowTest, RunsTheRequestOnceFromItsTimerAndShowsWhatItReports) {
+    int runs = 0;
+    ProgramProgressWindow* shownIn = nullptr;
+    useRunner([&](CProgramDialog& d) {
+        ++runs;
+        d.SetStatus("Partition command\nsecond line");
+        d.ShowProgress(40);
+        EXPECT_TRUE(shownIn->isVisible());
+        EXPECT_EQ(label(shownIn, "1051")->text().toStdString(), "Partition command\nsecond line");
+        EXPECT_EQ(label(shownIn, "1052")->text().toStdString(), "40%");
+        EXPECT_EQ(shownIn->findChild<QProgressBar*>("1050")->value(), 40);
+        EXPECT_TRUE(busy.isBusy());
+        return kRunOk;
+    });
+    dialog->timings().startDelayMs = 100;  // the window is up before the operation starts
+    ProgramProgressWindow window(*dialog);
+    shownIn = &window;
+    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    EXPECT_EQ(runs, 1);
+    EXPECT_FALSE(busy.isBusy());
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Partition supervision has successfully completed!"});
+}
+
+TEST_F(ProgressWindowTest, CancelEnterEscAndTheCloseBoxOnlySetTheFlag) {
+    const std::function<void(ProgramProgressWindow&)> presses[] = {
+        [](ProgramProgressWindow& w) { cancelButton(&w)->click(); },
+        [](ProgramProgressWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); },
+        [](ProgramProgressWindow& w) { QTest::keyClick(&w, Qt::Key_Return); },
+        [](ProgramProgressWindow& w) { w.close(); },
+    };
+    for (std::size_t i = 0; i < std::size(presses); ++i) {
+        ProgramProgressWindow* window = nullptr;
+        int pumpsAfterPress = 0;
+        useRunner([&](CProgramDialog& d) {
+            QTimer::singleShot(0, window, [&] { presses[i](*window); });
+            for (int n = 0; n < 1000 && !d.m_bCancel; ++n) d.PumpDialogMessages();
+            if (!d.m_bCancel) return kRunOk;
+            // The window stays until the operation has ended.
+            for (; pumpsAfterPress < 3; ++pumpsAfterPress) d.PumpDialogMessages();
+            EXPECT_TRUE(window->isVisible()) << i;
+            return kRunStopped;
+        });
+        ProgramProgressWindow w(*dialog);
+        window = &w;
+        EXPECT_EQ(w.exec(), QDialog::Rejected) << i;
+        EXPECT_TRUE(dialog->m_bCancel) << i;
+        EXPECT_EQ(pumpsAfterPress, 3) << i;
+        EXPECT_TRUE(messages.texts().empty()) << i;
+    }
+}
+
+TEST_F(ProgressWindowTest, ConnectsAndFinishesThroughThePtyAndClosesThePortAtTheEnd) {
+    useRunner([](CProgramDialog& d) {
+        ConnectionInfo id;
+        if (const int r = d.ConnectExpander(false, id); r != kRunOk) return r;
+        return kRunOk;  // the session is left open: the window's close closes the port
+    });
+    ProgramProgressWindow window(*dialog);
+    EXPECT_EQ(window.exec(), QDialog::Accepted);
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(wire().size(), 4u);  // poll, login, identity, subtype
+}
+
+TEST_F(ProgressWindowTest, CancelDuringThePollInTheWindow) {
+    device().injectFault(sim::Fault::BrokenChecksum);
+    ProgramProgressWindow* window = nullptr;
+    int result = -1;
+    useRunner([&](CProgramDialog& d) {
+        QTimer::singleShot(0, window, [&] { cancelButton(window)->click(); });
+        ConnectionInfo id;
+        result = d.ConnectExpander(false, id);
+        return result;
+    });
+    ProgramProgressWindow w(*dialog);
+    window = &w;
+    EXPECT_EQ(w.exec(), QDialog::Rejected);
+    EXPECT_EQ(result, kRunStopped);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from expander!"});
+    EXPECT_LT(wire().size(), 50u);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(ProgressWindowTest, RequestWithoutARunnerEndsAtOnceWithCancel) {
+    dialog->m_nOperation = 7;
+    dialog->timings().startDelayMs = 0;
+    EXPECT_EQ(RunProgramDialog(*dialog, nullptr), QDialog::Rejected);
+    EXPECT_TRUE(wire().empty());
+}
+
+TEST(CancelWindow, RunsUntilCancelledAndGoesWithItsObject) {
+    auto window = std::make_unique<CCancelDialog>();
+    EXPECT_EQ(window->objectName().toStdString(), "dialog242");
+    EXPECT_EQ(window->windowTitle().toStdString(), "Cancel");
+    auto* button = window->findChild<QPushButton*>("2");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text().toStdString(), "Cancel");
+    EXPECT_FALSE(window->IsRunning());
+
+    window->Start();
+    EXPECT_TRUE(window->IsRunning());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isModal());
+    button->click();
+    EXPECT_FALSE(window->IsRunning());
+    EXPECT_TRUE(window->isVisible());  // the reading notices the flag and then frees the window
+
+    window->Start();
+    QTest::keyClick(window.get(), Qt::Key_Escape);
+    EXPECT_FALSE(window->IsRunning());
+    window->Start();
+    window->accept();
+    EXPECT_FALSE(window->IsRunning());
+    window.reset();
+}
+
+}  // namespace
+}  // namespace vessari::test

@@ -36,13 +36,19 @@ constexpr int kCheckIsCoordinator = 0x200;    // node number 0
 constexpr int kCheckIsRequested = 0x100;      // node number m_nExpander
 
 // A request to the engine. The caller fills the request members, runs the progress window
-// (RunProgramDialog, core/ui) and looks at how it ended, and at m_bFailed or m_nItem where its operation
-// defines them. The window calls OnInitDialog, then OnTimer once, and OnDestroy when it closes.
+// (RunProgramDialog, core/ui; the request outlives its window) and looks at how it ended, and at m_bFailed
+// or m_nItem where its operation defines them. The window calls OnInitDialog, then OnTimer once, and
+// OnDestroy when it closes. Requests are not copied between threads: everything runs on the GUI thread.
 //
-// Runners (int Runner(CProgramDialog&), registered in ProgramRunners) work on the request members and use
-// the routines below. Each opens the port through a connection, shows its steps with SetStatus and
-// ShowProgress, calls PumpDialogMessages and looks at m_bCancel at each waiting point, closes the port where
-// it fails and shows its own message there; the dispatcher adds only the success messages and the marks.
+// Runners work on the request members and use the routines below. Each opens the port through a
+// connection, shows its steps with SetStatus and ShowProgress, calls PumpDialogMessages and looks at
+// m_bCancel at each waiting point, closes the port where it fails and shows its own message there; the
+// dispatcher sets g_bLinkBusy around the runner and adds only the success messages and the marks.
+// A runner is a member `int CProgramDialog::ProgramExpander()` (in a cprogram_dialog_*.cpp file of its
+// own) added to ProgramRunners() in runner_registry.cpp; until then its requests end with Cancel.
+//
+// A typical runner: ConnectExpander, CheckConnectedExpander, StoreConnectedIdentity, its exchanges through
+// port() (core/expander_session.h), then FinishProgramming or its own end.
 class CProgramDialog {
 public:
     explicit CProgramDialog(const ProgramServices& services,

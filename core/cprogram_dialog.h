@@ -38,7 +38,7 @@ constexpr int kCheckIsRequested = 0x100;      // node number m_nExpander
 // A request to the engine. The caller fills the request members, runs the progress window
 // (RunProgramDialog, core/ui; the request outlives its window) and looks at how it ended, and at m_bFailed
 // or m_nItem where its operation defines them. The window calls OnInitDialog, then OnTimer once, and
-// OnDestroy when it closes. Requests are not copied between threads: everything runs on the GUI thread.
+// OnDestroy when it closes. All of it runs on the GUI thread.
 //
 // Runners work on the request members and use the routines below. Each opens the port through a
 // connection, shows its steps with SetStatus and ShowProgress, calls PumpDialogMessages and looks at

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 
 #include "core/copen_ldv.h"
@@ -103,9 +104,34 @@ public:
     // Ends the session: 0, or 2 when the expander did not take it; the port is closed either way.
     int FinishProgramming();
 
+    // ------------------------------------------------ another node through the CN's mailbox
+    // (radio_mailbox.cpp) Writes count (0..8) bytes into node `nodeAddress`'s settings memory (offset) or RAM
+    // (ram). 0 echoed (or count 0); 1 no echo in ten attempts or cancelled; 2 a failed exchange (port
+    // closed); 3 the CN did not take the request (port left open).
+    int SendRadioPacket(std::uint16_t nodeAddress, std::uint16_t offset, bool ram, int count,
+                        std::span<const std::uint8_t> data);
+    // Reads count (1..8) bytes of node `nodeAddress` (number m_nExpander) into out. 0 with the data; 1 no
+    // answer or cancelled; 2 a failed exchange; 3 not taken. The port is closed on every failure.
+    int RequestRadioAnswer(std::uint16_t nodeAddress, std::uint16_t offset, bool ram, int count,
+                           std::span<std::uint8_t> out);
+    // Hands `command` to device slot m_nParam of expander m_nExpander, directly or through the CN, and
+    // waits until it is delivered within the limit of control period `periodIndex` (0..3). 0 delivered;
+    // 1 not delivered in time or cancelled; 2 a failed exchange or radio request (port closed).
+    int SendRemoteCommand(std::uint8_t command, bool remote, int periodIndex);
+
+    // ------------------------------------------------ node programming (program_expander.cpp)
+    // Operation 1 on expander m_nExpander (0..15) or router m_nExpander - 16; the port is closed on return.
+    int ProgramExpander();
+    int ProgramRouter();
+    // Records a programming event (the first five bytes of a log event) in the connected expander's log,
+    // as far as its identity takes one: 0, or 2 after a failed exchange (port closed).
+    int SendChangeNotice(std::span<const std::uint8_t, 5> event, std::uint8_t identity);
+
     // ------------------------------------------------ what runners show and how they wait
     void SetStatus(const std::string& text);
     void SetPercentText(const std::string& text);
+    // The bar alone, 0..100.
+    void SetProgressBar(int percent) { m_view->setProgress(percent); }
     // "p%" in the percentage text, the bar at p, and a repaint.
     void ShowProgress(int percent);
     void Refresh();

@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "core/cprogram_dialog.h"
+
 namespace vessari {
 namespace {
 
@@ -12,8 +14,9 @@ std::size_t indexOf(ProgramRunner runner) {
 
 RunnerRegistry buildProgramRunners() {
     RunnerRegistry registry;
-    // Each runner is added here as it is built, e.g.
-    // registry.add(ProgramRunner::ProgramExpander, &CProgramDialog::ProgramExpander);
+    // Each runner is added here as it is built.
+    registry.add(ProgramRunner::ProgramExpander, &CProgramDialog::ProgramExpander);
+    registry.add(ProgramRunner::ProgramRouter, &CProgramDialog::ProgramRouter);
     return registry;
 }
 

@@ -105,9 +105,9 @@ public:
     int FinishProgramming();
 
     // ------------------------------------------------ another node through the CN's mailbox
-    // (radio_mailbox.cpp) Writes count (0..8) bytes into node `nodeAddress`'s settings memory (offset) or RAM
-    // (ram). 0 echoed (or count 0); 1 no echo in ten attempts or cancelled; 2 a failed exchange (port
-    // closed); 3 the CN did not take the request (port left open).
+    // (cprogram_dialog_mailbox.cpp) Writes count (0..8) bytes into node `nodeAddress`'s settings memory
+    // (offset) or RAM (ram). 0 echoed (or count 0); 1 no echo in ten attempts or cancelled; 2 a failed
+    // exchange (port closed); 3 the CN did not take the request (port left open).
     int SendRadioPacket(std::uint16_t nodeAddress, std::uint16_t offset, bool ram, int count,
                         std::span<const std::uint8_t> data);
     // Reads count (1..8) bytes of node `nodeAddress` (number m_nExpander) into out. 0 with the data; 1 no
@@ -119,7 +119,7 @@ public:
     // 1 not delivered in time or cancelled; 2 a failed exchange or radio request (port closed).
     int SendRemoteCommand(std::uint8_t command, bool remote, int periodIndex);
 
-    // ------------------------------------------------ node programming (program_expander.cpp)
+    // ------------------------------------------------ node programming (cprogram_dialog_program.cpp)
     // Operation 1 on expander m_nExpander (0..15) or router m_nExpander - 16; the port is closed on return.
     int ProgramExpander();
     int ProgramRouter();

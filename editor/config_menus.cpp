@@ -31,6 +31,7 @@ std::vector<MenuEntry> routerMenu() {
     return {{kCmdAddExpander, "Add expander"},
             {kCmdAddRouter, "Add a router"},
             kSeparator,
+            {kCmdProgramRouter, "Program router"},
             kSeparator,
             {kCmdRemoveRouter, "Remove router"},
             kSeparator,
@@ -41,6 +42,7 @@ std::vector<MenuEntry> expanderMenu(bool dynamic) {
     std::vector<MenuEntry> entries{{kCmdAddExpander, "Add expander"}};
     if (dynamic) entries.push_back({kCmdAddRouter, "Add a router"});
     entries.insert(entries.end(), {kSeparator,
+                                   {kCmdProgramTreeExpander, "Program expander"},
                                    kSeparator,
                                    {kCmdRemoveTreeExpander, "Remove expander from the system"},
                                    kSeparator,
@@ -72,7 +74,8 @@ std::vector<MenuEntry> ListMenuEntries(const SystemModel& m, std::uint32_t rowDa
         if (expander != 0 && IsGlobalControlUnit(slot, expander, m)) return {};
         return tidy({kSeparator, {kCmdComments, "Comments"}, kSeparator});
     }
-    return tidy({kSeparator,
+    return tidy({{kCmdProgramListExpander, "Program expander"},
+                 kSeparator,
                  {kCmdRemoveListExpander, "Remove expander from the system"},
                  kSeparator,
                  {kCmdComments, "Comments"},

@@ -14,11 +14,14 @@ enum ConfigCommand {
     kCmdAddExpander = 13,
     kCmdExpanderProperties = 14,
     kCmdListProperties = 18,
+    kCmdProgramListExpander = 19,
+    kCmdProgramTreeExpander = 21,
     kCmdRemoveListExpander = 25,
     kCmdRemoveTreeExpander = 26,
     kCmdComments = 37,
     kCmdAddRouter = 54,
     kCmdRemoveRouter = 55,
+    kCmdProgramRouter = 56,
     kCmdRouterProperties = 59,
 };
 

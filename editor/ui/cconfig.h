@@ -69,6 +69,10 @@ public:
     int RouterProperties(std::uint32_t address);
     // The selected row's comment in the comment editor.
     void EditComment();
+    // Writes the model's configuration into the expander or router at this address through the programming
+    // engine (in static routing an expander's master is checked first), then rebuilds tree and list.
+    void ProgramExpander(std::uint32_t address);
+    void ProgramRouter(std::uint32_t address);
 
     // Runs the engine's clearing of node 0-31 under a caption; true only when its window ended with OK.
     using ClearingRunner = std::function<bool(int node, const std::string& caption)>;
@@ -94,6 +98,8 @@ private:
     // Shows the entries as a menu at a viewport position; the chosen command, or 0.
     int runMenu(QWidget* view, const QPoint& pos, const std::vector<MenuEntry>& entries);
     int runNodeSheet(int node);
+    // Node programming in the engine's progress window.
+    void runProgramming(int node, const std::string& caption);
     // Enter on the list and a double click outside the comment column.
     void openSelectedRow();
     void onListDoubleClicked(int row, int column);

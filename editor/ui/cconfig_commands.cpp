@@ -128,6 +128,15 @@ void CConfig::OnCommand(int id) {
         case kCmdRouterProperties:
             if (tree) RouterProperties(treeAddress(*tree));
             break;
+        case kCmdProgramListExpander:
+            if (row && isExpanderRow(*row)) ProgramExpander(rowAddress(*row));
+            break;
+        case kCmdProgramTreeExpander:
+            if (tree) ProgramExpander(treeAddress(*tree));
+            break;
+        case kCmdProgramRouter:
+            if (tree) ProgramRouter(treeAddress(*tree));
+            break;
         default:
             break;
     }

@@ -38,6 +38,16 @@ void ExpanderSim::injectFault(Fault fault, int count, int after) {
     m_faults.inject(fault, count, after);
 }
 
+void ExpanderSim::setLinePacing(std::uint32_t baud) {
+    std::lock_guard lock(m_mutex);
+    m_paceBaud = baud;
+}
+
+std::uint64_t ExpanderSim::pacedLineMicros() const {
+    std::lock_guard lock(m_mutex);
+    return m_pacedLineUs;
+}
+
 std::vector<std::vector<std::uint8_t>> ExpanderSim::requests() const {
     std::lock_guard lock(m_mutex);
     return m_requests;
@@ -106,6 +116,11 @@ std::optional<PtyPeer::Output> ExpanderSim::answerFrame(const RequestDecoder::De
     if (m_faults.take(Fault::WrongHeader)) out.bytes[0] ^= 0x01;
     if (m_faults.take(Fault::BrokenChecksum)) out.bytes.back() ^= 0xFF;
     if (m_faults.take(Fault::SlowAnswer)) out.delayMs = m_faults.slowAnswerMs;
+    if (m_paceBaud > 0) {
+        const std::uint64_t bits = 10u * (request.frame.raw.size() + out.bytes.size());
+        out.lineUs = static_cast<std::uint32_t>(bits * 1'000'000u / m_paceBaud);
+        m_pacedLineUs += out.lineUs;
+    }
     return out;
 }
 

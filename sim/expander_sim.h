@@ -38,6 +38,11 @@ public:
         return f(m_faults);
     }
     void injectFault(Fault fault, int count = FaultPlan::kAlways, int after = 0);
+    // Answers go out only once the request and the answer would have crossed a line of this speed
+    // (10 bits a byte); 0 answers at once.
+    void setLinePacing(std::uint32_t baud);
+    // The paced line time of every request answered so far and of its answer, in microseconds.
+    std::uint64_t pacedLineMicros() const;
 
     // Every frame received, as it came over the line (also those with a wrong checksum).
     std::vector<std::vector<std::uint8_t>> requests() const;
@@ -55,6 +60,8 @@ private:
     RequestDecoder m_decoder;
     std::vector<std::unique_ptr<CommandHandler>> m_handlers;
     std::vector<std::vector<std::uint8_t>> m_requests;
+    std::uint32_t m_paceBaud = 0;
+    std::uint64_t m_pacedLineUs = 0;
 };
 
 }  // namespace vessari::sim

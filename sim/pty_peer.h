@@ -11,7 +11,8 @@ class PtyPeer {
 public:
     struct Output {
         std::vector<std::uint8_t> bytes;
-        std::uint32_t delayMs = 0;  // real time before the bytes go out
+        std::uint32_t delayMs = 0;  // real time before the bytes go out, held back on purpose
+        std::uint32_t lineUs = 0;   // and the time the request and the answer need on a paced line
     };
 
     virtual ~PtyPeer() = default;

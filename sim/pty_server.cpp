@@ -17,7 +17,7 @@ namespace vessari::sim {
 namespace {
 
 // After this much quiet following some bytes the peer hears that the line is idle.
-constexpr int kIdleGapMs = 20;
+constexpr auto kIdleGap = std::chrono::milliseconds(20);
 constexpr int kWriteStallMs = 100;
 constexpr auto kSettleLimit = std::chrono::milliseconds(1000);
 // The kernel hands bytes from one side of a pty to the other a moment later; settling waits for
@@ -82,9 +82,14 @@ bool PtyServer::openPair() {
 void PtyServer::run(std::stop_token stop) {
     std::array<std::uint8_t, 512> buffer{};
     bool heardSinceIdle = false;
+    auto lastHeard = SteadyClock::now();
     while (!stop.stop_requested()) {
         std::array<pollfd, 2> fds{pollfd{m_master, POLLIN, 0}, pollfd{m_wake, POLLIN, 0}};
-        const int ready = ::poll(fds.data(), fds.size(), pollTimeoutMs());
+        // To the microsecond, so that a paced answer leaves when its line time is up.
+        const auto timeout = pollTimeout();
+        const timespec wait{static_cast<time_t>(timeout.count() / 1'000'000),
+                            static_cast<long>(timeout.count() % 1'000'000 * 1000)};
+        const int ready = ::ppoll(fds.data(), fds.size(), &wait, nullptr);
         if (stop.stop_requested()) break;
         if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
             m_busy = true;
@@ -92,6 +97,7 @@ void PtyServer::run(std::stop_token stop) {
             if (n > 0) {
                 m_received += static_cast<std::uint64_t>(n);
                 heardSinceIdle = true;
+                lastHeard = SteadyClock::now();
                 receive(buffer.data(), static_cast<std::size_t>(n));
             }
             writeDue();
@@ -99,7 +105,7 @@ void PtyServer::run(std::stop_token stop) {
             continue;
         }
         writeDue();
-        if (ready == 0 && heardSinceIdle) {
+        if (ready == 0 && heardSinceIdle && SteadyClock::now() - lastHeard >= kIdleGap) {
             m_peer.lineIdle();
             heardSinceIdle = false;
         }
@@ -110,8 +116,8 @@ void PtyServer::receive(const std::uint8_t* bytes, std::size_t count) {
     const auto now = SteadyClock::now();
     std::lock_guard lock(m_queueMutex);
     for (auto& out : m_peer.receive(std::span(bytes, count))) {
-        m_queue.push_back(
-            {std::move(out.bytes), now + std::chrono::milliseconds(out.delayMs), out.delayMs > 0});
+        const auto due = now + std::chrono::milliseconds(out.delayMs) + std::chrono::microseconds(out.lineUs);
+        m_queue.push_back({std::move(out.bytes), due, out.delayMs > 0});
     }
 }
 
@@ -130,13 +136,12 @@ void PtyServer::writeDue() {
     }
 }
 
-int PtyServer::pollTimeoutMs() {
+std::chrono::microseconds PtyServer::pollTimeout() {
+    using std::chrono::microseconds;
     std::lock_guard lock(m_queueMutex);
-    if (m_queue.empty()) return kIdleGapMs;
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(m_queue.front().due - SteadyClock::now())
-            .count();
-    return static_cast<int>(std::clamp<long long>(left + 1, 0, kIdleGapMs));
+    if (m_queue.empty()) return kIdleGap;
+    const auto left = std::chrono::duration_cast<microseconds>(m_queue.front().due - SteadyClock::now());
+    return std::clamp<microseconds>(left, microseconds(0), kIdleGap);
 }
 
 void PtyServer::writeAll(const std::vector<std::uint8_t>& bytes) {

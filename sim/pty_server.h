@@ -46,7 +46,7 @@ private:
     void run(std::stop_token stop);
     void receive(const std::uint8_t* bytes, std::size_t count);
     void writeDue();
-    int pollTimeoutMs();
+    std::chrono::microseconds pollTimeout();
     void writeAll(const std::vector<std::uint8_t>& bytes);
     std::size_t pendingInput() const;
     bool answeredAll();

@@ -72,6 +72,18 @@ TEST_F(ExpanderSimTest, InjectedFaultsShapeTheAnswer) {
     EXPECT_EQ(clean[0].bytes[4], 0xAD ^ 0x01 ^ 0x80 ^ clean[0].bytes[3]);
 }
 
+TEST_F(ExpanderSimTest, PacedLineHoldsEachAnswerForTheBitsOfRequestAndAnswer) {
+    EXPECT_EQ(send(kPoll).at(0).lineUs, 0u);
+    device.setLinePacing(57600);
+    // 7 bytes of poll and 4 of refusal: 110 bits at 57600 baud.
+    EXPECT_EQ(send(kPoll).at(0).lineUs, 1909u);
+    // The login's 8 bytes and its 4: 120 bits.
+    const auto login = send(kLogin4725);
+    EXPECT_EQ(login.at(0).lineUs, 2083u);
+    EXPECT_EQ(login.at(0).delayMs, 0u);
+    EXPECT_EQ(device.pacedLineMicros(), 1909u + 2083u);
+}
+
 TEST_F(ExpanderSimTest, KeypadFramesAreNotAnswered) {
     EXPECT_TRUE(send(Bytes{0xE5, 0x00, 0x01, 0xE4}).empty());
     EXPECT_EQ(device.requests().size(), 1u);

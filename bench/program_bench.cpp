@@ -1,0 +1,118 @@
+// Times programming a full CN over its own line and a remote expander through it, against the simulator
+// pacing its line at 57600 baud: the wall time against the time the bytes need on the line plus the waits
+// the operations make.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "core/access_code.h"
+#include "core/cprogram_dialog.h"
+#include "core/settings_memory.h"
+#include "platform/clock.h"
+#include "platform/code_page.h"
+#include "platform/message_service.h"
+#include "platform/unavailable_ldv_interface.h"
+#include "sim/sim_network.h"
+#include "sim/simulated_expander.h"
+#include "tests/editor/test_models.h"
+
+namespace {
+
+using namespace vessari;
+
+constexpr std::uint32_t kBaud = 57600;
+constexpr std::uint16_t kSystemCode = 0x5A3C;
+
+// Real time; every sleep is one of the operation's own waits, so they are summed.
+class WaitCountingClock final : public Clock {
+public:
+    std::uint64_t now() override { return m_real.now(); }
+    void sleep(std::uint32_t ms) override {
+        m_slept += ms;
+        m_real.sleep(ms);
+    }
+    std::uint64_t slept() const { return m_slept; }
+
+private:
+    SystemClock m_real;
+    std::uint64_t m_slept = 0;
+};
+
+// Says Yes to the remote question; any other box is a failure of the run.
+class BenchMessages final : public MessageService {
+public:
+    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons buttons) override {
+        if (buttons == MsgButtons::YesNo) return MsgAnswer::Yes;
+        if (text != "Programming has successfully completed!")
+            std::fprintf(stderr, "message: %s\n", text.c_str());
+        return MsgAnswer::Ok;
+    }
+};
+
+// A full dynamic-routing system whose nodes hold the default access code; the CN is a two-antenna TMEK.
+std::unique_ptr<SystemModel> fullSystem() {
+    auto m = test::fullDynamicSystem();
+    m->SystemCode = kSystemCode >> 8;
+    m->SystemCodeLow = kSystemCode & 0xFF;
+    for (auto& e : m->Expanders) storeAccessCode(e.AccessCode, kDefaultAccessCode);
+    for (auto& id : m->ExpanderIdentity) id = sim::kNodeIdentity;
+    return m;
+}
+
+struct Run {
+    const char* name;
+    int node;
+};
+
+}  // namespace
+
+int main() {
+    WaitCountingClock clock;
+    BenchMessages messages;
+    sim::SimulatedExpander line(clock);
+    if (!line.ok()) {
+        std::fprintf(stderr, "no pseudo-terminal\n");
+        return 1;
+    }
+    line.device().setLinePacing(kBaud);
+    line.device().withState([](sim::ExpanderState& s) { s.setIdentity(sim::kNodeIdentity); });
+    sim::SimNetwork network(line.device(), sim::Routing::Dynamic, kSystemCode);
+    network.addExpander(5);
+
+    ProgramSettings settings{};
+    ResetProgramSettings(settings);
+    setFieldText(settings.PortPath, sizeof settings.PortPath, line.portPath());
+    MonitorState monitor;
+    CComPort port(clock, messages, settings, monitor);
+    LinkBusy busy;
+    UnavailableLdvInterface ldv;
+    const auto model = fullSystem();
+
+    std::printf("programming through the simulator on %s, paced at %u baud\n", line.portPath().c_str(),
+                kBaud);
+    bool failed = false;
+    for (const Run run : {Run{"full CN, over its own line", 0}, Run{"expander 5, through the CN", 5}}) {
+        CProgramDialog request(ProgramServices{port, clock, messages, busy, ldv});
+        request.m_pModel = model.get();
+        request.m_nExpander = run.node;
+        request.m_nOperation = PROG_OP_PROGRAM;
+        auto& state = model->Expanders[run.node].ExpanderState;
+        ExpanderStateBits::Changed::assign(state, 1);  // success clears it
+        const std::uint64_t sleptBefore = clock.slept();
+        const std::uint64_t lineBefore = line.device().pacedLineMicros();
+        const auto start = std::chrono::steady_clock::now();
+        request.OnTimer();
+        const bool ok = !ExpanderStateBits::Changed::test(state);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double waits = static_cast<double>(clock.slept() - sleptBefore) / 1000.0;
+        const double lineTime = static_cast<double>(line.device().pacedLineMicros() - lineBefore) / 1e6;
+        const double expected = lineTime + waits;
+        failed = failed || !ok;
+        std::printf("%-30s wall %7.3f s   line %7.3f s + waits %7.3f s = %7.3f s   ratio %.3f%s\n", run.name,
+                    wall, lineTime, waits, expected, wall / expected, ok ? "" : "   (FAILED)");
+    }
+    std::printf("goal: a ratio of at most 1.10\n");
+    return failed ? 1 : 0;
+}

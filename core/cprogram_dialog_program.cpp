@@ -92,6 +92,15 @@ public:
         return connect(true, id);
     }
 
+    // Connects, then reads the connected node's identity block: its system code must be the model's or
+    // the cleared one. 0, 1 when the connection failed, or 2.
+    int connectAndCheck(ConnectionInfo& id, std::uint16_t& code, int& number) {
+        if (connectWithRetry(id) != kRunOk) return kRunConnectFailed;
+        if (m_d.CheckConnectedExpander(kCheckSystemOrCleared, code, number) == kRunOk) return kRunOk;
+        m_d.port().Close();
+        return kRunExchangeFailed;
+    }
+
     int connect(bool useCn, ConnectionInfo& id) {
         return m_router ? m_d.ConnectRouter(useCn, id) : m_d.ConnectExpander(useCn, id);
     }
@@ -238,13 +247,9 @@ int CProgramDialog::ProgramExpander() {
     NodeProgramming programming(*this, false);
 
     ConnectionInfo id;
-    if (programming.connectWithRetry(id) != kRunOk) return kRunConnectFailed;
     std::uint16_t code = 0;
     int n = 0;
-    if (CheckConnectedExpander(kCheckSystemOrCleared, code, n) != kRunOk) {
-        port().Close();
-        return kRunExchangeFailed;
-    }
+    if (const int result = programming.connectAndCheck(id, code, n); result != kRunOk) return result;
     const bool cleared = code == kClearedSystemCode;
     if (n != i && n != 0 && !cleared)
         return programming.refuse(formatNumber("Expander, which is connected to a PC, has the number %d.", n),
@@ -312,13 +317,9 @@ int CProgramDialog::ProgramRouter() {
     NodeProgramming programming(*this, true);
 
     ConnectionInfo id;
-    if (programming.connectWithRetry(id) != kRunOk) return kRunConnectFailed;
     std::uint16_t code = 0;
     int n = 0;
-    if (CheckConnectedExpander(kCheckSystemOrCleared, code, n) != kRunOk) {
-        port().Close();
-        return kRunExchangeFailed;
-    }
+    if (const int result = programming.connectAndCheck(id, code, n); result != kRunOk) return result;
     const bool cleared = code == kClearedSystemCode;
     if (n != node && n != 0 && !cleared) {
         return programming.refuse(

@@ -9,21 +9,7 @@
 
 namespace vessari {
 
-// Bit p of each word is local partition p + 1.
-struct ExpanderPartitionState {
-    std::uint16_t withDevices = 0;
-    std::uint16_t armed = 0;
-    std::uint16_t active = 0;
-    std::uint16_t alarm = 0;
-    std::uint16_t duress = 0;
-    std::uint16_t fire = 0;
-    std::uint16_t fireWarning = 0;
-    std::uint16_t tamper = 0;
-    std::uint16_t fault = 0;
-    std::uint8_t status = 0;  // bit 0 primary supply fault, 1 secondary, 2 link present, 3 tamper
-};
-
-// Words 1-9 of ExpanderPartitionState, bit g = global partition g + 1.
+// Bit g of each word is global partition g + 1.
 struct GlobalPartitionState {
     std::uint16_t withDevices = 0;
     std::uint16_t armed = 0;
@@ -34,6 +20,11 @@ struct GlobalPartitionState {
     std::uint16_t fireWarning = 0;
     std::uint16_t tamper = 0;
     std::uint16_t fault = 0;
+};
+
+// The same words for one expander, bit p = local partition p + 1, and its status bits.
+struct ExpanderPartitionState : GlobalPartitionState {
+    std::uint8_t status = 0;  // bit 0 primary supply fault, 1 secondary, 2 link present, 3 tamper
 };
 
 constexpr std::uint8_t kPartitionStatusLinkPresent = 0x04;

@@ -68,6 +68,30 @@ private:
     int m_out = -1;
 };
 
+// The line to a simulator running in its own process on real time: patient, since a busy machine may be slow.
+class PatientLine {
+public:
+    explicit PatientLine(const std::string& path) : m_line(systemClock()) {
+        m_opened = m_line.open(path, {}) == SerialPort::OpenResult::Ok;
+        SerialPort::Timeouts patient;
+        patient.readConstant = 5000;
+        m_line.setTimeouts(patient);
+    }
+    bool opened() const { return m_opened; }
+    // Sends a whole frame and returns what came back, at most `answerSize` bytes.
+    Bytes ask(const Bytes& request, std::size_t answerSize) {
+        EXPECT_EQ(m_line.write(request), request.size());
+        Bytes answer(answerSize);
+        answer.resize(m_line.read(answer));
+        return answer;
+    }
+    void close() { m_line.close(); }
+
+private:
+    SerialPort m_line;
+    bool m_opened = false;
+};
+
 TEST(VessariSim, ServesAndAnnouncesItsPtyUntilTerminated) {
     SimProcess sim({"--system-code", "12AB", "--access-code", "1234"});
     const std::string path = sim.firstLine();
@@ -77,18 +101,9 @@ TEST(VessariSim, ServesAndAnnouncesItsPtyUntilTerminated) {
     ASSERT_EQ(ports.size(), 1u);
     EXPECT_EQ(ports[0].path, path);
 
-    SerialPort line(systemClock());
-    ASSERT_EQ(line.open(path, {}), SerialPort::OpenResult::Ok);
-    // The program runs on real time in its own process; give it time to answer on a busy machine.
-    SerialPort::Timeouts patient;
-    patient.readConstant = 5000;
-    line.setTimeouts(patient);
-    auto ask = [&](const Bytes& request, std::size_t answerSize) {
-        EXPECT_EQ(line.write(request), request.size());
-        Bytes answer(answerSize);
-        answer.resize(line.read(answer));
-        return answer;
-    };
+    PatientLine line(path);
+    ASSERT_TRUE(line.opened());
+    auto ask = [&](const Bytes& request, std::size_t answerSize) { return line.ask(request, answerSize); };
     EXPECT_EQ(ask({0xDA, 0x03, 0x00, 0x00, 0x00, 0x01, 0xD8}, 4), (Bytes{0xAD, 0x00, 0x40, 0xED}));
     // Login with 1234, then the identity block's system code.
     EXPECT_EQ(ask({0xDA, 0x04, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x00}, 4), (Bytes{0xAD, 0x00, 0x80, 0x2D}));
@@ -105,17 +120,9 @@ TEST(VessariSim, ServesAndAnnouncesItsPtyUntilTerminated) {
 TEST(VessariSim, Usr1ExchangesTheExpanderForABlankOne) {
     SimProcess sim({"--system-code", "12AB", "--access-code", "1234", "--identity", "41"});
     const std::string path = sim.firstLine();
-    SerialPort line(systemClock());
-    ASSERT_EQ(line.open(path, {}), SerialPort::OpenResult::Ok);
-    SerialPort::Timeouts patient;
-    patient.readConstant = 5000;
-    line.setTimeouts(patient);
-    auto ask = [&](const Bytes& request, std::size_t answerSize) {
-        EXPECT_EQ(line.write(request), request.size());
-        Bytes answer(answerSize);
-        answer.resize(line.read(answer));
-        return answer;
-    };
+    PatientLine line(path);
+    ASSERT_TRUE(line.opened());
+    auto ask = [&](const Bytes& request, std::size_t answerSize) { return line.ask(request, answerSize); };
     const Bytes readSystemCode{0xDA, 0x03, 0x01, 0x60, 0x00, 0x02, 0xBA};
     EXPECT_EQ(ask({0xDA, 0x04, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x00}, 4), (Bytes{0xAD, 0x00, 0x80, 0x2D}));
     EXPECT_EQ(ask(readSystemCode, 6), (Bytes{0xAD, 0x02, 0x80, 0x12, 0xAB, 0x96}));
@@ -158,16 +165,11 @@ TEST(VessariSim, ServesTheCentralNodeOfANetwork) {
         {"--routing", "static", "--system-code", "5A3C", "--node", "5:1.3.0.1.2", "--node", "9:1.0.0.0.0"});
     const std::string path = sim.firstLine();
     ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
-    SerialPort line(systemClock());
-    ASSERT_EQ(line.open(path, {}), SerialPort::OpenResult::Ok);
-    SerialPort::Timeouts patient;
-    patient.readConstant = 5000;
-    line.setTimeouts(patient);
+    PatientLine line(path);
+    ASSERT_TRUE(line.opened());
+    // Data bytes in, the answer's data bytes out (header, length and checksum stripped).
     auto ask = [&](const Bytes& data, std::size_t answerData) {
-        const Bytes request = frame(data);
-        EXPECT_EQ(line.write(request), request.size());
-        Bytes answer(answerData + 3);
-        answer.resize(line.read(answer));
+        const Bytes answer = line.ask(frame(data), answerData + 3);
         return answer.size() == answerData + 3 ? Bytes(answer.begin() + 2, answer.end() - 1) : Bytes{};
     };
     ASSERT_EQ(ask({EXP_CMD_LOGIN, 0x47, 0x25, 0xA5, 0x5A}, 1), Bytes{0x80});

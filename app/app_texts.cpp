@@ -1,5 +1,5 @@
 // Main window texts.
-#include "core/app_texts.h"
+#include "app/app_texts.h"
 
 #include <cstdio>
 #include <filesystem>

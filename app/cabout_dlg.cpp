@@ -1,5 +1,5 @@
 // The About box.
-#include "core/app/cabout_dlg.h"
+#include "app/cabout_dlg.h"
 
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -7,7 +7,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "core/app_texts.h"
+#include "app/app_texts.h"
 
 namespace vessari {
 

@@ -1,5 +1,5 @@
 // Talvoro's main window.
-#include "core/app/cmain_dlg.h"
+#include "app/cmain_dlg.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,9 +18,9 @@
 
 #include <cerrno>
 
-#include "core/app/cabout_dlg.h"
-#include "core/app_texts.h"
-#include "core/model_defaults.h"
+#include "app/cabout_dlg.h"
+#include "app/app_texts.h"
+#include "core/model/model_defaults.h"
 #include "editor/ui/cconfig.h"
 #include "monitor/ui/ccontrol_page.h"
 #include "monitor/ui/cevent_page.h"

@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "core/app_state.h"
-#include "core/settings_file.h"
-#include "core/system_files.h"
+#include "core/files/settings_file.h"
+#include "core/files/system_files.h"
 #include "core/ui/csettings_common.h"
 #include "core/ui/main_window_link.h"
 #include "platform/desktop.h"

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/app/cmain_dlg.h"
+#include "app/cmain_dlg.h"
 #include "core/ui/qt_message_service.h"
 #include "platform/clock.h"
 #include "platform/program_dir.h"

@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "core/access_code.h"
-#include "core/cprogram_dialog.h"
-#include "core/settings_memory.h"
+#include "core/model/access_code.h"
+#include "core/programming/cprogram_dialog.h"
+#include "core/programming/settings_memory.h"
 #include "platform/clock.h"
 #include "platform/code_page.h"
 #include "platform/message_service.h"

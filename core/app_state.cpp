@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/model_defaults.h"
+#include "core/model/model_defaults.h"
 
 namespace vessari {
 

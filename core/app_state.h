@@ -6,13 +6,13 @@
 #include <mutex>
 #include <string>
 
-#include "core/ccom_port.h"
-#include "core/link_busy.h"
-#include "core/monitor_state.h"
-#include "core/program_services.h"
-#include "core/program_settings.h"
-#include "core/random_sequence.h"
-#include "core/system_model.h"
+#include "core/link/ccom_port.h"
+#include "core/link/link_busy.h"
+#include "core/model/monitor_state.h"
+#include "core/programming/program_services.h"
+#include "core/files/program_settings.h"
+#include "core/model/random_sequence.h"
+#include "core/model/system_model.h"
 #include "platform/clock.h"
 #include "platform/message_service.h"
 #include "platform/unavailable_ldv_interface.h"

@@ -1,7 +1,7 @@
 // What a property sheet changed for one node, and the programming and saved marks that follow from it.
 #pragma once
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 

@@ -1,7 +1,7 @@
 // Context-menu entries of the Configuration tab.
 #include "editor/config_menus.h"
 
-#include "core/model_defaults.h"
+#include "core/model/model_defaults.h"
 #include "editor/config_tree.h"
 #include "editor/device_list.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/bit_field.h"
-#include "core/system_model.h"
+#include "core/model/bit_field.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <string>
 
-#include "core/device_names.h"
+#include "core/model/device_names.h"
 
 namespace vessari {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/bit_field.h"
-#include "core/system_model.h"
+#include "core/model/bit_field.h"
+#include "core/model/system_model.h"
 #include "editor/config_tree.h"
 
 namespace vessari {

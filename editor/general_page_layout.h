@@ -1,7 +1,7 @@
 // What the General page of an expander or router shows and enables, and how far its period list goes.
 #pragma once
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 

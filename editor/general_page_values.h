@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 #include "editor/node_sheet_layout.h"
 
 namespace vessari {

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "core/model_defaults.h"
+#include "core/model/model_defaults.h"
 #include "editor/config_tree.h"
 #include "editor/topology_address.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "core/random_sequence.h"
-#include "core/system_model.h"
+#include "core/model/random_sequence.h"
+#include "core/model/system_model.h"
 #include "editor/node_editor_ui.h"
 #include "platform/message_service.h"
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 

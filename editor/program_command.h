@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 #include "platform/message_service.h"
 
 namespace vessari {

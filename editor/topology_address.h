@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 

@@ -1,7 +1,7 @@
 // Delivery of the command bytes of the child-device slots.
 #include "sim/child_commands.h"
 
-#include "core/settings_memory.h"
+#include "core/programming/settings_memory.h"
 
 namespace vessari::sim {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/settings_memory.h"
+#include "core/programming/settings_memory.h"
 
 namespace vessari::sim {
 namespace {

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "core/link_protocol.h"
+#include "core/link/link_protocol.h"
 
 namespace vessari::sim {
 

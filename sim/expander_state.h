@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/access_code.h"
-#include "core/link_protocol.h"
+#include "core/model/access_code.h"
+#include "core/link/link_protocol.h"
 #include "sim/expander_memory.h"
 
 namespace vessari::sim {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/access_code.h"
-#include "core/settings_memory.h"
+#include "core/model/access_code.h"
+#include "core/programming/settings_memory.h"
 #include "platform/clock.h"
 #include "platform/port_announcement.h"
 #include "sim/sim_options.h"

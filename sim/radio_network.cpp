@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 #include "sim/child_commands.h"
 
 namespace vessari::sim {

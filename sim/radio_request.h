@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "core/settings_memory.h"
+#include "core/programming/settings_memory.h"
 
 namespace vessari::sim {
 

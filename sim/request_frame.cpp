@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "core/link_protocol.h"
+#include "core/link/link_protocol.h"
 
 namespace vessari::sim {
 namespace {

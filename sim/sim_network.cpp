@@ -1,7 +1,7 @@
 // Setting up the simulated network: the CN's identity and address table, and the other nodes.
 #include "sim/sim_network.h"
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 #include "sim/link_mask_handler.h"
 #include "sim/mailbox_handler.h"
 

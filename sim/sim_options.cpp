@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "core/access_code.h"
+#include "core/model/access_code.h"
 
 namespace vessari::sim {
 namespace {

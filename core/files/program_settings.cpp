@@ -1,5 +1,5 @@
 // Program settings defaults.
-#include "core/program_settings.h"
+#include "core/files/program_settings.h"
 
 #include <cstring>
 

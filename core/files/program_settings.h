@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/bit_field.h"
+#include "core/model/bit_field.h"
 
 namespace vessari {
 

@@ -1,5 +1,5 @@
 // Reading and writing the settings file.
-#include "core/settings_file.h"
+#include "core/files/settings_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "core/program_settings.h"
+#include "core/files/program_settings.h"
 #include "platform/message_service.h"
 
 namespace vessari {

@@ -1,5 +1,5 @@
 // System file container.
-#include "core/sts_archive.h"
+#include "core/files/sts_archive.h"
 
 #include <zlib.h>
 

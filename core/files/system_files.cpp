@@ -1,5 +1,5 @@
 // System file commands.
-#include "core/system_files.h"
+#include "core/files/system_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/model_defaults.h"
-#include "core/sts_archive.h"
+#include "core/model/model_defaults.h"
+#include "core/files/sts_archive.h"
 #include "platform/code_page.h"
 
 namespace vessari {

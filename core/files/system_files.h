@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/app_state.h"
-#include "core/settings_file.h"
+#include "core/files/settings_file.h"
 
 namespace vessari {
 

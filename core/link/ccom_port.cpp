@@ -1,5 +1,5 @@
 // The expander serial link: frames, retries and the link's messages.
-#include "core/ccom_port.h"
+#include "core/link/ccom_port.h"
 
 #include <algorithm>
 #include <cstdio>

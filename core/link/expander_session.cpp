@@ -1,5 +1,5 @@
 // Session steps built on the link's transactions and exchanges.
-#include "core/expander_session.h"
+#include "core/link/expander_session.h"
 
 #include <array>
 #include <cstring>

@@ -6,8 +6,8 @@
 #include <span>
 #include <string>
 
-#include "core/ccom_port.h"
-#include "core/system_model.h"
+#include "core/link/ccom_port.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 

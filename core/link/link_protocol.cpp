@@ -1,5 +1,5 @@
 // Frame checksum of the expander link.
-#include "core/link_protocol.h"
+#include "core/link/link_protocol.h"
 
 namespace vessari {
 

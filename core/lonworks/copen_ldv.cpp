@@ -1,5 +1,5 @@
 // LonWorks link: open, close, queued reads and writes.
-#include "core/copen_ldv.h"
+#include "core/lonworks/copen_ldv.h"
 
 #include <algorithm>
 #include <limits>

@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-#include "core/copen_ldv_reader.h"
+#include "core/lonworks/copen_ldv_reader.h"
 #include "platform/clock.h"
 #include "platform/ldv_interface.h"
 

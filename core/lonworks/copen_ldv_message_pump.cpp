@@ -1,7 +1,7 @@
 // Pump thread of the LonWorks protocol.
-#include "core/copen_ldv_message_pump.h"
+#include "core/lonworks/copen_ldv_message_pump.h"
 
-#include "core/copen_ldv_protocol.h"
+#include "core/lonworks/copen_ldv_protocol.h"
 
 namespace vessari {
 

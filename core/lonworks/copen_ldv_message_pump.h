@@ -1,7 +1,7 @@
 // The protocol's pump thread: hands the link's messages to the protocol's handler as they arrive.
 #pragma once
 
-#include "core/cworker_thread.h"
+#include "core/lonworks/cworker_thread.h"
 
 namespace vessari {
 

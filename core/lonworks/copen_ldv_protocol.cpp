@@ -1,7 +1,7 @@
 // LonWorks protocol: open, close, send and receive with bounded retries, the pump step.
-#include "core/copen_ldv_protocol.h"
+#include "core/lonworks/copen_ldv_protocol.h"
 
-#include "core/ldv_status_names.h"
+#include "core/lonworks/ldv_status_names.h"
 
 namespace vessari {
 namespace {

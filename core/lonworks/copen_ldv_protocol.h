@@ -9,8 +9,8 @@
 #include <span>
 #include <string>
 
-#include "core/copen_ldv.h"
-#include "core/copen_ldv_message_pump.h"
+#include "core/lonworks/copen_ldv.h"
+#include "core/lonworks/copen_ldv_message_pump.h"
 #include "platform/clock.h"
 #include "platform/message_service.h"
 

@@ -1,7 +1,7 @@
 // Reader thread of the LonWorks link.
-#include "core/copen_ldv_reader.h"
+#include "core/lonworks/copen_ldv_reader.h"
 
-#include "core/copen_ldv.h"
+#include "core/lonworks/copen_ldv.h"
 
 namespace vessari {
 

@@ -1,7 +1,7 @@
 // The link's reader thread: moves every message the driver announces into the link's queue.
 #pragma once
 
-#include "core/cworker_thread.h"
+#include "core/lonworks/cworker_thread.h"
 
 namespace vessari {
 

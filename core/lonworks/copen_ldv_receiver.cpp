@@ -1,5 +1,5 @@
 // Receiver of LonWorks application messages: filter and short queue.
-#include "core/copen_ldv_receiver.h"
+#include "core/lonworks/copen_ldv_receiver.h"
 
 #include <algorithm>
 

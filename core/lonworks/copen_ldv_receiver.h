@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "core/copen_ldv_protocol.h"
+#include "core/lonworks/copen_ldv_protocol.h"
 
 namespace vessari {
 

@@ -1,5 +1,5 @@
 // Worker thread states and hand-overs, with condition variables in place of polling.
-#include "core/cworker_thread.h"
+#include "core/lonworks/cworker_thread.h"
 
 #include <chrono>
 #include <system_error>

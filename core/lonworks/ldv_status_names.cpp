@@ -1,5 +1,5 @@
 // Status name table of the network-interface driver.
-#include "core/ldv_status_names.h"
+#include "core/lonworks/ldv_status_names.h"
 
 #include <array>
 #include <string_view>

@@ -1,5 +1,5 @@
 // Access code helpers.
-#include "core/access_code.h"
+#include "core/model/access_code.h"
 
 #include <cstdio>
 

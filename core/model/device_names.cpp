@@ -1,5 +1,5 @@
 // The device name tables by type and subtype.
-#include "core/device_names.h"
+#include "core/model/device_names.h"
 
 namespace vessari {
 namespace {

@@ -1,10 +1,10 @@
 // New-system defaults.
-#include "core/model_defaults.h"
+#include "core/model/model_defaults.h"
 
 #include <cstring>
 
-#include "core/access_code.h"
-#include "core/program_settings.h"
+#include "core/model/access_code.h"
+#include "core/files/program_settings.h"
 
 namespace vessari {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <cstdint>
 
-#include "core/monitor_state.h"
-#include "core/random_sequence.h"
-#include "core/system_model.h"
+#include "core/model/monitor_state.h"
+#include "core/model/random_sequence.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 

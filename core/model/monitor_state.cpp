@@ -1,5 +1,5 @@
 // Start state of the monitoring tables.
-#include "core/monitor_state.h"
+#include "core/model/monitor_state.h"
 
 #include <algorithm>
 #include <cstring>

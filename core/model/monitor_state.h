@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <mutex>
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 

@@ -1,5 +1,5 @@
 // RANROT-B: lagged Fibonacci with bit rotations.
-#include "core/random_sequence.h"
+#include "core/model/random_sequence.h"
 
 #include <bit>
 #include <cmath>

@@ -1,5 +1,5 @@
 // Topology address forms of the system model.
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 
 #include <cstdio>
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/bit_field.h"
+#include "core/model/bit_field.h"
 
 namespace vessari {
 

@@ -1,6 +1,6 @@
 // The programming engine's request, its dispatcher with the endings, success messages and marks, and what
 // runners show.
-#include "core/cprogram_dialog.h"
+#include "core/programming/cprogram_dialog.h"
 
 #include <cstdio>
 

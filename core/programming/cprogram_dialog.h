@@ -7,15 +7,15 @@
 #include <span>
 #include <string>
 
-#include "core/copen_ldv.h"
-#include "core/copen_ldv_receiver.h"
-#include "core/expander_session.h"
-#include "core/operation_view.h"
-#include "core/program_operation.h"
-#include "core/program_services.h"
-#include "core/random_sequence.h"
-#include "core/runner_registry.h"
-#include "core/system_model.h"
+#include "core/lonworks/copen_ldv.h"
+#include "core/lonworks/copen_ldv_receiver.h"
+#include "core/link/expander_session.h"
+#include "core/programming/operation_view.h"
+#include "core/programming/program_operation.h"
+#include "core/programming/program_services.h"
+#include "core/model/random_sequence.h"
+#include "core/programming/runner_registry.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 

@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/cprogram_dialog.h"
-#include "core/settings_memory.h"
+#include "core/programming/cprogram_dialog.h"
+#include "core/programming/settings_memory.h"
 
 namespace vessari {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <optional>
 
-#include "core/cprogram_dialog.h"
-#include "core/settings_memory.h"
+#include "core/programming/cprogram_dialog.h"
+#include "core/programming/settings_memory.h"
 
 namespace vessari {
 namespace {

@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/cprogram_dialog.h"
-#include "core/expander_image.h"
-#include "core/settings_memory.h"
+#include "core/programming/cprogram_dialog.h"
+#include "core/programming/expander_image.h"
+#include "core/programming/settings_memory.h"
 
 namespace vessari {
 namespace {

@@ -1,10 +1,10 @@
 // Builders of the expander and router programming images and of the Lumeri-240 address table.
-#include "core/expander_image.h"
+#include "core/programming/expander_image.h"
 
 #include <algorithm>
 #include <stdexcept>
 
-#include "core/settings_memory.h"
+#include "core/programming/settings_memory.h"
 
 namespace vessari {
 namespace {

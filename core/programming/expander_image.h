@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 

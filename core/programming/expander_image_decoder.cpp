@@ -1,10 +1,10 @@
 // Reading back: the settings memory of an expander or router put back into the system model.
-#include "core/expander_image_decoder.h"
+#include "core/programming/expander_image_decoder.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "core/model_defaults.h"
+#include "core/model/model_defaults.h"
 
 namespace vessari {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <span>
 
-#include "core/random_sequence.h"
-#include "core/rom_image.h"
-#include "core/settings_memory.h"
-#include "core/system_model.h"
+#include "core/model/random_sequence.h"
+#include "core/programming/rom_image.h"
+#include "core/programming/settings_memory.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 

@@ -1,8 +1,8 @@
 // The services a programming request works with: the link, the clock, the message boxes and the flags.
 #pragma once
 
-#include "core/ccom_port.h"
-#include "core/link_busy.h"
+#include "core/link/ccom_port.h"
+#include "core/link/link_busy.h"
 #include "platform/clock.h"
 #include "platform/ldv_interface.h"
 #include "platform/message_service.h"

@@ -1,5 +1,5 @@
 // A copy of an expander's settings memory.
-#include "core/rom_image.h"
+#include "core/programming/rom_image.h"
 
 #include <algorithm>
 

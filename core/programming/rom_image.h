@@ -7,7 +7,7 @@
 #include <span>
 #include <stdexcept>
 
-#include "core/settings_memory.h"
+#include "core/programming/settings_memory.h"
 
 namespace vessari {
 

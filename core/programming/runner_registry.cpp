@@ -1,9 +1,9 @@
 // The registry of runners and the program's own set.
-#include "core/runner_registry.h"
+#include "core/programming/runner_registry.h"
 
 #include <utility>
 
-#include "core/cprogram_dialog.h"
+#include "core/programming/cprogram_dialog.h"
 
 namespace vessari {
 namespace {

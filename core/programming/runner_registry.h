@@ -4,7 +4,7 @@
 #include <array>
 #include <functional>
 
-#include "core/program_operation.h"
+#include "core/programming/program_operation.h"
 
 namespace vessari {
 

@@ -1,7 +1,7 @@
 // Codecs between the expander's settings-memory areas and the system model.
-#include "core/settings_memory.h"
+#include "core/programming/settings_memory.h"
 
-#include "core/model_defaults.h"
+#include "core/model/model_defaults.h"
 
 namespace vessari {
 namespace {

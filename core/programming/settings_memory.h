@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <span>
 
-#include "core/link_protocol.h"
-#include "core/random_sequence.h"
-#include "core/system_model.h"
+#include "core/link/link_protocol.h"
+#include "core/model/random_sequence.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/program_settings.h"
+#include "core/files/program_settings.h"
 #include "core/ui/property_page.h"
 #include "platform/message_service.h"
 #include "platform/serial_port_info.h"

@@ -4,8 +4,8 @@
 #include <QDialog>
 #include <QTimer>
 
-#include "core/cprogram_dialog.h"
-#include "core/operation_view.h"
+#include "core/programming/cprogram_dialog.h"
+#include "core/programming/operation_view.h"
 
 class QLabel;
 class QProgressBar;

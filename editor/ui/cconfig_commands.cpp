@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "core/model_defaults.h"
+#include "core/model/model_defaults.h"
 #include "editor/compare_model_part.h"
 #include "editor/device_list.h"
 #include "editor/node_editor.h"

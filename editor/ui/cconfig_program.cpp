@@ -1,5 +1,5 @@
 // The Configuration tab's programming commands for expanders and routers.
-#include "core/cprogram_dialog.h"
+#include "core/programming/cprogram_dialog.h"
 #include "core/ui/program_progress_window.h"
 #include "editor/program_command.h"
 #include "editor/topology_address.h"

@@ -3,7 +3,7 @@
 
 #include <QWidget>
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 #include "platform/message_service.h"
 
 namespace vessari {

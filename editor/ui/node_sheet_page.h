@@ -2,7 +2,7 @@
 // hold values that go into the model only after the copy has replaced it.
 #pragma once
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 #include "core/ui/property_page.h"
 
 namespace vessari {

@@ -1,7 +1,7 @@
 // Title, File menu and duration texts of the main window.
 #include <gtest/gtest.h>
 
-#include "core/app_texts.h"
+#include "app/app_texts.h"
 
 namespace vessari {
 namespace {

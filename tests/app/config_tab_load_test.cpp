@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "core/app/cmain_dlg.h"
-#include "core/settings_file.h"
-#include "core/system_files.h"
+#include "app/cmain_dlg.h"
+#include "core/files/settings_file.h"
+#include "core/files/system_files.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"

@@ -16,10 +16,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/app/cmain_dlg.h"
-#include "core/expander_session.h"
-#include "core/settings_file.h"
-#include "core/sts_archive.h"
+#include "app/cmain_dlg.h"
+#include "core/link/expander_session.h"
+#include "core/files/settings_file.h"
+#include "core/files/sts_archive.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
 #include "tests/support/scripted_messages.h"

@@ -12,8 +12,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/app/cmain_dlg.h"
-#include "core/model_defaults.h"
+#include "app/cmain_dlg.h"
+#include "core/model/model_defaults.h"
 #include "platform/virtual_clock.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"

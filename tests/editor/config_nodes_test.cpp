@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "core/settings_file.h"
-#include "core/system_files.h"
+#include "core/files/settings_file.h"
+#include "core/files/system_files.h"
 #include "editor/ui/cconfig.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"

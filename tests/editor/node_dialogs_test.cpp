@@ -15,8 +15,8 @@
 #include <array>
 #include <memory>
 
-#include "core/model_defaults.h"
-#include "core/program_settings.h"
+#include "core/model/model_defaults.h"
+#include "core/files/program_settings.h"
 #include "editor/general_page_values.h"
 #include "editor/ui/cadd_device.h"
 #include "editor/ui/ccustom_comments.h"

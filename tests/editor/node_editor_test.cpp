@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/model_defaults.h"
-#include "core/program_settings.h"
+#include "core/model/model_defaults.h"
+#include "core/files/program_settings.h"
 #include "editor/config_tree.h"
 #include "editor/node_editor.h"
 #include "tests/editor/test_models.h"

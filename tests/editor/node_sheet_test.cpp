@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/model_defaults.h"
-#include "core/program_settings.h"
+#include "core/model/model_defaults.h"
+#include "core/files/program_settings.h"
 #include "editor/compare_model_part.h"
 #include "editor/config_menus.h"
 #include "editor/config_tree.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 #include "platform/code_page.h"
 
 namespace vessari::test {

@@ -2,10 +2,10 @@
 // buffer, address table and link masks with the expander link's memory commands.
 #include <array>
 
-#include "core/expander_session.h"
-#include "core/settings_memory.h"
+#include "core/link/expander_session.h"
+#include "core/programming/settings_memory.h"
 #include "sim/sim_network.h"
-#include "tests/link/link_fixture.h"
+#include "tests/core/link/link_fixture.h"
 
 namespace vessari::test {
 namespace {

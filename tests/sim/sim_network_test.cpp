@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/settings_memory.h"
+#include "core/programming/settings_memory.h"
 #include "platform/virtual_clock.h"
 #include "sim/sim_network.h"
-#include "tests/core/image_fixtures.h"
+#include "tests/core/programming/image_fixtures.h"
 
 namespace vessari::sim {
 namespace {

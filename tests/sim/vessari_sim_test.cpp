@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/link_protocol.h"
+#include "core/link/link_protocol.h"
 #include "platform/port_announcement.h"
 #include "platform/serial_port.h"
 

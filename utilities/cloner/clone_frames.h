@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "core/access_code.h"
+#include "core/model/access_code.h"
 #include "utilities/cloner/clone_cipher.h"
 
 namespace vessari::clone_frames {

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/settings_memory.h"
+#include "core/programming/settings_memory.h"
 
 namespace vessari {
 

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "core/access_code.h"
+#include "core/model/access_code.h"
 #include "platform/message_service.h"
 #include "utilities/cloner/clone_frames.h"
 #include "utilities/cloner/clone_image.h"

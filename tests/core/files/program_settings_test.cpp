@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "core/program_settings.h"
+#include "core/files/program_settings.h"
 
 namespace vessari {
 namespace {

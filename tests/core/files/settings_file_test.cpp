@@ -6,7 +6,7 @@
 #include <iterator>
 #include <vector>
 
-#include "core/settings_file.h"
+#include "core/files/settings_file.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 

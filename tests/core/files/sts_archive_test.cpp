@@ -7,8 +7,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/model_defaults.h"
-#include "core/sts_archive.h"
+#include "core/model/model_defaults.h"
+#include "core/files/sts_archive.h"
 
 namespace vessari {
 namespace {

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/system_files.h"
-#include "core/sts_archive.h"
+#include "core/files/system_files.h"
+#include "core/files/sts_archive.h"
 #include "platform/virtual_clock.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"

@@ -2,8 +2,8 @@
 #include <array>
 #include <thread>
 
-#include "core/link_protocol.h"
-#include "tests/link/link_fixture.h"
+#include "core/link/link_protocol.h"
+#include "tests/core/link/link_fixture.h"
 
 namespace vessari::test {
 namespace {

@@ -1,10 +1,10 @@
 // Session steps against the simulated expander: poll, login and code change, read-out, commands.
 #include <cstring>
 
-#include "core/access_code.h"
-#include "core/expander_session.h"
-#include "core/system_model.h"
-#include "tests/link/link_fixture.h"
+#include "core/model/access_code.h"
+#include "core/link/expander_session.h"
+#include "core/model/system_model.h"
+#include "tests/core/link/link_fixture.h"
 
 namespace vessari::test {
 namespace {

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "core/ccom_port.h"
-#include "core/monitor_state.h"
-#include "core/program_settings.h"
+#include "core/link/ccom_port.h"
+#include "core/model/monitor_state.h"
+#include "core/files/program_settings.h"
 #include "platform/code_page.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"

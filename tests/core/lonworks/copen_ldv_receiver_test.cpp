@@ -3,7 +3,7 @@
 
 #include "platform/process_id.h"
 #include "platform/unavailable_ldv_interface.h"
-#include "tests/lonworks/lonworks_fixture.h"
+#include "tests/core/lonworks/lonworks_fixture.h"
 
 namespace vessari::test {
 namespace {

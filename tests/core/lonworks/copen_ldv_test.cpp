@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/process_id.h"
-#include "tests/lonworks/lonworks_fixture.h"
+#include "tests/core/lonworks/lonworks_fixture.h"
 
 namespace vessari::test {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "core/cworker_thread.h"
+#include "core/lonworks/cworker_thread.h"
 #include "platform/process_id.h"
 
 namespace vessari {

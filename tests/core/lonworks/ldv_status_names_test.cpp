@@ -1,7 +1,7 @@
 // Names of the driver statuses, including statuses past the table.
 #include <gtest/gtest.h>
 
-#include "core/ldv_status_names.h"
+#include "core/lonworks/ldv_status_names.h"
 
 namespace vessari {
 namespace {

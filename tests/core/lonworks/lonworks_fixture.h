@@ -11,10 +11,10 @@
 #include <mutex>
 #include <vector>
 
-#include "core/copen_ldv.h"
-#include "core/copen_ldv_receiver.h"
+#include "core/lonworks/copen_ldv.h"
+#include "core/lonworks/copen_ldv_receiver.h"
 #include "platform/virtual_clock.h"
-#include "tests/lonworks/scripted_ldv_interface.h"
+#include "tests/core/lonworks/scripted_ldv_interface.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari::test {

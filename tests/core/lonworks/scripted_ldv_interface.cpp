@@ -1,5 +1,5 @@
 // Scripted network-interface driver.
-#include "tests/lonworks/scripted_ldv_interface.h"
+#include "tests/core/lonworks/scripted_ldv_interface.h"
 
 #include <algorithm>
 

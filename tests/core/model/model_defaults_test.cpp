@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/access_code.h"
-#include "core/model_defaults.h"
-#include "core/program_settings.h"
+#include "core/model/access_code.h"
+#include "core/model/model_defaults.h"
+#include "core/files/program_settings.h"
 
 namespace vessari {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <memory>
 
-#include "core/monitor_state.h"
+#include "core/model/monitor_state.h"
 
 namespace vessari {
 namespace {

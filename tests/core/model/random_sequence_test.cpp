@@ -1,7 +1,7 @@
 // The random sequence against values worked out from its formulas.
 #include <gtest/gtest.h>
 
-#include "core/random_sequence.h"
+#include "core/model/random_sequence.h"
 
 namespace vessari {
 namespace {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <memory>
 
-#include "core/system_model.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 namespace {

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <memory>
 
-#include "core/access_code.h"
-#include "core/expander_image.h"
-#include "core/expander_image_decoder.h"
-#include "tests/core/image_fixtures.h"
+#include "core/model/access_code.h"
+#include "core/programming/expander_image.h"
+#include "core/programming/expander_image_decoder.h"
+#include "tests/core/programming/image_fixtures.h"
 
 namespace vessari {
 namespace {

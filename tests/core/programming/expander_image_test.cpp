@@ -5,9 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include "core/expander_image.h"
-#include "core/settings_memory.h"
-#include "tests/core/image_fixtures.h"
+#include "core/programming/expander_image.h"
+#include "core/programming/settings_memory.h"
+#include "tests/core/programming/image_fixtures.h"
 
 namespace vessari {
 namespace {

@@ -5,10 +5,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/expander_image.h"
-#include "core/model_defaults.h"
-#include "core/program_settings.h"
-#include "core/rom_image.h"
+#include "core/programming/expander_image.h"
+#include "core/model/model_defaults.h"
+#include "core/files/program_settings.h"
+#include "core/programming/rom_image.h"
 
 namespace vessari::testing {
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <vector>
 
-#include "core/settings_memory.h"
-#include "tests/core/image_fixtures.h"
+#include "core/programming/settings_memory.h"
+#include "tests/core/programming/image_fixtures.h"
 
 namespace vessari {
 namespace {

@@ -22,7 +22,7 @@
 
 #include <cstring>
 
-#include "core/access_code.h"
+#include "core/model/access_code.h"
 #include "utilities/cloner/clone_file.h"
 #include "utilities/cloner/clone_texts.h"
 

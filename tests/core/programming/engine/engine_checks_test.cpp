@@ -2,9 +2,9 @@
 // masks), the device firmware table, the completion and the progress time text.
 #include <array>
 
-#include "core/device_names.h"
+#include "core/model/device_names.h"
 #include "sim/sim_network.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/core/programming/engine/engine_fixture.h"
 
 namespace vessari::test {
 namespace {

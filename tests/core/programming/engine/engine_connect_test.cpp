@@ -2,8 +2,8 @@
 // right codes, read-out, and where the identity bytes are kept.
 #include <cstring>
 
-#include "core/access_code.h"
-#include "tests/engine/engine_fixture.h"
+#include "core/model/access_code.h"
+#include "tests/core/programming/engine/engine_fixture.h"
 
 namespace vessari::test {
 namespace {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <optional>
 
-#include "tests/engine/engine_fixture.h"
+#include "tests/core/programming/engine/engine_fixture.h"
 
 namespace vessari::test {
 namespace {

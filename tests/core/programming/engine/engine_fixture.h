@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/cprogram_dialog.h"
-#include "core/model_defaults.h"
-#include "core/settings_memory.h"
-#include "tests/link/link_fixture.h"
+#include "core/programming/cprogram_dialog.h"
+#include "core/model/model_defaults.h"
+#include "core/programming/settings_memory.h"
+#include "tests/core/link/link_fixture.h"
 
 namespace vessari::test {
 

@@ -8,7 +8,7 @@
 
 #include "core/ui/ccancel_dialog.h"
 #include "core/ui/program_progress_window.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/core/programming/engine/engine_fixture.h"
 
 namespace vessari::test {
 namespace {

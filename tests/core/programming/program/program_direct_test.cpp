@@ -2,7 +2,7 @@
 // restart, the checks that refuse, the marks, and Cancel between records.
 #include <algorithm>
 
-#include "tests/program/program_fixture.h"
+#include "tests/core/programming/program/program_fixture.h"
 
 namespace vessari::test {
 namespace {

@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/expander_image.h"
-#include "core/settings_memory.h"
+#include "core/programming/expander_image.h"
+#include "core/programming/settings_memory.h"
 #include "sim/sim_network.h"
 #include "tests/editor/test_models.h"
-#include "tests/engine/engine_fixture.h"
+#include "tests/core/programming/engine/engine_fixture.h"
 
 namespace vessari::test {
 

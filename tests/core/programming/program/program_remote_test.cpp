@@ -1,6 +1,6 @@
 // Programming another node through the CN wired to the PC: the question, the packets the CN takes, the
 // change notice in the CN's log, the retry with the CN's code, and the refusals on the way.
-#include "tests/program/program_fixture.h"
+#include "tests/core/programming/program/program_fixture.h"
 
 namespace vessari::test {
 namespace {

@@ -1,6 +1,6 @@
 // Radio writes, radio reads and child-device commands through the CN's mailbox: the request bytes, the
 // echo and answer rules, the waits and limits, and what each failure leaves behind.
-#include "tests/program/program_fixture.h"
+#include "tests/core/programming/program/program_fixture.h"
 
 namespace vessari::test {
 namespace {

@@ -12,6 +12,7 @@
 #include "editor/ui/ctmef_parts_props.h"
 #include "editor/ui/ctmek_common_props.h"
 #include "editor/ui/ctmek_parts_props.h"
+#include "editor/ui/ctmek_relay_props.h"
 
 namespace vessari {
 namespace {
@@ -27,6 +28,7 @@ NodeSheetPage* makePage(NodePage page, SystemModel& work, int node, NodeSheetKin
         case NodePage::TmefPartitions:
             return new CTMEFPartsProps(work, node, messages);
         case NodePage::Relay:
+            return new CTMEKRelayProps(work, node, kind, messages);
         case NodePage::Users:
             return nullptr;
     }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <random>
 #include <vector>
@@ -35,8 +36,9 @@ inline std::vector<std::uint8_t> namedBits(const PageSpec& spec, const PageConte
 }
 
 // Sets every bound row of the table to values it can take, by the rules' back door (no questions), then
-// stores; only named bits may differ.
-inline void expectStoresOnlyNamedBits(const PageSpec& spec, PageContext context, unsigned seed) {
+// stores; only named bits may differ, and those `storeRule` adds for the page's store rule.
+inline void expectStoresOnlyNamedBits(const PageSpec& spec, PageContext context, unsigned seed,
+                                      const std::function<void(std::vector<std::uint8_t>&)>& storeRule = {}) {
     auto model = emptyModel();
     std::mt19937 random(seed);
     auto* bytes = reinterpret_cast<std::uint8_t*>(model.get());
@@ -56,7 +58,8 @@ inline void expectStoresOnlyNamedBits(const PageSpec& spec, PageContext context,
         }
     }
     binder.store();
-    const auto mask = namedBits(spec, binder.context());
+    auto mask = namedBits(spec, binder.context());
+    if (storeRule) storeRule(mask);
     const auto* after = reinterpret_cast<const std::uint8_t*>(model.get());
     const auto* old = reinterpret_cast<const std::uint8_t*>(before.get());
     for (std::size_t i = 0; i < sizeof(SystemModel); ++i) {

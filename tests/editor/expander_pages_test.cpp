@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 
 #include <cstring>
@@ -180,6 +181,93 @@ TEST_F(ExpanderPages, TmefPartitionsPage) {
     EXPECT_EQ(model().Expanders[1].Partitions[6].Word1 & 0x100u, 0x100u);
     EXPECT_EQ(PartitionBits::GlobalPartition::get(model().Expanders[1].Partitions[6].Word0), 0u);
     EXPECT_TRUE(messages.shown().empty());
+}
+
+// Double-clicks row `row` of a table as a person does.
+void doubleClickRow(QTableWidget* table, int row) {
+    const QPoint at = table->visualItemRect(table->item(row, 0)).center();
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+}
+
+QStringList rowTexts(const QTableWidget* table, int row) {
+    QStringList out;
+    for (int column = 0; column < table->columnCount(); ++column) out << table->item(row, column)->text();
+    return out;
+}
+
+TEST_F(ExpanderPages, RelayDialogsFromTheRelayTables) {
+    test::DialogScript script;
+    QTableWidget* relays = nullptr;
+    script
+        .then([&](QDialog* d) {
+            QWidget* page = showPage(d, "dialog154");
+            relays = child<QTableWidget>(page, "1005");
+            EXPECT_FALSE(child<QWidget>(page, "1020")->isVisibleTo(page));  // duplication: the CN's page only
+            doubleClickRow(relays, 1);
+            EXPECT_EQ(rowTexts(relays, 1),
+                      QStringList({"R2", "+", "+", "", "", "", "", "swtch", "12c.", "1 min", "8"}));
+            auto* cn = child<QTableWidget>(page, "1006");
+            EXPECT_TRUE(cn->isEnabled());
+            doubleClickRow(cn, 4);
+            EXPECT_EQ(rowTexts(cn, 4), QStringList({"SA", "", "", "", "", "+", ""}));
+            child<QPushButton>(d, "IDOK")->click();
+        })
+        .then([this](QDialog* relay) {
+            EXPECT_EQ(relay->objectName(), "dialog156");
+            EXPECT_EQ(relay->windowTitle(), "Relay properties");
+            EXPECT_EQ(child<QLineEdit>(relay, "1001")->text(), "R2");
+            child<QCheckBox>(relay, "1013")->click();
+            child<QCheckBox>(relay, "1016")->click();
+            child<QComboBox>(relay, "1014")->setCurrentIndex(3);
+            EXPECT_EQ(child<QComboBox>(relay, "1014")->currentText(), "meander + n.o.");
+            auto* delay = child<QLineEdit>(relay, "1015");
+            typeOver(delay, "300");
+            child<QComboBox>(relay, "1028")->setCurrentIndex(4);
+            child<QComboBox>(relay, "1030")->setCurrentIndex(7);
+            child<QPushButton>(relay, "IDOK")->click();
+            EXPECT_TRUE(relay->isVisible());  // 300 does not fit a byte
+            EXPECT_EQ(messages.texts().back(), "Please enter an integer between 0 and 255.");
+            typeOver(delay, "12");
+            child<QPushButton>(relay, "IDOK")->click();
+        })
+        .then([](QDialog* relay) {
+            EXPECT_EQ(child<QLineEdit>(relay, "1001")->text(), "CN:SA");
+            EXPECT_FALSE(child<QWidget>(relay, "1014")->isVisibleTo(relay));
+            EXPECT_FALSE(child<QWidget>(relay, "1015")->isVisibleTo(relay));
+            child<QCheckBox>(relay, "1018")->click();
+            child<QPushButton>(relay, "IDOK")->click();
+        });
+    EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
+    const auto& e = model().Expanders[1];
+    EXPECT_EQ(e.Relays[1].Word0 & 0x3Fu, 3u);
+    EXPECT_EQ(RelayBits::Format::get(e.Relays[1].Word0), 3u);
+    EXPECT_EQ(e.Relays[1].Delay, 12);
+    EXPECT_EQ(model().RelayTimeLimitOn[1], 0x02);
+    EXPECT_EQ(model().RelayTimeLimits[1], 0x0Cu);
+    EXPECT_EQ(model().RelayGroups[1], 0x70u);
+    EXPECT_EQ(RelayBits::CnFilter::get(e.Relays[4].Word0), 0x10u);
+    EXPECT_TRUE(ExpanderStateBits::Changed::test(e.ExpanderState));
+}
+
+TEST_F(ExpanderPages, DuplicationChecksOnTheCnPage) {
+    messages.answer(MsgAnswer::Ok);
+    test::DialogScript script;
+    script.then([this](QDialog* d) {
+        QWidget* page = showPage(d, "dialog154");
+        auto* cn = child<QTableWidget>(page, "1006");
+        EXPECT_EQ(cn->rowCount(), 0);
+        EXPECT_FALSE(cn->isEnabled());
+        EXPECT_TRUE(child<QWidget>(page, "1103")->isVisibleTo(page));
+        child<QCheckBox>(page, "1022")->click();
+        child<QCheckBox>(page, "1020")->click();
+        EXPECT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(model().CnOptions, 0);
+        child<QPushButton>(d, "IDOK")->click();
+    });
+    EXPECT_EQ(tab->ExpanderProperties(0), 1);
+    EXPECT_EQ(model().CnOptions, 0x05);
+    EXPECT_TRUE(ExpanderStateBits::Changed::test(model().Expanders[0].ExpanderState));
 }
 
 }  // namespace

@@ -1,12 +1,11 @@
 // The relay dialog.
 #include "editor/ui/crelay.h"
 
-#include <QHBoxLayout>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "editor/pages/relay_page.h"
+#include "editor/ui/accept_cancel_buttons.h"
 #include "editor/ui/binder_page.h"
 
 namespace vessari {
@@ -21,20 +20,9 @@ CRelay::CRelay(SystemModel& work, int n, int r, int form, MessageService& messag
     m_page->ensureInitialised();
     if (auto* name = qobject_cast<QLineEdit*>(m_page->control(kRelayNameId))) name->setReadOnly(true);
 
-    auto* accept = new QPushButton("Accept", this);
-    accept->setObjectName("IDOK");
-    accept->setDefault(true);
-    auto* cancel = new QPushButton("Cancel", this);
-    cancel->setObjectName("IDCANCEL");
-    connect(accept, &QPushButton::clicked, this, &CRelay::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(accept);
-    buttons->addWidget(cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_page);
-    layout->addLayout(buttons);
+    layout->addLayout(AcceptCancelButtons(this, [this] { accept(); }));
 }
 
 void CRelay::accept() {

@@ -13,11 +13,12 @@
 #include "editor/ui/ctmek_common_props.h"
 #include "editor/ui/ctmek_parts_props.h"
 #include "editor/ui/ctmek_relay_props.h"
+#include "editor/ui/ctmek_user_props.h"
 
 namespace vessari {
 namespace {
 
-// The page of a kind, or nullptr for a page this program does not have yet (the sheet then goes without).
+// The page of a kind.
 NodeSheetPage* makePage(NodePage page, SystemModel& work, int node, NodeSheetKind kind,
                         const SystemModel& model, bool showCodes, MessageService& messages) {
     switch (page) {
@@ -30,7 +31,7 @@ NodeSheetPage* makePage(NodePage page, SystemModel& work, int node, NodeSheetKin
         case NodePage::Relay:
             return new CTMEKRelayProps(work, node, kind, messages);
         case NodePage::Users:
-            return nullptr;
+            return new CTMEKUserProps(work, node, messages);
     }
     return nullptr;
 }

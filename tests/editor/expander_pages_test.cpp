@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -17,6 +18,7 @@
 
 #include "core/files/program_settings.h"
 #include "core/model/model_defaults.h"
+#include "editor/pages/user_page.h"
 #include "editor/ui/cconfig.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
@@ -268,6 +270,200 @@ TEST_F(ExpanderPages, DuplicationChecksOnTheCnPage) {
     EXPECT_EQ(tab->ExpanderProperties(0), 1);
     EXPECT_EQ(model().CnOptions, 0x05);
     EXPECT_TRUE(ExpanderStateBits::Changed::test(model().Expanders[0].ExpanderState));
+}
+
+// Opens the users table's menu on row `row` (-1: on no row) and runs `action` on it.
+void userMenu(QTableWidget* users, int row, std::function<void(QMenu*)> action) {
+    if (row >= 0) users->selectRow(row);
+    test::onNextMenu(std::move(action));
+    const QPoint at = row >= 0 ? users->visualItemRect(users->item(row, 0)).center() : QPoint(5, 5);
+    emit users->customContextMenuRequested(at);
+}
+
+void chooseEntry(QMenu* menu, const char* name) {
+    auto* action = menu->findChild<QAction*>(name);
+    ASSERT_NE(action, nullptr) << name;
+    action->trigger();
+    menu->close();
+}
+
+// Types the dialog's number over the one it shows and accepts.
+test::DialogScript::Step renumber(const char* shown, const char* number) {
+    return [shown, number](QDialog* d) {
+        EXPECT_EQ(d->objectName(), "dialog158");
+        auto* box = child<QLineEdit>(d, "1001");
+        EXPECT_EQ(box->text(), shown);
+        typeOver(box, number);
+        child<QPushButton>(d, "IDOK")->click();
+    };
+}
+
+class ExpanderUsers : public ExpanderPages {
+protected:
+    void SetUp() override {
+        ExpanderPages::SetUp();
+        StoreUser(model(), 1, 2, {"3", "1234", "1234", 0x0003, "Anna"});
+        StoreUser(model(), 1, 6, {"7", "5555", "5555", 0x0100, "Boris"});
+    }
+    const std::uint8_t* user(int u) {
+        return reinterpret_cast<const std::uint8_t*>(&model().Expanders[1].Users[u]);
+    }
+};
+
+TEST_F(ExpanderUsers, RenumberingToAFreeNumberMovesTheUser) {
+    test::DialogScript script;
+    script
+        .then([](QDialog* d) {
+            QWidget* page = showPage(d, "dialog155");
+            auto* users = child<QTableWidget>(page, "1005");
+            ASSERT_EQ(users->rowCount(), 2);
+            EXPECT_EQ(rowTexts(users, 0).front(), "P. 3");
+            EXPECT_FALSE(child<QWidget>(page, "1013")->isVisibleTo(page));  // the CN's page only
+            doubleClickRow(users, 0);
+            ASSERT_EQ(users->rowCount(), 2);
+            EXPECT_EQ(rowTexts(users, 0).front(), "P. 7");
+            EXPECT_EQ(rowTexts(users, 1), QStringList({"P. 8", "+", "+", "", "", "", "", "", "", "", "", "",
+                                                       "", "", "", "", "", "Anna"}));
+            child<QPushButton>(d, "IDOK")->click();
+        })
+        .then([](QDialog* d) {
+            EXPECT_EQ(child<QLineEdit>(d, "1015")->text(), "1234");
+            EXPECT_EQ(child<QLineEdit>(d, "1047")->text(), "1234");
+            EXPECT_TRUE(child<QCheckBox>(d, "1038")->isChecked());
+            typeOver(child<QLineEdit>(d, "1001"), "8");
+            child<QPushButton>(d, "IDOK")->click();
+        });
+    EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
+    const std::uint8_t cleared[8] = {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
+    EXPECT_EQ(0, std::memcmp(user(2), cleared, 8));
+    EXPECT_EQ(std::string(model().UserNames[1][2], 16), std::string(16, '\0'));
+    const std::uint8_t moved[8] = {0x34, 0x12, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00};
+    EXPECT_EQ(0, std::memcmp(user(7), moved, 8));
+    EXPECT_STREQ(model().UserNames[1][7], "Anna");
+    EXPECT_TRUE(IsUserRegistered(model(), 1, 6));
+}
+
+TEST_F(ExpanderUsers, RenumberingOntoARegisteredUserAsks) {
+    messages.answer(MsgAnswer::No);
+    messages.answer(MsgAnswer::Yes);
+    test::DialogScript script;
+    script
+        .then([](QDialog* d) {
+            QWidget* page = showPage(d, "dialog155");
+            doubleClickRow(child<QTableWidget>(page, "1005"), 0);
+            child<QPushButton>(d, "IDOK")->click();
+        })
+        .then([](QDialog* d) {
+            child<QCheckBox>(d, "1037")->click();  // typed, then dropped by No
+            typeOver(child<QLineEdit>(d, "1001"), "7");
+            child<QPushButton>(d, "IDOK")->click();
+        })
+        .then([](QDialog* d) {
+            EXPECT_EQ(child<QLineEdit>(d, "1001")->text(), "3");
+            EXPECT_TRUE(child<QCheckBox>(d, "1037")->isChecked());
+            typeOver(child<QLineEdit>(d, "1001"), "7");
+            child<QPushButton>(d, "IDOK")->click();
+        });
+    EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text, "User with the number 7 was registered earlier.\nChange its code?");
+    EXPECT_EQ(messages.shown()[0].caption, "Confirmation request");
+    EXPECT_FALSE(IsUserRegistered(model(), 1, 2));
+    EXPECT_EQ(model().Expanders[1].Users[6].Code, 0x1234);
+    EXPECT_EQ(model().Expanders[1].Users[6].PartitionMask, 0x0003);
+    EXPECT_STREQ(model().UserNames[1][6], "Anna");
+}
+
+TEST_F(ExpanderUsers, AddingChecksTheDialogInOrderAndStopsAtThirty) {
+    // User 1 is the last free one.
+    for (int u = 1; u < kUserCount; ++u) StoreUser(model(), 1, u, {"1", "1111", "1111", 1, ""});
+    test::DialogScript script;
+    script
+        .then([](QDialog* d) {
+            QWidget* page = showPage(d, "dialog155");
+            auto* users = child<QTableWidget>(page, "1005");
+            userMenu(users, -1, [](QMenu* menu) {
+                EXPECT_EQ(test::menuEntries(menu), (std::vector<std::string>{"addUser", "removeAllUsers"}));
+                chooseEntry(menu, "addUser");
+            });
+            EXPECT_EQ(users->rowCount(), kUserCount);
+            userMenu(users, 0, [](QMenu* menu) {
+                EXPECT_EQ(test::menuEntries(menu),
+                          (std::vector<std::string>{"addUser", "removeAllUsers", "removeUser", "-",
+                                                    "userProperties"}));
+                chooseEntry(menu, "addUser");
+            });
+            child<QPushButton>(d, "IDOK")->click();
+        })
+        .then([this](QDialog* d) {
+            EXPECT_EQ(child<QLineEdit>(d, "1001")->text(), "1");
+            EXPECT_EQ(child<QLineEdit>(d, "1015")->text(), "");
+            auto accept = [d] { child<QPushButton>(d, "IDOK")->click(); };
+            typeOver(child<QLineEdit>(d, "1001"), "0");
+            accept();
+            typeOver(child<QLineEdit>(d, "1001"), "1");
+            QTest::keyClicks(child<QLineEdit>(d, "1015"), "12");
+            QTest::keyClicks(child<QLineEdit>(d, "1047"), "13");
+            accept();
+            typeOver(child<QLineEdit>(d, "1047"), "12");
+            accept();
+            QTest::keyClicks(child<QLineEdit>(d, "1015"), "34");
+            QTest::keyClicks(child<QLineEdit>(d, "1047"), "34");
+            accept();
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(messages.texts(), (std::vector<std::string>{
+                                            "User must have number within the range 1-30",
+                                            "Password doesn't match", "Password must have 4 symbols total",
+                                            "The user isn't registered in any partition"}));
+            for (const auto& shown : messages.shown()) EXPECT_EQ(shown.caption, "Error");
+            child<QCheckBox>(d, "1057")->click();
+            accept();
+        });
+    EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
+    EXPECT_EQ(messages.texts().back(), "Maximum quantity of users - 30");
+    EXPECT_EQ(messages.shown().back().caption, "Maximum capacity");
+    EXPECT_EQ(model().Expanders[1].Users[0].Code, 0x1234);
+    EXPECT_EQ(model().Expanders[1].Users[0].PartitionMask, 0x8000);
+}
+
+TEST_F(ExpanderUsers, RemovingUsersAndTheGlobalCheckOfTheCn) {
+    StoreUser(model(), 0, 4, {"5", "1111", "1111", 1, "Vera"});
+    StoreUser(model(), 0, 9, {"10", "1111", "1111", 1, ""});
+    messages.answer(MsgAnswer::No);   // remove user 5
+    messages.answer(MsgAnswer::Yes);  // remove user 5
+    messages.answer(MsgAnswer::No);   // global check
+    messages.answer(MsgAnswer::Yes);  // global check
+    test::DialogScript script;
+    script.then([this](QDialog* d) {
+        QWidget* page = showPage(d, "dialog155");
+        auto* users = child<QTableWidget>(page, "1005");
+        for (int i = 0; i < 2; ++i) userMenu(users, 0, [](QMenu* menu) { chooseEntry(menu, "removeUser"); });
+        EXPECT_EQ(users->rowCount(), 1);
+        EXPECT_EQ(messages.texts()[0], "Are you sure you want to remove a user 5?");
+        auto* global = child<QCheckBox>(page, "1013");
+        global->click();
+        EXPECT_FALSE(global->isChecked());
+        global->click();
+        EXPECT_TRUE(global->isChecked());
+        child<QPushButton>(d, "IDOK")->click();
+    });
+    EXPECT_EQ(tab->ExpanderProperties(0), 1);
+    EXPECT_FALSE(IsUserRegistered(model(), 0, 4));
+    EXPECT_TRUE(IsUserRegistered(model(), 0, 9));
+    EXPECT_EQ(model().SystemOptions & 1u, 1u);
+
+    messages.answer(MsgAnswer::Yes);
+    script.then([](QDialog* d) {
+        QWidget* page = showPage(d, "dialog155");
+        userMenu(child<QTableWidget>(page, "1005"), -1,
+                 [](QMenu* menu) { chooseEntry(menu, "removeAllUsers"); });
+        EXPECT_EQ(child<QTableWidget>(page, "1005")->rowCount(), 0);
+        child<QPushButton>(d, "IDOK")->click();
+    });
+    EXPECT_EQ(tab->ExpanderProperties(0), 1);
+    EXPECT_EQ(messages.texts().back(), "Are you sure you want to remove all the users?");
+    EXPECT_EQ(FirstFreeUser(model(), 0), 0);
+    EXPECT_EQ(model().SystemOptions & 1u, 1u);
 }
 
 }  // namespace

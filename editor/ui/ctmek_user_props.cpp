@@ -27,6 +27,7 @@ CTMEKUserProps::CTMEKUserProps(SystemModel& work, int node, MessageService& mess
     m_users->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_users->setShowGrid(true);
     m_users->verticalHeader()->hide();
+    m_users->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_users->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_users, &QTableWidget::customContextMenuRequested, this, &CTMEKUserProps::showContextMenu);
     connect(m_users, &QTableWidget::cellDoubleClicked, this, [this] {

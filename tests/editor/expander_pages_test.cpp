@@ -17,6 +17,8 @@
 #include <memory>
 
 #include "core/files/program_settings.h"
+#include "core/files/settings_file.h"
+#include "core/files/system_files.h"
 #include "core/model/model_defaults.h"
 #include "editor/pages/user_page.h"
 #include "editor/ui/cconfig.h"
@@ -25,6 +27,7 @@
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/temp_dir.h"
 
 namespace vessari {
 namespace {
@@ -112,7 +115,16 @@ TEST_F(ExpanderPages, PartitionEditsReachTheModelOnOk) {
     EXPECT_TRUE(ExpanderStateBits::Changed::test(model().Expanders[0].ExpanderState));
     EXPECT_FALSE(isSaved(model()));
 
-    // Reopened, the page shows what was stored; switching the reset off stores 0.
+    // Saved and opened again, then the page shows what was stored; switching the reset off stores 0.
+    test::TempDir dir;
+    SettingsFile settings(state.settings, messages);
+    settings.setDirectory(dir.dir());
+    const std::string path = (dir.path() / "partitions.sts").string();
+    ASSERT_EQ(SystemFiles(state, settings).savePath(path), 0);
+    state.newSystem();
+    ASSERT_EQ(SystemFiles(state, settings).openPath(path, OpenVariant::Dialog), 1);
+    tab->FillTree();
+    EXPECT_EQ(0, std::memcmp(bytes() + 3652, expected, 8));
     script.then([](QDialog* d) {
         QWidget* page = showPage(d, "dialog153");
         child<QListWidget>(page, "1006")->setCurrentRow(3);

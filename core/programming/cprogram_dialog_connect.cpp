@@ -12,10 +12,10 @@ namespace {
 // The pause is counted down in steps short enough for the window to stay live.
 constexpr std::uint32_t kLoginPauseStepMs = 100;
 
-std::string pauseText(std::uint32_t remainingMs) {
+std::string pauseText(std::uint32_t seconds) {
     char text[96];
     std::snprintf(text, sizeof text, "Pause between system entry attempts: %u sec",
-                  static_cast<unsigned>((remainingMs + 999) / 1000));
+                  static_cast<unsigned>(seconds));
     return text;
 }
 
@@ -63,7 +63,7 @@ bool CProgramDialog::WaitOutLoginPause() {
     for (std::uint32_t left = LoginPauseRemaining(port()); left > 0; left = LoginPauseRemaining(port())) {
         const std::uint32_t seconds = (left + 999) / 1000;
         if (seconds != shownSeconds) {
-            SetStatus(pauseText(left));
+            SetStatus(pauseText(seconds));
             Refresh();
             shownSeconds = seconds;
         }

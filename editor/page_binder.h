@@ -15,6 +15,8 @@
 //    its bits are written back unchanged unless the person (or a rule) sets that control. kNoValue never
 //    reaches a byte, nor does a coded value that does not fit the field.
 //
+// A table and its rows are constants: the binder and the generic page keep referring to them.
+//
 // Example, two controls of local partition `item` of expander `node`:
 //
 //   WordRef partitionWord1(const PageContext& c) {

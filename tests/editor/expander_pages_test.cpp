@@ -323,6 +323,8 @@ protected:
 };
 
 TEST_F(ExpanderUsers, RenumberingToAFreeNumberMovesTheUser) {
+    ClearUser(model(), 1, 6);  // 7 is free
+    StoreUser(model(), 1, 9, {"10", "5555", "5555", 0x0100, "Boris"});
     test::DialogScript script;
     script
         .then([](QDialog* d) {
@@ -333,16 +335,16 @@ TEST_F(ExpanderUsers, RenumberingToAFreeNumberMovesTheUser) {
             EXPECT_FALSE(child<QWidget>(page, "1013")->isVisibleTo(page));  // the CN's page only
             doubleClickRow(users, 0);
             ASSERT_EQ(users->rowCount(), 2);
-            EXPECT_EQ(rowTexts(users, 0).front(), "P. 7");
-            EXPECT_EQ(rowTexts(users, 1), QStringList({"P. 8", "+", "+", "", "", "", "", "", "", "", "", "",
+            EXPECT_EQ(rowTexts(users, 0), QStringList({"P. 7", "+", "+", "", "", "", "", "", "", "", "", "",
                                                        "", "", "", "", "", "Anna"}));
+            EXPECT_EQ(rowTexts(users, 1).front(), "P. 10");
             child<QPushButton>(d, "IDOK")->click();
         })
         .then([](QDialog* d) {
             EXPECT_EQ(child<QLineEdit>(d, "1015")->text(), "1234");
             EXPECT_EQ(child<QLineEdit>(d, "1047")->text(), "1234");
             EXPECT_TRUE(child<QCheckBox>(d, "1038")->isChecked());
-            typeOver(child<QLineEdit>(d, "1001"), "8");
+            typeOver(child<QLineEdit>(d, "1001"), "7");
             child<QPushButton>(d, "IDOK")->click();
         });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
@@ -350,9 +352,9 @@ TEST_F(ExpanderUsers, RenumberingToAFreeNumberMovesTheUser) {
     EXPECT_EQ(0, std::memcmp(user(2), cleared, 8));
     EXPECT_EQ(std::string(model().UserNames[1][2], 16), std::string(16, '\0'));
     const std::uint8_t moved[8] = {0x34, 0x12, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00};
-    EXPECT_EQ(0, std::memcmp(user(7), moved, 8));
-    EXPECT_STREQ(model().UserNames[1][7], "Anna");
-    EXPECT_TRUE(IsUserRegistered(model(), 1, 6));
+    EXPECT_EQ(0, std::memcmp(user(6), moved, 8));
+    EXPECT_STREQ(model().UserNames[1][6], "Anna");
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(ExpanderUsers, RenumberingOntoARegisteredUserAsks) {

@@ -20,8 +20,10 @@
 #include "core/files/settings_file.h"
 #include "core/files/system_files.h"
 #include "core/model/model_defaults.h"
+#include "editor/pages/relay_page.h"
 #include "editor/pages/user_page.h"
 #include "editor/ui/cconfig.h"
+#include "editor/ui/crelay.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
@@ -282,6 +284,34 @@ TEST_F(ExpanderPages, DuplicationChecksOnTheCnPage) {
     EXPECT_EQ(tab->ExpanderProperties(0), 1);
     EXPECT_EQ(model().CnOptions, 0x05);
     EXPECT_TRUE(ExpanderStateBits::Changed::test(model().Expanders[0].ExpanderState));
+}
+
+TEST_F(ExpanderPages, TmekMHasOnlyTheCnFilterAndAnEmptyDelayReadsAsZero) {
+    model().ExpanderSubtype[1] = 0x20;
+    model().Expanders[1].Relays[0].Delay = 40;
+    test::DialogScript script;
+    script.then([](QDialog* d) {
+        EXPECT_EQ(d->windowTitle(), "Properties of expander TMEK-M 1");
+        QWidget* page = showPage(d, "dialog154");
+        EXPECT_FALSE(child<QTableWidget>(page, "1005")->isEnabled());
+        EXPECT_TRUE(child<QTableWidget>(page, "1006")->isEnabled());
+        child<QPushButton>(d, "IDOK")->click();
+    });
+    EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
+
+    test::ScriptedMessages dialogMessages;
+    CRelay relay(model(), 1, 0, kRelayFullForm, dialogMessages);
+    script.then([](QDialog* d) {
+        auto* delay = child<QLineEdit>(d, "1015");
+        EXPECT_EQ(delay->text(), "40");
+        delay->setFocus();
+        QTest::keyClick(delay, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(delay, Qt::Key_Delete);
+        child<QPushButton>(d, "IDOK")->click();
+    });
+    EXPECT_EQ(relay.exec(), QDialog::Accepted);
+    EXPECT_EQ(model().Expanders[1].Relays[0].Delay, 0);
+    EXPECT_TRUE(dialogMessages.shown().empty());
 }
 
 // Opens the users table's menu on row `row` (-1: on no row) and runs `action` on it.

@@ -18,8 +18,7 @@
 // A table and its rows are constants (editor/pages/ holds them): the binder and the generic page keep
 // referring to them. Rows are laid out in lines: a row with column 0 starts a line of its group, a row with a
 // column > 0 joins the line; Group ... EndGroup frames rows. A page class derives from BinderPage with its
-// table, keeps the control's name, and adds only what a table cannot say (lists of records, dialogs it
-// opens).
+// table and adds only what a table cannot say (lists of records, the dialogs it opens).
 //
 // Example, two controls of local partition `item` of expander `node`:
 //

@@ -22,8 +22,9 @@ std::vector<MenuEntry> tidy(const std::vector<MenuEntry>& entries) {
 }
 
 std::vector<MenuEntry> rootMenu(bool hasCn) {
-    std::vector<MenuEntry> entries;
+    std::vector<MenuEntry> entries{{kCmdTreeNewSystem, "New system"}};
     if (!hasCn) entries.push_back({kCmdAddCn, "Add CN"});
+    entries.insert(entries.end(), {kSeparator, {kCmdSystemProperties, "Properties"}});
     return entries;
 }
 

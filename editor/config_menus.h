@@ -11,8 +11,10 @@ namespace vessari {
 // Command numbers of the menu entries.
 enum ConfigCommand {
     kCmdAddCn = 11,
+    kCmdSystemProperties = 12,
     kCmdAddExpander = 13,
     kCmdExpanderProperties = 14,
+    kCmdTreeNewSystem = 17,
     kCmdListProperties = 18,
     kCmdProgramListExpander = 19,
     kCmdProgramTreeExpander = 21,

@@ -19,6 +19,7 @@
 #include "editor/device_list.h"
 #include "editor/list_sort_marks.h"
 #include "editor/ui/config_node_ui.h"
+#include "editor/ui/config_system_ui.h"
 
 class QKeyEvent;
 class QPlainTextEdit;
@@ -59,6 +60,10 @@ public:
     // Runs a command number on the selected tree item or list row, then rebuilds the list.
     void OnCommand(int id);
 
+    // Replaces the model by a new empty system: 1 when made, 0 when the user cancelled.
+    int NewSystem();
+    // The system property sheet; afterwards the marks, and the views rebuilt while the model is unsaved.
+    void SystemProperties();
     void AddCentralNode();
     void AddExpander(std::uint32_t parentData);
     void AddRouter();
@@ -80,6 +85,7 @@ public:
     const ClearingRunner& clearingRunner() const { return m_clearingRunner; }
 
     AppState& state() { return m_state; }
+    MainWindowLink& mainWindow() { return m_mainWindow; }
     const std::vector<QIcon>& images() const { return m_images; }
 
 protected:
@@ -122,6 +128,7 @@ private:
     ListSortMarks m_sortMarks;
     bool m_columnsSized = false;
     ConfigNodeUi m_nodeUi{*this};
+    ConfigSystemUi m_systemUi{*this};
     ClearingRunner m_clearingRunner;
 };
 

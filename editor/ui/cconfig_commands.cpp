@@ -9,11 +9,13 @@
 #include "core/model/model_defaults.h"
 #include "editor/compare_model_part.h"
 #include "editor/device_list.h"
+#include "editor/new_system.h"
 #include "editor/node_editor.h"
 #include "editor/topology_address.h"
 #include "editor/ui/cconfig.h"
 #include "editor/ui/ccustom_comments.h"
 #include "editor/ui/node_property_sheet.h"
+#include "editor/ui/system_property_sheet.h"
 #include "platform/code_page.h"
 
 namespace vessari {
@@ -101,6 +103,12 @@ void CConfig::OnCommand(int id) {
         case kCmdAddCn:
             if (tree) AddCentralNode();
             break;
+        case kCmdTreeNewSystem:
+            if (tree) NewSystem();
+            break;
+        case kCmdSystemProperties:
+            if (tree) SystemProperties();
+            break;
         case kCmdAddExpander:
             if (tree) AddExpander(*tree);
             break;
@@ -140,6 +148,22 @@ void CConfig::OnCommand(int id) {
         default:
             break;
     }
+    FillDeviceList();
+}
+
+int CConfig::NewSystem() {
+    return vessari::NewSystem(m_state, m_systemUi);
+}
+
+void CConfig::SystemProperties() {
+    SystemModel& m = m_state.model();
+    const auto snapshot = std::make_unique<SystemModel>(m);
+    const bool showCodes = SettingsFlags::ShowCodes::test(m_state.settings.Flags);
+    RunSystemPropertySheet(m, showCodes, m_state.messages(), this);
+    ApplySystemMarks(m, CompareSystemProperties(*snapshot, m));
+    // Also after Cancel: an unsaved model is shown anew.
+    if (isSaved(m)) return;
+    FillTree();
     FillDeviceList();
 }
 

@@ -1,0 +1,172 @@
+// The routing dialog, the system sheet from the tree's root and its signal-line pages, through the widgets.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/ui/cconfig.h"
+#include "editor/ui/crouting_type.h"
+#include "platform/virtual_clock.h"
+#include "tests/editor/dialog_script.h"
+#include "tests/editor/find_child.h"
+#include "tests/editor/test_models.h"
+#include "tests/support/scripted_messages.h"
+
+namespace vessari {
+namespace {
+
+using test::child;
+
+class NullMainWindow final : public MainWindowLink {
+public:
+    void UpdateTitle() override {}
+};
+
+std::vector<std::string> tabTexts(QDialog* sheet) {
+    std::vector<std::string> out;
+    auto* tabs = sheet->findChild<QTabWidget*>();
+    for (int i = 0; tabs && i < tabs->count(); ++i) out.push_back(tabs->tabText(i).toStdString());
+    return out;
+}
+
+class SystemSheet : public ::testing::Test {
+protected:
+    void open(const SystemModel& m) {
+        std::memcpy(&state.model(), &m, sizeof m);
+        tab = std::make_unique<CConfig>(state, mainWindow);
+        tab->show();
+        tree = tab->findChild<QTreeWidget*>("1002");
+        tree->setCurrentItem(tree->topLevelItem(0));
+    }
+
+    VirtualClock clock;
+    test::ScriptedMessages messages;
+    AppState state{clock, messages};
+    NullMainWindow mainWindow;
+    std::unique_ptr<CConfig> tab;
+    QTreeWidget* tree = nullptr;
+};
+
+TEST_F(SystemSheet, RootMenuOrder) {
+    auto m = test::emptyModel();
+    open(*m);
+    test::onNextMenu([](QMenu* menu) {
+        EXPECT_EQ(test::menuEntries(menu), (std::vector<std::string>{"cmd17", "cmd11", "-", "cmd12"}));
+    });
+    tab->OnTreeContextMenu(tree->visualItemRect(tree->topLevelItem(0)).center());
+}
+
+TEST_F(SystemSheet, PagesByTheCentralNode) {
+    struct Case {
+        int type;
+        std::uint32_t subtype;
+        std::vector<std::string> tabs;
+    };
+    const Case cases[] = {
+        {0, 0, {"General", "Sorvel-512"}}, {0, 0x10, {"General"}},  // TMEK-I
+    };
+    for (const Case& c : cases) {
+        auto m = test::emptyModel();
+        test::addExpander(*m, 0, 0, c.type);
+        m->ExpanderSubtype[0] = c.subtype;
+        setSaved(*m, true);
+        open(*m);
+        test::DialogScript script;
+        script.then([&c](QDialog* d) {
+            EXPECT_EQ(tabTexts(d), c.tabs);
+            d->reject();
+        });
+        tab->OnCommand(12);
+        EXPECT_TRUE(isSaved(state.model()));
+    }
+}
+
+TEST_F(SystemSheet, SorvelCodeThroughThePasswordDialog) {
+    auto m = test::emptyModel();
+    test::addExpander(*m, 0, 0);
+    test::addExpander(*m, 1, 0x100);
+    PartitionBits::GlobalPartition::assign(m->Expanders[1].Partitions[4].Word0, 3);
+    std::memset(m->GlobalPartitionCodes, 0xFF, sizeof m->GlobalPartitionCodes);
+    for (int g = 0; g < kGlobalPartitionCount; ++g)
+        m->SorvelPartitionNumbers[g] = static_cast<std::uint8_t>(g + 1);
+    m->GlobalPartitionCodes[5][0] = 0x11;  // unused: lost when the page shows
+    m->JammingLevel = 30;
+    m->JammingDuration = 5;
+    open(*m);
+
+    test::DialogScript script;
+    script
+        .then([](QDialog* d) {
+            auto* tabs = d->findChild<QTabWidget*>();
+            tabs->setCurrentIndex(1);
+            QWidget* page = d->findChild<QWidget*>("dialog164");
+            child<QCheckBox>(page, "1013")->click();
+            auto* list = child<QTableWidget>(page, "1005");
+            ASSERT_EQ(list->rowCount(), 1);
+            EXPECT_EQ(list->item(0, 0)->text().toStdString(), "R. 3");
+            EXPECT_EQ(list->item(0, 1)->text().toStdString(), "3");
+            EXPECT_EQ(list->item(0, 2)->text().toStdString(), " ");
+            emit list->cellDoubleClicked(0, 0);
+            EXPECT_EQ(list->item(0, 2)->text().toStdString(), "+");
+            EXPECT_EQ(list->item(0, 1)->text().toStdString(), "7");
+            child<QPushButton>(d, "IDOK")->click();
+        })
+        .then([this](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "dialog184");
+            EXPECT_EQ(d->windowTitle().toStdString(), "Global partition N 3");
+            child<QSpinBox>(d, "1047")->setValue(7);
+            auto* code = child<QLineEdit>(d, "1001");
+            QTest::keyClicks(code, "12");
+            child<QPushButton>(d, "IDOK")->click();
+            EXPECT_EQ(messages.texts().back(), "Partition access password must consist of 4 numbers!");
+            QTest::keyClicks(code, "a34");  // a letter is not taken
+            EXPECT_EQ(code->text().toStdString(), "1234");
+            QTest::keyClicks(child<QLineEdit>(d, "1002"), "1234");
+            child<QPushButton>(d, "IDOK")->click();
+        });
+    tab->OnCommand(12);
+
+    const SystemModel& after = state.model();
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&after)[73978], 0x12);
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&after)[73979], 0x34);
+    EXPECT_EQ(after.SorvelPartitionNumbers[2], 7);
+    EXPECT_EQ(after.GlobalPartitionCodes[5][0], 0xFF);
+    EXPECT_EQ(after.SorvelPartitionNumbers[5], 0xFF);
+    EXPECT_TRUE(SystemFlagsBits::SorvelSupport::test(after.SystemFlags));
+    EXPECT_TRUE(ExpanderStateBits::Changed::test(after.Expanders[0].ExpanderState));
+    EXPECT_FALSE(ExpanderStateBits::Changed::test(after.Expanders[1].ExpanderState));
+}
+
+TEST(RoutingType, CancelledConfirmationPutsStaticBack) {
+    test::ScriptedMessages messages;
+    CRoutingType dialog(0, messages);
+    dialog.show();
+    messages.answer(MsgAnswer::Cancel);
+    child<QRadioButton>(&dialog, "1007")->click();
+    EXPECT_TRUE(child<QRadioButton>(&dialog, "1008")->isChecked());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].caption, "Confirmation request");
+    EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::OkCancel);
+    EXPECT_EQ(messages.shown()[0].text.substr(0, 40), "Attention! Use of dynamic routing (DR) l");
+    messages.answer(MsgAnswer::Ok);
+    child<QRadioButton>(&dialog, "1007")->click();
+    child<QPushButton>(&dialog, "IDOK")->click();
+    EXPECT_EQ(dialog.m_nRouting, 1);
+    EXPECT_EQ(dialog.m_nCheck, 0);
+}
+
+}  // namespace
+}  // namespace vessari

@@ -156,6 +156,8 @@ TEST(Lumeri240Page, RowsFromTheBase) {
     ASSERT_EQ(rows.size(), 241u);
     EXPECT_EQ(rows.front().address, "0");
     EXPECT_EQ(rows.back().entry, 241);
+    // The base edit's table stores nothing on OK: a typed base is written at once.
+    for (unsigned seed = 1; seed <= 3; ++seed) test::expectStoresOnlyNamedBits(kLumeri240Page, {}, seed);
 }
 
 TEST(Lumeri240Page, AutomaticFill) {

@@ -1,9 +1,11 @@
 // The routing dialog, the system sheet from the tree's root and its signal-line pages, through the widgets.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -148,6 +150,113 @@ TEST_F(SystemSheet, SorvelCodeThroughThePasswordDialog) {
     EXPECT_TRUE(SystemFlagsBits::SorvelSupport::test(after.SystemFlags));
     EXPECT_TRUE(ExpanderStateBits::Changed::test(after.Expanders[0].ExpanderState));
     EXPECT_FALSE(ExpanderStateBits::Changed::test(after.Expanders[1].ExpanderState));
+}
+
+TEST_F(SystemSheet, Lumeri2KAddressThroughItsDialog) {
+    auto m = test::emptyModel();
+    test::addExpander(*m, 0, 0, 1);
+    test::addExpander(*m, 3, 0x300);
+    std::memset(m->Lumeri2KTable, 0xFF, sizeof m->Lumeri2KTable);
+    m->JammingLevel = 30;
+    open(*m);
+
+    test::DialogScript script;
+    script
+        .then([](QDialog* d) {
+            d->findChild<QTabWidget*>()->setCurrentIndex(1);
+            QWidget* page = d->findChild<QWidget*>("dialog165");
+            auto* table = child<QTableWidget>(page, "1005");
+            ASSERT_EQ(table->rowCount(), 64);
+            emit table->cellDoubleClicked(1, 0);
+            EXPECT_EQ(table->item(1, 1)->text().toStdString(), "3");
+            EXPECT_EQ(table->item(1, 2)->text().toStdString(), "5");
+            auto* loop = child<QComboBox>(page, "1014");
+            ASSERT_EQ(loop->count(), 2);
+            loop->setCurrentIndex(1);
+            child<QPushButton>(d, "IDOK")->click();
+        })
+        .then([](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "dialog171");
+            EXPECT_EQ(child<QLineEdit>(d, "1001")->text().toStdString(), "2");
+            auto* partition = child<QComboBox>(d, "1015");
+            EXPECT_FALSE(partition->isEnabled());
+            child<QComboBox>(d, "1014")->setCurrentIndex(16);  // expander 15
+            EXPECT_EQ(partition->count(), 15);
+            child<QComboBox>(d, "1014")->setCurrentIndex(4);  // expander 3
+            EXPECT_TRUE(partition->isEnabled());
+            partition->setCurrentIndex(4);
+            child<QPushButton>(d, "IDOK")->click();
+        });
+    tab->OnCommand(12);
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&state.model())[9], 0x34);
+    EXPECT_EQ(ModelFlagsBits::LoopSupervision::get(state.model().ModelFlags), 2u);
+}
+
+TEST_F(SystemSheet, Lumeri240BaseFillAndAddressDialog) {
+    auto m = test::emptyModel();
+    test::addExpander(*m, 0, 0, 2);
+    test::addDevice(*m, 0, 1, 2);
+    test::addDevice(*m, 0, 2, 3);
+    for (auto& entry : m->Lumeri240Table) entry = 0xFFFF;
+    m->Lumeri240Table[255] = 1;
+    m->JammingLevel = 30;
+    open(*m);
+
+    test::DialogScript script;
+    script
+        .then([this](QDialog* d) {
+            d->findChild<QTabWidget*>()->setCurrentIndex(1);
+            QWidget* page = d->findChild<QWidget*>("dialog170");
+            auto* table = child<QTableWidget>(page, "1005");
+            auto* base = child<QLineEdit>(page, "1001");
+            EXPECT_EQ(base->text().toStdString(), "1");
+            EXPECT_EQ(table->rowCount(), 240);
+            base->selectAll();
+            QTest::keyClicks(base, "10");
+            EXPECT_EQ(table->rowCount(), 231);
+            EXPECT_EQ(table->item(0, 0)->text().toStdString(), "10");
+            base->selectAll();
+            QTest::keyClicks(base, "241");
+            EXPECT_EQ(table->rowCount(), 241);
+            EXPECT_EQ(table->item(0, 0)->text().toStdString(), "0");
+
+            messages.answer(MsgAnswer::No);
+            test::onNextMenu([](QMenu* menu) {
+                auto* fill = menu->findChild<QAction*>("fillTable");
+                ASSERT_NE(fill, nullptr);
+                fill->trigger();
+            });
+            emit table->customContextMenuRequested(QPoint(5, 5));
+            EXPECT_EQ(messages.texts().back(), "Represent child radioexpanders in SL?");
+            EXPECT_EQ(base->text().toStdString(), "1");
+            EXPECT_EQ(table->item(2, 2)->text().toStdString().substr(0, 2), "2 ");
+
+            table->selectRow(2);
+            QTest::keyClick(table, Qt::Key_Delete);
+            EXPECT_EQ(table->item(2, 2)->text().toStdString(), "-");
+            emit table->cellDoubleClicked(3, 0);
+            child<QPushButton>(d, "IDOK")->click();
+        })
+        .then([this](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "dialog166");
+            auto* device = child<QComboBox>(d, "1015");
+            EXPECT_FALSE(device->isEnabled());
+            child<QComboBox>(d, "1014")->setCurrentIndex(1);  // the CN
+            ASSERT_EQ(device->count(), 3);
+            device->setCurrentIndex(1);  // device 1 shows at address 2 already
+            child<QPushButton>(d, "IDOK")->click();
+            EXPECT_EQ(messages.texts().back(),
+                      "Selected device is being displayed\nin the signal line at address 2!");
+            device->setCurrentIndex(2);
+            child<QPushButton>(d, "IDOK")->click();
+        });
+    tab->OnCommand(12);
+    const std::uint16_t* table = state.model().Lumeri240Table;
+    EXPECT_EQ(table[1], 0x0000);
+    EXPECT_EQ(table[2], 0x0008);
+    EXPECT_EQ(table[3], 0xFFFF);
+    EXPECT_EQ(table[4], 0x0108);
+    EXPECT_EQ(table[255], 1);
 }
 
 TEST(RoutingType, CancelledConfirmationPutsStaticBack) {

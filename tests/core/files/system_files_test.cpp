@@ -4,16 +4,19 @@
 #include <sys/resource.h>
 #include <zlib.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "core/files/system_files.h"
 #include "core/files/sts_archive.h"
+#include "core/files/system_files.h"
 #include "platform/virtual_clock.h"
+#include "tests/support/fifo_trap.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -94,8 +97,11 @@ TEST_F(SystemFilesTest, DamagedFilesShowTheirMessageAndChangeNothing) {
         MsgIcon icon;
     };
     const Case cases[] = {
-        {"flipped", flipped, "Невозможно открыть файл !\nФайл повреждён или имеет неизвестный формат.", MsgIcon::Error},
-        {"short", {'s', 't', 's', 1, 0, 0}, "Невозможно открыть файл !\nФайл повреждён или имеет неизвестный формат.",
+        {"flipped", flipped, "Невозможно открыть файл !\nФайл повреждён или имеет неизвестный формат.",
+         MsgIcon::Error},
+        {"short",
+         {'s', 't', 's', 1, 0, 0},
+         "Невозможно открыть файл !\nФайл повреждён или имеет неизвестный формат.",
          MsgIcon::Error},
         {"too long", tooLong, "Невозможно открыть файл.\nОшибка в файле.", MsgIcon::None},
         {"mode 3", scrambled, "Невозможно открыть файл !\n\nФайл повреждён или имеет неизвестный формат.",
@@ -130,8 +136,8 @@ TEST_F(SystemFilesTest, RawFiles) {
     writeFile(dir.path() / "short.sts", raw);
     EXPECT_EQ(files.openPath(path("short.sts"), OpenVariant::Dialog), 1);
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text,
-              "Attention, system settings file:\n''" + path("short.sts") + "''\nwas created by another program version!");
+    EXPECT_EQ(messages.shown()[0].text, "Attention, system settings file:\n''" + path("short.sts") +
+                                            "''\nwas created by another program version!");
     EXPECT_EQ(messages.shown()[0].caption, "System configuration file versions mismatch");
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
     EXPECT_EQ(state.model().Routers[0].RouterFlags, 0x10004u);
@@ -173,6 +179,53 @@ TEST_F(SystemFilesTest, SizeLimitAndUnreadableFiles) {
     EXPECT_EQ(state.titleBuffer, "New...");
     EXPECT_TRUE(state.untouchedNew);
     (void)before;
+}
+
+TEST_F(SystemFilesTest, EmptyPayloadsCopyNothingAndWarn) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> image;
+        OpenVariant variant;
+        int result;
+        bool zeros;  // the model is all zeros rather than a new system
+    };
+    // A container announcing 0 bytes over a stream that holds "ABCDEF".
+    const std::vector<std::uint8_t> noLength = {'s',  't',  's',  0x01, 0x00, 0x00, 0x00, 0x00, 0x28, 0x05,
+                                                0x0F, 0x2D, 0x78, 0x01, 0x01, 0x06, 0x00, 0xF9, 0xFF, 0x41,
+                                                0x42, 0x43, 0x44, 0x45, 0x46, 0x05, 0x7E, 0x01, 0x96};
+    const Case cases[] = {
+        {"empty file, dialog", {}, OpenVariant::Dialog, 1, false},
+        {"empty file, last system", {}, OpenVariant::LastSystem, 0, true},
+        {"container of length 0, dialog", noLength, OpenVariant::Dialog, 1, false},
+        {"container of length 0, last system", noLength, OpenVariant::LastSystem, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        state.model().SystemCode = 0x99;
+        writeFile(dir.path() / "empty.sts", c.image);
+        EXPECT_EQ(files.openPath(path("empty.sts"), c.variant), c.result);
+        EXPECT_EQ(messages.texts(),
+                  std::vector<std::string>{"Attention, system settings file:\n''" + path("empty.sts") +
+                                           "''\nwas created by another program version!"});
+        EXPECT_EQ(state.model().FormatTag, c.zeros ? 0 : '0');
+        EXPECT_NE(state.model().SystemCode, 0x99);
+        EXPECT_STREQ(state.settings.LastSystemPath, path("empty.sts").c_str());
+    }
+}
+
+TEST_F(SystemFilesTest, AFifoIsRefusedWithoutWaitingForAWriter) {
+    test::FifoTrap fifo(dir.path() / "pipe.sts");
+    for (const auto variant : {OpenVariant::Dialog, OpenVariant::LastSystem}) {
+        messages.clear();
+        EXPECT_EQ(files.openPath(fifo.path().string(), variant), 2);
+        EXPECT_FALSE(fifo.blocked());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, "Can't open file: ''" + fifo.path().string() +
+                                                "''\nError number: " + std::to_string(EINVAL));
+        EXPECT_EQ(messages.shown()[0].caption, "Opening error");
+        EXPECT_EQ(state.titleBuffer, "New...");
+    }
 }
 
 TEST_F(SystemFilesTest, CreateFailureIsReportedAndChangesNothing) {

@@ -1,10 +1,7 @@
 // The settings file: first start, other versions, short files and unusable directories.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -13,6 +10,7 @@
 
 #include "core/files/settings_file.h"
 #include "tests/support/fifo_trap.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -107,16 +105,7 @@ TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFileWhole) {
     const auto before = readFile(dir.path() / "talvoro.ini");
     settings.RssiPeriod = 43;
 
-    // The file size limit makes the write fail half-way, as a full disk would.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    file.Save();
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    ASSERT_TRUE(test::withFileSizeLimit(100, [&] { file.Save(); }));
 
     EXPECT_EQ(readFile(dir.path() / "talvoro.ini"), before);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{std::to_string(EFBIG) + " : System error."});

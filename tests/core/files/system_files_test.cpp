@@ -1,11 +1,9 @@
 // Opening and saving system files: results, messages, and what stays untouched on failure.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <zlib.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -17,6 +15,7 @@
 #include "core/files/system_files.h"
 #include "platform/virtual_clock.h"
 #include "tests/support/fifo_trap.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -245,16 +244,8 @@ TEST_F(SystemFilesTest, FailedWriteKeepsTheOldFileAndTheSavedMark) {
     state.model().SystemCode ^= 0xFF;
     setSaved(state.model(), false);
 
-    // The file size limit makes the write fail half-way, as a full disk would.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = files.savePath(target);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    int result = -1;
+    ASSERT_TRUE(test::withFileSizeLimit(100, [&] { result = files.savePath(target); }));
 
     EXPECT_EQ(result, 2);
     ASSERT_EQ(messages.shown().size(), 1u);

@@ -3,7 +3,9 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -213,18 +215,41 @@ TEST_F(SystemFilesTest, EmptyPayloadsCopyNothingAndWarn) {
     }
 }
 
-TEST_F(SystemFilesTest, AFifoIsRefusedWithoutWaitingForAWriter) {
+TEST_F(SystemFilesTest, AFifoOrADeviceIsRefusedWithoutWaitingForAWriter) {
     test::FifoTrap fifo(dir.path() / "pipe.sts");
-    for (const auto variant : {OpenVariant::Dialog, OpenVariant::LastSystem}) {
-        messages.clear();
-        EXPECT_EQ(files.openPath(fifo.path().string(), variant), 2);
-        EXPECT_FALSE(fifo.blocked());
-        ASSERT_EQ(messages.shown().size(), 1u);
-        EXPECT_EQ(messages.shown()[0].text, "Can't open file: ''" + fifo.path().string() +
-                                                "''\nError number: " + std::to_string(EINVAL));
-        EXPECT_EQ(messages.shown()[0].caption, "Opening error");
-        EXPECT_EQ(state.titleBuffer, "New...");
+    for (const std::string& target : {fifo.path().string(), std::string("/dev/null")}) {
+        for (const auto variant : {OpenVariant::Dialog, OpenVariant::LastSystem}) {
+            SCOPED_TRACE(target);
+            messages.clear();
+            EXPECT_EQ(files.openPath(target, variant), 2);
+            EXPECT_FALSE(fifo.blocked());
+            ASSERT_EQ(messages.shown().size(), 1u);
+            EXPECT_EQ(messages.shown()[0].text,
+                      "Can't open file: ''" + target + "''\nError number: " + std::to_string(EINVAL));
+            EXPECT_EQ(messages.shown()[0].caption, "Opening error");
+            EXPECT_EQ(state.titleBuffer, "New...");
+        }
     }
+}
+
+TEST_F(SystemFilesTest, AHeaderShorterThanItsStreamOpensPartlyWithTheWarning) {
+    auto fromFile = modelBytes();
+    std::fill(fromFile.begin(), fromFile.end(), 0x5C);
+    auto image = StsArchive::Store(fromFile, "");
+    image[4] = 0xA0, image[5] = 0x86, image[6] = 0x01, image[7] = 0x00;  // 100,000 of the stream's 492,120
+    writeFile(dir.path() / "short.sts", image);
+    state.newSystem();
+    const auto fresh = modelBytes();
+    EXPECT_EQ(files.openPath(path("short.sts"), OpenVariant::Dialog), 1);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].caption, "System configuration file versions mismatch");
+    auto model = modelBytes();
+    // The payload as the file holds it, but for the saved mark that opening sets.
+    std::memset(model.data() + offsetof(SystemModel, ModelFlags), 0x5C, sizeof(std::uint32_t));
+    EXPECT_EQ(std::vector<std::uint8_t>(model.begin(), model.begin() + 100000),
+              std::vector<std::uint8_t>(100000, 0x5C));
+    EXPECT_EQ(model[100000], fresh[100000]);
+    EXPECT_EQ(state.model().Routers[0].RouterFlags, 0x10004u);  // beyond the payload: the new system
 }
 
 TEST_F(SystemFilesTest, CreateFailureIsReportedAndChangesNothing) {

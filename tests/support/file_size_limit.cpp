@@ -1,4 +1,4 @@
-// A file size limit around a piece of code.
+// A file size limit around a test action.
 #include "tests/support/file_size_limit.h"
 
 #include <csignal>

@@ -32,6 +32,7 @@ constexpr int kLevelDefault = 55;
 const char* const kBands[] = {"434 MHz", "868 MHz"};
 const char* const kChannelTexts[] = {"1", "2", "3", "4", "5", "6", "7"};
 const char* const kLevels[] = {"30", "35", "40", "45", "50", "55"};
+const char* const kDurations[] = {"1", "2", "5", "10", "30", "60"};
 
 std::string hexByte(std::uint8_t value) {
     char text[4];
@@ -143,6 +144,7 @@ const Binding kRows[] = {
     {.id = kDurationId,
      .kind = BindKind::Edit,
      .text = "Duration, sec",
+     .items = kDurations,
      .min = 0,
      .max = 255,
      .enabled = identificationOn},

@@ -259,6 +259,40 @@ TEST_F(SystemSheet, Lumeri240BaseFillAndAddressDialog) {
     EXPECT_EQ(table[255], 1);
 }
 
+TEST_F(SystemSheet, JammingThroughTheGeneralPage) {
+    auto m = test::emptyModel();
+    test::addExpander(*m, 0, 0);
+    m->ExpanderSubtype[0] = 0x10;  // TMEK-I: no signal-line page
+    test::addDevice(*m, 0, 3, 1);
+    m->JammingLevel = 30;
+    m->JammingDuration = 5;
+    setSaved(*m, true);
+    open(*m);
+
+    test::DialogScript script;
+    script.then([this](QDialog* d) {
+        QWidget* page = d->findChild<QWidget*>("dialog146");
+        auto* duration = child<QComboBox>(page, "1027");
+        ASSERT_EQ(duration->count(), 6);
+        EXPECT_EQ(duration->currentText().toStdString(), "5");
+        duration->lineEdit()->selectAll();
+        QTest::keyClicks(duration->lineEdit(), "300");
+        child<QPushButton>(d, "IDOK")->click();
+        EXPECT_EQ(messages.texts().back(), "Please enter an integer between 0 and 255.");
+        duration->setCurrentIndex(3);                        // "10"
+        child<QComboBox>(page, "1022")->setCurrentIndex(5);  // "55"
+        child<QPushButton>(d, "IDOK")->click();
+    });
+    tab->OnCommand(12);
+    const SystemModel& after = state.model();
+    EXPECT_EQ(after.JammingDuration, 10);
+    EXPECT_EQ(after.JammingLevel, 55);
+    EXPECT_FALSE(isSaved(after));
+    EXPECT_TRUE(ExpanderStateBits::Changed::test(after.Expanders[9].ExpanderState));
+    EXPECT_TRUE(RouterFlagsBits::Changed::test(after.Routers[9].RouterFlags));
+    EXPECT_EQ(after.Expanders[0].Devices[3].DeviceWord, m->Expanders[0].Devices[3].DeviceWord);
+}
+
 TEST(RoutingType, CancelledConfirmationPutsStaticBack) {
     test::ScriptedMessages messages;
     CRoutingType dialog(0, messages);

@@ -33,6 +33,23 @@ bool isRouterItem(const SystemModel& m, std::uint32_t data) {
     return isDynamicRouting(m) && TreeItemDataBits::Kind::get(data) == kTreeKindNode && (data & 0x40u);
 }
 
+// Adds the entries to a menu; a chosen entry's command lands in `chosen`.
+void addMenuEntries(QMenu& menu, const std::vector<MenuEntry>& entries, int& chosen) {
+    for (const MenuEntry& entry : entries) {
+        if (entry.id == 0 && entry.submenu.empty()) {
+            menu.addSeparator();
+            continue;
+        }
+        if (entry.id == 0) {
+            addMenuEntries(*menu.addMenu(QString::fromUtf8(entry.text)), entry.submenu, chosen);
+            continue;
+        }
+        QAction* action = menu.addAction(QString::fromUtf8(entry.text));
+        action->setObjectName(QString("cmd%1").arg(entry.id));
+        QObject::connect(action, &QAction::triggered, &menu, [&chosen, id = entry.id] { chosen = id; });
+    }
+}
+
 }  // namespace
 
 std::optional<std::uint32_t> CConfig::selectedTreeData() const {
@@ -61,15 +78,7 @@ int CConfig::runMenu(QWidget* view, const QPoint& pos, const std::vector<MenuEnt
     if (entries.empty()) return 0;
     QMenu menu(this);
     int chosen = 0;
-    for (const MenuEntry& entry : entries) {
-        if (entry.id == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromUtf8(entry.text));
-        action->setObjectName(QString("cmd%1").arg(entry.id));
-        connect(action, &QAction::triggered, &menu, [&chosen, id = entry.id] { chosen = id; });
-    }
+    addMenuEntries(menu, entries, chosen);
     menu.exec(view->mapToGlobal(pos));
     return chosen;
 }
@@ -136,6 +145,21 @@ void CConfig::OnCommand(int id) {
             break;
         case kCmdProgramRouter:
             if (tree) ProgramRouter(treeAddress(*tree));
+            break;
+        case kCmdRestartExpander:
+            RestartExpander(row ? rowAddress(*row) : treeAddress(*tree));
+            break;
+        case kCmdGreenLed:
+        case kCmdRedLed:
+        case kCmdIndicationOff:
+        case kCmdLaserOn:
+        case kCmdLaserOff:
+            if (row && !isExpanderRow(*row)) RemoteControlDevice(*row, RemoteControlCode(id));
+            break;
+        case kCmdIgnoreAddress:
+        case kCmdActivateAddress:
+        case kCmdActivateEverything:
+            if (row && !isExpanderRow(*row)) SetDeviceBypass(*row, id);
             break;
         default:
             break;

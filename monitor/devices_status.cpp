@@ -6,6 +6,7 @@
 
 #include "core/model/device_names.h"
 #include "core/model/model_defaults.h"
+#include "monitor/status_view.h"
 #include "platform/code_page.h"
 
 namespace vessari {
@@ -194,18 +195,11 @@ private:
     }
 
     void addLoops(StatusTreeItem& parent, int e, int p, int a) {
-        static const char* const kLoopNames[3] = {"ZEF-R (SL2), ", "ZEF-R (SL3, ", "ZEF-R (SL4, "};
-        static const char* const kKinds[4] = {"security", "fire", "alarm", "security"};
         const ChildDeviceRecord& d = m_m.Expanders[e].Devices[a];
-        const auto& b =
-            m_m.Expanders[e].ExtBlocks[DeviceBlockByteBits::ExtBlock::get(d.DeviceBlockByte)].Bytes;
-        const int partitions[3] = {b[3] >> 4, b[4] & 0x0F, b[4] >> 4};
-        const bool off[3] = {(d.RadioSettings[0] & 0x80) != 0, (d.RadioSettings[1] & 0x01) != 0,
-                             (d.RadioSettings[1] & 0x02) != 0};
-        for (int loop = 0; loop < 3; ++loop) {
-            if (off[loop] || partitions[loop] != p) continue;
+        for (const BlockLoop& loop : ActuatingBlockLoops(m_m, e, a)) {
+            if (loop.partition != p) continue;
             StatusTreeItem item;
-            item.text = format("%d.%d %s%s)", e, a, kLoopNames[loop], kKinds[(b[5] >> (2 * (loop + 1))) & 3]);
+            item.text = loop.text;
             item.data = DeviceItemData(e, p, 0);
             item.image = DeviceKindImage(kActuatingBlockType, 0, false);
             item.ghosted = !DeviceWordBits::Stored::test(d.DeviceWord);

@@ -156,22 +156,31 @@ std::string PartitionDeviceLines(const SystemModel& m, int e, int p) {
         const std::string note = comment(m.Comments[e][a], sizeof m.Comments[e][a]);
         if (!note.empty()) text += " (" + cp1251ToUtf8(note) + ")";
     }
-    static const char* const kLoopNames[3] = {"ZEF-R (SL2), ", "ZEF-R (SL3, ", "ZEF-R (SL4, "};
     for (int a = 1; a < kDeviceSlots; ++a) {
         const ChildDeviceRecord& d = x.Devices[a];
         if (!isDevicePresent(d) || deviceType(d) != kActuatingBlockType) continue;
-        const auto& b = x.ExtBlocks[DeviceBlockByteBits::ExtBlock::get(d.DeviceBlockByte)].Bytes;
-        const int partitions[3] = {b[3] >> 4, b[4] & 0x0F, b[4] >> 4};
-        const bool off[3] = {(d.RadioSettings[0] & 0x80) != 0, (d.RadioSettings[1] & 0x01) != 0,
-                             (d.RadioSettings[1] & 0x02) != 0};
-        for (int loop = 0; loop < 3; ++loop) {
-            if (off[loop] || partitions[loop] != p) continue;
-            text +=
-                format("\n%d.%d %s%s)", e, a, kLoopNames[loop], loopKindText((b[5] >> (2 * (loop + 1))) & 3));
+        for (const BlockLoop& loop : ActuatingBlockLoops(m, e, a)) {
+            if (loop.partition == p) text += "\n" + loop.text;
         }
     }
     if (!text.empty()) text.erase(0, 1);
     return text;
+}
+
+std::vector<BlockLoop> ActuatingBlockLoops(const SystemModel& m, int e, int a) {
+    static const char* const kLoopNames[3] = {"ZEF-R (SL2), ", "ZEF-R (SL3, ", "ZEF-R (SL4, "};
+    const ChildDeviceRecord& d = m.Expanders[e].Devices[a];
+    const auto& b = m.Expanders[e].ExtBlocks[DeviceBlockByteBits::ExtBlock::get(d.DeviceBlockByte)].Bytes;
+    const int partitions[3] = {b[3] >> 4, b[4] & 0x0F, b[4] >> 4};
+    const bool off[3] = {(d.RadioSettings[0] & 0x80) != 0, (d.RadioSettings[1] & 0x01) != 0,
+                         (d.RadioSettings[1] & 0x02) != 0};
+    std::vector<BlockLoop> loops;
+    for (int loop = 0; loop < 3; ++loop) {
+        if (off[loop]) continue;
+        loops.push_back({partitions[loop], format("%d.%d %s%s)", e, a, kLoopNames[loop],
+                                                  loopKindText((b[5] >> (2 * (loop + 1))) & 3))});
+    }
+    return loops;
 }
 
 HoverInfo LocalPartitionHover(const SystemModel& m, const MonitorStatusCopy& c, int i, int p) {

@@ -51,8 +51,16 @@ HoverInfo ExpanderHover(const MonitorStatusCopy& c, int i);
 HoverInfo RouterHover(const MonitorStatusCopy& c, int r);
 HoverInfo NoHover();
 
-// The tooltip's device lines of expander e's partition p (also used by the devices status window).
+// The tooltip's device lines of expander e's partition p.
 std::string PartitionDeviceLines(const SystemModel& m, int e, int p);
+
+// The extra loops SL2-SL4 of the actuating block in expander e's slot a that are not switched off: the
+// partition each belongs to and its line "e.a ZEF-R (SL3, fire)".
+struct BlockLoop {
+    int partition = 0;
+    std::string text;
+};
+std::vector<BlockLoop> ActuatingBlockLoops(const SystemModel& m, int e, int a);
 
 // The partition menus of the Status tab (ids 0x0B00 ..) and of the devices status window (no rearm).
 std::vector<MenuEntry> GlobalPartitionMenu(int j, bool withRearm);

@@ -13,6 +13,7 @@
 #include "editor/topology_address.h"
 #include "editor/ui/cconfig.h"
 #include "editor/ui/ccustom_comments.h"
+#include "editor/ui/command_menu.h"
 #include "editor/ui/node_property_sheet.h"
 #include "platform/code_page.h"
 
@@ -31,23 +32,6 @@ bool isExpanderRow(std::uint32_t data) {
 
 bool isRouterItem(const SystemModel& m, std::uint32_t data) {
     return isDynamicRouting(m) && TreeItemDataBits::Kind::get(data) == kTreeKindNode && (data & 0x40u);
-}
-
-// Adds the entries to a menu; a chosen entry's command lands in `chosen`.
-void addMenuEntries(QMenu& menu, const std::vector<MenuEntry>& entries, int& chosen) {
-    for (const MenuEntry& entry : entries) {
-        if (entry.id == 0 && entry.submenu.empty()) {
-            menu.addSeparator();
-            continue;
-        }
-        if (entry.id == 0) {
-            addMenuEntries(*menu.addMenu(QString::fromUtf8(entry.text)), entry.submenu, chosen);
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromUtf8(entry.text));
-        action->setObjectName(QString("cmd%1").arg(entry.id));
-        QObject::connect(action, &QAction::triggered, &menu, [&chosen, id = entry.id] { chosen = id; });
-    }
 }
 
 }  // namespace
@@ -75,12 +59,7 @@ bool CConfig::SelectTreeItem(std::uint32_t data) {
 }
 
 int CConfig::runMenu(QWidget* view, const QPoint& pos, const std::vector<MenuEntry>& entries) {
-    if (entries.empty()) return 0;
-    QMenu menu(this);
-    int chosen = 0;
-    addMenuEntries(menu, entries, chosen);
-    menu.exec(view->mapToGlobal(pos));
-    return chosen;
+    return ExecCommandMenu(this, view->mapToGlobal(pos), entries);
 }
 
 void CConfig::OnTreeContextMenu(const QPoint& pos) {

@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 #include "core/model/model_defaults.h"
 #include "core/programming/cprogram_dialog.h"
 #include "core/ui/program_progress_window.h"
+#include "editor/ui/command_menu.h"
 #include "monitor/ui/cpartition_state.h"
 
 namespace vessari {
@@ -363,16 +363,7 @@ void CControlPage::OnPartitionMenu(const QPoint& pos, const QPoint& globalPos) {
     } else if (hit.kind == Hit::Kind::Local && OffersLocalMenu(m_state.model(), hit.index)) {
         entries = LocalPartitionMenu(hit.index, hit.partition, true);
     }
-    if (entries.empty()) return;
-    QMenu menu(this);
-    int chosen = 0;
-    for (const MenuEntry& entry : entries) {
-        QAction* action = menu.addAction(QString::fromUtf8(entry.text));
-        action->setObjectName(QString("cmd%1").arg(entry.id));
-        connect(action, &QAction::triggered, &menu, [&chosen, id = entry.id] { chosen = id; });
-    }
-    menu.exec(globalPos);
-    if (chosen != 0) OnCommand(chosen);
+    if (const int chosen = ExecCommandMenu(this, globalPos, entries); chosen != 0) OnCommand(chosen);
 }
 
 void CControlPage::OnCommand(int id) {

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -16,6 +15,7 @@
 
 #include "core/programming/cprogram_dialog.h"
 #include "core/ui/program_progress_window.h"
+#include "editor/ui/command_menu.h"
 #include "monitor/status_view.h"
 #include "monitor/ui/ccontrol_page.h"
 
@@ -297,15 +297,7 @@ void CPartitionState::OnTreeMenu(const QPoint& pos) {
     } else if (ItemKindOf(data) == StatusItemKind::LocalPartition) {
         entries = LocalPartitionMenu(ItemExpander(data), ItemPartition(data), false);
     }
-    if (entries.empty()) return;
-    QMenu menu(this);
-    int chosen = 0;
-    for (const MenuEntry& entry : entries) {
-        QAction* action = menu.addAction(QString::fromUtf8(entry.text));
-        action->setObjectName(QString("cmd%1").arg(entry.id));
-        connect(action, &QAction::triggered, &menu, [&chosen, id = entry.id] { chosen = id; });
-    }
-    menu.exec(m_tree->viewport()->mapToGlobal(pos));
+    const int chosen = ExecCommandMenu(this, m_tree->viewport()->mapToGlobal(pos), entries);
     if (chosen != 0) OnCommand(chosen);
 }
 

@@ -3,6 +3,7 @@
 
 #include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@ namespace vessari {
 namespace {
 
 constexpr int kTimerMs = 100;
+constexpr int kTooltipVisibleMs = 10000;
 constexpr int kRowPitch = 18;
 constexpr int kColumnPitch = 20;
 constexpr int kXOffset = 70;
@@ -57,7 +59,23 @@ CControlPage::CControlPage(AppState& state, MainWindowLink& mainWindow, QWidget*
     ArrangeControls();
     connect(&m_timer, &QTimer::timeout, this, &CControlPage::OnTimer);
     m_timer.start(kTimerMs);
-    setToolTip("System partitions status");
+}
+
+bool CControlPage::event(QEvent* event) {
+    // One tool for the whole page ("System partitions status"), active only while an item is pointed at:
+    // then it shows that item's title and text.
+    if (event->type() == QEvent::ToolTip) {
+        if (m_tooltipItem >= 0) showTooltip(static_cast<QHelpEvent*>(event)->globalPos());
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+void CControlPage::showTooltip(const QPoint& globalPos) {
+    QToolTip::showText(globalPos,
+                       "<b>" + m_tooltipTitle.toHtmlEscaped() + "</b><br>" +
+                           m_tooltipText.toHtmlEscaped().replace('\n', "<br>"),
+                       this, QRect(), kTooltipVisibleMs);
 }
 
 void CControlPage::buildControls() {
@@ -262,10 +280,7 @@ void CControlPage::updateHover() {
     m_tooltipItem = info.item;
     m_tooltipTitle = QString::fromStdString(info.title);
     m_tooltipText = QString::fromStdString(info.text);
-    QToolTip::showText(mapToGlobal(m_cursor),
-                       "<b>" + m_tooltipTitle.toHtmlEscaped() + "</b><br>" +
-                           m_tooltipText.toHtmlEscaped().replace('\n', "<br>"),
-                       this, QRect(), 10000);
+    showTooltip(mapToGlobal(m_cursor));
 }
 
 void CControlPage::paintEvent(QPaintEvent*) {

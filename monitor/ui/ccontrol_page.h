@@ -48,6 +48,7 @@ public:
     QRect routerLabel(int r) const;
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -65,6 +66,7 @@ private:
     Hit hitTest(const QPoint& pos) const;
     bool localRowVisible(int i) const;
     void updateHover();
+    void showTooltip(const QPoint& globalPos);
     void writeControls();
     void paintGroupNumbers();
     void OnGroupClicked(int k, bool on);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QContextMenuEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -240,8 +241,8 @@ TEST_F(StatusTab, DevicesStatusWindowReadsItsExpanderAndFollowsTheSelection) {
     CPartitionState window(*page, false, 1, 5, 0, page.get());
     auto* tree = window.findChild<QTreeWidget*>("1002");
     test::DialogScript script;
-    script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); })
-        .then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
+    for (int k = 0; k < 3; ++k)
+        script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
     window.ReadStatus();
     window.BuildTree();
     EXPECT_EQ(captions, std::vector<std::string>{"Reading of expander 5 properties"});
@@ -263,8 +264,17 @@ TEST_F(StatusTab, DevicesStatusWindowReadsItsExpanderAndFollowsTheSelection) {
     EXPECT_EQ(text.substr(text.find("\r\n-")).find("Norm"), std::string::npos);  // a tampered keyfob
     EXPECT_TRUE(window.findChild<QPlainTextEdit*>("1001")->toPlainText().startsWith("5.40 "));
 
-    const auto smoke = tree->findItems("5.17", Qt::MatchStartsWith | Qt::MatchRecursive);
-    ASSERT_EQ(smoke.size(), 1);
+    // Its commands take the partition's index as the Status tab does: arming local partition 4 of 5.
+    window.OnCommand(0x0E00 | 5 << 4 | 3);
+    ASSERT_EQ(captions.size(), 3u);
+    EXPECT_EQ(captions[2], "Partition N 4, Ostra 5 arming is in progress");
+    const sim::MailboxBytes arm{0x09, 0x50, 0x00, 0x03, 0x08, 0x00, 0x01};
+    EXPECT_EQ(network->taken().back(), arm);
+
+    window.findChild<QCheckBox*>("1013")->click();
+    EXPECT_TRUE(window.autoUpdating());
+    window.findChild<QCheckBox*>("1013")->click();
+    EXPECT_FALSE(window.autoUpdating());
 }
 
 TEST_F(StatusTab, GlobalFormOpensFromItsSquareAndReadsNothing) {

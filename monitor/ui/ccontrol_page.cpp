@@ -292,17 +292,20 @@ void CControlPage::paintEvent(QPaintEvent*) {
     const auto square = [&](const QRect& r, StatusColour colour) {
         painter.fillRect(r, colourOf(colour, pal));
     };
-    const auto label = [&](const QRect& r, const QString& text, StatusColour colour) {
+    // Texts are black on their background: the button face unless a label's state colours it.
+    const auto label = [&](const QRect& r, const QString& text, StatusColour colour,
+                           int align = Qt::AlignCenter) {
         painter.fillRect(r, colourOf(colour, pal));
-        painter.drawText(r, Qt::AlignCenter, text);
+        painter.drawText(r, align, text);
     };
+    const int left = Qt::AlignLeft | Qt::AlignVCenter;
 
     if (m_copy.GlobalPartitions.withDevices != 0) {
         const QRect g = m_global->geometry();
-        painter.drawText(QRect(g.left(), g.top() + 20, 60, 20), Qt::AlignCenter, "GLOB.");
+        label(QRect(g.left(), g.top() + 20, 60, 20), "GLOB.", StatusColour::ButtonFace);
         for (int j = 0; j < kGlobalPartitionCount; ++j) {
-            painter.drawText(QRect(g.left() + kXOffset + kColumnPitch * j, g.top() + 20, 18, 20),
-                             Qt::AlignLeft | Qt::AlignVCenter, QString::number(j + 1));
+            label(QRect(g.left() + kXOffset + kColumnPitch * j, g.top() + 20, 18, 20), QString::number(j + 1),
+                  StatusColour::ButtonFace, left);
             if ((m_copy.GlobalPartitions.withDevices >> j) & 1u)
                 square(globalSquare(j), PartitionColor(m_copy.GlobalPartitions, j));
         }
@@ -323,8 +326,8 @@ void CControlPage::paintEvent(QPaintEvent*) {
     }
     if (numbers) {
         for (int p = 0; p < kPartitionCount; ++p) {
-            painter.drawText(QRect(lg.left() + kXOffset + kColumnPitch * p, lg.top() + 30, 18, 20),
-                             Qt::AlignLeft | Qt::AlignVCenter, QString::number(p + 1));
+            label(QRect(lg.left() + kXOffset + kColumnPitch * p, lg.top() + 30, 18, 20),
+                  QString::number(p + 1), StatusColour::ButtonFace, left);
         }
     }
 

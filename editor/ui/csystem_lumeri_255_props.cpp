@@ -14,6 +14,7 @@
 
 #include "editor/pages/lumeri_240_page.h"
 #include "editor/ui/clum255_address.h"
+#include "editor/ui/column_shares.h"
 
 namespace vessari {
 
@@ -28,7 +29,6 @@ CSystemLumeri255Props::CSystemLumeri255Props(SystemModel& work, MessageService& 
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
     m_table->setContextMenuPolicy(Qt::CustomContextMenu);
     m_table->installEventFilter(this);
     connect(m_table, &QTableWidget::customContextMenuRequested, this,
@@ -49,6 +49,7 @@ CSystemLumeri255Props::CSystemLumeri255Props(SystemModel& work, MessageService& 
 
 void CSystemLumeri255Props::OnInitDialog() {
     BinderPage::OnInitDialog();
+    SetColumnShares(m_table, {0.25, 0.33, 0.33});
     FillRows();
 }
 

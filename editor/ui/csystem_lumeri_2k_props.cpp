@@ -11,6 +11,7 @@
 
 #include "editor/pages/lumeri_2k_page.h"
 #include "editor/ui/clum2_partition.h"
+#include "editor/ui/column_shares.h"
 
 namespace vessari {
 namespace {
@@ -29,7 +30,6 @@ CSystemLumeri2KProps::CSystemLumeri2KProps(SystemModel& work, MessageService& me
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->verticalHeader()->hide();
-    m_table->horizontalHeader()->setStretchLastSection(true);
     connect(m_table, &QTableWidget::cellDoubleClicked, this, [this](int row) { EditAddress(row + 1); });
     m_loop->setObjectName("1014");
     connect(m_loop, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -44,6 +44,7 @@ CSystemLumeri2KProps::CSystemLumeri2KProps(SystemModel& work, MessageService& me
 
 void CSystemLumeri2KProps::OnInitDialog() {
     BinderPage::OnInitDialog();
+    SetColumnShares(m_table, {1.0 / 3, 0.36, 0.22});
     FillTable();
 }
 

@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "editor/pages/sorvel_page.h"
+#include "editor/ui/column_shares.h"
 #include "editor/ui/cpassword_dlg.h"
 
 namespace vessari {
@@ -23,7 +24,6 @@ CSystemSor512Props::CSystemSor512Props(SystemModel& work, MessageService& messag
     m_codes->setSelectionMode(QAbstractItemView::SingleSelection);
     m_codes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_codes->verticalHeader()->hide();
-    m_codes->horizontalHeader()->setStretchLastSection(true);
     connect(m_codes, &QTableWidget::cellDoubleClicked, this, [this](int row) {
         if (const QTableWidgetItem* item = m_codes->item(row, 0)) EditCode(item->data(Qt::UserRole).toInt());
     });
@@ -41,6 +41,7 @@ void CSystemSor512Props::OnInitDialog() {
     OnSorvelShown(binder());
     BinderPage::OnInitDialog();
     m_codes->setEnabled(SorvelListEnabled(binder()));
+    SetColumnShares(m_codes, {0.30, 0.30, 0.25});
     FillCodeList();
 }
 

@@ -49,9 +49,7 @@ bool dumpArea(CComPort& port, bool rom, std::uint32_t first, std::uint32_t end, 
 int login(CComPort& port) {
     AccessCodeBytes code;
     std::copy(kDefaultAccessCode.begin(), kDefaultAccessCode.end(), std::begin(code));
-    AccessCodeBytes unused{};
-    std::uint32_t noChange = 0;
-    return LoginWithCodes(port, code, unused, noChange);
+    return LoginWithCode(port, code);
 }
 
 }  // namespace

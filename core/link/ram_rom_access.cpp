@@ -126,12 +126,7 @@ int RamRomAccess::Login() {
     if (!PollExpander(m_port)) return 2;
     pause();
     // The CN's code alone: which node answers is not known here, so a pending change stays pending.
-    const ExpanderRecord& cn = m_model.Expanders[0];
-    AccessCodeBytes code;
-    AccessCodeBytes unused{};
-    std::copy(std::begin(cn.AccessCode), std::end(cn.AccessCode), std::begin(code));
-    std::uint32_t noChange = 0;
-    if (LoginWithCodes(m_port, code, unused, noChange) != kLinkOk) {
+    if (LoginWithCode(m_port, m_model.Expanders[0].AccessCode) != kLinkOk) {
         m_port.Close();
         return 1;
     }

@@ -24,6 +24,7 @@ std::vector<MenuEntry> tidy(const std::vector<MenuEntry>& entries) {
 std::vector<MenuEntry> rootMenu(bool hasCn) {
     std::vector<MenuEntry> entries;
     if (!hasCn) entries.push_back({kCmdAddCn, "Add CN"});
+    entries.insert(entries.end(), {kSeparator, {kCmdCollectAll, "Collect all system properties"}});
     return entries;
 }
 
@@ -32,7 +33,9 @@ std::vector<MenuEntry> routerMenu() {
             {kCmdAddRouter, "Add a router"},
             kSeparator,
             {kCmdProgramRouter, "Program router"},
+            {kCmdReadRouter, "Read router's properties"},
             kSeparator,
+            {kCmdClearRouter, "Restore router's factory settings (clear)"},
             {kCmdRemoveRouter, "Remove router"},
             kSeparator,
             {kCmdRouterProperties, "Properties"}};
@@ -43,7 +46,9 @@ std::vector<MenuEntry> expanderMenu(bool dynamic) {
     if (dynamic) entries.push_back({kCmdAddRouter, "Add a router"});
     entries.insert(entries.end(), {kSeparator,
                                    {kCmdProgramTreeExpander, "Program expander"},
+                                   {kCmdReadTreeExpander, "Read expander properties"},
                                    kSeparator,
+                                   {kCmdClearExpander, "Restore expander's factory settings (clear)"},
                                    {kCmdRemoveTreeExpander, "Remove expander from the system"},
                                    kSeparator,
                                    {kCmdExpanderProperties, "Properties"}});
@@ -75,7 +80,9 @@ std::vector<MenuEntry> ListMenuEntries(const SystemModel& m, std::uint32_t rowDa
         return tidy({kSeparator, {kCmdComments, "Comments"}, kSeparator});
     }
     return tidy({{kCmdProgramListExpander, "Program expander"},
+                 {kCmdReadListExpander, "Read expander properties"},
                  kSeparator,
+                 {kCmdClearExpander, "Restore expander's factory settings (clear)"},
                  {kCmdRemoveListExpander, "Remove expander from the system"},
                  kSeparator,
                  {kCmdComments, "Comments"},

@@ -16,12 +16,20 @@ enum ConfigCommand {
     kCmdListProperties = 18,
     kCmdProgramListExpander = 19,
     kCmdProgramTreeExpander = 21,
+    kCmdDumpMemory = 23,  // no menu entry
     kCmdRemoveListExpander = 25,
     kCmdRemoveTreeExpander = 26,
+    kCmdClearExpander = 30,
+    kCmdRamRomTool = 36,  // no menu entry
     kCmdComments = 37,
+    kCmdReadTreeExpander = 42,
+    kCmdReadListExpander = 43,
+    kCmdCollectAll = 44,
     kCmdAddRouter = 54,
     kCmdRemoveRouter = 55,
     kCmdProgramRouter = 56,
+    kCmdReadRouter = 57,
+    kCmdClearRouter = 58,
     kCmdRouterProperties = 59,
 };
 

@@ -17,5 +17,9 @@ bool MasterAllowsProgramming(const SystemModel& m, int n, MessageService& messag
 // The progress window's captions.
 std::string ProgramExpanderCaption(int n);
 std::string ProgramRouterCaption(int node);
+std::string ReadExpanderCaption(int n);
+std::string ReadRouterCaption(int node);
+std::string ClearExpanderCaption(int n);
+std::string ClearRouterCaption(int node);
 
 }  // namespace vessari

@@ -116,6 +116,7 @@ void CProgramDialog::OnDestroy() {
 // ---------------------------------------------------------------- dispatcher
 
 DialogEnd CProgramDialog::OnTimer() {
+    m_nResult = -1;
     const Route route = selectRoute(*this);
     const RunnerFunction* function =
         route.kind == Route::Kind::Runner ? m_runners.find(route.runner) : nullptr;
@@ -130,6 +131,7 @@ DialogEnd CProgramDialog::OnTimer() {
         LinkBusyScope busy(m_services.linkBusy);
         result = (*function)(*this);
     }
+    m_nResult = result;
     return Conclude(result);
 }
 

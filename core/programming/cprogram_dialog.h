@@ -70,6 +70,7 @@ public:
     std::string m_strCaption;              // the window caption
     int m_nOperation = 0;                  // ProgramOperation
     bool m_bFailed = false;                // out: operations 5, 6 and 11
+    int m_nResult = -1;                    // out: the runner's result (-1 when none ran)
     std::uint32_t m_nSettingsFlags = 0;    // the program settings' Flags (operation 10 re-initialises)
     bool m_bCancel = false;                // Cancel pressed; cleared at start and by every connection
 

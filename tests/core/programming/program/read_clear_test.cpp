@@ -54,6 +54,7 @@ protected:
 TEST_F(ReadClearTest, DynamicCnProgrammedThenReadIntoANewModelGivesItsValuesBack) {
     setDynamic(*model, true);
     addExpander(*model, 0, 0x80);
+    addExpander(*model, 2, dynamicAddress(2));
     model->JammingLevel = 0x33;
     std::uint8_t* codes = &model->NodeCodes[0][0];
     for (int k = 0; k < 256; ++k) codes[k] = static_cast<std::uint8_t>(k * 7);
@@ -68,6 +69,7 @@ TEST_F(ReadClearTest, DynamicCnProgrammedThenReadIntoANewModelGivesItsValuesBack
     device().clearRequests();
 
     auto fresh = freshModel(true);
+    addExpander(*fresh, 7, dynamicAddress(7));  // a node the CN's address table does not list
     dialog->m_pModel = fresh.get();
     messages.clear();
     EXPECT_EQ(run(0, PROG_OP_READ), kRunOk);
@@ -90,6 +92,12 @@ TEST_F(ReadClearTest, DynamicCnProgrammedThenReadIntoANewModelGivesItsValuesBack
     EXPECT_EQ(m.ExpanderIdentity[0], 0x58);
     EXPECT_TRUE(ExpanderStateBits::Programmed::test(m.Expanders[0].ExpanderState));
     EXPECT_TRUE(isDynamicRouting(m));
+    // After the routing step the address table decides: listed nodes take their dynamic address, the others
+    // are new records again, absent at address 0.
+    EXPECT_TRUE(isExpanderPresent(m, 2));
+    EXPECT_EQ(ExpanderHeaderBits::Address::get(m.Expanders[2].ExpanderHeader), 0x88u);
+    EXPECT_FALSE(isExpanderPresent(m, 7));
+    EXPECT_EQ(ExpanderHeaderBits::Address::get(m.Expanders[7].ExpanderHeader), 0u);
 }
 
 TEST_F(ReadClearTest, CnOfFirmwareSevenKeepsTheModelsNodeCodes) {
@@ -284,6 +292,53 @@ TEST_F(ReadClearTest, RouterIsReadDirectlyFromItsIdentityBlock) {
     const RouterRecord& r = model->Routers[2];
     EXPECT_EQ(r.Identity, 0x68);
     EXPECT_TRUE(RouterFlagsBits::Present::test(r.RouterFlags));
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(ReadClearTest, RouterReadThroughTheCnKeepsTheIdentityReadFromTheRouter) {
+    setDynamic(*model, true);
+    addExpander(*model, 0, dynamicAddress(0));
+    addRouter(*model, 2);
+    wireNode(0, kOwnSystemCode, 0x58);
+    makeNetwork();
+    ASSERT_TRUE(network->addRouter(2, 0x68));
+    network->withNode(kExpanderCount + 2, [](sim::ExpanderState& s) {
+        s.setSystemCode(kOwnSystemCode);
+        s.memory.setRom(0x6007, 0x08);
+    });
+    messages.answer(MsgAnswer::Yes);
+    EXPECT_EQ(run(kExpanderCount + 2, PROG_OP_READ), kRunOk);
+    EXPECT_EQ(
+        messages.shown()[0].text,
+        "Expander, which is connected to a PC, has the number 0.\nRemote settings reading can be made. "
+        "Meanwhile the expander must be on and have link with CN (OstraO).\n\n Should remote reading be "
+        "proceeded?");
+    EXPECT_EQ(model->Routers[2].Identity, 0x68);
+    EXPECT_EQ(model->ExpanderIdentity[0], 0x58);
+    EXPECT_TRUE(RouterFlagsBits::Present::test(model->Routers[2].RouterFlags));
+    EXPECT_FALSE(port.IsOpen());
+}
+
+TEST_F(ReadClearTest, ReadingStopsAtAnotherNumberOrADeclinedSystemQuestion) {
+    addExpander(*model, 3, 0x300);
+    wireNode(4, kOwnSystemCode, 0x58);
+    EXPECT_EQ(run(3, PROG_OP_READ), kRunStopped);
+    auto shown = messages.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Expander, which is connected to a PC, has the number 4.");
+    EXPECT_EQ(shown[0].caption, "Reading error (expanders' different numbers)");
+
+    messages.clear();
+    wireNode(3, 0x7700, 0x58);
+    messages.answer(MsgAnswer::No);
+    EXPECT_EQ(run(3, PROG_OP_READ), kRunStopped);
+    shown = messages.shown();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text,
+              "Expander, which is connected with a PC, belongs to another system (77XX), should we proceed "
+              "reading?");
+    EXPECT_EQ(shown[0].caption, "Reading error (different system codes)");
+    EXPECT_TRUE(blockReads().empty());
     EXPECT_FALSE(port.IsOpen());
 }
 

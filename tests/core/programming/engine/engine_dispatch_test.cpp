@@ -263,7 +263,7 @@ TEST_F(MarksTest, FailuresAndOtherOperationsLeaveTheModelAlone) {
 
 // The runners this program has; the others are built with their operations.
 const std::vector<ProgramRunner> kBuiltRunners = {R::ProgramExpander, R::ProgramRouter, R::ClearExpander,
-                                                   R::ReadExpanderProperties, R::ReadRouterProperties};
+                                                  R::ReadExpanderProperties, R::ReadRouterProperties};
 
 TEST_F(EngineTest, RequestsForRunnersNotBuiltEndAtOnceWithoutAnyExchange) {
     for (int i = 0; i < kProgramRunnerCount; ++i) {

@@ -198,6 +198,24 @@ TEST_F(ConfigProgram, CollectingAllPropertiesOfAnotherSystemForgetsItsTexts) {
     EXPECT_TRUE(state.untouchedNew);
 }
 
+TEST_F(ConfigProgram, CollectionEndsWithoutSuccessWhenAReadingFailsPartWay) {
+    test::setDynamic(model(), false);
+    test::addExpander(model(), 0, 0);
+    test::addExpander(model(), 1, 0x100);
+    wireAsNode(sim, model(), 0, 0x58);
+    // The CN's reading loses the line after its connections and a few blocks: its window still ends with OK.
+    sim.device().injectFault(sim::Fault::Silence, sim::FaultPlan::kAlways, 9 + 5);
+    ExpanderHeaderBits::Present::assign(model().Expanders[0].ExpanderHeader, 0);
+    openTab();
+    treeCommand("System", 44);
+    EXPECT_EQ(captions, std::vector<std::string>{"Read the properties of Ostra 0"});
+    // Set for the reading and kept: the window ended with OK, so this was no unreachable CN.
+    EXPECT_TRUE(isExpanderPresent(model(), 0));
+    for (const auto& text : messages.texts())
+        EXPECT_NE(text, "System properties reading has successfully completed!");
+    EXPECT_FALSE(state.linkBusy.isBusy());
+}
+
 TEST_F(ConfigProgram, RemovingAProgrammedExpanderClearsItInTheExpanderFirst) {
     test::setDynamic(model(), false);
     test::addExpander(model(), 0, 0);

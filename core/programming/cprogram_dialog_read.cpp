@@ -175,6 +175,60 @@ public:
         m_d.Refresh();
     }
 
+    // Parts 1 and 2 through the CN: the node's identity and subtype first (they also give its type), then
+    // 282 packets of 8 bytes. Cancel is honoured at every packet.
+    int readExpanderRemotely(int i, RomImage& rom) {
+        ExpanderRecord& e = m_d.model().Expanders[i];
+        const auto address = static_cast<std::uint16_t>(ExpanderHeaderBits::Address::get(e.ExpanderHeader));
+        if (!knownToCoordinator()) return kRunStopped;
+        std::uint8_t identity = 0;
+        std::uint8_t subtype = 0;
+        if (!readRemoteByte(address, kRamIdentity, identity)) return kRunStopped;
+        m_d.model().ExpanderIdentity[i] = identity;
+        ExpanderHeaderBits::ExpanderType::assign(e.ExpanderHeader, expanderTypeOfKind(identity));
+        if (!readRemoteByte(address, kRamSubtype, subtype)) return kRunStopped;
+        m_d.model().ExpanderSubtype[i] = subtype;
+        if (!knownToCoordinator()) return kRunStopped;
+        const std::uint64_t start = m_d.services().clock.now();
+        for (int k = 0; k < kRemotePart1Packets; ++k) {
+            if (const int r = readPacket(rom, address, static_cast<std::uint16_t>(8 * k)); r != kRunOk)
+                return r;
+            m_d.Wait(kPacketPauseMs);
+            showRemoteProgress("Reading properties 1", k + 1, start);
+        }
+        endStep("Reading properties 1 ...");
+        startStep("Reading properties 2 ...");
+        for (int k = 0; k < kRemoteRadioPackets; ++k) {
+            const auto offset = static_cast<std::uint16_t>(kRemoteRadioOffset + 8 * k);
+            if (const int r = readPacket(rom, address, offset); r != kRunOk) return r;
+            m_d.Wait(kPacketPauseMs);
+            showRemoteProgress("Properties reading 2", kRemotePart1Packets + k, start);
+        }
+        for (const std::uint16_t offset : kRemoteFireResetOffsets) {
+            if (const int r = readPacket(rom, address, offset); r != kRunOk) return r;
+            m_d.Wait(kPacketPauseMs);
+        }
+        return kRunOk;
+    }
+
+    // Parts 1 and 2 over the node's own line, 64 bytes a request.
+    int readExpanderDirectly(RomImage& rom) {
+        int r = readBlocks(rom, kPart1Start, kPart1Blocks, [&](std::size_t k) {
+            m_d.SetPercentText(
+                percentText(100.0 * kMaxTransferBytes * static_cast<double>(k) / kDirectBytes));
+            m_d.SetProgressBar(static_cast<int>(100 * k / kPart1Blocks));
+        });
+        if (r != kRunOk) return r;
+        endStep("Reading properties 1 ...");
+        startStep("Reading properties 2 ...");
+        r = readBlocks(rom, kPart2Start, kPart2Blocks, [&](std::size_t k) {
+            const double bytes = static_cast<double>(kMaxTransferBytes * (kPart1Blocks + k));
+            m_d.SetPercentText(percentText(100.0 * bytes / kDirectBytes));
+            m_d.SetProgressBar(static_cast<int>(100 * k / kPart2Blocks));
+        });
+        return r;
+    }
+
 private:
     CProgramDialog& m_d;
     int m_node;
@@ -221,53 +275,8 @@ int CProgramDialog::ReadExpanderProperties() {
 
     RomImage rom;
     reading.startStep("Reading properties 1 ...");
-    if (remote) {
-        const auto address = static_cast<std::uint16_t>(ExpanderHeaderBits::Address::get(e.ExpanderHeader));
-        if (!reading.knownToCoordinator()) return kRunStopped;
-        std::uint8_t identity = 0;
-        std::uint8_t subtype = 0;
-        if (!reading.readRemoteByte(address, kRamIdentity, identity)) return kRunStopped;
-        m.ExpanderIdentity[i] = identity;
-        ExpanderHeaderBits::ExpanderType::assign(e.ExpanderHeader, expanderTypeOfKind(identity));
-        if (!reading.readRemoteByte(address, kRamSubtype, subtype)) return kRunStopped;
-        m.ExpanderSubtype[i] = subtype;
-        if (!reading.knownToCoordinator()) return kRunStopped;
-        const std::uint64_t start = services().clock.now();
-        int read = 0;
-        for (int k = 0; k < kRemotePart1Packets; ++k) {
-            if (const int r = reading.readPacket(rom, address, static_cast<std::uint16_t>(8 * k));
-                r != kRunOk)
-                return r;
-            Wait(kPacketPauseMs);
-            reading.showRemoteProgress("Reading properties 1", ++read, start);
-        }
-        reading.endStep("Reading properties 1 ...");
-        reading.startStep("Reading properties 2 ...");
-        for (int k = 0; k < kRemoteRadioPackets; ++k) {
-            const auto offset = static_cast<std::uint16_t>(kRemoteRadioOffset + 8 * k);
-            if (const int r = reading.readPacket(rom, address, offset); r != kRunOk) return r;
-            Wait(kPacketPauseMs);
-            reading.showRemoteProgress("Properties reading 2", kRemotePart1Packets + k, start);
-        }
-        for (const std::uint16_t offset : kRemoteFireResetOffsets) {
-            if (const int r = reading.readPacket(rom, address, offset); r != kRunOk) return r;
-            Wait(kPacketPauseMs);
-        }
-    } else {
-        int r = reading.readBlocks(rom, kPart1Start, kPart1Blocks, [&](std::size_t k) {
-            SetPercentText(percentText(100.0 * kMaxTransferBytes * static_cast<double>(k) / kDirectBytes));
-            SetProgressBar(static_cast<int>(100 * k / kPart1Blocks));
-        });
-        if (r != kRunOk) return r;
-        reading.endStep("Reading properties 1 ...");
-        reading.startStep("Reading properties 2 ...");
-        r = reading.readBlocks(rom, kPart2Start, kPart2Blocks, [&](std::size_t k) {
-            const double bytes = static_cast<double>(kMaxTransferBytes * (kPart1Blocks + k));
-            SetPercentText(percentText(100.0 * bytes / kDirectBytes));
-            SetProgressBar(static_cast<int>(100 * k / kPart2Blocks));
-        });
-        if (r != kRunOk) return r;
-    }
+    const int read = remote ? reading.readExpanderRemotely(i, rom) : reading.readExpanderDirectly(rom);
+    if (read != kRunOk) return read;
     reading.endStep("Reading properties 2 ...");
 
     const bool nodeCodes = i == 0 && n == 0 && firmwareVersion(id.identity) >= kFirstNodeCodesFirmware;

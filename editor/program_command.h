@@ -21,5 +21,8 @@ std::string ReadExpanderCaption(int n);
 std::string ReadRouterCaption(int node);
 std::string ClearExpanderCaption(int n);
 std::string ClearRouterCaption(int node);
+std::string RestartExpanderCaption(int n);
+std::string RemoteControlCaption(int slot, int expander);
+std::string BypassCaption(int slot, int expander);
 
 }  // namespace vessari

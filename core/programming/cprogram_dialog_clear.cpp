@@ -185,7 +185,7 @@ int CProgramDialog::ClearExpander() {
     SetStatus("Restart ...");
     ShowProgress(0);
     StepPause();
-    if (RestartExpander(port()) != kLinkOk) return clearing.close(kRunExchangeFailed);
+    if (vessari::RestartExpander(port()) != kLinkOk) return clearing.close(kRunExchangeFailed);
     ShowProgress(50);
     Wait(kAfterRestartMs);
     ShowProgress(100);

@@ -20,6 +20,13 @@ RunnerRegistry buildProgramRunners() {
     registry.add(ProgramRunner::ReadExpanderProperties, &CProgramDialog::ReadExpanderProperties);
     registry.add(ProgramRunner::ReadRouterProperties, &CProgramDialog::ReadRouterProperties);
     registry.add(ProgramRunner::ClearExpander, &CProgramDialog::ClearExpander);
+    registry.add(ProgramRunner::SendPartitionCommand, &CProgramDialog::SendPartitionCommand);
+    registry.add(ProgramRunner::SendGroupsCommand, &CProgramDialog::SendGroupsCommand);
+    registry.add(ProgramRunner::SendSupervisionCommand, &CProgramDialog::SendSupervisionCommand);
+    registry.add(ProgramRunner::SendModeCommand, &CProgramDialog::SendModeCommand);
+    registry.add(ProgramRunner::RestartExpander, &CProgramDialog::RestartExpander);
+    registry.add(ProgramRunner::RemoteControlDevice, &CProgramDialog::RemoteControlDevice);
+    registry.add(ProgramRunner::ReadChildDevicesStatus, &CProgramDialog::ReadChildDevicesStatus);
     return registry;
 }
 

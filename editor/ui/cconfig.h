@@ -87,6 +87,12 @@ public:
     // tool; both hold the link while they run.
     int DumpExpanderMemory();
     void OpenRamRomTool();
+    // Control commands through the engine, then the list is rebuilt: the restart of the expander at this
+    // address, a remote control code to the device of a list row, and its bypass (47 ignore, 48 activate,
+    // 49 activate every address).
+    void RestartExpander(std::uint32_t address);
+    void RemoteControlDevice(std::uint32_t rowData, std::uint8_t code);
+    void SetDeviceBypass(std::uint32_t rowData, int command);
 
     // Runs the engine's clearing of node 0-31 under a caption; true only when its window ended with OK.
     using ClearingRunner = std::function<bool(int node, const std::string& caption)>;
@@ -114,17 +120,15 @@ private:
     int runNodeSheet(int node);
     // Node programming in the engine's progress window.
     void runProgramming(int node, const std::string& caption);
-    // A node request of the engine in its window; whether the window ended with OK, and the runner's result.
-    struct NodeRequestEnd {
-        bool ok = false;
-        int result = -1;
-    };
-    NodeRequestEnd runNodeRequest(int node, int operation, const std::string& caption, bool quiet = false);
     // Reads node n (0-31): 1 when its window ended with OK, else 2; the runner's result in `result`.
     int readNode(int node, bool quiet, int* result = nullptr);
     // The other system's texts go with the model it came from.
     void forgetOtherSystem();
     bool runClearing(int node, const std::string& caption);
+    // A request in the engine's progress window; how its window ended (QDialog::Accepted on OK). `result`,
+    // when given, gets the runner's own result.
+    int runRequest(int node, int operation, int param, int item, const std::string& caption,
+                   bool quiet = false, int* result = nullptr);
     // Enter on the list and a double click outside the comment column.
     void openSelectedRow();
     void onListDoubleClicked(int row, int column);

@@ -13,28 +13,12 @@
 
 namespace vessari {
 
-CConfig::NodeRequestEnd CConfig::runNodeRequest(int node, int operation, const std::string& caption,
-                                                bool quiet) {
-    CProgramDialog request(m_state.programServices());
-    request.m_pModel = &m_state.model();
-    request.m_pRandom = &m_state.random;
-    request.m_nSettingsFlags = m_state.settings.Flags;
-    request.m_nExpander = node;
-    request.m_nParam = 0;
-    request.m_nOperation = operation;
-    request.m_bQuiet = quiet;
-    request.m_strCaption = caption;
-    const bool ok = RunProgramDialog(request, this) == QDialog::Accepted;
-    return {ok, request.m_nResult};
-}
-
 int CConfig::readNode(int node, bool quiet, int* result) {
     const std::string caption = node < kExpanderCount ? ReadExpanderCaption(node) : ReadRouterCaption(node);
-    const NodeRequestEnd end = runNodeRequest(node, PROG_OP_READ, caption, quiet);
-    if (result) *result = end.result;
+    const int ended = runRequest(node, PROG_OP_READ, 0, 0, caption, quiet, result);
     FillTree();
     FillDeviceList();
-    return end.ok ? 1 : 2;
+    return ended == QDialog::Accepted ? 1 : 2;
 }
 
 int CConfig::ReadExpander(std::uint32_t address, bool quiet) {
@@ -100,19 +84,19 @@ void CConfig::forgetOtherSystem() {
 void CConfig::ClearExpander(std::uint32_t address) {
     const int n = FindExpanderByAddress(m_state.model(), address);
     if (n < 0 || n >= kExpanderCount) return;
-    runNodeRequest(n, PROG_OP_CLEAR, ClearExpanderCaption(n));
+    runRequest(n, PROG_OP_CLEAR, 0, 0, ClearExpanderCaption(n));
     FillDeviceList();
 }
 
 void CConfig::ClearRouter(std::uint32_t address) {
     const int node = FindExpanderByAddress(m_state.model(), address);
     if (node < kExpanderCount || node >= kNodeCount) return;
-    runNodeRequest(node, PROG_OP_CLEAR, ClearRouterCaption(node));
+    runRequest(node, PROG_OP_CLEAR, 0, 0, ClearRouterCaption(node));
     FillDeviceList();
 }
 
 bool CConfig::runClearing(int node, const std::string& caption) {
-    return runNodeRequest(node, PROG_OP_CLEAR, caption).ok;
+    return runRequest(node, PROG_OP_CLEAR, 0, 0, caption) == QDialog::Accepted;
 }
 
 int CConfig::DumpExpanderMemory() {

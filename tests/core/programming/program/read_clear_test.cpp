@@ -342,5 +342,25 @@ TEST_F(ReadClearTest, ReadingStopsAtAnotherNumberOrADeclinedSystemQuestion) {
     EXPECT_FALSE(port.IsOpen());
 }
 
+TEST_F(ReadClearTest, CancelledReadingEndsWithoutClosingCommandAndDecodesNothing) {
+    addExpander(*model, 5, kExpander5, 0, false);
+    wireNode(0, kOwnSystemCode, 0x58);
+    makeNetwork();
+    ASSERT_TRUE(network->addExpander(5, kExpander5, 0x28));
+    network->withNode(5, [](sim::ExpanderState& s) { s.setSystemCode(kOwnSystemCode); });
+    model->JammingLevel = 0x44;
+    messages.answer(MsgAnswer::Yes);
+    // Pressed once the packets of part 1 have started.
+    view.onPump = [this](int) {
+        if (network->taken().size() > 10) dialog->m_bCancel = true;
+    };
+    EXPECT_EQ(run(5, PROG_OP_READ), kRunStopped);
+    EXPECT_LT(network->taken().size(), 20u);
+    EXPECT_TRUE(framesOf(EXP_CMD_END_SESSION).empty());
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(model->JammingLevel, 0x44);
+    EXPECT_FALSE(ExpanderStateBits::Programmed::test(model->Expanders[5].ExpanderState));
+}
+
 }  // namespace
 }  // namespace vessari::test

@@ -93,6 +93,20 @@ bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
         o.routing = routing == "static" ? Routing::Static : Routing::Dynamic;
         return true;
     }
+    if (arg == "--rssi") {
+        const std::string text = value;
+        const auto colon = text.find(':');
+        if (colon == std::string::npos) return false;
+        const auto code = parseNumber(text.substr(0, colon).c_str(), 10, 0xFF);
+        const auto level = parseNumber(text.c_str() + colon + 1, 10, 0xFF);
+        if (code && level) o.rssiLevels.emplace_back(*code, *level);
+        return code && level;
+    }
+    if (arg == "--rssi-seed") {
+        const auto v = parseNumber(value, 10, 0xFFFFFFFF);
+        if (v) o.rssiSeed = static_cast<std::uint32_t>(*v);
+        return v.has_value();
+    }
     if (arg == "--node") {
         const auto node = parseNode(value);
         if (node) o.nodes.push_back(*node);
@@ -105,7 +119,7 @@ bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
 
 const char* const kSimUsage =
     "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
-    "[--number N]\n"
+    "[--number N] [--rssi CODE:LEVEL]... [--rssi-seed N]\n"
     "       vessari-sim --routing static|dynamic [--node N[:D.D.D.D.D]]... [--router R]... [options]\n"
     "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
     "programs' port lists. Codes and bytes are hexadecimal; the access code is four digits.\n"
@@ -116,7 +130,9 @@ const char* const kSimUsage =
     "identity is 58 unless --identity is given; the other nodes hold identity 58, the access\n"
     "code 4725 and the central node's system code.\n"
     "SIGUSR1 exchanges the expander on the line for a new, blank one of the same kind (as when the\n"
-    "cloning utility's second expander is connected).\n";
+    "cloning utility's second expander is connected).\n"
+    "The RSSI register (RAM 00C7) reads a level for the channel code in settings byte 6004: LEVEL\n"
+    "(decimal) for channel code CODE with --rssi, otherwise a level varying from the seed.\n";
 
 std::optional<SimOptions> parseSimOptions(std::span<const std::string> args) {
     SimOptions o;
@@ -139,6 +155,8 @@ void applySimOptions(const SimOptions& o, ExpanderState& s) {
     if (o.subtype) s.setSubtype(*o.subtype);
     if (o.number) s.setNumber(*o.number);
     if (o.routing && !o.identity) s.setIdentity(kNodeIdentity);
+    for (const auto& [code, level] : o.rssiLevels) s.rssi.setFixed(code, level);
+    if (o.rssiSeed) s.rssi.seed(*o.rssiSeed);
 }
 
 bool buildNetwork(const SimOptions& o, SimNetwork& network) {

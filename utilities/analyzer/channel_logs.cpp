@@ -63,7 +63,8 @@ bool ChannelLogs::openOne(int n) {
         if (!file) return false;
         samples = 0;
         const auto header = logHeader(0);
-        if (std::fwrite(header.data(), 1, header.size(), file) != header.size()) return false;
+        if (std::fwrite(header.data(), 1, header.size(), file) != header.size() || std::fflush(file) != 0)
+            return false;
     }
     m_largest = std::max<std::uint64_t>(m_largest, kLogHeaderSize + samples);
     return true;

@@ -7,6 +7,21 @@
 #include "utilities/analyzer/channel_logs.h"
 
 namespace vessari {
+namespace {
+
+// The maximum and minimum value of one block, in bytes throughout so the compiler can take many at once.
+std::pair<int, int> blockRange(const std::uint8_t* block) {
+    std::uint8_t high = 0;
+    std::uint8_t low = 63;
+    for (std::size_t i = 0; i < kOverviewBlock; ++i) {
+        const auto v = static_cast<std::uint8_t>(static_cast<std::uint8_t>(block[i] + 129) & 63);
+        high = v > high ? v : high;
+        low = v < low ? v : low;
+    }
+    return {high, low};
+}
+
+}  // namespace
 
 std::vector<HistoryPoint> readOverview(const std::filesystem::path& log,
                                        const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
@@ -26,13 +41,7 @@ std::vector<HistoryPoint> readOverview(const std::filesystem::path& log,
         if (got == 0) break;
         position += got;
         for (std::size_t at = 0; at + kOverviewBlock <= got; at += kOverviewBlock, ++block) {
-            int high = 0;
-            int low = 63;
-            for (std::size_t i = at; i < at + kOverviewBlock; ++i) {
-                const int v = historyValue(piece[i]);
-                high = std::max(high, v);
-                low = std::min(low, v);
-            }
+            const auto [high, low] = blockRange(piece.data() + at);
             const double x = static_cast<double>(block * kOverviewBlock);
             points.push_back({x, high});
             points.push_back({x + kOverviewBlock / 2, low});

@@ -177,6 +177,9 @@ bool AnalyzerRadio::SelectChannel(int n) {
         m_services.view.restartTrace();
         return true;
     }
+    // The buffer holds one channel's samples: those of the last channel go to the window first, or they
+    // would be drawn and logged as this one's.
+    if (!waitForWindowToTakeSamples()) return false;
     m_currentChannel = kNoChannel;
     showStatus(wavrek_text::kChannelSelection);
     const auto code = static_cast<std::uint8_t>(channelCode(n));

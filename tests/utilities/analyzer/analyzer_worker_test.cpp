@@ -152,6 +152,21 @@ TEST_F(AnalyzerWorkerTest, TwoChannelsAreSampledInTurnAndPollingOffGivesTheHomeC
     EXPECT_EQ(radio.homeChannel(), AnalyzerRadio::kNoChannel);
 }
 
+TEST_F(AnalyzerWorkerTest, TheNextChannelIsSelectedOnlyOnceTheWindowHasTakenTheLastOnesSamples) {
+    controls.setChannel(1, true);
+    controls.setChannel(7, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    worker = std::make_unique<TMyThreade>(radio, controls, clock);  // no window taking samples yet
+    ASSERT_TRUE(waitFor([&] { return view.count("legend:6:off") == 1; }));
+    EXPECT_EQ(countOnWire(kSelect7), 0);
+    const auto taken = samples.take();
+    EXPECT_EQ(taken.channel, 1);
+    ASSERT_FALSE(taken.samples.empty());
+    for (const auto& s : taken.samples) ASSERT_EQ(s.level, 20);
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kSelect7) == 1; }));
+}
+
 TEST_F(AnalyzerWorkerTest, ATypedCodeIsSentAsDigitsAndStoredOnceAccepted) {
     device().withState([](sim::ExpanderState& s) { s.accessCode = makeAccessCode(0x1234); });
     controls.setCode("1234");

@@ -134,3 +134,30 @@ TEST_F(HistoryViewTest, LeavingResumesTheWorkerAndEmptiesTheChart) {
 
 }  // namespace
 }  // namespace vessari
+
+namespace vessari {
+namespace {
+
+TEST_F(HistoryViewTest, DraggingTheChartStaysWithinTheLogs) {
+    writeLog(1, std::vector<int>(100000, 9));
+    auto form = enter(0x01);
+    QWidget* viewport = form->chart().view()->viewport();
+    QValueAxis* axis = form->chart().bottomAxis();
+    const QPoint from = viewport->rect().center();
+    // To the right: the span would start before the first sample.
+    QTest::mousePress(viewport, Qt::RightButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(100, 0));
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, from + QPoint(100, 0));
+    EXPECT_EQ(axis->min(), 0);
+    EXPECT_EQ(axis->max(), 1000);
+    // To the left: later samples come into view and are drawn.
+    QTest::mousePress(viewport, Qt::RightButton, {}, from);
+    QTest::mouseMove(viewport, from - QPoint(200, 0));
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, from - QPoint(200, 0));
+    EXPECT_GT(axis->min(), 0);
+    const HistoryView& view = *form->findChild<HistoryView*>();
+    EXPECT_GE(view.drawnEnd(), std::llround(axis->max()));
+}
+
+}  // namespace
+}  // namespace vessari

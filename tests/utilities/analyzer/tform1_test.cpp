@@ -174,6 +174,20 @@ TEST_F(TForm1Test, LiveChartDrawsEachTickedChannelAndPollingOffGivesTheChannelBa
     ASSERT_TRUE(waitUntil([&] { return !wire().empty() && wire().back() == restore; }));
 }
 
+TEST_F(TForm1Test, AClickOnAnAxisTogglesTheUnits) {
+    store("Lng", 500);
+    auto form = makeForm();
+    AnalyzerChart& chart = form->chart();
+    const QRectF plot = chart.chart()->plotArea();
+    const QPoint belowPlot = chart.view()->mapFromScene(QPointF(plot.center().x(), plot.bottom() + 5));
+    QTest::mouseClick(chart.view()->viewport(), Qt::LeftButton, {}, belowPlot);
+    EXPECT_TRUE(find<QRadioButton>(*form, "RadioButton2")->isChecked());
+    EXPECT_EQ(chart.leftAxis()->max(), 70);
+    QTest::mouseClick(chart.view()->viewport(), Qt::LeftButton, {}, belowPlot);
+    EXPECT_TRUE(find<QRadioButton>(*form, "RadioButton1")->isChecked());
+    EXPECT_EQ(chart.leftAxis()->max(), 105 - 140);
+}
+
 TEST_F(TForm1Test, TheLogSwitchLogsEverySampleBehindItsHeader) {
     sim.device().withState([](sim::ExpanderState& s) { s.rssi.setFixed(1, 200); });
     store("Lng", 500);

@@ -185,6 +185,34 @@ void HistoryView::Chart1Zoom() {
     RedrawCrtHistory(true);
 }
 
+void HistoryView::drag(double dx, double dy) {
+    m_adjusting = true;
+    m_form.chart().chart()->scroll(-dx, dy);
+    m_adjusting = false;
+    Chart1Scroll();
+}
+
+void HistoryView::Chart1Scroll() {
+    AnalyzerChart& chart = m_form.chart();
+    QValueAxis* axis = chart.bottomAxis();
+    m_adjusting = true;
+    double low = chart.leftMin();
+    double high = chart.leftMax();
+    if (high - low < 5) {
+        low -= 2;
+        high = low + 5;
+    }
+    chart.setLeftRange(std::max(low, -150.0), std::min(high, 250.0));
+    const double tenSpans = 10.0 * static_cast<double>(m_tenth);
+    if (axis->min() < 0) axis->setRange(0, tenSpans);
+    const double end = static_cast<double>(m_largest + m_tenth);
+    if (axis->max() > end) axis->setRange(end - tenSpans, end);
+    m_adjusting = false;
+    recomputeTenth();
+    updateScrollBar();
+    if (needsRedraw()) RedrawCrtHistory(true);
+}
+
 void HistoryView::widen(bool fromKeys) {
     if (m_largest < 45 || m_tenth >= m_largest / 10) return;
     QValueAxis* axis = m_form.chart().bottomAxis();

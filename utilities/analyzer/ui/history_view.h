@@ -29,6 +29,9 @@ public:
     void ScrollBar1Change(int position);
     // The chart zoomed or its zoom undone with the mouse.
     void Chart1Zoom();
+    // The chart dragged by the mouse, in pixels.
+    void drag(double dx, double dy);
+    void Chart1Scroll();
 
     std::int64_t largestSize() const { return m_largest; }
     std::int64_t tenth() const { return m_tenth; }

@@ -482,8 +482,35 @@ void TForm1::resizeEvent(QResizeEvent* event) {
     placeStatusLabel();
 }
 
+bool TForm1::dragChart(QEvent* event) {
+    // The right button drags the chart, as the left one draws the zoom rectangle.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseButtonRelease && type != QEvent::MouseMove)
+        return false;
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (event->type() == QEvent::MouseButtonPress && mouse->button() == Qt::RightButton) {
+        m_dragFrom = mouse->position();
+        return true;
+    }
+    if (event->type() == QEvent::MouseButtonRelease && mouse->button() == Qt::RightButton) {
+        m_dragFrom.reset();
+        return true;
+    }
+    if (event->type() != QEvent::MouseMove || !m_dragFrom || !(mouse->buttons() & Qt::RightButton))
+        return false;
+    const QPointF delta = mouse->position() - *m_dragFrom;
+    m_dragFrom = mouse->position();
+    if (m_history->shown())
+        m_history->drag(delta.x(), delta.y());
+    else
+        m_chart->chart()->scroll(-delta.x(), delta.y());
+    return true;
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_chart->view()->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (watched == m_chart->view()->viewport() && dragChart(event)) return true;
+    if (watched == m_chart->view()->viewport() && event->type() == QEvent::MouseButtonPress &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // A click on an axis (outside the plot, left of it or below it) toggles the units.
         const auto* mouse = static_cast<QMouseEvent*>(event);
         const QRectF plot = m_chart->chart()->plotArea();

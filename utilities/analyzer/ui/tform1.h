@@ -19,6 +19,7 @@
 #include <array>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool dragChart(QEvent* event);
 
 private:
     friend class HistoryView;
@@ -114,6 +116,7 @@ private:
     std::unique_ptr<TMyThreade> m_worker;
     ChannelLogs m_logs;
     int m_lastDrawn = 0xFF;
+    std::optional<QPointF> m_dragFrom;  // right button held on the chart
     bool m_closed = false;
 
     QGroupBox* GroupBox1;

@@ -138,6 +138,25 @@ TEST_F(HistoryViewTest, LeavingResumesTheWorkerAndEmptiesTheChart) {
 namespace vessari {
 namespace {
 
+TEST_F(HistoryViewTest, ARectangleZoomsInAndOneDrawnUpLeftUndoesTheZoom) {
+    writeLog(1, std::vector<int>(100000, 9));
+    auto form = enter(0x01);
+    QWidget* viewport = form->chart().view()->viewport();
+    QValueAxis* axis = form->chart().bottomAxis();
+    const HistoryView& view = *form->findChild<HistoryView*>();
+    const QPoint center = viewport->rect().center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, center - QPoint(60, 60));
+    QTest::mouseMove(viewport, center + QPoint(60, 60));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, center + QPoint(60, 60));
+    EXPECT_LT(axis->max() - axis->min(), 1000);
+    EXPECT_EQ(view.tenth(), std::llround(axis->max() - axis->min()) / 10);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, center + QPoint(60, 60));
+    QTest::mouseMove(viewport, center - QPoint(60, 60));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, center - QPoint(60, 60));
+    ASSERT_TRUE(waitUntil([&] { return axis->max() - axis->min() == 1000; }));
+    EXPECT_EQ(view.tenth(), 100);
+}
+
 TEST_F(HistoryViewTest, DraggingTheChartStaysWithinTheLogs) {
     writeLog(1, std::vector<int>(100000, 9));
     auto form = enter(0x01);

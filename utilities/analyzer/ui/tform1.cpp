@@ -507,8 +507,26 @@ bool TForm1::dragChart(QEvent* event) {
     return true;
 }
 
+void TForm1::watchZoomRectangle(QEvent* event) {
+    // A rectangle drawn up and to the left undoes the zoom; the chart view itself only zooms in.
+    const auto* mouse = static_cast<QMouseEvent*>(event);
+    if (mouse->button() != Qt::LeftButton) return;
+    if (event->type() == QEvent::MouseButtonPress) {
+        m_zoomFrom = mouse->position();
+        return;
+    }
+    if (!m_zoomFrom) return;
+    const QPointF to = mouse->position();
+    const bool backwards = to.x() < m_zoomFrom->x() && to.y() < m_zoomFrom->y();
+    m_zoomFrom.reset();
+    if (backwards) QTimer::singleShot(0, this, [this] { m_chart->undoZoom(); });
+}
+
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_chart->view()->viewport() && dragChart(event)) return true;
+    if (watched == m_chart->view()->viewport() &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease))
+        watchZoomRectangle(event);
     if (watched == m_chart->view()->viewport() && event->type() == QEvent::MouseButtonPress &&
         static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
         // A click on an axis (outside the plot, left of it or below it) toggles the units.

@@ -68,6 +68,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     bool dragChart(QEvent* event);
+    void watchZoomRectangle(QEvent* event);
 
 private:
     friend class HistoryView;
@@ -117,6 +118,7 @@ private:
     ChannelLogs m_logs;
     int m_lastDrawn = 0xFF;
     std::optional<QPointF> m_dragFrom;  // right button held on the chart
+    std::optional<QPointF> m_zoomFrom;  // left button held on the chart
     bool m_closed = false;
 
     QGroupBox* GroupBox1;

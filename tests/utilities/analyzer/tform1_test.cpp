@@ -53,6 +53,16 @@ TEST_F(TForm1Test, FirstStartAsksTheLanguageInRussianAndStartsWithEverySwitchCle
     EXPECT_FALSE(settings->contains("Lng"));
 }
 
+TEST_F(TForm1Test, HintsShowAfterOneAndAHalfSecondsAndHideAfterSix) {
+    store("Lng", 500);
+    auto form = makeForm();
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay), 1500);
+    EXPECT_EQ(QApplication::style()->styleHint(QStyle::SH_ToolTip_FallAsleepDelay), 50);
+    auto* polling = find<QCheckBox>(*form, "CheckBox21");
+    EXPECT_EQ(polling->toolTipDuration(), 6000);
+    EXPECT_EQ(polling->toolTip().toStdString(), "Select check box to\r\nactivate expander's status poll");
+}
+
 TEST_F(TForm1Test, StoredSwitchesPortAndPeriodAreTakenAtStart) {
     store("Lng", 0);
     store("Chanel1", 0xC1);

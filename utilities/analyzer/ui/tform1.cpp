@@ -1,6 +1,7 @@
 // Wavrek's main window: creation, settings, switch handlers, the 70 ms sample taking and closing.
 #include "utilities/analyzer/ui/tform1.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
 #include <QMouseEvent>
@@ -8,6 +9,7 @@
 
 #include "utilities/analyzer/analyzer_strings.h"
 #include "utilities/analyzer/channel_colours.h"
+#include "utilities/analyzer/ui/hint_timing_style.h"
 #include "utilities/analyzer/ui/history_view.h"
 #include "utilities/common/ui/tselect_lng.h"
 
@@ -216,6 +218,8 @@ void TForm1::applyTexts() {
 }
 
 void TForm1::FormCreate() {
+    // Hints hide after 6 s (each control's own duration); when they show is the application's.
+    if (!dynamic_cast<HintTimingStyle*>(QApplication::style())) QApplication::setStyle(new HintTimingStyle);
     applyTexts();
     fillUtilityPortBox(*ComboBox1, kFixedPorts, m_options.enumeratePorts);
     readSettings();

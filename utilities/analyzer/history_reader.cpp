@@ -9,8 +9,13 @@
 namespace vessari {
 namespace {
 
-// The maximum and minimum value of one block, in bytes throughout so the compiler can take many at once.
-std::pair<int, int> blockRange(const std::uint8_t* block) {
+// The maximum and minimum value of one block, in bytes throughout so the compiler can take many at once;
+// on x86-64 also in the wider registers where the processor has them (chosen when the program loads).
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+std::pair<int, int>
+blockRange(const std::uint8_t* block) {
     std::uint8_t high = 0;
     std::uint8_t low = 63;
     for (std::size_t i = 0; i < kOverviewBlock; ++i) {

@@ -104,6 +104,10 @@ TEST(SimOptions, RssiLevelsAndSeed) {
     RssiRegister seeded;
     seeded.seed(99);
     EXPECT_EQ(s.rssi.next(3), seeded.next(3));
+    const auto lost = parseSimOptions(Args{"--fault", "lost-session:1:20"});
+    ASSERT_TRUE(lost.has_value());
+    EXPECT_EQ(lost->faults.at(0).fault, Fault::LostSession);
+    EXPECT_EQ(lost->faults.at(0).after, 20);
     for (const Args& bad : {Args{"--rssi", "8"}, Args{"--rssi", "8:256"}, Args{"--rssi-seed", "x"}})
         EXPECT_FALSE(parseSimOptions(bad).has_value());
 }

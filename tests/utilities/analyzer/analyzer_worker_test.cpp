@@ -167,6 +167,23 @@ TEST_F(AnalyzerWorkerTest, TheNextChannelIsSelectedOnlyOnceTheWindowHasTakenTheL
     ASSERT_TRUE(waitFor([&] { return countOnWire(kSelect7) == 1; }));
 }
 
+TEST_F(AnalyzerWorkerTest, PollingSwitchedOnAgainReopensThePortByName) {
+    controls.setChannel(1, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kReadRssi) >= 10; }));
+    controls.polling = false;
+    ASSERT_TRUE(waitFor([&] { return !radio.portOpen(); }));
+    device().clearRequests();
+    controls.polling = true;
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kReadRssi) >= 1; }));
+    EXPECT_TRUE(radio.portOpen());
+    const auto w = wire();
+    EXPECT_EQ(w.at(0), kLoginDefault);
+    EXPECT_EQ(w.at(1), kReadChannel);  // the home channel was given back: it is read afresh
+}
+
 TEST_F(AnalyzerWorkerTest, ATypedCodeIsSentAsDigitsAndStoredOnceAccepted) {
     device().withState([](sim::ExpanderState& s) { s.accessCode = makeAccessCode(0x1234); });
     controls.setCode("1234");

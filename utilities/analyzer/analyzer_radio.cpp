@@ -69,8 +69,11 @@ bool AnalyzerRadio::OpenRadioPort(const std::string& name) {
 }
 
 std::vector<std::uint8_t> AnalyzerRadio::frame(std::vector<std::uint8_t> data) const {
-    std::vector<std::uint8_t> bytes{LINK_HDR_EXPANDER, static_cast<std::uint8_t>(data.size() - 1)};
-    bytes.insert(bytes.end(), data.begin(), data.end());
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(data.size() + 3);
+    bytes.push_back(LINK_HDR_EXPANDER);
+    bytes.push_back(static_cast<std::uint8_t>(data.size() - 1));
+    for (std::uint8_t b : data) bytes.push_back(b);
     bytes.push_back(XorChecksum(bytes.data(), bytes.size()));
     return bytes;
 }

@@ -34,6 +34,10 @@ struct ExpanderState {
     std::array<std::optional<std::uint64_t>, kDeviceSlots> commandDueAt{};
     std::uint32_t commandDeliveryMs = kCommandDeliveryMs;
     RssiRegister rssi;
+    // Control requests: the device slots whose address is ignored (bypassed), and whether the node sends
+    // its levels.
+    std::uint64_t bypassedSlots = 0;
+    bool levelsSending = false;
 
     std::uint8_t status(std::uint8_t nibble) const {
         return static_cast<std::uint8_t>(nibble | ((mode & 7) << 1));

@@ -44,7 +44,7 @@ protected:
     std::unique_ptr<TForm1> makeForm(std::vector<std::string> args = {}) {
         TForm1::Options o;
         o.clock = &clock;
-        o.messages = &messages;
+        o.messages = messageService;
         o.settings = settings.get();
         o.secrets = &secrets;
         o.enumeratePorts = [this](std::vector<SerialPortInfo>& ports) {
@@ -91,6 +91,7 @@ protected:
     VirtualClock clock;
     sim::SimulatedExpander sim{clock};
     ScriptedMessages messages;
+    MessageService* messageService = &messages;
     TempDir logs;
     std::unique_ptr<QSettings> settings = openUserSettings("Quendal");
     // A service name of this test process alone: test processes share the session's keyring.

@@ -2,6 +2,7 @@
 // keyring, the live chart and the channel logs, against the simulated expander through a pty.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEventLoop>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -220,12 +221,31 @@ TEST_F(TForm1Test, ClosingWhileTheWorkerWaitsForAMessageBoxDoesNotHang) {
     store("Lng", 500);
     store("Chanel1", 0x80);
     store("ComName", "nonexistent-port");
+    // The box stays open (a nested event loop, as a shown box runs) while the window is closed under it.
+    class BoxLeftOpen final : public MessageService {
+    public:
+        MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons) override {
+            texts.push_back(text);
+            QEventLoop loop;
+            QTimer::singleShot(0, [&] {
+                window->close();
+                closed = true;
+                loop.quit();
+            });
+            loop.exec();
+            return MsgAnswer::Ok;
+        }
+        QWidget* window = nullptr;
+        bool closed = false;
+        std::vector<std::string> texts;
+    } box;
+    messageService = &box;
     auto form = makeForm();
-    // The worker's open fails and it waits for its box on this thread, which does not run it.
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    form->close();
-    QApplication::processEvents();
-    EXPECT_TRUE(messages.texts().empty());
+    box.window = form.get();
+    // The worker's open fails; its box is shown on this thread and the window closes while it is up.
+    ASSERT_TRUE(waitUntil([&] { return box.closed; }));
+    EXPECT_EQ(box.texts, std::vector<std::string>{"The port nonexistent-port is busy"});
+    EXPECT_TRUE(form->worker() == nullptr);
 }
 
 TEST_F(TForm1Test, APortPickedInTheBoxIsOpenedAndStored) {

@@ -2,6 +2,7 @@
 #include "monitor/monitor_worker.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "core/link/expander_session.h"
@@ -74,6 +75,20 @@ MonitorInputs MonitorWorker::inputs() const {
     return m_inputs;
 }
 
+void MonitorWorker::setExchangeOn(bool on) {
+    {
+        std::lock_guard lock(m_idleMutex);
+        m_exchangeOn = on;
+    }
+    m_idle.notify_all();
+}
+
+void MonitorWorker::WaitWhileIdle(std::stop_token stop) {
+    constexpr auto kIdleWait = std::chrono::milliseconds(50);
+    std::unique_lock lock(m_idleMutex);
+    m_idle.wait_for(lock, stop, kIdleWait, [this] { return m_exchangeOn.load(); });
+}
+
 void MonitorWorker::setStatus(const std::string& text) {
     m_page.setStatusText(text);
 }
@@ -127,7 +142,10 @@ int MonitorWorker::classify(const Reply& r, int count) {
 
 void MonitorThreadProc(std::stop_token stop, MonitorWorker& worker) {
     worker.setStopToken(stop);
-    while (!stop.stop_requested()) worker.PollStep();
+    while (!stop.stop_requested()) {
+        worker.PollStep();
+        worker.WaitWhileIdle(stop);
+    }
 }
 
 void MonitorWorker::PollStep() {

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <span>
@@ -44,13 +45,16 @@ public:
     MonitorInputs inputs() const;
 
     // The exchange switch "Activate data exchange".
-    void setExchangeOn(bool on) { m_exchangeOn = on; }
+    void setExchangeOn(bool on);
     bool exchangeOn() const { return m_exchangeOn; }
 
     // A stop asked of the thread also cuts the worker's long pauses short.
     void setStopToken(std::stop_token token) { m_stop = std::move(token); }
 
     void PollStep();
+    // Between steps while the exchange is off: waits in real time until it is switched on, a stop is
+    // asked, or a short while has passed, so an idle worker does not spin on a virtual clock.
+    void WaitWhileIdle(std::stop_token stop);
     int PollSession();
     int LoginSession();
     void EndSession();
@@ -103,6 +107,8 @@ private:
     MonitorPageLink& m_page;
     MessageService& m_messages;
     std::atomic<bool> m_exchangeOn{false};
+    std::mutex m_idleMutex;
+    std::condition_variable_any m_idle;
     std::stop_token m_stop;
     mutable std::mutex m_inputsMutex;
     MonitorInputs m_inputs;

@@ -56,7 +56,7 @@ int CComPort::Open(MessageService& messages) {
     switch (opened) {
         case SerialPort::OpenResult::OpenFailed:
             messages.show("Can't find " + portName + "!\nThe resource might be used by another program.",
-                            kOpenCaption, MsgIcon::Error);
+                          kOpenCaption, MsgIcon::Error);
             return kOpenFailed;
         case SerialPort::OpenResult::GetStateFailed:
             messages.show("COM - port configurating error!", kOpenCaption, MsgIcon::Error);

@@ -6,9 +6,9 @@
 #include <mutex>
 #include <span>
 
+#include "core/files/program_settings.h"
 #include "core/link/link_protocol.h"
 #include "core/model/monitor_state.h"
-#include "core/files/program_settings.h"
 #include "platform/clock.h"
 #include "platform/message_service.h"
 #include "platform/serial_port.h"

@@ -74,6 +74,7 @@ protected:
         file.Save();
     }
     void start(std::vector<std::string> arguments = {}) {
+        window.reset();  // the window works on its state until it goes
         state = std::make_unique<AppState>(clock, messages);
         CMainDlg::StartOptions options;
         options.programDir = programDir.dir();

@@ -1,0 +1,126 @@
+// The Events tab's reading of the expander's whole event log ("Select all"), on the GUI thread.
+#include <QPushButton>
+
+#include <array>
+#include <cstdio>
+
+#include "core/link/expander_session.h"
+#include "core/ui/ccancel_dialog.h"
+#include "core/ui/pump_dialog_messages.h"
+#include "monitor/ui/cevent_page.h"
+
+namespace vessari {
+namespace {
+
+constexpr std::uint32_t kTakeOverMs = 200;  // lets a running worker step finish
+constexpr std::uint32_t kLogPollPauseMs = 200;
+constexpr std::uint32_t kShortPauseMs = 5;
+constexpr std::uint32_t kBeforeRecordsMs = 80;
+constexpr std::uint32_t kBeforeExitMs = 10;
+constexpr std::uint16_t kRomIdentity = 0x6000;
+constexpr std::uint16_t kRamClock = 0x0020;
+constexpr std::uint16_t kRamNewestIndex = 0x0050;
+constexpr std::uint16_t kRomLog = 0x6800;
+constexpr int kLogRecords = 256;
+
+std::string percentText(const char* pattern, int percent) {
+    char text[96];
+    std::snprintf(text, sizeof text, pattern, percent);
+    return text;
+}
+
+}  // namespace
+
+void CEventPage::setControlsIdle(bool idle) {
+    m_exchange->setEnabled(idle);
+    m_selectAll->setEnabled(idle);
+}
+
+void CEventPage::OnSelectAll() {
+    m_state.linkBusy.set(true);
+    m_state.clock().sleep(kTakeOverMs);
+    setControlsIdle(false);
+    if (connectForLogReading()) {
+        std::array<std::uint8_t, 1> newest{};
+        m_state.clock().sleep(kShortPauseMs);
+        if (ReadRam(m_state.comPort, kRamNewestIndex, newest) == kLinkOk && readWholeLog(newest[0]))
+            finishLogReading();
+    }
+    m_state.comPort.Close();
+    m_state.linkBusy.set(false);
+    setControlsIdle(true);
+}
+
+bool CEventPage::connectForLogReading() {
+    CComPort& port = m_state.comPort;
+    if (port.Open() != kOpenOk) return false;
+    m_state.monitor.LinkOk = true;
+    m_state.setStatusText("All log-files reading. Establish communication: 0%");
+    PollOptions poll;
+    poll.pauseMs = kLogPollPauseMs;
+    poll.betweenAttempts = [this](int budget) {
+        const int used = kPollBudget - std::max(budget, 0);
+        m_state.setStatusText(
+            percentText("All log-files reading. Establish communication: %d%%", used * 100 / kPollBudget));
+        PumpDialogMessages();
+        return true;
+    };
+    if (!PollExpander(port, poll)) return false;
+
+    m_state.setStatusText("All log-files reading. Enter/change access password");
+    if (LoginExpander(port, m_state.model().Expanders[0]) != kLinkOk) return false;
+    std::array<std::uint8_t, 2> code{};
+    if (ReadRom(port, kRomIdentity, code) != kLinkOk) return false;
+    {
+        std::lock_guard lock(m_state.monitor.mutex);
+        m_state.monitor.ConnectedSystemCode = static_cast<std::uint16_t>(code[0] << 8 | code[1]);
+    }
+    if (SettingsFlags::SyncTime::test(m_state.settings.Flags)) {
+        m_state.clock().sleep(kShortPauseMs);
+        const CalendarTime t = m_state.clock().localTime();
+        const std::array<std::uint8_t, 6> bytes{
+            static_cast<std::uint8_t>((t.year - 2000) % 100), static_cast<std::uint8_t>((t.month - 1) % 12),
+            static_cast<std::uint8_t>((t.day - 1) % 31),      static_cast<std::uint8_t>(t.hour % 24),
+            static_cast<std::uint8_t>(t.minute % 60),         static_cast<std::uint8_t>(t.second % 60)};
+        if (WriteRam(port, kRamClock, bytes) != kLinkOk) return false;
+    }
+    return true;
+}
+
+bool CEventPage::readWholeLog(int newest) {
+    CCancelDialog cancel(this);
+    cancel.Start();
+    cancel.setFocus();
+    PumpDialogMessages();
+    m_state.setStatusText("All log-files reading. Completed: 0%");
+    m_state.clock().sleep(kBeforeRecordsMs);
+    for (int i = 0; i < kLogRecords; ++i) {
+        PumpDialogMessages();
+        if (!cancel.IsRunning()) break;
+        const int index = (newest + i) % kLogRecords;
+        LogEvent record{};
+        if (ReadRom(m_state.comPort, static_cast<std::uint16_t>(kRomLog + 8 * index), record) != kLinkOk)
+            return false;
+        if (record[0] == kEmptyEventCode) continue;
+        {
+            std::lock_guard lock(m_state.monitor.mutex);
+            m_state.monitor.LastReadIndex = index;
+        }
+        m_worker->DispatchEvent(record, index);
+        m_state.setStatusText(percentText("All log-files reading. Completed: %d%%", i * 100 / kLogRecords));
+    }
+    m_newestRead = newest;
+    return true;
+}
+
+void CEventPage::finishLogReading() {
+    m_state.setStatusText("All log-files reading. Completed: 100%");
+    m_state.clock().sleep(kBeforeExitMs);
+    m_state.setStatusText("All log-files reading. Exit");
+    if (EndSession(m_state.comPort) != kLinkOk) return;
+    m_state.setStatusText("All log-files reading is completed.");
+    std::lock_guard lock(m_state.monitor.mutex);
+    m_state.monitor.LastReadIndex = m_newestRead;
+}
+
+}  // namespace vessari

@@ -404,7 +404,8 @@ int CMainDlg::SaveSystemAs() {
 }
 
 void CMainDlg::OnSettings() {
-    if (!RunProgramSettingsSheet(m_state.settings, m_state.messages(), m_options.enumeratePorts, this))
+    if (!RunProgramSettingsSheet(m_state.settings, m_state.messages(), m_options.enumeratePorts, this,
+                                 &m_state.comPort))
         return;
     // The link is marked closed, not closed: its next open drops the old port and takes the chosen one.
     m_state.comPort.MarkClosed();

@@ -28,6 +28,11 @@ public:
     }
     // Brings RAM 0x0020 up to the time; bytes changed there since (a write) become the new start.
     void tick(HandlerContext& context) override;
+    // After a request, so that a clock written by the PC runs on from the time of the write.
+    void observe(std::span<const std::uint8_t>, std::span<const std::uint8_t>,
+                 HandlerContext& context) override {
+        tick(context);
+    }
 
 private:
     void show(ExpanderMemory& memory, const CalendarTime& t);

@@ -115,6 +115,8 @@ const char* const kSimUsage =
     "(--node 5:1.3.0.0.0). The central node is cleared unless --system-code is given, and its\n"
     "identity is 58 unless --identity is given; the other nodes hold identity 58, the access\n"
     "code 4725 and the central node's system code.\n"
+    "--demo makes the expander log an event every few seconds and move its partition, level and\n"
+    "analog values, for watching the Events tab.\n"
     "SIGUSR1 exchanges the expander on the line for a new, blank one of the same kind (as when the\n"
     "cloning utility's second expander is connected).\n";
 
@@ -124,6 +126,10 @@ std::optional<SimOptions> parseSimOptions(std::span<const std::string> args) {
         if (args[i] == "--help" || args[i] == "-h") {
             o.help = true;
             return o;
+        }
+        if (args[i] == "--demo") {
+            o.demo = true;
+            continue;
         }
         if (i + 1 >= args.size() || !takeOption(args[i], args[i + 1].c_str(), o)) return std::nullopt;
         ++i;

@@ -28,6 +28,7 @@ struct SimOptions {
     std::optional<Routing> routing;  // set: the wired expander is the CN of a network
     std::vector<NodeOption> nodes;
     std::vector<int> routers;
+    bool demo = false;  // an event every few seconds, moving partition and analog bytes
 };
 
 extern const char* const kSimUsage;

@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/cmain_dlg.h"
-#include "core/link/expander_session.h"
 #include "core/files/settings_file.h"
 #include "core/files/sts_archive.h"
+#include "core/link/expander_session.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
 #include "tests/support/scripted_messages.h"
@@ -295,7 +295,8 @@ TEST_F(MainWindowFiles, CompanionsStartFromTheProgramDirectoryWithAnArgumentList
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
     EXPECT_TRUE(desktop.started.empty());
 
-    for (const char* name : {"Wavrek", "Mirrant", "CalvineRLib"}) std::ofstream(programDir.path() / name) << "#";
+    for (const char* name : {"Wavrek", "Mirrant", "CalvineRLib"})
+        std::ofstream(programDir.path() / name) << "#";
     std::strcpy(state->settings.PortName, "");
     std::strcpy(state->settings.PortPath, "/dev/pts/4");
     command(32786)->trigger();
@@ -310,6 +311,24 @@ TEST_F(MainWindowFiles, CompanionsStartFromTheProgramDirectoryWithAnArgumentList
     EXPECT_EQ(messages.shown().back().icon, MsgIcon::Error);
 }
 
+TEST_F(MainWindowFiles, WavrekStopsTheMonitoringExchangeFirst) {
+    sim::SimulatedExpander sim(clock);
+    start();
+    std::ofstream(programDir.path() / "Wavrek") << "#";
+    std::strcpy(state->settings.PortPath, sim.portPath().c_str());
+    auto* exchange = window->findChild<QPushButton*>("1013");
+    ASSERT_NE(exchange, nullptr);
+    exchange->click();
+    QTRY_VERIFY_WITH_TIMEOUT(state->comPort.IsOpen(), 20000);
+    command(32786)->trigger();
+    EXPECT_FALSE(exchange->isChecked());
+    EXPECT_FALSE(state->comPort.IsOpen());
+    ASSERT_EQ(desktop.started.size(), 1u);
+    QCoreApplication::processEvents();  // what the worker posted before meanwhile
+    EXPECT_FALSE(exchange->isChecked());
+    EXPECT_FALSE(state->comPort.IsOpen());
+}
+
 TEST_F(MainWindowFiles, DocumentsOpenOrNameTheMissingFile) {
     start();
     command(32792)->trigger();
@@ -317,10 +336,11 @@ TEST_F(MainWindowFiles, DocumentsOpenOrNameTheMissingFile) {
     std::ofstream(exeDir.path() / "TalvoroHelp.chm") << "help";
     command(32791)->trigger();
     const std::string log = (programDir.path() / "ProtocolFilt.txt").string();
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{
-                                    "The program directory doesn't contain the file 'TalvoroHelp.pdf'.",
-                                    "Log-file '" + log + "' hasn't been created, or is inaccessible for reading.",
-                                }));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{
+                  "The program directory doesn't contain the file 'TalvoroHelp.pdf'.",
+                  "Log-file '" + log + "' hasn't been created, or is inaccessible for reading.",
+              }));
     EXPECT_EQ(desktop.opened.back(), (exeDir.path() / "TalvoroHelp.chm").string());
 }
 

@@ -155,6 +155,7 @@ void MonitorWorker::PollStep() {
         return;
     }
     auto link = m_port.LockLink();
+    if (!m_exchangeOn) return;  // switched off while the step waited for the link
     if (m_busy.isBusy()) {
         stepBusy();
         return;
@@ -238,6 +239,10 @@ bool MonitorWorker::openPort(std::unique_lock<std::recursive_mutex>& link) {
     link.lock();
     if (result != kOpenOk) {
         m_exchangeOn = false;
+        return false;
+    }
+    if (!m_exchangeOn) {  // switched off meanwhile: the port is not ours to keep
+        m_port.Close();
         return false;
     }
     m_page.showExchangeSwitch(true);

@@ -150,8 +150,9 @@ void CEventPage::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------- what the worker asks for
 
 void CEventPage::showExchangeSwitch(bool on) {
+    // A switch turned off meanwhile stays off.
     QMetaObject::invokeMethod(
-        this, [this, on] { m_exchange->setChecked(on); }, Qt::QueuedConnection);
+        this, [this, on] { m_exchange->setChecked(on && m_worker->exchangeOn()); }, Qt::QueuedConnection);
 }
 
 void CEventPage::setStatusText(const std::string& text) {
@@ -228,7 +229,8 @@ void CEventPage::OnClear() {
 }
 
 void CEventPage::StopExchange() {
-    if (!m_exchange->isChecked()) return;
+    // The switch shows off for a moment while the worker opens the port; the worker knows it is on.
+    if (!m_exchange->isChecked() && !m_worker->exchangeOn()) return;
     m_exchange->setChecked(false);
     OnExchangeClicked();
     m_state.comPort.Close();

@@ -2,6 +2,7 @@
 #include "monitor/protocol_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,22 +87,55 @@ int ProtocolLog::cutOldest() {
     return replaceFile(m_path.string(), m_content, 0644);
 }
 
+ProtocolLog::FileIdentity ProtocolLog::currentIdentity() const {
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0) return {};
+    return {true, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+            static_cast<std::uint64_t>(st.st_size),
+            static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};
+}
+
+void ProtocolLog::indexKeys() {
+    m_keys.clear();
+    constexpr std::size_t kKeyLength = 20;
+    for (std::size_t at = m_content.find('{'); at != std::string::npos; at = m_content.find('{', at + 1)) {
+        if (at + 1 + kKeyLength > m_content.size()) break;
+        m_keys.emplace(m_content, at + 1, kKeyLength);
+    }
+}
+
 ProtocolLog::Result ProtocolLog::add(const std::string& key, const std::string& text, int& error) {
-    if (!readContent(error, kProtocolLogBuffer)) return Result::OpenFailed;
-    if (m_content.size() > kProtocolLogLimit) {
-        // A file longer than the buffer (grown by other means) is cut on its whole content, so nothing
-        // but its oldest part is lost.
-        if (m_content.size() >= kProtocolLogBuffer && !readContent(error, SIZE_MAX))
-            return Result::OpenFailed;
+    const FileIdentity before = currentIdentity();
+    if (!before.known || !(before == m_cached)) {
+        m_cached = {};
+        if (!readContent(error, kProtocolLogBuffer)) return Result::OpenFailed;
+        if (m_content.size() > kProtocolLogLimit) {
+            // A file longer than the buffer (grown by other means) is cut on its whole content, so nothing
+            // but its oldest part is lost.
+            if (m_content.size() >= kProtocolLogBuffer && !readContent(error, SIZE_MAX))
+                return Result::OpenFailed;
+            if (const int e = cutOldest(); e != 0) {
+                error = e;
+                return Result::OpenFailed;
+            }
+        }
+        indexKeys();
+    } else if (m_content.size() > kProtocolLogLimit) {
         if (const int e = cutOldest(); e != 0) {
             error = e;
+            m_cached = {};
             return Result::OpenFailed;
         }
+        indexKeys();
     }
-    if (m_content.find("{" + key) != std::string::npos) return Result::Duplicate;
+    m_cached = currentIdentity();
+    if (key.size() >= 20 ? m_keys.count(key.substr(0, 20)) != 0
+                         : m_content.find("{" + key) != std::string::npos)
+        return Result::Duplicate;
     FileHandle file(::open(m_path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC));
     if (file.fd() < 0) {
         error = errno;
+        m_cached = {};
         return Result::OpenFailed;
     }
     const char* p = text.data();
@@ -111,11 +145,21 @@ ProtocolLog::Result ProtocolLog::add(const std::string& key, const std::string& 
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             error = errno;
+            m_cached = {};
             return Result::OpenFailed;
         }
         p += n;
         left -= static_cast<std::size_t>(n);
     }
+    // Keep the copy as the file now is, so the next line needs no reading.
+    const std::size_t oldSize = m_content.size();
+    m_content += text;
+    for (std::size_t at = m_content.find('{', oldSize > 20 ? oldSize - 20 : 0); at != std::string::npos;
+         at = m_content.find('{', at + 1)) {
+        if (at + 21 <= m_content.size()) m_keys.emplace(m_content, at + 1, 20);
+    }
+    m_cached = currentIdentity();
+    if (m_cached.size != m_content.size()) m_cached = {};
     return Result::Written;
 }
 

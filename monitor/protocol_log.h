@@ -2,8 +2,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_set>
 
 #include "monitor/event_records.h"
 #include "monitor/monitor_page_link.h"
@@ -32,11 +34,25 @@ public:
     Result add(const std::string& key, const std::string& text, int& error);
 
 private:
+    // What tells a file we last read or wrote from one changed by something else.
+    struct FileIdentity {
+        bool known = false;
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t modifiedNs = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+
     bool readContent(int& error, std::size_t cap);
     int cutOldest();
+    void indexKeys();
+    FileIdentity currentIdentity() const;
 
     std::filesystem::path m_path;
     std::string m_content;  // reused for every line, so the buffer is not allocated again each time
+    // The 20 characters behind each "{" of the content: a key is in the file exactly when it is here.
+    std::unordered_set<std::string> m_keys;
+    // The content is read again only when the file is no longer as this program left it.
+    FileIdentity m_cached;
 };
 
 }  // namespace vessari

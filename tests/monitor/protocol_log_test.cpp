@@ -48,6 +48,20 @@ TEST(ProtocolLog, ADuplicateKeyWritesNoSecondLine) {
     EXPECT_EQ(readAll(log.path()), "line one {00112233445566778899}\nline two {aa112233445566778899}\n");
 }
 
+TEST(ProtocolLog, AFileChangedByAnotherProgramIsReadAgain) {
+    test::TempDir dir;
+    ProtocolLog log(dir.path() / "ProtocolFilt.txt");
+    int error = 0;
+    EXPECT_EQ(log.add("00000000000000000001", "a {00000000000000000001}\n", error),
+              ProtocolLog::Result::Written);
+    writeAll(log.path(), "other {00000000000000000002}\n");
+    EXPECT_EQ(log.add("00000000000000000002", "b {00000000000000000002}\n", error),
+              ProtocolLog::Result::Duplicate);
+    EXPECT_EQ(log.add("00000000000000000001", "a {00000000000000000001}\n", error),
+              ProtocolLog::Result::Written);
+    EXPECT_EQ(readAll(log.path()), "other {00000000000000000002}\na {00000000000000000001}\n");
+}
+
 TEST(ProtocolLog, AnOverLongFileLosesItsOldestTenthOnWholeLines) {
     test::TempDir dir;
     const auto path = dir.path() / "ProtocolFilt.txt";

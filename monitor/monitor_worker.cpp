@@ -49,13 +49,13 @@ const char* nodeFamily(int number) {
     return number < kExpanderCount ? "Ostra" : "Ostra-M";
 }
 
-std::array<std::uint8_t, kClockBytes> clockBytes(const CalendarTime& t) {
+}  // namespace
+
+std::array<std::uint8_t, 6> ExpanderClockBytes(const CalendarTime& t) {
     return {static_cast<std::uint8_t>((t.year - 2000) % 100), static_cast<std::uint8_t>((t.month - 1) % 12),
             static_cast<std::uint8_t>((t.day - 1) % 31),      static_cast<std::uint8_t>(t.hour % 24),
             static_cast<std::uint8_t>(t.minute % 60),         static_cast<std::uint8_t>(t.second % 60)};
 }
-
-}  // namespace
 
 bool MonitorWorker::Reply::accepted(int count) const {
     return result == kTransactOk && StatusNibble(status()) == EXP_ST_OK && received == count + 1;
@@ -115,7 +115,7 @@ MonitorWorker::Reply MonitorWorker::readMemory(std::uint8_t command, std::uint16
 }
 
 MonitorWorker::Reply MonitorWorker::writeClock() {
-    const auto bytes = clockBytes(m_clock.localTime());
+    const auto bytes = ExpanderClockBytes(m_clock.localTime());
     std::array<std::uint8_t, 3 + kClockBytes> request{EXP_CMD_WRITE_RAM, kRamClock >> 8, kRamClock & 0xFF};
     std::copy(bytes.begin(), bytes.end(), request.begin() + 3);
     return transact(request, 1);
@@ -337,7 +337,7 @@ int MonitorWorker::PollSession() {
     if (checkClock) {
         const Reply clock = readRam(kRamClock, kClockBytes);
         if (const int r = classify(clock, kClockBytes); r != kSessionDone) return r;
-        const auto pc = clockBytes(m_clock.localTime());
+        const auto pc = ExpanderClockBytes(m_clock.localTime());
         if (!std::equal(pc.begin(), pc.end(), clock.data())) {
             const Reply written = writeClock();
             if (written.result != kTransactOk || StatusNibble(written.status()) != EXP_ST_OK)

@@ -114,6 +114,10 @@ private:
     MonitorInputs m_inputs;
 };
 
+// The six bytes of an expander's clock (RAM 0x0020) for a PC time: year - 2000, month - 1, day - 1, hour,
+// minute, second.
+std::array<std::uint8_t, 6> ExpanderClockBytes(const CalendarTime& t);
+
 // The thread function: for ever (until a stop is asked) a 1 ms pause and one poll step.
 void MonitorThreadProc(std::stop_token stop, MonitorWorker& worker);
 

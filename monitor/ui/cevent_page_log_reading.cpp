@@ -77,11 +77,7 @@ bool CEventPage::connectForLogReading() {
     }
     if (SettingsFlags::SyncTime::test(m_state.settings.Flags)) {
         m_state.clock().sleep(kShortPauseMs);
-        const CalendarTime t = m_state.clock().localTime();
-        const std::array<std::uint8_t, 6> bytes{
-            static_cast<std::uint8_t>((t.year - 2000) % 100), static_cast<std::uint8_t>((t.month - 1) % 12),
-            static_cast<std::uint8_t>((t.day - 1) % 31),      static_cast<std::uint8_t>(t.hour % 24),
-            static_cast<std::uint8_t>(t.minute % 60),         static_cast<std::uint8_t>(t.second % 60)};
+        const auto bytes = ExpanderClockBytes(m_state.clock().localTime());
         if (WriteRam(port, kRamClock, bytes) != kLinkOk) return false;
     }
     return true;

@@ -123,6 +123,8 @@ CEventPage::~CEventPage() {
         m_thread.request_stop();
         m_thread.join();
     }
+    // The worker's session ends with it, unless another exchange holds the port.
+    if (m_state.comPort.IsOpen() && !m_state.linkBusy.isBusy()) m_worker->EndSession();
     m_state.comPort.Close();
 }
 

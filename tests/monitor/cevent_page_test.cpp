@@ -132,6 +132,15 @@ TEST_F(EventsTab, NewEventIsListedLoggedAndSoundedThenTheWholeLogAddsRowsButNoFi
     EXPECT_TRUE(messages.texts().empty());
 }
 
+TEST_F(EventsTab, ClosingTheTabStopsTheWorkerEndsTheSessionAndClosesThePort) {
+    control("1013")->click();
+    QTRY_COMPARE_WITH_TIMEOUT(lastRead(), 37, 20000);
+    page.reset();
+    sim.settle();
+    EXPECT_EQ(device().withState([](sim::ExpanderState& s) { return s.sessionsEnded; }), 1);
+    EXPECT_FALSE(state.comPort.IsOpen());
+}
+
 TEST_F(EventsTab, SelectAllWithoutAnExpanderSaysSoAndFreesTheLink) {
     device().injectFault(sim::Fault::Silence);
     control("1011")->click();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 
 #include "core/files/program_settings.h"
@@ -80,6 +81,11 @@ public:
     // until it is let go. Open, Close and the transactions may be called while it is held.
     std::unique_lock<std::recursive_mutex> LockLink() const { return std::unique_lock(m_mutex); }
 
+    // The expander refused a login for its code now: it starts its login pause (expander_session.h).
+    void NoteLoginRefused();
+    // When it last did, on the clock; nothing when it never did.
+    std::optional<std::uint64_t> LastLoginRefusal() const;
+
     Clock& clock() { return m_clock; }
     MessageService& messages() { return m_messages; }
 
@@ -103,6 +109,7 @@ private:
     SerialPort m_port;
     mutable std::recursive_mutex m_mutex;
     bool m_open = false;
+    std::optional<std::uint64_t> m_loginRefusedAt;
     std::array<std::uint8_t, kLinkBufferSize> m_send{};
     std::array<std::uint8_t, kLinkBufferSize> m_receive{};
 };

@@ -210,7 +210,7 @@ void CEventPage::insertRow(const EventCells& cells) {
                     QString::fromStdString(cells.expander), QString::fromStdString(cells.partition),
                     QString::fromStdString(cells.detector), QString::fromStdString(cells.type)});
     m_list->addTopLevelItem(item);
-    m_list->scrollToItem(item);
+    if (m_list->updatesEnabled()) m_list->scrollToItem(item);  // else the whole-log reading shows it later
 }
 
 // ---------------------------------------------------------------- commands

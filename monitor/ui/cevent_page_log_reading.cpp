@@ -1,5 +1,6 @@
 // The Events tab's reading of the expander's whole event log ("Select all"), on the GUI thread.
 #include <QPushButton>
+#include <QTreeWidget>
 
 #include <array>
 #include <cstdio>
@@ -83,7 +84,44 @@ bool CEventPage::connectForLogReading() {
     return true;
 }
 
+namespace {
+
+// While the whole log is read, the list is redrawn a few times a second rather than after every row, so
+// the reading keeps pace with the line; the rows are shown in full whichever way the reading ends.
+class ListRefresh {
+public:
+    ListRefresh(QTreeWidget* list, Clock& clock) : m_list(list), m_clock(clock), m_shownAt(clock.now()) {
+        m_list->setUpdatesEnabled(false);
+    }
+    ~ListRefresh() { show(); }
+    ListRefresh(const ListRefresh&) = delete;
+    ListRefresh& operator=(const ListRefresh&) = delete;
+
+    // Shows the rows added since the last time when enough time has passed.
+    void maybeShow() {
+        if (m_clock.now() - m_shownAt < kRefreshMs) return;
+        show();
+        PumpDialogMessages();
+        m_list->setUpdatesEnabled(false);
+        m_shownAt = m_clock.now();
+    }
+
+private:
+    static constexpr std::uint64_t kRefreshMs = 200;
+    void show() {
+        m_list->setUpdatesEnabled(true);
+        m_list->scrollToBottom();
+    }
+
+    QTreeWidget* m_list;
+    Clock& m_clock;
+    std::uint64_t m_shownAt;
+};
+
+}  // namespace
+
 bool CEventPage::readWholeLog(int newest) {
+    ListRefresh refresh(m_list, m_state.clock());
     CCancelDialog cancel(this);
     cancel.Start();
     cancel.setFocus();
@@ -104,6 +142,7 @@ bool CEventPage::readWholeLog(int newest) {
         }
         m_worker->DispatchEvent(record, index);
         m_state.setStatusText(percentText("All log-files reading. Completed: %d%%", i * 100 / kLogRecords));
+        refresh.maybeShow();
     }
     m_newestRead = newest;
     return true;

@@ -1,11 +1,13 @@
 // The Events tab with its worker running against a simulated expander through a pty, and the event filter.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <fstream>
@@ -139,6 +141,29 @@ TEST_F(EventsTab, ClosingTheTabStopsTheWorkerEndsTheSessionAndClosesThePort) {
     sim.settle();
     EXPECT_EQ(device().withState([](sim::ExpanderState& s) { return s.sessionsEnded; }), 1);
     EXPECT_FALSE(state.comPort.IsOpen());
+}
+
+TEST_F(EventsTab, SelectAllOnAnEmptyLogCompletesAndCancelStillEndsTheSession) {
+    control("1011")->click();
+    EXPECT_EQ(list->topLevelItemCount(), 0);
+    EXPECT_EQ(state.statusText(), "All log-files reading is completed.");
+    EXPECT_EQ(lastRead(), 37);
+    EXPECT_EQ(device().withState([](sim::ExpanderState& s) { return s.sessionsEnded; }), 1);
+
+    device().withState([](sim::ExpanderState& s) {
+        for (int i = 0; i < 256; ++i)
+            s.memory.writeRom(0x6800 + 8 * i, Bytes{0x00, 0x01, 0x00, 0, 0, 0, 0, 0});
+    });
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == "dialog242" && w->isVisible()) w->findChild<QPushButton*>("2")->click();
+        }
+    });
+    control("1011")->click();
+    EXPECT_LT(list->topLevelItemCount(), 256);
+    EXPECT_EQ(state.statusText(), "All log-files reading is completed.");
+    EXPECT_EQ(device().withState([](sim::ExpanderState& s) { return s.sessionsEnded; }), 2);
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 TEST_F(EventsTab, SelectAllWithoutAnExpanderSaysSoAndFreesTheLink) {

@@ -171,7 +171,10 @@ void CMainDlg::buildMenus() {
     m_commands.clear();
 
     auto* file = m_menuBar->addMenu("File");
-    addCommand(file, kCmdNewSystem, "New system", false);
+    connect(addCommand(file, kCmdNewSystem, "New system", true), &QAction::triggered, this, [this] {
+        auto* config = qobject_cast<CConfig*>(m_tabs->widget(1));
+        if (config && config->NewSystem() != 0) refreshAfterLoad();
+    });
     connect(addCommand(file, kCmdOpenSystem, "Open system", true), &QAction::triggered, this, [this] {
         if (OpenSystemDialog() != 0) refreshAfterLoad();
     });

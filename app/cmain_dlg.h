@@ -57,7 +57,7 @@ public:
     int OpenSystemDialog();
     int OpenLastSystem();
     int SaveSystem();
-    int SaveSystemAs();
+    int SaveSystemAs() override;
     void OnSettings();
 
     // The close sequence (WM_CLOSE and "Exit"). Returns false when the user abandoned it.

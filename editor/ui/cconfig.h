@@ -19,6 +19,7 @@
 #include "editor/device_list.h"
 #include "editor/list_sort_marks.h"
 #include "editor/ui/config_node_ui.h"
+#include "editor/ui/config_system_ui.h"
 
 class QKeyEvent;
 class QPlainTextEdit;
@@ -59,6 +60,10 @@ public:
     // Runs a command number on the selected tree item or list row, then rebuilds the list.
     void OnCommand(int id);
 
+    // Replaces the model by a new empty system: 1 when made, 0 when the user cancelled.
+    int NewSystem();
+    // The system property sheet; afterwards the marks, and the views rebuilt while the model is unsaved.
+    void SystemProperties();
     void AddCentralNode();
     void AddExpander(std::uint32_t parentData);
     void AddRouter();
@@ -73,6 +78,12 @@ public:
     // engine (in static routing an expander's master is checked first), then rebuilds tree and list.
     void ProgramExpander(std::uint32_t address);
     void ProgramRouter(std::uint32_t address);
+    // Control commands through the engine, then the list is rebuilt: the restart of the expander at this
+    // address, a remote control code to the device of a list row, and its bypass (47 ignore, 48 activate,
+    // 49 activate every address).
+    void RestartExpander(std::uint32_t address);
+    void RemoteControlDevice(std::uint32_t rowData, std::uint8_t code);
+    void SetDeviceBypass(std::uint32_t rowData, int command);
 
     // Runs the engine's clearing of node 0-31 under a caption; true only when its window ended with OK.
     using ClearingRunner = std::function<bool(int node, const std::string& caption)>;
@@ -80,6 +91,7 @@ public:
     const ClearingRunner& clearingRunner() const { return m_clearingRunner; }
 
     AppState& state() { return m_state; }
+    MainWindowLink& mainWindow() { return m_mainWindow; }
     const std::vector<QIcon>& images() const { return m_images; }
 
 protected:
@@ -100,6 +112,8 @@ private:
     int runNodeSheet(int node);
     // Node programming in the engine's progress window.
     void runProgramming(int node, const std::string& caption);
+    // A request in the engine's progress window; how its window ended (QDialog::Accepted on OK).
+    int runRequest(int node, int operation, int param, int item, const std::string& caption);
     // Enter on the list and a double click outside the comment column.
     void openSelectedRow();
     void onListDoubleClicked(int row, int column);
@@ -122,6 +136,7 @@ private:
     ListSortMarks m_sortMarks;
     bool m_columnsSized = false;
     ConfigNodeUi m_nodeUi{*this};
+    ConfigSystemUi m_systemUi{*this};
     ClearingRunner m_clearingRunner;
 };
 

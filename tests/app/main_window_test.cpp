@@ -69,7 +69,7 @@ TEST_F(MainWindow, MenuHoldsEveryCommandAndOnlyBuiltOnesAreEnabled) {
         bool enabled;
     };
     const Entry entries[] = {
-        {32790, "New system", false},
+        {32790, "New system", true},
         {32777, "Open system", true},
         {32785, "No", false},
         {32789, "Save system\tCtrl+S", false},

@@ -11,10 +11,10 @@ bool bit(std::uint64_t mask, int n) {
     return (mask >> n & 1u) != 0;
 }
 
-// "%d" at the start of `piece` (leading blanks and a sign are not in the allowed symbols anyway).
-bool readNumber(std::string_view& piece, long long& value, bool& tooLarge) {
-    const char* first = piece.data();
-    const char* last = piece.data() + piece.size();
+// "%d" at the start of `item` (leading blanks and a sign are not in the allowed symbols anyway).
+bool readNumber(std::string_view& item, long long& value, bool& tooLarge) {
+    const char* first = item.data();
+    const char* last = item.data() + item.size();
     int v = 0;
     const auto [end, ec] = std::from_chars(first, last, v);
     if (ec == std::errc::invalid_argument) return false;
@@ -23,11 +23,11 @@ bool readNumber(std::string_view& piece, long long& value, bool& tooLarge) {
         // Skip the digits that did not fit.
         const char* p = first;
         while (p < last && *p >= '0' && *p <= '9') ++p;
-        piece.remove_prefix(static_cast<std::size_t>(p - first));
+        item.remove_prefix(static_cast<std::size_t>(p - first));
         return true;
     }
     value = v;
-    piece.remove_prefix(static_cast<std::size_t>(end - first));
+    item.remove_prefix(static_cast<std::size_t>(end - first));
     return true;
 }
 
@@ -64,20 +64,20 @@ RangeParse ParseRangeText(std::string_view text, int highest) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const std::size_t comma = std::min(text.find(',', start), text.size());
-        std::string_view piece = text.substr(start, comma - start);
+        std::string_view item = text.substr(start, comma - start);
         start = comma + 1;
         long long a = 0;
         long long b = 0;
         bool tooLarge = false;
-        if (!readNumber(piece, a, tooLarge)) {
+        if (!readNumber(item, a, tooLarge)) {
             r.error = RangeParse::Error::NoNumber;
             return r;
         }
         bool twoNumbers = false;
         bool tooLargeB = false;
-        if (!tooLarge && piece.size() > 1 && piece[0] == '-') {
-            piece.remove_prefix(1);
-            twoNumbers = readNumber(piece, b, tooLargeB);
+        if (!tooLarge && item.size() > 1 && item[0] == '-') {
+            item.remove_prefix(1);
+            twoNumbers = readNumber(item, b, tooLargeB);
         }
         if (tooLarge || tooLargeB || a < 0 || a > highest || (twoNumbers && (b < 0 || b > highest))) {
             r.error = RangeParse::Error::OutOfBounds;

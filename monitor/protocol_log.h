@@ -19,7 +19,7 @@ constexpr std::size_t kProtocolLogBuffer = 10'485'760;  // what is read and sear
 // 20 lower-case hexadecimal digits: system code byte, record index, the line's eight bytes.
 std::string EventKey(const EventLine& line);
 
-// The file line of an event: its pieces with their widths counted in characters (UTF-8).
+// The file line of an event: its fields with their widths counted in characters (UTF-8).
 std::string ProtocolLogLine(std::uint8_t systemCodeByte, const EventCells& cells, const std::string& key);
 
 class ProtocolLog {

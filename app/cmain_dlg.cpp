@@ -10,16 +10,17 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScreen>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <cerrno>
 
-#include "app/cabout_dlg.h"
 #include "app/app_texts.h"
+#include "app/cabout_dlg.h"
+#include "app/tab_icons.h"
 #include "core/model/model_defaults.h"
 #include "editor/ui/cconfig.h"
 #include "monitor/ui/ccontrol_page.h"
@@ -36,6 +37,8 @@ namespace vessari {
 namespace {
 
 constexpr int kTabCount = 5;
+constexpr int kEventsTab = 0;
+constexpr int kConfigurationTab = 1;
 
 // Command ids of menu 131.
 enum Command : int {
@@ -102,7 +105,8 @@ void CMainDlg::OnInitDialog() {
     buildMenus();
 
     m_state.programDir = m_options.programDir;
-    m_state.random.Init(m_options.seed ? *m_options.seed : static_cast<std::uint32_t>(highResolutionCounter()));
+    m_state.random.Init(m_options.seed ? *m_options.seed
+                                       : static_cast<std::uint32_t>(highResolutionCounter()));
     ResetProgramSettings(m_state.settings);
     m_settingsFile.setDirectory(m_state.programDir);
     m_settingsFile.LoadSettingsFile();
@@ -140,7 +144,8 @@ void CMainDlg::runCommandLine() {
 }
 
 void CMainDlg::refreshAfterLoad() {
-    if (auto* config = qobject_cast<CConfig*>(m_tabs->widget(1))) {
+    // A page not built yet shows the model when it is built.
+    if (auto* config = qobject_cast<CConfig*>(builtPage(kConfigurationTab))) {
         config->FillTree();
         config->FillDeviceList();
     }
@@ -189,22 +194,26 @@ void CMainDlg::buildMenus() {
     connect(file, &QMenu::aboutToShow, this, &CMainDlg::updateFileMenu);
 
     auto* settings = m_menuBar->addMenu("Settings");
-    connect(addCommand(settings, kCmdSettings, "Settings", true), &QAction::triggered, this, &CMainDlg::OnSettings);
+    connect(addCommand(settings, kCmdSettings, "Settings", true), &QAction::triggered, this,
+            &CMainDlg::OnSettings);
 
     auto* tools = m_menuBar->addMenu("Tools");
     addCommand(tools, kCmdClearing, "Expanders clearing utility file", false);
-    connect(addCommand(tools, kCmdProtocolLog, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", true),
-            &QAction::triggered, this, [this] {
-                const std::string path = (m_state.programDir / "ProtocolFilt.txt").string();
-                openDocument(path, "Log-file '" + path + "' hasn't been created, or is inaccessible for reading.");
-            });
-    connect(addCommand(tools, kCmdWavrek, "The utility file Wavrek ", true), &QAction::triggered, this,
-            [this] { startCompanion("Wavrek", true, {wavrekPortArgument()}, "Can't open file ''Wavrek'' !"); });
+    connect(
+        addCommand(tools, kCmdProtocolLog, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", true),
+        &QAction::triggered, this, [this] {
+            const std::string path = (m_state.programDir / "ProtocolFilt.txt").string();
+            openDocument(path,
+                         "Log-file '" + path + "' hasn't been created, or is inaccessible for reading.");
+        });
+    connect(
+        addCommand(tools, kCmdWavrek, "The utility file Wavrek ", true), &QAction::triggered, this,
+        [this] { startCompanion("Wavrek", true, {wavrekPortArgument()}, "Can't open file ''Wavrek'' !"); });
     connect(addCommand(tools, kCmdMirrant, "The utility file Mirrant", true), &QAction::triggered, this,
             [this] { startCompanion("Mirrant", true, {}, "Can't open the file ''Mirrant'' !"); });
-    connect(addCommand(tools, kCmdCalvineRLib, "Program 'CalvineRLib'", true), &QAction::triggered, this, [this] {
-        startCompanion("CalvineRLib", false, {}, "Impossible to start file ''CalvineRLib'' !");
-    });
+    connect(
+        addCommand(tools, kCmdCalvineRLib, "Program 'CalvineRLib'", true), &QAction::triggered, this,
+        [this] { startCompanion("CalvineRLib", false, {}, "Impossible to start file ''CalvineRLib'' !"); });
 
     auto* help = m_menuBar->addMenu("Help");
     connect(addCommand(help, kCmdHelp, "Help", true), &QAction::triggered, this, [this] {
@@ -244,21 +253,52 @@ void CMainDlg::updateFileMenu() {
 
 void CMainDlg::buildPages() {
     const QString texts[kTabCount] = {"Events", "Configuration", "Status", "Link quality", "System service"};
-    const QStyle::StandardPixmap icons[kTabCount] = {QStyle::SP_FileDialogDetailedView, QStyle::SP_ComputerIcon,
-                                                     QStyle::SP_DialogApplyButton, QStyle::SP_DriveNetIcon,
-                                                     QStyle::SP_FileDialogInfoView};
-    QWidget* pages[kTabCount] = {
-        new CEventPage(m_state, *this),
-        new CConfig(m_state, *this),
-        new CControlPage(m_state, *this),
-        new CNetPage(m_state, *this),
-        new CServicePage(m_state, *this),
-    };
     const QSignalBlocker block(m_tabs);
-    for (int i = 0; i < kTabCount; ++i) m_tabs->addTab(pages[i], style()->standardIcon(icons[i]), texts[i]);
+    for (int i = 0; i < kTabCount; ++i) {
+        // Each tab holds a frame its page is built into when the tab is first shown.
+        auto* frame = new QWidget;
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_tabs->addTab(frame, TabIcon(i), texts[i]);
+    }
+    // Building the Events page starts the monitoring, which runs whichever tab is shown.
+    page(kEventsTab);
+}
+
+QWidget* CMainDlg::page(int index) {
+    if (index < 0 || index >= kTabCount) return nullptr;
+    if (m_pages[index]) return m_pages[index];
+    QWidget* frame = m_tabs->widget(index);
+    if (!frame) return nullptr;  // closed
+    // A page built at start-up set the title it had just been given; built later, it leaves it alone.
+    const QScopedValueRollback building(m_buildingPage, true);
+    switch (index) {
+        case kEventsTab:
+            m_pages[index] = new CEventPage(m_state, *this);
+            break;
+        case kConfigurationTab:
+            m_pages[index] = new CConfig(m_state, *this);  // shows the model as it is now
+            break;
+        case 2:
+            m_pages[index] = new CControlPage(m_state, *this);
+            break;
+        case 3:
+            m_pages[index] = new CNetPage(m_state, *this);
+            break;
+        default:
+            m_pages[index] = new CServicePage(m_state, *this);
+            break;
+    }
+    frame->layout()->addWidget(m_pages[index]);
+    return m_pages[index];
+}
+
+QWidget* CMainDlg::builtPage(int index) const {
+    return index >= 0 && index < kTabCount ? m_pages[index].data() : nullptr;
 }
 
 void CMainDlg::UpdateTitle() {
+    if (m_buildingPage) return;
     setWindowTitle(QString::fromLocal8Bit(
         formatWindowTitle(m_state.settings.Version, m_state.titleBuffer, isSaved(m_state.model()))));
     if (!m_commands.empty()) updateFileMenu();
@@ -309,7 +349,10 @@ void CMainDlg::selectTab(int index) {
     m_tabs->setFocus();
 }
 
-void CMainDlg::onTabChanged(int) { RecalcPartitionMasks(m_state.model(), m_state.monitor); }
+void CMainDlg::onTabChanged(int index) {
+    page(index);
+    RecalcPartitionMasks(m_state.model(), m_state.monitor);
+}
 
 void CMainDlg::showAbout() {
     CAboutDlg about(m_state.settings.Version, this);
@@ -318,8 +361,9 @@ void CMainDlg::showAbout() {
 
 bool CMainDlg::QuerySaveChanges() {
     if (isSaved(m_state.model()) || m_state.untouchedNew) return true;
-    const auto answer = m_state.messages().show("Save current settings changes?", "Settings have been changed",
-                                                MsgIcon::Question, MsgButtons::YesNoCancel);
+    const auto answer =
+        m_state.messages().show("Save current settings changes?", "Settings have been changed",
+                                MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::No) return true;
     if (answer != MsgAnswer::Yes) return false;
     return SaveSystem() == 0;  // a failed or cancelled save abandons the command
@@ -338,8 +382,9 @@ std::string CMainDlg::chooseFile(bool save) {
 
 int CMainDlg::OpenSystemDialog() {
     if (!isSaved(m_state.model()) && !m_state.untouchedNew) {
-        const auto answer = m_state.messages().show("Save current settings changes?", "Settings have been changed",
-                                                    MsgIcon::Question, MsgButtons::YesNoCancel);
+        const auto answer =
+            m_state.messages().show("Save current settings changes?", "Settings have been changed",
+                                    MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::Cancel) return 0;
         if (answer == MsgAnswer::Yes && SaveSystem() != 0) return 6;
     }
@@ -356,8 +401,9 @@ int CMainDlg::OpenLastSystem() {
     const auto& s = m_state.settings;
     if (!SettingsFlags::LastSystemKnown::test(s.Flags)) return 1;
     if (!isSaved(m_state.model()) && !m_state.untouchedNew) {
-        const auto answer = m_state.messages().show("Save current settings changes?", "Settings have been changed",
-                                                    MsgIcon::Question, MsgButtons::YesNoCancel);
+        const auto answer =
+            m_state.messages().show("Save current settings changes?", "Settings have been changed",
+                                    MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::Cancel) return 7;
         if (answer == MsgAnswer::Yes && SaveSystem() != 0) return 6;
     }
@@ -390,7 +436,8 @@ int CMainDlg::SaveSystemAs() {
 }
 
 void CMainDlg::OnSettings() {
-    if (!RunProgramSettingsSheet(m_state.settings, m_state.messages(), m_options.enumeratePorts, this)) return;
+    if (!RunProgramSettingsSheet(m_state.settings, m_state.messages(), m_options.enumeratePorts, this))
+        return;
     // The link is marked closed, not closed: its next open drops the old port and takes the chosen one.
     m_state.comPort.MarkClosed();
     m_settingsFile.Save();
@@ -417,11 +464,12 @@ void CMainDlg::startCompanion(const std::string& name, bool stopExchange, std::v
     const std::string path = findBesideProgram(name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        m_state.messages().show("The file ''" + name + "'' is not found in the program root directory!", "Error",
-                                MsgIcon::Information);
+        m_state.messages().show("The file ''" + name + "'' is not found in the program root directory!",
+                                "Error", MsgIcon::Information);
         return;
     }
-    // The monitoring exchange is switched off here once the Events tab has one, so the companion gets the port.
+    // The monitoring exchange is switched off here once the Events tab has one, so the companion gets the
+    // port.
     (void)stopExchange;
     if (!m_options.desktop->startProgram(path, arguments)) {
         m_state.messages().show(startFailure, "Error", MsgIcon::Error);
@@ -461,11 +509,11 @@ bool CMainDlg::CloseSequence() {
     m_closing = true;
     const int selectedTab = m_tabs->currentIndex();
 
-    // Tabs 0..3 are destroyed; the System service page stays.
+    // Tabs 0..3 are destroyed with the pages built in them; the System service page stays.
     for (int i = 3; i >= 0; --i) {
-        QWidget* page = m_tabs->widget(i);
+        QWidget* frame = m_tabs->widget(i);
         m_tabs->removeTab(i);
-        delete page;
+        delete frame;
     }
 
     auto& s = m_state.settings;

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -32,12 +34,12 @@ class CMainDlg : public QDialog, public MainWindowLink {
     Q_OBJECT
 public:
     struct StartOptions {
-        std::filesystem::path programDir;              // ends with a separator
-        std::vector<std::string> arguments;            // command-line arguments without the program
-        std::function<void(int)> exitProcess;          // ends the process at once
-        std::optional<std::uint32_t> seed;             // fixed random seed, else the high-resolution counter
-        std::filesystem::path executableDir;           // where companions and help are also looked up
-        Desktop* desktop = nullptr;                    // programs and documents; the Qt one when null
+        std::filesystem::path programDir;      // ends with a separator
+        std::vector<std::string> arguments;    // command-line arguments without the program
+        std::function<void(int)> exitProcess;  // ends the process at once
+        std::optional<std::uint32_t> seed;     // fixed random seed, else the high-resolution counter
+        std::filesystem::path executableDir;   // where companions and help are also looked up
+        Desktop* desktop = nullptr;            // programs and documents; the Qt one when null
         CSettingsCommon::PortEnumerator enumeratePorts;  // the platform's port list when empty
         // Asks for a system file to open (save = false) or to save; empty when cancelled.
         std::function<std::string(bool save)> chooseFile;
@@ -61,6 +63,10 @@ public:
     bool CloseSequence();
 
     QAction* commandAction(int id) const;
+    // The page of tab `index`, built now when it has not been yet (nullptr once its tab is closed).
+    QWidget* page(int index);
+    // The page of tab `index` when it has been built, else nullptr.
+    QWidget* builtPage(int index) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -96,9 +102,11 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QTabWidget* m_tabs = nullptr;
     QLabel* m_statusLine = nullptr;
+    std::array<QPointer<QWidget>, 5> m_pages;  // built when their tab is first shown
     QTimer* m_statusTimer = nullptr;
     std::map<int, QAction*> m_commands;
     bool m_closing = false;
+    bool m_buildingPage = false;
     bool m_linkOkShown = true;
 };
 

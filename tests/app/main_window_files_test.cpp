@@ -17,9 +17,9 @@
 #include <vector>
 
 #include "app/cmain_dlg.h"
-#include "core/link/expander_session.h"
 #include "core/files/settings_file.h"
 #include "core/files/sts_archive.h"
+#include "core/link/expander_session.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
 #include "tests/support/scripted_messages.h"
@@ -199,6 +199,10 @@ TEST_F(MainWindowFiles, CloseStoresPlacementAndTabInTheSettingsFile) {
     start();
     EXPECT_EQ(window->geometry(), QRect(40, 30, 800, 600));
     EXPECT_EQ(window->findChild<QTabWidget*>("1000")->currentIndex(), 2);
+    // The start tab's page is built, and the Events page, whose monitoring runs whatever tab is shown.
+    EXPECT_NE(window->builtPage(2), nullptr);
+    EXPECT_NE(window->builtPage(0), nullptr);
+    EXPECT_EQ(window->builtPage(1), nullptr);
     window->CloseSequence();
     ProgramSettings s{};
     const auto bytes = readFile(programDir.path() / "talvoro.ini");
@@ -294,7 +298,8 @@ TEST_F(MainWindowFiles, CompanionsStartFromTheProgramDirectoryWithAnArgumentList
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
     EXPECT_TRUE(desktop.started.empty());
 
-    for (const char* name : {"Wavrek", "Mirrant", "CalvineRLib"}) std::ofstream(programDir.path() / name) << "#";
+    for (const char* name : {"Wavrek", "Mirrant", "CalvineRLib"})
+        std::ofstream(programDir.path() / name) << "#";
     std::strcpy(state->settings.PortName, "");
     std::strcpy(state->settings.PortPath, "/dev/pts/4");
     command(32786)->trigger();
@@ -316,10 +321,11 @@ TEST_F(MainWindowFiles, DocumentsOpenOrNameTheMissingFile) {
     std::ofstream(exeDir.path() / "TalvoroHelp.chm") << "help";
     command(32791)->trigger();
     const std::string log = (programDir.path() / "ProtocolFilt.txt").string();
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{
-                                    "The program directory doesn't contain the file 'TalvoroHelp.pdf'.",
-                                    "Log-file '" + log + "' hasn't been created, or is inaccessible for reading.",
-                                }));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{
+                  "The program directory doesn't contain the file 'TalvoroHelp.pdf'.",
+                  "Log-file '" + log + "' hasn't been created, or is inaccessible for reading.",
+              }));
     EXPECT_EQ(desktop.opened.back(), (exeDir.path() / "TalvoroHelp.chm").string());
 }
 

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -22,6 +23,35 @@ std::uint32_t adler(std::span<const std::uint8_t> bytes) {
     uLong a = adler32(0L, Z_NULL, 0);  // starting value 1
     if (!bytes.empty()) a = adler32(a, bytes.data(), static_cast<uInt>(bytes.size()));
     return static_cast<std::uint32_t>(a);
+}
+
+// As uncompress() into a buffer of `length` bytes: true when the stream ends within them. Only the first
+// min(length, out.size()) bytes are kept, in `out`; `produced` counts them all.
+bool inflateAnnounced(std::span<const std::uint8_t> stream, std::size_t length, std::span<std::uint8_t> out,
+                      std::size_t& produced) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return false;
+    zs.next_in = const_cast<Bytef*>(stream.data());
+    zs.avail_in = static_cast<uInt>(stream.size());
+    const std::size_t keep = std::min(length, out.size());
+    std::array<std::uint8_t, 4096> spill;  // the part past `out`, counted and dropped
+    produced = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK && produced <= length) {
+        if (produced < keep) {
+            zs.next_out = out.data() + produced;
+            zs.avail_out = static_cast<uInt>(keep - produced);
+        } else {
+            // At the announced length one byte of room tells the stream's end from more data.
+            zs.next_out = spill.data();
+            zs.avail_out = static_cast<uInt>(std::clamp<std::size_t>(length - produced, 1, spill.size()));
+        }
+        const uInt room = zs.avail_out;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        produced += room - zs.avail_out;
+    }
+    inflateEnd(&zs);
+    return rc == Z_STREAM_END && produced <= length;
 }
 
 // Any table serves: the derivation leaves byte 0 of the key buffer zero, so the key string is empty.
@@ -53,15 +83,32 @@ bool StsArchive::XorWithKey(std::span<std::uint8_t> bytes, const std::string& ke
 
 StsLoadResult StsArchive::Load(std::span<const std::uint8_t> image, const std::string& key) {
     StsLoadResult result;
+    const bool container = image.size() >= 3 && std::memcmp(image.data(), g_StsSignature, 3) == 0;
     std::uint8_t header[kStsHeaderSize] = {};
-    std::memcpy(header, image.data(), std::min(image.size(), kStsHeaderSize));
+    if (!image.empty()) std::memcpy(header, image.data(), std::min(image.size(), kStsHeaderSize));
+    result.payload.resize(container ? std::min<std::size_t>(readLe32(header + 4), kStsMaxFileSize)
+                                    : image.size());
+    const StsDecodeResult decoded = LoadInto(image, key, result.payload);
+    result.error = decoded.error;
+    result.container = decoded.container;
+    result.payload.resize(decoded.error == StsError::None ? decoded.count : 0);
+    return result;
+}
+
+StsDecodeResult StsArchive::LoadInto(std::span<const std::uint8_t> image, const std::string& key,
+                                     std::span<std::uint8_t> out) {
+    StsDecodeResult result;
+    std::uint8_t header[kStsHeaderSize] = {};
+    if (!image.empty()) std::memcpy(header, image.data(), std::min(image.size(), kStsHeaderSize));
     const std::uint32_t length = readLe32(header + 4);
     if (length > kStsMaxFileSize) {
         result.error = StsError::LengthTooLarge;
         return result;
     }
     if (std::memcmp(header, g_StsSignature, 3) != 0) {
-        result.payload.assign(image.begin(), image.end());
+        result.count = image.size();
+        const std::size_t copied = std::min(image.size(), out.size());
+        if (copied > 0) std::memcpy(out.data(), image.data(), copied);
         return result;
     }
     result.container = true;
@@ -69,23 +116,23 @@ StsLoadResult StsArchive::Load(std::span<const std::uint8_t> image, const std::s
         result.error = StsError::Damaged;
         return result;
     }
-    std::vector<std::uint8_t> stream(image.begin() + kStsHeaderSize, image.end());
+    std::span<const std::uint8_t> stream = image.subspan(kStsHeaderSize);
     const bool scrambled = header[3] == static_cast<std::uint8_t>(StsMode::Scrambled);
-    if (scrambled) XorWithKey(stream, key);
+    std::vector<std::uint8_t> unscrambled;  // only a non-empty key changes the stream
+    if (scrambled && !key.empty()) {
+        unscrambled.assign(stream.begin(), stream.end());
+        XorWithKey(unscrambled, key);
+        stream = unscrambled;
+    }
     if (adler(stream) != readLe32(header + 8)) {
         result.error = scrambled ? StsError::ChecksumMode3 : StsError::Damaged;
         return result;
     }
-    result.payload.resize(length);
-    uLongf outLength = length;
-    const int rc = uncompress(result.payload.data(), &outLength, stream.data(), static_cast<uLong>(stream.size()));
-    if (rc != Z_OK) {
-        // A checksum that matches over a stream that does not inflate is a damaged file too.
-        result.payload.clear();
+    // A checksum that matches over a stream that does not inflate is a damaged file too.
+    if (!inflateAnnounced(stream, length, out, result.count)) {
+        result.count = 0;
         result.error = StsError::Damaged;
-        return result;
     }
-    result.payload.resize(outLength);
     return result;
 }
 
@@ -108,12 +155,14 @@ std::vector<std::uint8_t> StsArchive::Store(std::span<const std::uint8_t> payloa
 
 StsErrorMessage stsErrorMessage(StsError error) {
     switch (error) {
-        case StsError::LengthTooLarge: return {"Невозможно открыть файл.\nОшибка в файле.", false};
+        case StsError::LengthTooLarge:
+            return {"Невозможно открыть файл.\nОшибка в файле.", false};
         case StsError::ChecksumMode3:
             return {"Невозможно открыть файл !\n\nФайл повреждён или имеет неизвестный формат.", false};
         case StsError::Damaged:
             return {"Невозможно открыть файл !\nФайл повреждён или имеет неизвестный формат.", true};
-        case StsError::None: break;
+        case StsError::None:
+            break;
     }
     return {"", false};
 }

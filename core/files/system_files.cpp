@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "core/model/model_defaults.h"
 #include "core/files/sts_archive.h"
+#include "core/model/model_defaults.h"
 #include "platform/code_page.h"
 
 namespace vessari {
@@ -63,14 +63,16 @@ int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
     auto& messages = m_state.messages();
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        messages.show(openingError(path, "Error number: " + std::to_string(errno)), "Opening error", MsgIcon::Error);
+        messages.show(openingError(path, "Error number: " + std::to_string(errno)), "Opening error",
+                      MsgIcon::Error);
         return 2;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
         ::close(fd);
-        messages.show(openingError(path, "Error number: " + std::to_string(error)), "Opening error", MsgIcon::Error);
+        messages.show(openingError(path, "Error number: " + std::to_string(error)), "Opening error",
+                      MsgIcon::Error);
         return 2;
     }
     const auto size = static_cast<std::size_t>(st.st_size);
@@ -79,10 +81,11 @@ int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
         messages.show(openingError(path, "File is too big."), "Opening error", MsgIcon::Error);
         return 0;
     }
-    std::vector<std::uint8_t> buffer(kStsMaxFileSize, 0);
+    // Only what the file holds is read; nothing here needs to start as zeros.
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::read(fd, buffer.data() + got, size - got);
+        const ssize_t n = ::read(fd, buffer.get() + got, size - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
@@ -94,29 +97,30 @@ int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
     }
 
     // The file is read into a new system first, so a short payload leaves new-system values behind it; the
-    // model in memory is replaced only once the file has loaded.
-    auto model = std::make_unique<SystemModel>();
+    // model in memory is replaced only once the file has loaded. The payload inflates straight into it.
+    const auto model = std::make_unique_for_overwrite<SystemModel>();
     MonitorState scratch;
     NewSystemModel(*model, m_state.random, m_state.settings.Flags, scratch);
+    const std::span<std::uint8_t> modelBytes(reinterpret_cast<std::uint8_t*>(model.get()), kModelSize);
 
-    const StsLoadResult loaded = StsArchive::Load(std::span(buffer.data(), size), BuildStsKey());
+    const StsDecodeResult loaded =
+        StsArchive::LoadInto(std::span(buffer.get(), size), BuildStsKey(), modelBytes);
     if (loaded.error != StsError::None) {
         const auto message = stsErrorMessage(loaded.error);
         messages.show(message.text, "Talvoro", message.errorIcon ? MsgIcon::Error : MsgIcon::None);
         return kOpenAborted;
     }
-    std::size_t count = loaded.payload.size();
-    if (loaded.container || variant == OpenVariant::Dialog) {
-        std::memcpy(model.get(), loaded.payload.data(), std::min(count, kModelSize));
-    } else {
-        std::memcpy(model.get(), buffer.data(), kModelSize);  // beyond a short raw file: zeros
+    const std::size_t count = loaded.count;
+    if (!loaded.container && variant == OpenVariant::LastSystem && count < kModelSize) {
+        std::memset(modelBytes.data() + count, 0, kModelSize - count);  // beyond a short raw file: zeros
     }
 
     std::memcpy(&m_state.model(), model.get(), kModelSize);
     ResetMonitorForNewSystem(m_state.monitor);
     if (m_state.model().FormatTag != kModelFormatTag || count != kModelSize) {
-        messages.show("Attention, system settings file:\n''" + path + "''\nwas created by another program version!",
-                      "System configuration file versions mismatch", MsgIcon::Warning);
+        messages.show(
+            "Attention, system settings file:\n''" + path + "''\nwas created by another program version!",
+            "System configuration file versions mismatch", MsgIcon::Warning);
     }
     succeeded(path);
     return variant == OpenVariant::Dialog ? 1 : 0;
@@ -137,8 +141,8 @@ int SystemFiles::savePath(const std::string& path) {
 
     auto& model = m_state.model();
     model.FormatTag = kModelFormatTag;
-    const auto image = StsArchive::Store(
-        std::span(reinterpret_cast<const std::uint8_t*>(&model), kModelSize), BuildStsKey());
+    const auto image = StsArchive::Store(std::span(reinterpret_cast<const std::uint8_t*>(&model), kModelSize),
+                                         BuildStsKey());
 
     // The old file stays as it was unless the new one is complete.
     const bool written = !image.empty() && writeAll(fd, image.data(), image.size()) && ::fsync(fd) == 0;

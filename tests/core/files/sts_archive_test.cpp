@@ -3,12 +3,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
-#include "core/model/model_defaults.h"
 #include "core/files/sts_archive.h"
+#include "core/model/model_defaults.h"
 
 namespace vessari {
 namespace {
@@ -29,18 +31,21 @@ TEST(StsArchive, StoredNewSystemHasTheDocumentedHeaderAndInflatesToTheModel) {
     // "sts", mode 1, length 492,120 = 0x00078258 little-endian.
     const std::uint8_t header[8] = {'s', 't', 's', 0x01, 0x58, 0x82, 0x07, 0x00};
     EXPECT_EQ(std::memcmp(file.data(), header, 8), 0);
-    const uLong checksum = adler32(adler32(0L, Z_NULL, 0), file.data() + 12, static_cast<uInt>(file.size() - 12));
+    const uLong checksum =
+        adler32(adler32(0L, Z_NULL, 0), file.data() + 12, static_cast<uInt>(file.size() - 12));
     EXPECT_EQ(file[8] | file[9] << 8 | file[10] << 16 | static_cast<uLong>(file[11]) << 24, checksum);
 
     std::vector<std::uint8_t> inflated(sizeof(SystemModel) + 16);
     uLongf length = inflated.size();
-    ASSERT_EQ(uncompress(inflated.data(), &length, file.data() + 12, static_cast<uLong>(file.size() - 12)), Z_OK);
+    ASSERT_EQ(uncompress(inflated.data(), &length, file.data() + 12, static_cast<uLong>(file.size() - 12)),
+              Z_OK);
     ASSERT_EQ(length, sizeof(SystemModel));
     EXPECT_EQ(std::memcmp(inflated.data(), model.data(), length), 0);
     // The stream is zlib's compress at the default level, byte for byte.
     std::vector<std::uint8_t> expected(compressBound(static_cast<uLong>(model.size())));
     uLongf expectedLength = expected.size();
-    ASSERT_EQ(compress(expected.data(), &expectedLength, model.data(), static_cast<uLong>(model.size())), Z_OK);
+    ASSERT_EQ(compress(expected.data(), &expectedLength, model.data(), static_cast<uLong>(model.size())),
+              Z_OK);
     ASSERT_EQ(file.size() - 12, expectedLength);
     EXPECT_EQ(std::memcmp(file.data() + 12, expected.data(), expectedLength), 0);
 }
@@ -74,7 +79,8 @@ TEST(StsArchive, DamagedContainers) {
     // A stream whose checksum matches but that is not zlib data.
     std::vector<std::uint8_t> garbage = {'s', 't', 's', 1, 0x58, 0x82, 0x07, 0x00, 0, 0, 0, 0, 1, 2, 3, 4, 5};
     const uLong a = adler32(adler32(0L, Z_NULL, 0), garbage.data() + 12, 5);
-    for (int i = 0; i < 4; ++i) garbage[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(a >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        garbage[8 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(a >> (8 * i));
     const Case cases[] = {
         {"short header", {'s', 't', 's', 1, 0x10}, StsError::Damaged},
         {"flipped stream byte", flipped, StsError::Damaged},
@@ -87,6 +93,63 @@ TEST(StsArchive, DamagedContainers) {
         EXPECT_EQ(loaded.error, c.error) << c.name;
         EXPECT_TRUE(loaded.payload.empty()) << c.name;
     }
+}
+
+// A container built by hand: "sts", mode 1, the announced length, Adler-32 of the stream, the stream.
+std::vector<std::uint8_t> container(std::uint32_t announced, const std::vector<std::uint8_t>& stream) {
+    std::vector<std::uint8_t> image = {'s', 't', 's', 1};
+    const uLong a = adler32(adler32(0L, Z_NULL, 0), stream.data(), static_cast<uInt>(stream.size()));
+    for (const uLong v : {static_cast<uLong>(announced), a}) {
+        for (int i = 0; i < 4; ++i) image.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    image.insert(image.end(), stream.begin(), stream.end());
+    return image;
+}
+
+std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& payload) {
+    std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(payload.size())));
+    uLongf length = out.size();
+    EXPECT_EQ(compress(out.data(), &length, payload.data(), static_cast<uLong>(payload.size())), Z_OK);
+    out.resize(length);
+    return out;
+}
+
+// Inflating into the caller's buffer keeps what fits, counts the whole payload, leaves the rest of the
+// buffer alone, and refuses what uncompress() into the announced length would refuse.
+TEST(StsArchive, LoadIntoInflatesIntoTheBufferAndCountsTheWholePayload) {
+    std::vector<std::uint8_t> payload(10000);
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 7 + i / 300);
+    const auto stream = deflated(payload);
+
+    std::vector<std::uint8_t> small(4000, 0xEE);
+    auto decoded = StsArchive::LoadInto(container(10000, stream), "", small);
+    EXPECT_EQ(decoded.error, StsError::None);
+    EXPECT_TRUE(decoded.container);
+    EXPECT_EQ(decoded.count, 10000u);
+    EXPECT_TRUE(std::equal(small.begin(), small.end(), payload.begin()));
+
+    std::vector<std::uint8_t> big(12000, 0xEE);
+    decoded = StsArchive::LoadInto(container(11000, stream), "", big);  // announces more than it holds
+    EXPECT_EQ(decoded.error, StsError::None);
+    EXPECT_EQ(decoded.count, 10000u);
+    EXPECT_TRUE(std::equal(payload.begin(), payload.end(), big.begin()));
+    EXPECT_EQ(big[10000], 0xEE);
+    EXPECT_EQ(big.back(), 0xEE);
+
+    const auto truncated = std::vector<std::uint8_t>(stream.begin(), stream.end() - 6);
+    for (const auto& [announced, image] :
+         {std::pair{9999u, container(9999, stream)}, std::pair{10000u, container(10000, truncated)}}) {
+        decoded = StsArchive::LoadInto(image, "", big);
+        EXPECT_EQ(decoded.error, StsError::Damaged) << announced;
+        EXPECT_EQ(decoded.count, 0u) << announced;
+    }
+
+    auto rawImage = payload;
+    std::fill_n(rawImage.begin() + 4, 4, 0);  // read as a length even in a raw image
+    const auto raw = StsArchive::LoadInto(rawImage, "", small);
+    EXPECT_FALSE(raw.container);
+    EXPECT_EQ(raw.count, 10000u);
+    EXPECT_TRUE(std::equal(small.begin(), small.end(), rawImage.begin()));
 }
 
 TEST(StsArchive, KeyIsEmptyAndScramblingIsAnXorWithEveryKeyCharacter) {

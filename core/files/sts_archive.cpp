@@ -25,33 +25,36 @@ std::uint32_t adler(std::span<const std::uint8_t> bytes) {
     return static_cast<std::uint32_t>(a);
 }
 
-// As uncompress() into a buffer of `length` bytes: true when the stream ends within them. Only the first
-// min(length, out.size()) bytes are kept, in `out`; `produced` counts them all.
+// Inflates like uncompress() into a buffer of `length` bytes, keeping the first min(length, out.size()) of
+// them in `out` and only counting the rest; `count` is the payload's length. A header may announce fewer
+// bytes than the stream holds: those are the payload, and the caller's length check warns. One byte of room
+// at least tells that apart from a stream that does not inflate.
 bool inflateAnnounced(std::span<const std::uint8_t> stream, std::size_t length, std::span<std::uint8_t> out,
-                      std::size_t& produced) {
+                      std::size_t& count) {
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK) return false;
     zs.next_in = const_cast<Bytef*>(stream.data());
     zs.avail_in = static_cast<uInt>(stream.size());
+    const std::size_t room = std::max<std::size_t>(length, 1);
     const std::size_t keep = std::min(length, out.size());
     std::array<std::uint8_t, 4096> spill;  // the part past `out`, counted and dropped
-    produced = 0;
+    std::size_t produced = 0;
     int rc = Z_OK;
-    while (rc == Z_OK && produced <= length) {
+    while (rc == Z_OK && produced < room) {
         if (produced < keep) {
             zs.next_out = out.data() + produced;
             zs.avail_out = static_cast<uInt>(keep - produced);
         } else {
-            // At the announced length one byte of room tells the stream's end from more data.
             zs.next_out = spill.data();
-            zs.avail_out = static_cast<uInt>(std::clamp<std::size_t>(length - produced, 1, spill.size()));
+            zs.avail_out = static_cast<uInt>(std::min(room - produced, spill.size()));
         }
-        const uInt room = zs.avail_out;
+        const uInt before = zs.avail_out;
         rc = inflate(&zs, Z_NO_FLUSH);
-        produced += room - zs.avail_out;
+        produced += before - zs.avail_out;
     }
     inflateEnd(&zs);
-    return rc == Z_STREAM_END && produced <= length;
+    count = std::min(produced, length);
+    return rc == Z_STREAM_END || produced == room;
 }
 
 // Any table serves: the derivation leaves byte 0 of the key buffer zero, so the key string is empty.
@@ -85,7 +88,7 @@ StsLoadResult StsArchive::Load(std::span<const std::uint8_t> image, const std::s
     StsLoadResult result;
     const bool container = image.size() >= 3 && std::memcmp(image.data(), g_StsSignature, 3) == 0;
     std::uint8_t header[kStsHeaderSize] = {};
-    if (!image.empty()) std::memcpy(header, image.data(), std::min(image.size(), kStsHeaderSize));
+    std::copy_n(image.begin(), std::min(image.size(), kStsHeaderSize), header);
     result.payload.resize(container ? std::min<std::size_t>(readLe32(header + 4), kStsMaxFileSize)
                                     : image.size());
     const StsDecodeResult decoded = LoadInto(image, key, result.payload);
@@ -99,19 +102,20 @@ StsDecodeResult StsArchive::LoadInto(std::span<const std::uint8_t> image, const 
                                      std::span<std::uint8_t> out) {
     StsDecodeResult result;
     std::uint8_t header[kStsHeaderSize] = {};
-    if (!image.empty()) std::memcpy(header, image.data(), std::min(image.size(), kStsHeaderSize));
+    std::copy_n(image.begin(), std::min(image.size(), kStsHeaderSize),
+                header);  // an empty image copies nothing
+    // A raw model's bytes 4 to 7 are model data, not a length.
+    if (std::memcmp(header, g_StsSignature, 3) != 0) {
+        result.count = image.size();
+        std::copy_n(image.begin(), std::min(image.size(), out.size()), out.begin());
+        return result;
+    }
+    result.container = true;
     const std::uint32_t length = readLe32(header + 4);
     if (length > kStsMaxFileSize) {
         result.error = StsError::LengthTooLarge;
         return result;
     }
-    if (std::memcmp(header, g_StsSignature, 3) != 0) {
-        result.count = image.size();
-        const std::size_t copied = std::min(image.size(), out.size());
-        if (copied > 0) std::memcpy(out.data(), image.data(), copied);
-        return result;
-    }
-    result.container = true;
     if (image.size() < kStsHeaderSize) {
         result.error = StsError::Damaged;
         return result;

@@ -14,6 +14,8 @@
 #include "core/files/sts_archive.h"
 #include "core/model/model_defaults.h"
 #include "platform/code_page.h"
+#include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 namespace vessari {
 namespace {
@@ -38,14 +40,6 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-mode_t newFileMode(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 0777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 void SystemFiles::succeeded(const std::string& path) {
@@ -61,16 +55,14 @@ void SystemFiles::succeeded(const std::string& path) {
 
 int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
     auto& messages = m_state.messages();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        messages.show(openingError(path, "Error number: " + std::to_string(errno)), "Opening error",
-                      MsgIcon::Error);
-        return 2;
-    }
+    int error = 0;
+    const int fd = openRegularFile(path, error);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (fd >= 0 && ::fstat(fd, &st) != 0) {
+        error = errno;
         ::close(fd);
+    }
+    if (fd < 0 || error) {
         messages.show(openingError(path, "Error number: " + std::to_string(error)), "Opening error",
                       MsgIcon::Error);
         return 2;
@@ -112,7 +104,7 @@ int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
     }
     const std::size_t count = loaded.count;
     if (!loaded.container && variant == OpenVariant::LastSystem && count < kModelSize) {
-        std::memset(modelBytes.data() + count, 0, kModelSize - count);  // beyond a short raw file: zeros
+        std::fill(modelBytes.begin() + count, modelBytes.end(), 0);  // beyond a short raw file: zeros
     }
 
     std::memcpy(&m_state.model(), model.get(), kModelSize);
@@ -131,7 +123,7 @@ int SystemFiles::savePath(const std::string& path) {
     const std::string temp = path + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
-    const mode_t mode = newFileMode(path);
+    const mode_t mode = replacementMode(path, 0666);
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {
         messages.show(std::strerror(errno), "System error", MsgIcon::Error);

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <utility>
+#include <string>
 #include <vector>
 
 #include "core/files/sts_archive.h"
@@ -136,20 +136,61 @@ TEST(StsArchive, LoadIntoInflatesIntoTheBufferAndCountsTheWholePayload) {
     EXPECT_EQ(big[10000], 0xEE);
     EXPECT_EQ(big.back(), 0xEE);
 
-    const auto truncated = std::vector<std::uint8_t>(stream.begin(), stream.end() - 6);
-    for (const auto& [announced, image] :
-         {std::pair{9999u, container(9999, stream)}, std::pair{10000u, container(10000, truncated)}}) {
-        decoded = StsArchive::LoadInto(image, "", big);
-        EXPECT_EQ(decoded.error, StsError::Damaged) << announced;
-        EXPECT_EQ(decoded.count, 0u) << announced;
-    }
+    decoded = StsArchive::LoadInto(container(9999, stream), "", big);  // announces less than it holds
+    EXPECT_EQ(decoded.error, StsError::None);
+    EXPECT_EQ(decoded.count, 9999u);
 
-    auto rawImage = payload;
-    std::fill_n(rawImage.begin() + 4, 4, 0);  // read as a length even in a raw image
-    const auto raw = StsArchive::LoadInto(rawImage, "", small);
+    const auto truncated = std::vector<std::uint8_t>(stream.begin(), stream.end() - 6);
+    decoded = StsArchive::LoadInto(container(10000, truncated), "", big);
+    EXPECT_EQ(decoded.error, StsError::Damaged);
+    EXPECT_EQ(decoded.count, 0u);
+
+    const auto raw = StsArchive::LoadInto(payload, "", small);
     EXPECT_FALSE(raw.container);
     EXPECT_EQ(raw.count, 10000u);
-    EXPECT_TRUE(std::equal(small.begin(), small.end(), rawImage.begin()));
+    EXPECT_TRUE(std::equal(small.begin(), small.end(), payload.begin()));
+}
+
+// A container of "ABCDEF" in one stored deflate block, its header announcing `length` bytes.
+std::vector<std::uint8_t> abcdefContainer(std::uint8_t length) {
+    return {'s',  't',  's',  0x01, length, 0x00, 0x00, 0x00, 0x28, 0x05, 0x0F, 0x2D, 0x78, 0x01, 0x01,
+            0x06, 0x00, 0xF9, 0xFF, 0x41,   0x42, 0x43, 0x44, 0x45, 0x46, 0x05, 0x7E, 0x01, 0x96};
+}
+
+// The same stream cut off after "AB", with the checksum of what is left.
+std::vector<std::uint8_t> cutContainer(std::uint8_t length) {
+    return {'s',  't',  's',  0x01, length, 0x00, 0x00, 0x00, 0xFC, 0x02, 0x19,
+            0x0C, 0x78, 0x01, 0x01, 0x06,   0x00, 0xF9, 0xFF, 0x41, 0x42};
+}
+
+TEST(StsArchive, HeaderLengthBoundsThePayloadAndRawImagesAreNeverContainers) {
+    std::vector<std::uint8_t> rawWithBigWord(40, 0x30);
+    rawWithBigWord[4] = rawWithBigWord[5] = rawWithBigWord[6] = rawWithBigWord[7] = 0xFF;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> image;
+        StsError error;
+        bool container;
+        std::string payload;
+    };
+    const Case cases[] = {
+        {"length as the stream", abcdefContainer(6), StsError::None, true, "ABCDEF"},
+        {"length below the stream", abcdefContainer(4), StsError::None, true, "ABCD"},
+        {"length zero", abcdefContainer(0), StsError::None, true, ""},
+        {"length above the stream", abcdefContainer(9), StsError::None, true, "ABCDEF"},
+        {"cut stream, length within it", cutContainer(2), StsError::None, true, "AB"},
+        {"cut stream, length beyond it", cutContainer(6), StsError::Damaged, true, ""},
+        {"raw image with a large word where a length would be", rawWithBigWord, StsError::None, false,
+         std::string(rawWithBigWord.begin(), rawWithBigWord.end())},
+        {"empty image", {}, StsError::None, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto loaded = StsArchive::Load(c.image, "");
+        EXPECT_EQ(loaded.error, c.error);
+        EXPECT_EQ(loaded.container, c.container);
+        EXPECT_EQ(std::string(loaded.payload.begin(), loaded.payload.end()), c.payload);
+    }
 }
 
 TEST(StsArchive, KeyIsEmptyAndScramblingIsAnXorWithEveryKeyCharacter) {

@@ -163,9 +163,15 @@ void compare(const char* name, const std::vector<std::string>& ours, const std::
 int main(int argc, char* argv[]) {
     if (argc > 2 && std::strcmp(argv[1], "--child") == 0) return child(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 30;
+    // Files live in memory by default, so that the syncs of saving and of the settings file that every open
+    // rewrites cost what the program does, not what the disk does; a second argument names another place.
+    std::error_code ec;
+    const std::filesystem::path base = argc > 2                                        ? argv[2]
+                                       : std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm"
+                                                                                       : "/tmp";
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
-    char pattern[] = "/tmp/vessari-file-bench-XXXXXX";
-    if (!::mkdtemp(pattern)) return 1;
+    std::string pattern = (base / "vessari-file-bench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) return 1;
     const std::filesystem::path dir = pattern;
     const std::string settingsDir = (dir / "").string();
     const std::string system = (dir / "full.sts").string(), saved = (dir / "saved.sts").string();
@@ -179,7 +185,7 @@ int main(int argc, char* argv[]) {
         std::fwrite(full.get(), sizeof(SystemModel), 1, f);
         std::fclose(f);
     }
-    std::printf("system file of a full system: %ju bytes\n",
+    std::printf("files in %s; system file of a full system: %ju bytes\n", base.c_str(),
                 static_cast<std::uintmax_t>(std::filesystem::file_size(system)));
     compare("open", {self, "--child", "open", system, settingsDir}, {self, "--child", "zlib-open", system},
             rounds);

@@ -264,6 +264,7 @@ void CMainDlg::buildPages() {
         auto* layout = new QVBoxLayout(frame);
         layout->setContentsMargins(0, 0, 0, 0);
         m_tabs->addTab(frame, TabIcon(i), texts[i]);
+        m_frames[i] = frame;
     }
     // Building the Events page starts the monitoring, which runs whichever tab is shown.
     page(kEventsTab);
@@ -272,8 +273,8 @@ void CMainDlg::buildPages() {
 QWidget* CMainDlg::page(int index) {
     if (index < 0 || index >= kTabCount) return nullptr;
     if (m_pages[index]) return m_pages[index];
-    QWidget* frame = m_tabs->widget(index);
-    if (!frame) return nullptr;  // closed
+    QWidget* frame = m_frames[index];
+    if (!frame || m_closing) return nullptr;  // no new page once closing has begun
     // A page built at start-up set the title it had just been given; built later, it leaves it alone.
     const QScopedValueRollback building(m_buildingPage, true);
     switch (index) {

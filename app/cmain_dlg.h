@@ -102,7 +102,8 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QTabWidget* m_tabs = nullptr;
     QLabel* m_statusLine = nullptr;
-    std::array<QPointer<QWidget>, 5> m_pages;  // built when their tab is first shown
+    std::array<QPointer<QWidget>, 5> m_frames;  // what each tab holds
+    std::array<QPointer<QWidget>, 5> m_pages;   // built into their frame when their tab is first shown
     QTimer* m_statusTimer = nullptr;
     std::map<int, QAction*> m_commands;
     // Set while an open or save command runs, its dialogs and messages included.

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -145,6 +146,8 @@ TEST_F(MainWindow, ExitOfAnUntouchedSystemAsksNothingAndEndsWithCodeZero) {
     EXPECT_EQ(exits, std::vector<int>{0});
     EXPECT_EQ(state->settings.ActiveTab, 3);
     EXPECT_EQ(tabs()->count(), 1);  // only the System service page is left
+    // Removing the tabs selects others in turn; none of them gets a page built while closing.
+    EXPECT_EQ(tabs()->widget(0)->findChildren<QWidget*>(QRegularExpression("^dialog")).size(), 0);
 }
 
 TEST_F(MainWindow, CancelAtTheSaveQuestionKeepsTheWindow) {

@@ -86,6 +86,8 @@ int main(int argc, char* argv[]) {
                 *std::min_element(talvoroMs.begin(), talvoroMs.end()));
     std::printf("  empty main window   %8.1f ms (min %.1f)\n", e,
                 *std::min_element(emptyMs.begin(), emptyMs.end()));
-    std::printf("  ratio               %8.2f\n", t / e);
+    std::printf("  ratio               %8.2f (of the minimums %.2f, less moved by a busy machine)\n", t / e,
+                *std::min_element(talvoroMs.begin(), talvoroMs.end()) /
+                    *std::min_element(emptyMs.begin(), emptyMs.end()));
     return 0;
 }

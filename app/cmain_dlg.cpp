@@ -175,7 +175,10 @@ void CMainDlg::buildMenus() {
     m_commands.clear();
 
     auto* file = m_menuBar->addMenu("File");
-    addCommand(file, kCmdNewSystem, "New system", false);
+    connect(addCommand(file, kCmdNewSystem, "New system", true), &QAction::triggered, this, [this] {
+        auto* config = qobject_cast<CConfig*>(page(kConfigurationTab));  // the tab's own command
+        if (config && config->NewSystem() != 0) refreshAfterLoad();
+    });
     connect(addCommand(file, kCmdOpenSystem, "Open system", true), &QAction::triggered, this, [this] {
         if (OpenSystemDialog() != 0) refreshAfterLoad();
     });
@@ -202,17 +205,15 @@ void CMainDlg::buildMenus() {
             &CMainDlg::OnSettings);
 
     auto* tools = m_menuBar->addMenu("Tools");
-    addCommand(tools, kCmdClearing, "Expanders clearing utility file", false);
-    connect(
-        addCommand(tools, kCmdProtocolLog, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", true),
-        &QAction::triggered, this, [this] {
-            const std::string path = (m_state.programDir / "ProtocolFilt.txt").string();
-            openDocument(path,
-                         "Log-file '" + path + "' hasn't been created, or is inaccessible for reading.");
-        });
-    connect(
-        addCommand(tools, kCmdWavrek, "The utility file Wavrek ", true), &QAction::triggered, this,
-        [this] { startCompanion("Wavrek", true, {wavrekPortArgument()}, "Can't open file ''Wavrek'' !"); });
+    connect(addCommand(tools, kCmdClearing, "Expanders clearing utility file", true), &QAction::triggered, this,
+            &CMainDlg::OnClearingTool);
+    connect(addCommand(tools, kCmdProtocolLog, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", true),
+            &QAction::triggered, this, [this] {
+                const std::string path = (m_state.programDir / "ProtocolFilt.txt").string();
+                openDocument(path, "Log-file '" + path + "' hasn't been created, or is inaccessible for reading.");
+            });
+    connect(addCommand(tools, kCmdWavrek, "The utility file Wavrek ", true), &QAction::triggered, this,
+            [this] { startCompanion("Wavrek", true, {wavrekPortArgument()}, "Can't open file ''Wavrek'' !"); });
     connect(addCommand(tools, kCmdMirrant, "The utility file Mirrant", true), &QAction::triggered, this,
             [this] { startCompanion("Mirrant", true, {}, "Can't open the file ''Mirrant'' !"); });
     connect(

@@ -354,7 +354,8 @@ TEST_F(ConfigNodes, CommentsFromTheListMenuAndByDoubleClick) {
             test::choose(menu, 37);
         });
         tab->OnListContextMenu(list->visualItemRect(list->item(1, 0)).center());
-        EXPECT_EQ(entries, std::vector<std::string>{"cmd37"});
+        // The "Supervision" submenu (no command of its own) comes first.
+        EXPECT_EQ(entries, (std::vector<std::string>{"", "-", "cmd37"}));
     }
     EXPECT_STREQ(model().Comments[0][5], "\xC7\xE0\xEB");
     EXPECT_FALSE(isSaved(model()));
@@ -388,7 +389,8 @@ TEST_F(ConfigNodes, ExpanderRowsOpenTheirSheetFromTheMenuAndByEnter) {
             test::choose(menu, 18);
         });
         tab->OnListContextMenu(list->visualItemRect(list->item(0, 0)).center());
-        EXPECT_EQ(entries, (std::vector<std::string>{"cmd19", "-", "cmd25", "-", "cmd37", "cmd18"}));
+        EXPECT_EQ(entries,
+                  (std::vector<std::string>{"cmd19", "cmd43", "-", "cmd30", "cmd25", "-", "cmd37", "cmd18"}));
     }
     list->selectRow(0);
     list->setFocus();

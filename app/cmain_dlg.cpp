@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopedValueRollback>
 #include <QScreen>
-#include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -20,6 +20,7 @@
 
 #include "app/app_texts.h"
 #include "app/cabout_dlg.h"
+#include "app/tab_icons.h"
 #include "core/model/model_defaults.h"
 #include "editor/ui/cconfig.h"
 #include "monitor/ui/ccontrol_page.h"
@@ -36,6 +37,8 @@ namespace vessari {
 namespace {
 
 constexpr int kTabCount = 5;
+constexpr int kEventsTab = 0;
+constexpr int kConfigurationTab = 1;
 
 // Command ids of menu 131.
 enum Command : int {
@@ -145,7 +148,8 @@ void CMainDlg::runCommandLine() {
 }
 
 void CMainDlg::refreshAfterLoad() {
-    if (auto* config = qobject_cast<CConfig*>(m_tabs->widget(1))) {
+    // A page not built yet shows the model when it is built.
+    if (auto* config = qobject_cast<CConfig*>(builtPage(kConfigurationTab))) {
         config->FillTree();
         config->FillDeviceList();
     }
@@ -172,7 +176,7 @@ void CMainDlg::buildMenus() {
 
     auto* file = m_menuBar->addMenu("File");
     connect(addCommand(file, kCmdNewSystem, "New system", true), &QAction::triggered, this, [this] {
-        auto* config = qobject_cast<CConfig*>(m_tabs->widget(1));
+        auto* config = qobject_cast<CConfig*>(page(kConfigurationTab));  // the tab's own command
         if (config && config->NewSystem() != 0) refreshAfterLoad();
     });
     connect(addCommand(file, kCmdOpenSystem, "Open system", true), &QAction::triggered, this, [this] {
@@ -201,15 +205,18 @@ void CMainDlg::buildMenus() {
             &CMainDlg::OnSettings);
 
     auto* tools = m_menuBar->addMenu("Tools");
-    connect(addCommand(tools, kCmdClearing, "Expanders clearing utility file", true), &QAction::triggered, this,
-            &CMainDlg::OnClearingTool);
-    connect(addCommand(tools, kCmdProtocolLog, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", true),
-            &QAction::triggered, this, [this] {
-                const std::string path = (m_state.programDir / "ProtocolFilt.txt").string();
-                openDocument(path, "Log-file '" + path + "' hasn't been created, or is inaccessible for reading.");
-            });
-    connect(addCommand(tools, kCmdWavrek, "The utility file Wavrek ", true), &QAction::triggered, this,
-            [this] { startCompanion("Wavrek", true, {wavrekPortArgument()}, "Can't open file ''Wavrek'' !"); });
+    connect(addCommand(tools, kCmdClearing, "Expanders clearing utility file", true), &QAction::triggered,
+            this, &CMainDlg::OnClearingTool);
+    connect(
+        addCommand(tools, kCmdProtocolLog, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", true),
+        &QAction::triggered, this, [this] {
+            const std::string path = (m_state.programDir / "ProtocolFilt.txt").string();
+            openDocument(path,
+                         "Log-file '" + path + "' hasn't been created, or is inaccessible for reading.");
+        });
+    connect(
+        addCommand(tools, kCmdWavrek, "The utility file Wavrek ", true), &QAction::triggered, this,
+        [this] { startCompanion("Wavrek", true, {wavrekPortArgument()}, "Can't open file ''Wavrek'' !"); });
     connect(addCommand(tools, kCmdMirrant, "The utility file Mirrant", true), &QAction::triggered, this,
             [this] { startCompanion("Mirrant", true, {}, "Can't open the file ''Mirrant'' !"); });
     connect(
@@ -254,18 +261,50 @@ void CMainDlg::updateFileMenu() {
 
 void CMainDlg::buildPages() {
     const QString texts[kTabCount] = {"Events", "Configuration", "Status", "Link quality", "System service"};
-    const QStyle::StandardPixmap icons[kTabCount] = {QStyle::SP_FileDialogDetailedView,
-                                                     QStyle::SP_ComputerIcon, QStyle::SP_DialogApplyButton,
-                                                     QStyle::SP_DriveNetIcon, QStyle::SP_FileDialogInfoView};
-    QWidget* pages[kTabCount] = {
-        m_eventPage = new CEventPage(m_state, *this, nullptr, nullptr, m_options.executableDir),
-        new CConfig(m_state, *this),
-        new CControlPage(m_state, *this),
-        new CNetPage(m_state, *this),
-        new CServicePage(m_state, *this),
-    };
     const QSignalBlocker block(m_tabs);
-    for (int i = 0; i < kTabCount; ++i) m_tabs->addTab(pages[i], style()->standardIcon(icons[i]), texts[i]);
+    for (int i = 0; i < kTabCount; ++i) {
+        // Each tab holds a frame its page is built into when the tab is first shown.
+        auto* frame = new QWidget;
+        auto* layout = new QVBoxLayout(frame);
+        layout->setContentsMargins(0, 0, 0, 0);
+        m_tabs->addTab(frame, TabIcon(i), texts[i]);
+        m_frames[i] = frame;
+    }
+    // Building the Events page starts the monitoring, which runs whichever tab is shown.
+    page(kEventsTab);
+}
+
+QWidget* CMainDlg::page(int index) {
+    if (index < 0 || index >= kTabCount) return nullptr;
+    if (m_pages[index]) return m_pages[index];
+    QWidget* frame = m_frames[index];
+    if (!frame || m_closing) return nullptr;  // no new page once closing has begun
+    // A page built at start-up set the title it had just been given; built later, it leaves it alone.
+    const QScopedValueRollback building(m_buildingPage, true);
+    switch (index) {
+        case kEventsTab:
+            m_pages[index] = m_eventPage =
+                new CEventPage(m_state, *this, nullptr, nullptr, m_options.executableDir);
+            break;
+        case kConfigurationTab:
+            m_pages[index] = new CConfig(m_state, *this);  // shows the model as it is now
+            break;
+        case 2:
+            m_pages[index] = new CControlPage(m_state, *this);
+            break;
+        case 3:
+            m_pages[index] = new CNetPage(m_state, *this);
+            break;
+        default:
+            m_pages[index] = new CServicePage(m_state, *this);
+            break;
+    }
+    frame->layout()->addWidget(m_pages[index]);
+    return m_pages[index];
+}
+
+QWidget* CMainDlg::builtPage(int index) const {
+    return index >= 0 && index < kTabCount ? m_pages[index].data() : nullptr;
 }
 
 void CMainDlg::SaveSettingsFile() {
@@ -273,6 +312,7 @@ void CMainDlg::SaveSettingsFile() {
 }
 
 void CMainDlg::UpdateTitle() {
+    if (m_buildingPage) return;
     setWindowTitle(QString::fromLocal8Bit(
         formatWindowTitle(m_state.settings.Version, m_state.titleBuffer, isSaved(m_state.model()))));
     if (!m_commands.empty()) updateFileMenu();
@@ -323,7 +363,8 @@ void CMainDlg::selectTab(int index) {
     m_tabs->setFocus();
 }
 
-void CMainDlg::onTabChanged(int) {
+void CMainDlg::onTabChanged(int index) {
+    page(index);
     RecalcPartitionMasks(m_state.model(), m_state.monitor);
 }
 
@@ -488,12 +529,12 @@ bool CMainDlg::CloseSequence() {
     m_closing = true;
     const int selectedTab = m_tabs->currentIndex();
 
-    // Tabs 0..3 are destroyed; the System service page stays.
+    // Tabs 0..3 are destroyed with the pages built in them; the System service page stays.
     for (int i = 3; i >= 0; --i) {
-        QWidget* page = m_tabs->widget(i);
+        QWidget* frame = m_tabs->widget(i);
         m_tabs->removeTab(i);
-        if (page == m_eventPage) m_eventPage = nullptr;
-        delete page;
+        if (i == kEventsTab) m_eventPage = nullptr;
+        delete frame;
     }
 
     auto& s = m_state.settings;

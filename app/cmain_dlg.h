@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -64,6 +66,10 @@ public:
     bool CloseSequence();
 
     QAction* commandAction(int id) const;
+    // The page of tab `index`, built now when it has not been yet (nullptr once its tab is closed).
+    QWidget* page(int index);
+    // The page of tab `index` when it has been built, else nullptr.
+    QWidget* builtPage(int index) const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -103,6 +109,8 @@ private:
     QMenuBar* m_menuBar = nullptr;
     QTabWidget* m_tabs = nullptr;
     QLabel* m_statusLine = nullptr;
+    std::array<QPointer<QWidget>, 5> m_frames;  // what each tab holds
+    std::array<QPointer<QWidget>, 5> m_pages;   // built into their frame when their tab is first shown
     QTimer* m_statusTimer = nullptr;
     std::map<int, QAction*> m_commands;
     // Set while an open or save command runs, its dialogs and messages included.
@@ -116,6 +124,7 @@ private:
     };
     bool m_fileCommandRunning = false;
     bool m_closing = false;
+    bool m_buildingPage = false;
     bool m_linkOkShown = true;
     CEventPage* m_eventPage = nullptr;  // the Events tab, which runs the monitoring exchange
 };

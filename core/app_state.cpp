@@ -11,7 +11,7 @@ AppState::AppState(Clock& clock, MessageService& messages)
     : comPort(clock, messages, settings, monitor),
       m_clock(clock),
       m_messages(messages),
-      m_model(std::make_unique<SystemModel>()) {
+      m_model(std::make_unique_for_overwrite<SystemModel>()) {
     std::memset(m_model.get(), 0, sizeof(SystemModel));
 }
 

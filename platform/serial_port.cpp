@@ -1,4 +1,4 @@
-// Serial port over termios: exclusive open, raw 8N1, and time-outs measured in real time.
+// Serial port over termios: exclusive open, raw 8N1, and time-outs on the real or the virtual clock.
 #include "platform/serial_port.h"
 
 #include <fcntl.h>
@@ -222,7 +222,7 @@ std::size_t SerialPort::write(std::span<const std::uint8_t> bytes) {
 std::size_t SerialPort::read(std::span<std::uint8_t> bytes) {
     std::lock_guard lock(m_mutex);
     if (m_fd < 0 || bytes.empty()) return 0;
-    awaitPeer();
+    if (m_virtualClock) return readVirtual(bytes);
     const auto total =
         SteadyClock::now() + Millis(m_timeouts.readPerByte * bytes.size() + m_timeouts.readConstant);
     std::optional<SteadyClock::time_point> interval;  // starts with the first byte received
@@ -243,9 +243,34 @@ std::size_t SerialPort::read(std::span<std::uint8_t> bytes) {
         if (ready < 0 && errno != EINTR) break;
         if (ready > 0 && (p.revents & POLLIN) == 0) break;  // hang-up or error without data
     }
-    if (m_virtualClock && done > 0) {
-        m_virtualClock->addLineTime(done, m_baud);
-        m_taken += done;
+    return done;
+}
+
+// Once the peer has settled and all it wrote is here, no byte can come before time moves on: a read
+// that is still short waits out its time-out on the virtual clock alone.
+std::size_t SerialPort::readVirtual(std::span<std::uint8_t> bytes) {
+    awaitPeer();
+    const std::uint64_t total =
+        m_virtualClock->now() + m_timeouts.readPerByte * bytes.size() + m_timeouts.readConstant;
+    std::optional<std::uint64_t> interval;  // starts with the first byte received
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::read(m_fd, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+            m_taken += static_cast<std::size_t>(n);
+            m_virtualClock->addLineTime(static_cast<std::size_t>(n), m_baud);
+            if (m_timeouts.readInterval > 0) interval = m_virtualClock->now() + m_timeouts.readInterval;
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN) return done;  // EIO: the other end is gone
+        break;
+    }
+    if (done < bytes.size()) {
+        const std::uint64_t end = interval ? std::min(total, *interval) : total;
+        const std::uint64_t now = m_virtualClock->now();
+        if (end > now) m_virtualClock->advance(end - now);
     }
     return done;
 }

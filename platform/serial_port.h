@@ -37,9 +37,9 @@ public:
         std::uint32_t writeConstant = 80;
     };
 
-    // A virtual clock gets the line time of every byte sent and received. Before a read waits, and
-    // before queued bytes are looked at, its peers settle and the bytes they have written are let
-    // arrive; the time-outs themselves stay real.
+    // A virtual clock gets the line time of every byte sent and received. Before a read, and before
+    // queued bytes are looked at, its peers settle and the bytes they have written are let arrive;
+    // a read's time-outs then pass on the virtual clock, without real waiting.
     explicit SerialPort(Clock& clock);
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
@@ -65,6 +65,7 @@ public:
 private:
     void closeLocked();
     void purgeLocked();
+    std::size_t readVirtual(std::span<std::uint8_t> bytes);
     std::size_t inputQueued() const;
     // Under a virtual clock: the peers settle and what they have written reaches this side.
     void awaitPeer();

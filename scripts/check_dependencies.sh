@@ -7,9 +7,6 @@ cd "$(dirname "$0")/.."
 status=0
 report() { echo "$1: $2"; status=1; }
 
-# quoted includes of one file, one per line
-includes() { sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$1"; }
-
 # forbidden prefixes of quoted includes, by the folder a file lives in
 forbidden_for() {
     case "$1" in
@@ -32,17 +29,31 @@ is_logic() {
     esac
 }
 
-while IFS= read -r file; do
-    for prefix in $(forbidden_for "$file"); do
-        while IFS= read -r inc; do
+# Every include of every file in one pass: "file<TAB>"quoted"" or "file<TAB><Angled>".
+list_includes() {
+    find platform core editor monitor app utilities voicelib sim -type f \( -name '*.h' -o -name '*.cpp' \) \
+        2>/dev/null | sort | xargs -r awk '
+        /^[[:space:]]*#[[:space:]]*include[[:space:]]*"/ { split($0, q, "\""); print FILENAME "\t\"" q[2] "\"" }
+        /^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q/ { sub(/^[[:space:]]*#[[:space:]]*include[[:space:]]*/, ""); print FILENAME "\t" $0 }'
+}
+
+declare -A qt_reported
+while IFS=$'\t' read -r file inc; do
+    if [[ "$inc" == \"* ]]; then
+        inc=${inc#\"}
+        inc=${inc%\"}
+        if [ "$file" != "${forbidden_file:-}" ]; then
+            forbidden_file=$file
+            forbidden=$(forbidden_for "$file")
+        fi
+        for prefix in $forbidden; do
             [[ "$inc" == "$prefix"* ]] && report "$file" "includes \"$inc\" against the dependency direction"
-        done < <(includes "$file")
-    done
-    if is_logic "$file"; then
-        qt=$(grep -nE '^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q' "$file" | head -n 1)
-        [ -n "$qt" ] && report "$file" "a logic folder includes a Qt header (${qt#*:})"
+        done
+    elif is_logic "$file" && [ -z "${qt_reported[$file]:-}" ]; then
+        qt_reported[$file]=1
+        report "$file" "a logic folder includes a Qt header (#include $inc)"
     fi
-done < <(find platform core editor monitor app utilities voicelib sim -type f \( -name '*.h' -o -name '*.cpp' \) 2>/dev/null | sort)
+done < <(list_includes)
 
 [ $status -eq 0 ] && echo "dependency directions: ok"
 exit $status

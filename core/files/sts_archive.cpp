@@ -25,6 +25,38 @@ std::uint32_t adler(std::span<const std::uint8_t> bytes) {
     return static_cast<std::uint32_t>(a);
 }
 
+// Inflates like uncompress() into a buffer of `length` bytes, keeping the first min(length, out.size()) of
+// them in `out` and only counting the rest; `count` is the payload's length. A header may announce fewer
+// bytes than the stream holds: those are the payload, and the caller's length check warns. One byte of room
+// at least tells that apart from a stream that does not inflate.
+bool inflateAnnounced(std::span<const std::uint8_t> stream, std::size_t length, std::span<std::uint8_t> out,
+                      std::size_t& count) {
+    z_stream zs{};
+    if (inflateInit(&zs) != Z_OK) return false;
+    zs.next_in = const_cast<Bytef*>(stream.data());
+    zs.avail_in = static_cast<uInt>(stream.size());
+    const std::size_t room = std::max<std::size_t>(length, 1);
+    const std::size_t keep = std::min(length, out.size());
+    std::array<std::uint8_t, 4096> spill;  // the part past `out`, counted and dropped
+    std::size_t produced = 0;
+    int rc = Z_OK;
+    while (rc == Z_OK && produced < room) {
+        if (produced < keep) {
+            zs.next_out = out.data() + produced;
+            zs.avail_out = static_cast<uInt>(keep - produced);
+        } else {
+            zs.next_out = spill.data();
+            zs.avail_out = static_cast<uInt>(std::min(room - produced, spill.size()));
+        }
+        const uInt before = zs.avail_out;
+        rc = inflate(&zs, Z_NO_FLUSH);
+        produced += before - zs.avail_out;
+    }
+    inflateEnd(&zs);
+    count = std::min(produced, length);
+    return rc == Z_STREAM_END || produced == room;
+}
+
 // Any table serves: the derivation leaves byte 0 of the key buffer zero, so the key string is empty.
 constexpr std::array<std::int8_t, 64> kKeyTable = {
     0x21, 0x4B, 0x13, 0x7A, 0x05, 0x3C, 0x66, 0x1F, 0x48, 0x2D, 0x71, 0x0E, 0x59, 0x34, 0x62, 0x17,
@@ -54,12 +86,28 @@ bool StsArchive::XorWithKey(std::span<std::uint8_t> bytes, const std::string& ke
 
 StsLoadResult StsArchive::Load(std::span<const std::uint8_t> image, const std::string& key) {
     StsLoadResult result;
+    const bool container = image.size() >= 3 && std::memcmp(image.data(), g_StsSignature, 3) == 0;
+    std::uint8_t header[kStsHeaderSize] = {};
+    std::copy_n(image.begin(), std::min(image.size(), kStsHeaderSize), header);
+    result.payload.resize(container ? std::min<std::size_t>(readLe32(header + 4), kStsMaxFileSize)
+                                    : image.size());
+    const StsDecodeResult decoded = LoadInto(image, key, result.payload);
+    result.error = decoded.error;
+    result.container = decoded.container;
+    result.payload.resize(decoded.error == StsError::None ? decoded.count : 0);
+    return result;
+}
+
+StsDecodeResult StsArchive::LoadInto(std::span<const std::uint8_t> image, const std::string& key,
+                                     std::span<std::uint8_t> out) {
+    StsDecodeResult result;
     std::uint8_t header[kStsHeaderSize] = {};
     std::copy_n(image.begin(), std::min(image.size(), kStsHeaderSize),
                 header);  // an empty image copies nothing
     // A raw model's bytes 4 to 7 are model data, not a length.
     if (std::memcmp(header, g_StsSignature, 3) != 0) {
-        result.payload.assign(image.begin(), image.end());
+        result.count = image.size();
+        std::copy_n(image.begin(), std::min(image.size(), out.size()), out.begin());
         return result;
     }
     result.container = true;
@@ -72,26 +120,23 @@ StsLoadResult StsArchive::Load(std::span<const std::uint8_t> image, const std::s
         result.error = StsError::Damaged;
         return result;
     }
-    std::vector<std::uint8_t> stream(image.begin() + kStsHeaderSize, image.end());
+    std::span<const std::uint8_t> stream = image.subspan(kStsHeaderSize);
     const bool scrambled = header[3] == static_cast<std::uint8_t>(StsMode::Scrambled);
-    if (scrambled) XorWithKey(stream, key);
+    std::vector<std::uint8_t> unscrambled;  // only a non-empty key changes the stream
+    if (scrambled && !key.empty()) {
+        unscrambled.assign(stream.begin(), stream.end());
+        XorWithKey(unscrambled, key);
+        stream = unscrambled;
+    }
     if (adler(stream) != readLe32(header + 8)) {
         result.error = scrambled ? StsError::ChecksumMode3 : StsError::Damaged;
         return result;
     }
-    // A header may announce fewer bytes than the stream holds: those are the payload, and the caller's length
-    // check warns. One byte of room at least tells that apart from a stream that does not inflate.
-    std::vector<std::uint8_t> inflated(std::max<std::size_t>(length, 1));
-    uLongf outLength = inflated.size();
-    const int rc = uncompress(inflated.data(), &outLength, stream.data(), static_cast<uLong>(stream.size()));
-    const bool filled = rc == Z_BUF_ERROR && outLength == inflated.size();
-    if (rc != Z_OK && !filled) {
-        // A checksum that matches over a stream that does not inflate is a damaged file too.
+    // A checksum that matches over a stream that does not inflate is a damaged file too.
+    if (!inflateAnnounced(stream, length, out, result.count)) {
+        result.count = 0;
         result.error = StsError::Damaged;
-        return result;
     }
-    inflated.resize(std::min<std::size_t>(outLength, length));
-    result.payload = std::move(inflated);
     return result;
 }
 

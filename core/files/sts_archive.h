@@ -28,10 +28,22 @@ struct StsLoadResult {
     std::vector<std::uint8_t> payload;  // what the container or raw image holds
 };
 
+// What decoding into a caller's buffer found: `count` is the payload's whole length (b), of which the
+// first min(count, buffer size) bytes are in the buffer.
+struct StsDecodeResult {
+    StsError error = StsError::None;
+    bool container = false;
+    std::size_t count = 0;
+};
+
 class StsArchive {
 public:
     // Decodes a file image; a raw image (no signature) is returned as the payload.
     static StsLoadResult Load(std::span<const std::uint8_t> image, const std::string& key);
+    // The same, inflating straight into `out`: the payload's first bytes land there and the rest, up to the
+    // length the header announces, is only counted. Bytes of `out` past the payload are not touched.
+    static StsDecodeResult LoadInto(std::span<const std::uint8_t> image, const std::string& key,
+                                    std::span<std::uint8_t> out);
     // Builds the container of a payload: mode 1 for the empty key, else 3.
     static std::vector<std::uint8_t> Store(std::span<const std::uint8_t> payload, const std::string& key);
     // XORs every byte with every key character in turn; false for an empty key.

@@ -73,10 +73,11 @@ int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
         messages.show(openingError(path, "File is too big."), "Opening error", MsgIcon::Error);
         return 0;
     }
-    std::vector<std::uint8_t> buffer(kStsMaxFileSize, 0);
+    // Only what the file holds is read; nothing here needs to start as zeros.
+    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = ::read(fd, buffer.data() + got, size - got);
+        const ssize_t n = ::read(fd, buffer.get() + got, size - got);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) break;
         got += static_cast<std::size_t>(n);
@@ -88,24 +89,22 @@ int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
     }
 
     // The file is read into a new system first, so a short payload leaves new-system values behind it; the
-    // model in memory is replaced only once the file has loaded.
-    auto model = std::make_unique<SystemModel>();
+    // model in memory is replaced only once the file has loaded. The payload inflates straight into it.
+    const auto model = std::make_unique_for_overwrite<SystemModel>();
     MonitorState scratch;
     NewSystemModel(*model, m_state.random, m_state.settings.Flags, scratch);
+    const std::span<std::uint8_t> modelBytes(reinterpret_cast<std::uint8_t*>(model.get()), kModelSize);
 
-    const StsLoadResult loaded = StsArchive::Load(std::span(buffer.data(), size), BuildStsKey());
+    const StsDecodeResult loaded =
+        StsArchive::LoadInto(std::span(buffer.get(), size), BuildStsKey(), modelBytes);
     if (loaded.error != StsError::None) {
         const auto message = stsErrorMessage(loaded.error);
         messages.show(message.text, "Talvoro", message.errorIcon ? MsgIcon::Error : MsgIcon::None);
         return kOpenAborted;
     }
-    std::size_t count = loaded.payload.size();
-    if (loaded.container || variant == OpenVariant::Dialog) {
-        // An empty payload (an empty file, a header announcing none) copies nothing.
-        std::copy_n(loaded.payload.begin(), std::min(count, kModelSize),
-                    reinterpret_cast<std::uint8_t*>(model.get()));
-    } else {
-        std::memcpy(model.get(), buffer.data(), kModelSize);  // beyond a short raw file: zeros
+    const std::size_t count = loaded.count;
+    if (!loaded.container && variant == OpenVariant::LastSystem && count < kModelSize) {
+        std::fill(modelBytes.begin() + count, modelBytes.end(), 0);  // beyond a short raw file: zeros
     }
 
     std::memcpy(&m_state.model(), model.get(), kModelSize);

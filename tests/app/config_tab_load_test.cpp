@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QPlainTextEdit>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTreeWidget>
 
@@ -45,6 +46,8 @@ protected:
         options.seed = 5;
         options.chooseFile = [this](bool) { return chosenFile; };
         window = std::make_unique<CMainDlg>(*state, options);
+        // The Configuration page is built when its tab is first shown, from the model as it is then.
+        window->findChild<QTabWidget*>("1000")->setCurrentIndex(1);
         tree = window->findChild<QTreeWidget*>("1002");
         list = window->findChild<QTableWidget*>("1005");
         ASSERT_NE(tree, nullptr);

@@ -285,6 +285,10 @@ TEST_F(MainWindowFiles, CloseStoresPlacementAndTabInTheSettingsFile) {
     start();
     EXPECT_EQ(window->geometry(), QRect(40, 30, 800, 600));
     EXPECT_EQ(window->findChild<QTabWidget*>("1000")->currentIndex(), 2);
+    // The start tab's page is built, and the Events page, whose monitoring runs whatever tab is shown.
+    EXPECT_NE(window->builtPage(2), nullptr);
+    EXPECT_NE(window->builtPage(0), nullptr);
+    EXPECT_EQ(window->builtPage(1), nullptr);
     window->CloseSequence();
     ProgramSettings s{};
     const auto bytes = readFile(programDir.path() / "talvoro.ini");

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMenuBar>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -49,9 +50,19 @@ TEST_F(MainWindow, StartsWithFivePagesInOrderAndANewSystem) {
     const char* dialogs[] = {"dialog129", "dialog130", "dialog136", "dialog137", "dialog248"};
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(tabs()->tabText(i).toStdString(), texts[i]);
-        EXPECT_EQ(tabs()->widget(i)->objectName().toStdString(), dialogs[i]);
+        EXPECT_FALSE(tabs()->tabIcon(i).isNull()) << i;
     }
     EXPECT_EQ(tabs()->currentIndex(), 0);
+    // The start tab's page is there; the others are built when their tab is first shown.
+    ASSERT_NE(window->builtPage(0), nullptr);
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(window->builtPage(i), nullptr) << i;
+    for (int i = 0; i < 5; ++i) {
+        tabs()->setCurrentIndex(i);
+        auto* page = tabs()->currentWidget()->findChild<QWidget*>(dialogs[i]);
+        ASSERT_NE(page, nullptr) << dialogs[i];
+        EXPECT_EQ(window->builtPage(i), page);
+        EXPECT_TRUE(page->isVisibleTo(window.get())) << dialogs[i];
+    }
     EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - New...*");
     EXPECT_EQ(window->objectName().toStdString(), "dialog102");
     EXPECT_EQ(state->model().FormatTag, '0');
@@ -137,6 +148,8 @@ TEST_F(MainWindow, ExitOfAnUntouchedSystemAsksNothingAndEndsWithCodeZero) {
     EXPECT_EQ(exits, std::vector<int>{0});
     EXPECT_EQ(state->settings.ActiveTab, 3);
     EXPECT_EQ(tabs()->count(), 1);  // only the System service page is left
+    // Removing the tabs selects others in turn; none of them gets a page built while closing.
+    EXPECT_EQ(tabs()->widget(0)->findChildren<QWidget*>(QRegularExpression("^dialog")).size(), 0);
 }
 
 TEST_F(MainWindow, CancelAtTheSaveQuestionKeepsTheWindow) {
@@ -172,7 +185,8 @@ TEST_F(MainWindow, AboutBoxShowsTheVersion) {
             if (w->objectName() == "dialog100" && w->isVisible()) {
                 EXPECT_EQ(w->windowTitle().toStdString(), "About program Talvoro");
                 auto* text = w->findChild<QLabel*>("aboutText");
-                EXPECT_EQ(text->text().toStdString(), "Radio-system configurating program \nTalvoro, Version 5.10");
+                EXPECT_EQ(text->text().toStdString(),
+                          "Radio-system configurating program \nTalvoro, Version 5.10");
                 static_cast<QDialog*>(w)->accept();
             }
         }

@@ -165,10 +165,34 @@ TEST(SerialPort, VirtualClockGetsTheLineTimeOfBytesBothWays) {
     EXPECT_EQ(port.write(block), block.size());
     EXPECT_EQ(clock.now(), 100u);
     EXPECT_EQ(pty.readAll(block.size()).size(), block.size());
+    // A peer on a virtual clock keeps its ledger, so the port knows what is still on its way.
     ASSERT_EQ(::write(pty.master(), block.data(), block.size()), static_cast<ssize_t>(block.size()));
+    clock.addLineBytes(pty.slave(), VirtualClock::LineDirection::ToPort, block.size());
     std::vector<std::uint8_t> back(block.size());
     EXPECT_EQ(port.read(back), block.size());
     EXPECT_EQ(clock.now(), 200u);
+}
+
+// Under a virtual clock a silent line's time-outs pass on that clock: the total one when nothing
+// comes, the one between bytes after a first part.
+TEST(SerialPort, VirtualClockTimesOutSilentReadsWithoutRealWaiting) {
+    PtyPair pty;
+    VirtualClock clock(0);
+    SerialPort port(clock);
+    ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+    std::array<std::uint8_t, 3> buffer{};
+    const auto start = SteadyClock::now();
+    EXPECT_EQ(port.read(buffer), 0u);
+    EXPECT_EQ(clock.now(), 83u);  // 3 x 1 ms + 80 ms
+
+    const std::array<std::uint8_t, 2> sent{0xAD, 0x00};
+    ASSERT_EQ(::write(pty.master(), sent.data(), sent.size()), 2);
+    clock.addLineBytes(pty.slave(), VirtualClock::LineDirection::ToPort, sent.size());
+    std::vector<std::uint8_t> big(1000);  // total time-out 1080 ms, between bytes 80 ms
+    EXPECT_EQ(port.read(big), 2u);
+    EXPECT_EQ(big[0], 0xAD);
+    EXPECT_EQ(clock.now(), 83u + 80u);  // the two bytes' line time is under a millisecond
+    EXPECT_LT(elapsedMs(start), 80);
 }
 
 TEST(SerialPort, ClosedPortNeitherReadsNorWrites) {

@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -92,6 +93,62 @@ TEST(StsArchive, DamagedContainers) {
         EXPECT_EQ(loaded.error, c.error) << c.name;
         EXPECT_TRUE(loaded.payload.empty()) << c.name;
     }
+}
+
+// A container built by hand: "sts", mode 1, the announced length, Adler-32 of the stream, the stream.
+std::vector<std::uint8_t> container(std::uint32_t announced, const std::vector<std::uint8_t>& stream) {
+    std::vector<std::uint8_t> image = {'s', 't', 's', 1};
+    const uLong a = adler32(adler32(0L, Z_NULL, 0), stream.data(), static_cast<uInt>(stream.size()));
+    for (const uLong v : {static_cast<uLong>(announced), a}) {
+        for (int i = 0; i < 4; ++i) image.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    image.insert(image.end(), stream.begin(), stream.end());
+    return image;
+}
+
+std::vector<std::uint8_t> deflated(const std::vector<std::uint8_t>& payload) {
+    std::vector<std::uint8_t> out(compressBound(static_cast<uLong>(payload.size())));
+    uLongf length = out.size();
+    EXPECT_EQ(compress(out.data(), &length, payload.data(), static_cast<uLong>(payload.size())), Z_OK);
+    out.resize(length);
+    return out;
+}
+
+// Inflating into the caller's buffer keeps what fits, counts the whole payload, leaves the rest of the
+// buffer alone, and refuses what uncompress() into the announced length would refuse.
+TEST(StsArchive, LoadIntoInflatesIntoTheBufferAndCountsTheWholePayload) {
+    std::vector<std::uint8_t> payload(10000);
+    for (std::size_t i = 0; i < payload.size(); ++i) payload[i] = static_cast<std::uint8_t>(i * 7 + i / 300);
+    const auto stream = deflated(payload);
+
+    std::vector<std::uint8_t> small(4000, 0xEE);
+    auto decoded = StsArchive::LoadInto(container(10000, stream), "", small);
+    EXPECT_EQ(decoded.error, StsError::None);
+    EXPECT_TRUE(decoded.container);
+    EXPECT_EQ(decoded.count, 10000u);
+    EXPECT_TRUE(std::equal(small.begin(), small.end(), payload.begin()));
+
+    std::vector<std::uint8_t> big(12000, 0xEE);
+    decoded = StsArchive::LoadInto(container(11000, stream), "", big);  // announces more than it holds
+    EXPECT_EQ(decoded.error, StsError::None);
+    EXPECT_EQ(decoded.count, 10000u);
+    EXPECT_TRUE(std::equal(payload.begin(), payload.end(), big.begin()));
+    EXPECT_EQ(big[10000], 0xEE);
+    EXPECT_EQ(big.back(), 0xEE);
+
+    decoded = StsArchive::LoadInto(container(9999, stream), "", big);  // announces less than it holds
+    EXPECT_EQ(decoded.error, StsError::None);
+    EXPECT_EQ(decoded.count, 9999u);
+
+    const auto truncated = std::vector<std::uint8_t>(stream.begin(), stream.end() - 6);
+    decoded = StsArchive::LoadInto(container(10000, truncated), "", big);
+    EXPECT_EQ(decoded.error, StsError::Damaged);
+    EXPECT_EQ(decoded.count, 0u);
+
+    const auto raw = StsArchive::LoadInto(payload, "", small);
+    EXPECT_FALSE(raw.container);
+    EXPECT_EQ(raw.count, 10000u);
+    EXPECT_TRUE(std::equal(small.begin(), small.end(), payload.begin()));
 }
 
 // A container of "ABCDEF" in one stored deflate block, its header announcing `length` bytes.

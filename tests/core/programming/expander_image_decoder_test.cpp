@@ -385,8 +385,8 @@ TEST_F(RoundTrip, SystemDeviceAreasOfTheCnByMemorySize) {
         auto m = makeModel(0, false);
         m->ExpanderIdentity[0] = identity;
         RomImage rom = writeImage(BuildExpanderImage(*m, 0, false));
-        const std::uint8_t slots[16] = {0x28, 0x21, 0x0C, 0x48};
-        rom.write(kRomSystemDevices, slots);
+        const std::uint8_t systemSlots[16] = {0x28, 0x21, 0x0C, 0x48};
+        rom.write(kRomSystemDevices, systemSlots);
         std::uint8_t block[64];
         for (int k = 0; k <= 21; ++k) {
             std::memset(block, 0x40 + k, sizeof block);

@@ -53,6 +53,10 @@ std::optional<NodeOption> parseNode(const std::string& text) {
 // Nodes belong to a network, static-routing expanders need an address and dynamic ones take none,
 // routers come only with dynamic routing, and the CN is number 0.
 bool consistent(const SimOptions& o) {
+    if (o.voice) {
+        return !o.routing && !o.systemCode && !o.accessCode && !o.identity && !o.subtype && !o.number;
+    }
+    if (o.voiceVersion) return false;
     if (!o.routing) return o.nodes.empty() && o.routers.empty();
     if (o.number) return false;
     const bool dynamic = *o.routing == Routing::Dynamic;
@@ -62,7 +66,28 @@ bool consistent(const SimOptions& o) {
     return dynamic || o.routers.empty();
 }
 
+// "M.mm": major and minor version, 0-255 each.
+std::optional<std::pair<int, int>> parseVersion(const std::string& text) {
+    const auto dot = text.find('.');
+    if (dot == std::string::npos) return std::nullopt;
+    const auto major = parseNumber(text.substr(0, dot).c_str(), 10, 255);
+    const auto minor = parseNumber(text.substr(dot + 1).c_str(), 10, 255);
+    if (!major || !minor) return std::nullopt;
+    return std::pair(static_cast<int>(*major), static_cast<int>(*minor));
+}
+
+bool takeVoiceOption(const std::string& arg, const std::string& value, SimOptions& o) {
+    if (arg == "--voice") {
+        if (value != "calvine-r" && value != "tovn") return false;
+        o.voice = value == "tovn" ? VoiceKind::Tovn : VoiceKind::CalvineR;
+        return true;
+    }
+    o.voiceVersion = parseVersion(value);
+    return o.voiceVersion.has_value();
+}
+
 bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
+    if (arg == "--voice" || arg == "--voice-version") return takeVoiceOption(arg, value, o);
     if (arg == "--system-code") {
         const auto v = parseNumber(value, 16, 0xFFFF);
         if (v) o.systemCode = static_cast<std::uint16_t>(*v);
@@ -107,6 +132,7 @@ const char* const kSimUsage =
     "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
     "[--number N]\n"
     "       vessari-sim --routing static|dynamic [--node N[:D.D.D.D.D]]... [--router R]... [options]\n"
+    "       vessari-sim --voice calvine-r|tovn [--voice-version M.mm]\n"
     "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
     "programs' port lists. Codes and bytes are hexadecimal; the access code is four digits.\n"
     "With --routing the expander is the central node (number 0) of a radio network that reaches\n"
@@ -115,6 +141,8 @@ const char* const kSimUsage =
     "(--node 5:1.3.0.0.0). The central node is cleared unless --system-code is given, and its\n"
     "identity is 58 unless --identity is given; the other nodes hold identity 58, the access\n"
     "code 4725 and the central node's system code.\n"
+    "With --voice it serves a voice device instead: a Calvine-R, or a TOVN with three memory banks\n"
+    "(version 1.05 unless --voice-version is given).\n"
     "SIGUSR1 exchanges the expander on the line for a new, blank one of the same kind (as when the\n"
     "cloning utility's second expander is connected).\n";
 
@@ -139,6 +167,14 @@ void applySimOptions(const SimOptions& o, ExpanderState& s) {
     if (o.subtype) s.setSubtype(*o.subtype);
     if (o.number) s.setNumber(*o.number);
     if (o.routing && !o.identity) s.setIdentity(kNodeIdentity);
+}
+
+void applyVoiceOptions(const SimOptions& o, VoiceDeviceState& s) {
+    s.kind = o.voice.value_or(VoiceKind::CalvineR);
+    if (o.voiceVersion) {
+        s.major = o.voiceVersion->first;
+        s.minor = o.voiceVersion->second;
+    }
 }
 
 bool buildNetwork(const SimOptions& o, SimNetwork& network) {

@@ -10,6 +10,7 @@
 
 #include "sim/expander_state.h"
 #include "sim/sim_network.h"
+#include "sim/voice_device_sim.h"
 
 namespace vessari::sim {
 
@@ -28,6 +29,8 @@ struct SimOptions {
     std::optional<Routing> routing;  // set: the wired expander is the CN of a network
     std::vector<NodeOption> nodes;
     std::vector<int> routers;
+    std::optional<VoiceKind> voice;  // set: a voice device in place of the expander
+    std::optional<std::pair<int, int>> voiceVersion;
 };
 
 extern const char* const kSimUsage;
@@ -37,6 +40,9 @@ std::optional<SimOptions> parseSimOptions(std::span<const std::string> args);
 
 // Codes, identity, subtype and number of the wired expander.
 void applySimOptions(const SimOptions& o, ExpanderState& s);
+
+// Kind and version of a simulated voice device.
+void applyVoiceOptions(const SimOptions& o, VoiceDeviceState& s);
 
 // The nodes around the wired expander; false when two share a number or an address.
 bool buildNetwork(const SimOptions& o, SimNetwork& network);

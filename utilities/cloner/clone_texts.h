@@ -90,5 +90,18 @@ inline constexpr char kSourceRestartUnconfirmed[] = "Расширитель 1 н
 inline constexpr char kTargetCodeUnconfirmed[] =
     "Расширитель 2 не подтвердил смену кода доступа: новый код доступа может быть не установлен.";
 inline constexpr char kTargetRestartUnconfirmed[] = "Расширитель 2 не подтвердил перезапуск.";
+inline constexpr char kLoadHint[] = "Загрузить считанные настройки из файла клонирования";
+inline constexpr char kSaveHint[] = "Сохранить считанные настройки в файл клонирования";
+inline constexpr char kFileExistsStart[] = "Файл ";
+inline constexpr char kFileExistsEnd[] = " уже существует. Заменить его?";
+inline constexpr char kKeyUnusableStart[] = "Параметр CloneCipher в файле ";
+inline constexpr char kKeyUnusableEnd[] =
+    " неверен: нужны 120 шестнадцатеричных цифр. Исправьте или удалите его и запустите утилиту снова.";
+inline constexpr char kOtherSource[] =
+    "К компьютеру подключён не расширитель 1: его настройки не совпадают со считанными. Расширитель не "
+    "изменён.";
+inline constexpr char kOtherKind[] =
+    "Расширитель 2 другого типа, чем расширитель 1: объём памяти настроек не совпадает. Расширитель 2 не "
+    "изменён.";
 
 }  // namespace vessari::clone_texts

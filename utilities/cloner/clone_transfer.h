@@ -44,8 +44,9 @@ public:
 
     bool imageComplete() const { return m_imageComplete; }
     const CloneImage& image() const { return m_image; }
-    // A loaded clone file; the top and kind of stage 1 stay.
-    void replaceImage(const CloneMemory& bytes) { m_image.assign(bytes); }
+    // A loaded clone file; the top and kind of stage 1 stay. Refused, the image unchanged, when it does
+    // not decipher to an expander's settings with this transfer's key.
+    bool replaceImage(const CloneMemory& bytes);
 
     // After a stage that is done: what the expander did not confirm, as one text; empty when all was.
     const std::string& warning() const { return m_warning; }
@@ -64,6 +65,8 @@ private:
     Login changeCode(const AccessCode& oldCode, const AccessCode& newCode, CloneView& view);
     bool restart(CloneView& view);
     bool targetMayBeWritten(CloneView& view);
+    bool isImageSource(std::uint8_t identity, CloneView& view);
+    bool targetTakesImage(CloneView& view);
 
     Result fail(const char* text, CloneView& view);
     void stepProgress(CloneView& view, std::size_t halfBlocksDone);

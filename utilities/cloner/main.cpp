@@ -7,16 +7,22 @@
 #include "platform/qt/user_settings.h"
 #include "utilities/cloner/ui/clone_key_setting.h"
 #include "utilities/cloner/ui/clone_wizard.h"
+#include "utilities/common/ui/qt_translations.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Mirrant");
+    // The program speaks only Russian; Qt's own buttons and dialogs follow it.
+    const auto translation = vessari::installQtTranslations(QLocale(QLocale::Russian, QLocale::Russia));
 
     vessari::QtMessageService messages;
+    const auto key = vessari::readCloneKeySetting(*vessari::openUserSettings("Mirrant"), messages);
+    if (!key) return 1;
+
     vessari::CloneWizard::Options options;
     options.clock = &vessari::systemClock();
     options.messages = &messages;
-    options.key = vessari::readCloneKeySetting(*vessari::openUserSettings("Mirrant"));
+    options.key = *key;
     options.enumeratePorts = vessari::EnumSerialPorts;
 
     vessari::CloneWizard window(options);

@@ -123,6 +123,60 @@ TEST(CloneImage, RefusesAddressesOutsideTheImage) {
     EXPECT_THROW(image.plainBlock(0x6010, defaultCloneKey()), std::out_of_range);
 }
 
+// The image stage 1 makes of `memory` (indexed from 0x6000) up to `top`, enciphered with `key`.
+CloneImage imageOf(const CloneMemory& memory, const CloneKey& key, std::uint32_t top = 0x8000) {
+    CloneImage image;
+    for (std::uint32_t a = 0x6000; a < top; a += 64) {
+        Block plain;
+        std::copy_n(memory.begin() + (a - 0x6000), 64, plain.begin());
+        if (a >= 0x6800 && a < 0x7600) plain.fill(0xFF);
+        image.storeBlock(a, plain, key);
+    }
+    return image;
+}
+
+TEST(CloneImage, HoldsSettingsOnlyWithTheIdentityBlockOfAProgrammedOrClearedExpander) {
+    struct Case {
+        std::array<std::uint8_t, 8> identity;
+        bool holds;
+    };
+    const Case cases[] = {
+        {{0x12, 0x34, 0x21, 0x00, 0x33, 0x00, 0x01, 0x03}, true},   // first expander type
+        {{0x12, 0x34, 0x31, 0x00, 0xEE, 0x00, 0x01, 0x0F}, true},   // router, channel 14
+        {{0x12, 0x34, 0x21, 0x00, 0x34, 0x00, 0x01, 0x0F}, false},  // byte 4 nibbles differ
+        {{0x12, 0x34, 0x21, 0x00, 0x33, 0x00, 0x01, 0x0D}, false},  // byte 7 bit 1 clear
+        {{0x12, 0x34, 0x21, 0x00, 0x33, 0x00, 0x01, 0x0E}, false},  // byte 7 bit 0 clear
+        {{0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C}, true},   // cleared by cloning
+        {{0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08}, true},   // cleared by the clearing
+        {{0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04}, false},
+        {{0xFF, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0C}, false},
+    };
+    for (const auto& c : cases) {
+        CloneMemory memory = BuildBlankTemplate();
+        std::copy(c.identity.begin(), c.identity.end(), memory.begin());
+        EXPECT_EQ(imageOf(memory, defaultCloneKey()).holdsSettings(defaultCloneKey()), c.holds)
+            << std::hex << int(c.identity[4]) << " " << int(c.identity[7]);
+        // The smallest memory leaves the image's top blocks as the buffer held them.
+        EXPECT_EQ(imageOf(memory, defaultCloneKey(), 0x78C0).holdsSettings(defaultCloneKey()), c.holds);
+    }
+}
+
+TEST(CloneImage, AnImageOfAnotherKeyOrWithDataWhereNothingIsCopiedHoldsNoSettings) {
+    CloneMemory memory = BuildBlankTemplate();
+    memory[4] = 0x55;
+    memory[7] = 0x0F;
+    CloneKey other = defaultCloneKey();
+    other.key[3] ^= 1;
+    EXPECT_TRUE(imageOf(memory, other).holdsSettings(other));
+    EXPECT_FALSE(imageOf(memory, other).holdsSettings(defaultCloneKey()));
+
+    CloneImage image = imageOf(memory, defaultCloneKey());
+    Block block = image.plainBlock(0x75C0, defaultCloneKey());
+    block[63] = 0xFE;
+    image.storeBlock(0x75C0, block, defaultCloneKey());
+    EXPECT_FALSE(image.holdsSettings(defaultCloneKey()));
+}
+
 TEST(CloneCrc16, IsTheXmodemChecksum) {
     const std::string check = "123456789";
     EXPECT_EQ(CloneCrc16({reinterpret_cast<const std::uint8_t*>(check.data()), check.size()}), 0x31C3);

@@ -49,6 +49,8 @@ void programUnit(sim::ExpanderSim& device, std::uint8_t identity, std::uint16_t 
             s.memory.setRom(a, static_cast<std::uint8_t>(seed + 13 * a + (a >> 8)));
         }
         s.setSystemCode(0x1234);
+        s.memory.setRom(0x6004, 0x33);  // channel 3
+        s.memory.setRom(0x6007, 0x0F);
     });
 }
 
@@ -83,8 +85,9 @@ protected:
         ASSERT_TRUE(target.ok());
     }
 
-    CloneTransfer::Result stage1(std::uint16_t code) {
-        EXPECT_TRUE(link.open(source.portPath(), "COM1"));
+    CloneTransfer::Result stage1(std::uint16_t code) { return stage1On(source, code); }
+    CloneTransfer::Result stage1On(sim::SimulatedExpander& unit, std::uint16_t code) {
+        EXPECT_TRUE(link.open(unit.portPath(), "COM1"));
         const auto result = transfer.readSource(code, view);
         link.close();
         return result;
@@ -181,7 +184,8 @@ TEST_F(CloneTransferTest, StageTwoWritesTheImageTopDownAndGivesTheTargetTheSourc
 
     const auto frames = wire(target);
     EXPECT_EQ(frames[0], (Bytes{0xDA, 0x04, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x44}));
-    EXPECT_EQ(frames[1], (Bytes{0xDA, 0x03, 0x01, 0x60, 0x00, 0x40, 0xF8}));
+    EXPECT_EQ(frames[1], (Bytes{0xDA, 0x03, 0x00, 0x00, 0x4C, 0x01, 0x94}));
+    EXPECT_EQ(frames[2], (Bytes{0xDA, 0x03, 0x01, 0x60, 0x00, 0x40, 0xF8}));
     const auto writes = framesWithCommand(frames, 0x03);
     ASSERT_EQ(writes.size(), 128u);
     for (std::size_t i = 0; i < 128; ++i) EXPECT_EQ(addressOf(writes[i]), 0x7FC0 - 64 * i);
@@ -249,13 +253,16 @@ TEST_F(CloneTransferTest, ASourceThatFallsSilentWhileBeingClearedLeavesAComplete
     const auto file = (dir.path() / "source.cln").string();
     ASSERT_EQ(saveCloneFile(file, transfer.image().bytes()), 0);
 
-    // A repeated stage 1 clears what is left without reading the half-cleared source again.
+    // A repeated stage 1 clears what is left without reading the half-cleared source again: only its
+    // first block, to know it.
     source.device().withFaults([](sim::FaultPlan& f) { f.clear(); });
     source.device().clearRequests();
     view.beforeAttempt = nullptr;
     const CloneMemory imageBefore = transfer.image().bytes();
     EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
-    EXPECT_TRUE(framesWithCommand(wire(source), 0x01).empty());
+    const auto reads = framesWithCommand(wire(source), 0x01);
+    ASSERT_EQ(reads.size(), 1u);
+    EXPECT_EQ(addressOf(reads[0]), 0x6000u);
     EXPECT_EQ(transfer.image().bytes(), imageBefore);
     const CloneMemory blank = BuildBlankTemplate();
     EXPECT_EQ(settingsMemory(source.device(), 0x8000), Bytes(blank.begin(), blank.end()));
@@ -267,6 +274,107 @@ TEST_F(CloneTransferTest, ASourceThatFallsSilentWhileBeingClearedLeavesAComplete
     target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
     ASSERT_EQ(stage2(0x1234), CloneTransfer::Result::Done);
     EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
+}
+
+// How far the first clearing of the source got before the source fell silent: no block, or four.
+class RepeatedStageOneTest : public CloneTransferTest, public ::testing::WithParamInterface<std::size_t> {};
+
+TEST_P(RepeatedStageOneTest, ClearsOnlyTheExpanderWhoseImageIsHeld) {
+    const std::size_t cleared = GetParam();
+    programUnit(source.device(), 0x41, 0x1234, 11);
+    if (cleared == 0)
+        silenceAfter(0x01, 128);
+    else
+        silenceAfter(0x03, cleared);
+    ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Failed);
+    ASSERT_TRUE(transfer.imageComplete());
+    view.beforeAttempt = nullptr;
+    const CloneMemory image = transfer.image().bytes();
+
+    // Another expander on the line, of the same kind and then of a smaller one: refused untouched.
+    for (const std::uint8_t identity : {0x41, 0x12}) {
+        programUnit(target.device(), identity, 0x1234, 99);
+        const Bytes before = settingsMemory(target.device(), 0x8000);
+        target.device().clearRequests();
+        messages.clear();
+        EXPECT_EQ(stage1On(target, 0x1234), CloneTransfer::Result::Failed);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text,
+                  "К компьютеру подключён не расширитель 1: его настройки не совпадают со считанными. "
+                  "Расширитель не изменён.");
+        EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
+        EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+        const auto frames = wire(target);
+        EXPECT_TRUE(framesWithCommand(frames, 0x03).empty());
+        EXPECT_EQ(framesWithCommand(frames, 0x07).size(), 1u);  // its login only
+        EXPECT_EQ(settingsMemory(target.device(), 0x8000), before);
+        EXPECT_EQ(codeOf(target.device()), makeAccessCode(0x1234));
+        EXPECT_EQ(transfer.image().bytes(), image);
+    }
+
+    // The source itself is cleared.
+    source.device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+    messages.clear();
+    EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+    const CloneMemory blank = BuildBlankTemplate();
+    EXPECT_EQ(settingsMemory(source.device(), 0x8000), Bytes(blank.begin(), blank.end()));
+    EXPECT_EQ(codeOf(source.device()), kDefaultAccessCode);
+}
+
+INSTANTIATE_TEST_SUITE_P(ClearedBlocks, RepeatedStageOneTest, ::testing::Values(0, 4));
+
+TEST_F(CloneTransferTest, StageTwoRefusesATargetWithAnotherMemorySizeBeforeWritingAnything) {
+    programUnit(source.device(), 0x41, 0x4725, 5);
+    const Bytes original = settingsMemory(source.device(), 0x8000);
+    ASSERT_EQ(stage1(0x4725), CloneTransfer::Result::Done);
+
+    for (const std::uint8_t identity : {0x12, 0x21}) {
+        target.device().withState([&](sim::ExpanderState& s) {
+            s.memory.clearSettings();
+            s.setIdentity(identity);
+        });
+        const Bytes before = settingsMemory(target.device(), 0x8000);
+        target.device().clearRequests();
+        messages.clear();
+        EXPECT_EQ(stage2(0x4725), CloneTransfer::Result::Failed);
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text,
+                  "Расширитель 2 другого типа, чем расширитель 1: объём памяти настроек не совпадает. "
+                  "Расширитель 2 не изменён.");
+        EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
+        const auto frames = wire(target);
+        ASSERT_EQ(frames.size(), 2u);
+        EXPECT_EQ(frames[1], (Bytes{0xDA, 0x03, 0x00, 0x00, 0x4C, 0x01, 0x94}));
+        EXPECT_EQ(settingsMemory(target.device(), 0x8000), before);
+        EXPECT_EQ(view.progress, 0);
+    }
+
+    // Another kind with as much memory takes the image.
+    target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x51); });
+    messages.clear();
+    EXPECT_EQ(stage2(0x4725), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
+}
+
+TEST_F(CloneTransferTest, AnImageOfAnotherKeyIsNotTaken) {
+    programUnit(source.device(), 0x41, 0x4725, 5);
+    ASSERT_EQ(stage1(0x4725), CloneTransfer::Result::Done);
+    const CloneMemory own = transfer.image().bytes();
+
+    CloneKey otherKey = defaultCloneKey();
+    otherKey.key = {0x1111, 0x2222, 0x3333, 0x4444};
+    CloneTransfer other{link, messages, otherKey};
+    programUnit(target.device(), 0x41, 0x4725, 6);
+    ASSERT_TRUE(link.open(target.portPath(), "COM1"));
+    ASSERT_EQ(other.readSource(0x4725, view), CloneTransfer::Result::Done);
+    link.close();
+
+    EXPECT_FALSE(transfer.replaceImage(other.image().bytes()));
+    EXPECT_EQ(transfer.image().bytes(), own);
+    EXPECT_TRUE(other.replaceImage(other.image().bytes()));
+    EXPECT_TRUE(transfer.replaceImage(own));
 }
 
 TEST_F(CloneTransferTest, AWrongCodeEndsTheStageAtOnce) {
@@ -333,7 +441,7 @@ TEST_F(CloneTransferTest, AProgrammedTargetIsWrittenOnlyWhenTheUserAgrees) {
     messages.answer(MsgAnswer::Yes);
     EXPECT_EQ(stage2(0x4725), CloneTransfer::Result::Done);
     const auto frames = wire(target);
-    EXPECT_EQ(frames[2], frames[0]);  // logged in again after the question
+    EXPECT_EQ(frames[3], frames[0]);  // logged in again after the question
     EXPECT_EQ(framesWithCommand(frames, 0x03).size(), 128u);
 }
 

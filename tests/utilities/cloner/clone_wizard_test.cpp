@@ -30,6 +30,8 @@
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 #include "utilities/cloner/blank_template.h"
+#include "utilities/cloner/clone_file.h"
+#include "utilities/cloner/clone_image.h"
 #include "utilities/cloner/ui/clone_wizard.h"
 
 namespace vessari {
@@ -43,11 +45,17 @@ class CloneWizardTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(unit.ok());
+        wizard = std::make_unique<CloneWizard>(optionsWithPorts());
+        wizard->show();
+    }
+
+    CloneWizard::Options optionsWithPorts() {
         CloneWizard::Options options;
         options.clock = &clock;
         options.messages = &messages;
         options.key = defaultCloneKey();
         options.enumeratePorts = [this](std::vector<SerialPortInfo>& list) {
+            if (!simulatorAnnounced) return;
             SerialPortInfo sim;
             sim.devicePath = unit.portPath();
             sim.friendlyName = "Simulated expander (" + deviceNameOfPath(unit.portPath()) + ")";
@@ -59,8 +67,7 @@ protected:
         };
         options.chooseSavePath = [this](QWidget*) { return savePath; };
         options.chooseOpenPath = [this](QWidget*) { return openPath; };
-        wizard = std::make_unique<CloneWizard>(options);
-        wizard->show();
+        return options;
     }
 
     template <class T>
@@ -82,11 +89,10 @@ protected:
         find<QPushButton>("startNext")->click();
     }
     void chooseSimulator() { find<QComboBox>("portBox")->setCurrentIndex(8); }
+    // As a person does it: clear the tick, then type over what the box holds.
     void typeCode(const char* digits) {
-        find<QCheckBox>("defaultCode")->setChecked(false);
-        auto* box = find<QLineEdit>("codeBox");
-        box->clear();
-        QTest::keyClicks(box, digits);
+        find<QCheckBox>("defaultCode")->click();
+        QTest::keyClicks(find<QLineEdit>("codeBox"), digits);
     }
     void programSource(std::uint8_t identity, std::uint16_t code) {
         unit.device().withState([&](sim::ExpanderState& s) {
@@ -94,6 +100,8 @@ protected:
             s.accessCode = makeAccessCode(code);
             for (std::uint32_t a = 0x6000; a < 0x8000; ++a)
                 s.memory.setRom(a, static_cast<std::uint8_t>(a * 7 + 1));
+            s.memory.setRom(0x6004, 0x55);  // channel 5
+            s.memory.setRom(0x6007, 0x4B);
         });
     }
     // The expander on the port is exchanged for a new, blank one of the same kind.
@@ -117,6 +125,7 @@ protected:
     test::ScriptedMessages messages;
     sim::SimulatedExpander unit{clock};
     test::TempDir dir;
+    bool simulatorAnnounced = true;
     QString savePath;
     QString openPath;
     std::unique_ptr<CloneWizard> wizard;
@@ -163,9 +172,14 @@ TEST_F(CloneWizardTest, StageOneOffersEightComPortsThenTheFoundOnesAndTheDefault
     EXPECT_EQ(code->echoMode(), QLineEdit::Password);
     EXPECT_EQ(code->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, code), '*');
     EXPECT_EQ(code->toolTip().toStdString(), "Наберите код доступа к расширителю (по умолчанию код - 4725)");
-    byDefault->setChecked(false);
+    byDefault->click();
     EXPECT_TRUE(code->isEnabled());
-    byDefault->setChecked(true);
+    QTest::keyClicks(code, "19");
+    EXPECT_EQ(code->text(), "19");
+    QTest::keyClicks(code, "38");
+    EXPECT_EQ(code->text(), "1938");
+    byDefault->click();
+    EXPECT_FALSE(code->isEnabled());
     EXPECT_EQ(code->text(), "4725");
 
     auto* next = find<QPushButton>("stage1Next");
@@ -186,7 +200,7 @@ TEST_F(CloneWizardTest, ACodeOfFewerThanFourDigitsAndAPortThatDoesNotOpenStopBef
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
 
     messages.clear();
-    typeCode("1234");
+    find<QCheckBox>("defaultCode")->click();
     find<QComboBox>("portBox")->setCurrentIndex(9);
     find<QPushButton>("stage1Next")->click();
     ASSERT_EQ(messages.shown().size(), 1u);
@@ -226,11 +240,30 @@ TEST_F(CloneWizardTest, ClonesOneExpanderIntoAnotherThroughAFile) {
     EXPECT_TRUE(wizard->isVisible());
     messages.clear();
 
-    savePath = QString::fromStdString((dir.path() / "dump").string());
-    find<QToolButton>("saveButton")->click();
+    EXPECT_EQ(find<QToolButton>("saveButton")->toolTip().toStdString(),
+              "Сохранить считанные настройки в файл клонирования");
+    EXPECT_EQ(find<QToolButton>("loadButton")->toolTip().toStdString(),
+              "Загрузить считанные настройки из файла клонирования");
+    // The name "dump" becomes dump.cln; a file of that name is replaced only when the user agrees.
     const auto file = dir.path() / "dump.cln";
-    ASSERT_TRUE(std::filesystem::exists(file));
+    std::ofstream(file) << "older";
+    savePath = QString::fromStdString((dir.path() / "dump").string());
+    messages.answer(MsgAnswer::No);
+    find<QToolButton>("saveButton")->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Файл " + file.string() + " уже существует. Заменить его?");
+    EXPECT_EQ(messages.shown()[0].caption, "Подтверждение");
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(std::filesystem::file_size(file), 5u);
+    messages.answer(MsgAnswer::Yes);
+    find<QToolButton>("saveButton")->click();
     EXPECT_EQ(std::filesystem::file_size(file), 32776u);
+    // The dialog itself asked about a name it was given whole.
+    messages.clear();
+    savePath = QString::fromStdString(file.string());
+    find<QToolButton>("saveButton")->click();
+    EXPECT_TRUE(messages.texts().empty());
     struct stat st {};
     ::stat(file.c_str(), &st);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
@@ -275,6 +308,57 @@ TEST_F(CloneWizardTest, ClonesOneExpanderIntoAnotherThroughAFile) {
     exit->click();
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(CloneWizardTest, APortThatAppearsBeforeStageOneIsShownIsOffered) {
+    simulatorAnnounced = false;
+    wizard = std::make_unique<CloneWizard>(optionsWithPorts());
+    wizard->show();
+    simulatorAnnounced = true;
+    goToStage1();
+    auto* ports = find<QComboBox>("portBox");
+    ASSERT_EQ(ports->count(), 10);
+    EXPECT_TRUE(ports->itemText(8).startsWith("Simulated expander (pts/"));
+}
+
+TEST_F(CloneWizardTest, AFileOfAnotherKeyIsDamagedAndTheImageOfStageOneIsWritten) {
+    programSource(0x41, 0x4725);
+    const Bytes original = memory(0x8000);
+    goToStage1();
+    chooseSimulator();
+    find<QPushButton>("stage1Next")->click();
+    ASSERT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+
+    // The same settings, saved by a program with another key: the checksum holds, the content is noise.
+    CloneKey otherKey = defaultCloneKey();
+    otherKey.key = {0x0102, 0x0304, 0x0506, 0x0708};
+    CloneImage foreign;
+    for (std::uint32_t a = 0x6000; a < 0x8000; a += 64) {
+        std::array<std::uint8_t, 64> block;
+        std::copy_n(original.begin() + (a - 0x6000), 64, block.begin());
+        if (a >= 0x6800 && a < 0x7600) block.fill(0xFF);
+        foreign.storeBlock(a, block, otherKey);
+    }
+    const auto file = dir.path() / "foreign.cln";
+    ASSERT_EQ(saveCloneFile(file.string(), foreign.bytes()), 0);
+    CloneMemory checked;
+    ASSERT_EQ(loadCloneFile(file.string(), checked), CloneFileStatus::Ok);
+
+    openPath = QString::fromStdString(file.string());
+    find<QToolButton>("loadButton")->click();
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Файл повреждён!!!");
+    EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(find<QPushButton>("stage2Next")->isEnabled());
+
+    messages.clear();
+    connectBlankTarget(0x41);
+    find<QPushButton>("stage2Next")->click();
+    EXPECT_TRUE(messages.texts().empty());
+    Bytes copy = original;
+    for (std::size_t o = 0x800; o < 0x1600; ++o) copy[o] = 0xFF;
+    EXPECT_EQ(memory(0x8000), copy);
 }
 
 TEST_F(CloneWizardTest, AClearingThatFailsStillLetsTheUserGoOnWithTheCompleteImage) {

@@ -21,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <cstring>
+#include <filesystem>
 
 #include "core/model/access_code.h"
 #include "utilities/cloner/clone_file.h"
@@ -143,7 +144,6 @@ QWidget* CloneWizard::buildStage1Page() {
     auto* portLayout = new QVBoxLayout(portGroup);
     m_portBox = named(new QComboBox, "portBox");
     m_portBox->setToolTip(qs(texts::kPortHint));
-    fillUtilityPortBox(*m_portBox, kFixedPorts, m_options.enumeratePorts);
     portLayout->addWidget(m_portBox);
     settings->addWidget(portGroup);
 
@@ -185,8 +185,10 @@ QWidget* CloneWizard::buildStage2Page() {
     auto* files = new QHBoxLayout;
     m_load = named(new QToolButton, "loadButton");
     m_load->setIcon(style()->standardIcon(QStyle::SP_DialogOpenButton));
+    m_load->setToolTip(qs(texts::kLoadHint));
     m_save = named(new QToolButton, "saveButton");
     m_save->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
+    m_save->setToolTip(qs(texts::kSaveHint));
     files->addWidget(m_load);
     files->addWidget(m_save);
     files->addStretch();
@@ -220,6 +222,8 @@ QWidget* CloneWizard::buildEndPage() {
 }
 
 void CloneWizard::showPage(Page page) {
+    // A port that appeared since the program started (an adapter plugged in, a simulator) is offered.
+    if (page == kStage1) fillUtilityPortBox(*m_portBox, kFixedPorts, m_options.enumeratePorts);
     for (int i = 0; i < m_pages->count(); ++i) m_pages->setTabVisible(i, i == page);
     m_pages->setCurrentIndex(page);
 }
@@ -235,7 +239,9 @@ void CloneWizard::onDefaultCodeToggled(bool ticked) {
         m_codeBox->setText(defaultCodeDigits());
         return;
     }
+    // The box is full: what the user types replaces the default code.
     m_codeBox->setFocus();
+    m_codeBox->selectAll();
 }
 
 void CloneWizard::onPortChosen(int index) {
@@ -338,11 +344,11 @@ void CloneWizard::onLoad() {
         m_messages.show(texts::kFileTooLong, texts::kAppTitle, MsgIcon::Error);
         return;
     }
-    if (status != CloneFileStatus::Ok) {
+    // A file enciphered with another key passes its checksum but deciphers to noise.
+    if (status != CloneFileStatus::Ok || !m_transfer.replaceImage(bytes)) {
         m_messages.show(texts::kDamagedFile, texts::kAppTitle, MsgIcon::Error);
         return;
     }
-    m_transfer.replaceImage(bytes);
     m_stage2Next->setEnabled(true);
 }
 
@@ -350,10 +356,20 @@ void CloneWizard::onSave() {
     const QString chosen = m_options.chooseSavePath(this);
     if (chosen.isEmpty()) return;
     const std::string path = cloneFileName(chosen.toStdString());
+    if (!mayReplace(chosen.toStdString(), path)) return;
     const int error = saveCloneFile(path, m_transfer.image().bytes());
     if (error == 0) return;
     m_messages.show(texts::kSaveFailed + path + ": " + std::strerror(error), texts::kAppTitle,
                     MsgIcon::Error);
+}
+
+// The save dialog asked about the name it was given; a file that name became with ".cln" is asked
+// about here.
+bool CloneWizard::mayReplace(const std::string& chosen, const std::string& path) {
+    std::error_code error;
+    if (path == chosen || !std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
+    return m_messages.show(texts::kFileExistsStart + path + texts::kFileExistsEnd, texts::kConfirmCaption,
+                           MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
 }
 
 void CloneWizard::closeEvent(QCloseEvent* event) {

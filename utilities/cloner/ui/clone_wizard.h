@@ -63,6 +63,7 @@ private:
     void onStage2Next();
     void onLoad();
     void onSave();
+    bool mayReplace(const std::string& chosen, const std::string& path);
 
     bool openPort();
     void runEnded(QProgressBar* bar);

@@ -1,24 +1,17 @@
 // Transfers between the PC and the voice device.
 #include "voicelib/device_transfer.h"
 
-#include <cstdio>
-
 #include "voicelib/bank_file.h"
 #include "voicelib/file_bytes.h"
 #include "voicelib/message_composer.h"
 #include "voicelib/message_loader.h"
+#include "voicelib/message_timing.h"
 
 namespace vessari::voice {
 namespace {
 
 constexpr std::uint32_t kRereadPauseMs = 100;
 constexpr std::uint32_t kNoBankPauseMs = 500;
-
-std::string format(const std::string& pattern, int value) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern.c_str(), value);
-    return text;
-}
 
 }  // namespace
 
@@ -63,7 +56,7 @@ void DeviceTransfer::stepDone(int done, int total) {
     m_view.stepProgress();
     const auto elapsed = m_link.clock().now() - m_started;
     const auto left = static_cast<long long>(elapsed) / done * (total - done) / 1000;
-    m_view.setTimeLeft(format(m_texts(text_id::kTimeLeft), static_cast<int>(left)));
+    m_view.setTimeLeft(formatNumber(m_texts(text_id::kTimeLeft), static_cast<int>(left)));
 }
 
 long DeviceTransfer::ReadDeviceMessage(int slot) {

@@ -70,6 +70,16 @@ int CComPort::Close() {
     return 0;
 }
 
+void CComPort::NoteLoginRefused() {
+    std::lock_guard lock(m_mutex);
+    m_loginRefusedAt = m_clock.now();
+}
+
+std::optional<std::uint64_t> CComPort::LastLoginRefusal() const {
+    std::lock_guard lock(m_mutex);
+    return m_loginRefusedAt;
+}
+
 bool CComPort::IsOpen() const {
     std::lock_guard lock(m_mutex);
     return m_open;

@@ -4,11 +4,12 @@
 #include <array>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <span>
 
+#include "core/files/program_settings.h"
 #include "core/link/link_protocol.h"
 #include "core/model/monitor_state.h"
-#include "core/files/program_settings.h"
 #include "platform/clock.h"
 #include "platform/message_service.h"
 #include "platform/serial_port.h"
@@ -73,6 +74,11 @@ public:
 
     int DeviceMode() const { return m_monitor.DeviceMode.load(); }
 
+    // The expander refused a login for its code now: it starts its login pause (expander_session.h).
+    void NoteLoginRefused();
+    // When it last did, on the clock; nothing when it never did.
+    std::optional<std::uint64_t> LastLoginRefusal() const;
+
     Clock& clock() { return m_clock; }
     MessageService& messages() { return m_messages; }
 
@@ -96,6 +102,7 @@ private:
     SerialPort m_port;
     mutable std::recursive_mutex m_mutex;
     bool m_open = false;
+    std::optional<std::uint64_t> m_loginRefusedAt;
     std::array<std::uint8_t, kLinkBufferSize> m_send{};
     std::array<std::uint8_t, kLinkBufferSize> m_receive{};
 };

@@ -45,6 +45,16 @@ int writeMemory(CComPort& port, std::uint8_t command, std::uint16_t address,
     return exchange(port, request, answer);
 }
 
+int login(CComPort& port, const AccessCodeBytes& code, const AccessCodeBytes* newCode) {
+    std::vector<std::uint8_t> request{EXP_CMD_LOGIN};
+    request.insert(request.end(), std::begin(code), std::end(code));
+    if (newCode) request.insert(request.end(), std::begin(*newCode), std::end(*newCode));
+    std::array<std::uint8_t, 1> answer{};
+    const int result = exchange(port, request, answer);
+    if (result == kLinkDenied) port.NoteLoginRefused();
+    return result;
+}
+
 }  // namespace
 
 bool PollExpander(CComPort& port, const PollOptions& options) {
@@ -56,7 +66,11 @@ bool PollExpander(CComPort& port, const PollOptions& options) {
         const int result = port.TransactDefault(kPoll, answer, 2, received);
         if (result == kTransactOk && isPresent(received, answer[0])) return true;
         if (result == kTransactNoAnswer) budget -= kPollSilentCost;
-        port.clock().sleep(options.pauseMs);
+        if (options.pause) {
+            options.pause(options.pauseMs);
+        } else {
+            port.clock().sleep(options.pauseMs);
+        }
         budget -= 1;
         if (options.betweenAttempts && !options.betweenAttempts(budget)) budget = 0;
         if (budget <= 0) break;
@@ -66,15 +80,26 @@ bool PollExpander(CComPort& port, const PollOptions& options) {
     return false;
 }
 
+int LoginWithCode(CComPort& port, const AccessCodeBytes& code) {
+    return login(port, code, nullptr);
+}
+
+int LoginChangingCode(CComPort& port, const AccessCodeBytes& code, const AccessCodeBytes& newCode) {
+    return login(port, code, &newCode);
+}
+
+std::uint32_t LoginPauseRemaining(CComPort& port) {
+    const auto refused = port.LastLoginRefusal();
+    if (!refused) return 0;
+    const std::uint64_t elapsed = port.clock().now() - *refused;
+    return elapsed >= kLoginPauseMs ? 0 : static_cast<std::uint32_t>(kLoginPauseMs - elapsed);
+}
+
 int LoginWithCodes(CComPort& port, AccessCodeBytes& code, AccessCodeBytes& newCode,
                    std::uint32_t& stateWord) {
-    const bool change = ExpanderStateBits::CodeChangePending::test(stateWord);
-    std::vector<std::uint8_t> request{EXP_CMD_LOGIN};
-    request.insert(request.end(), std::begin(code), std::end(code));
-    if (change) request.insert(request.end(), std::begin(newCode), std::end(newCode));
-    std::array<std::uint8_t, 1> answer{};
-    const int result = exchange(port, request, answer);
-    if (result == kLinkOk && change) {
+    if (!ExpanderStateBits::CodeChangePending::test(stateWord)) return LoginWithCode(port, code);
+    const int result = LoginChangingCode(port, code, newCode);
+    if (result == kLinkOk) {
         std::memcpy(code, newCode, sizeof code);
         ExpanderStateBits::CodeChangePending::assign(stateWord, 0);
     }

@@ -21,14 +21,29 @@ struct PollOptions {
     std::function<bool(int budget)> betweenAttempts;
     std::string failureText = "No response from expander!";
     std::uint32_t pauseMs = kPollPauseMs;  // between attempts
+    // How the pause is waited; the port's clock when empty.
+    std::function<void(std::uint32_t ms)> pause;
 };
 
 // Polls until the expander answers. When it gives up it shows the failure text ("Link error") and
 // closes the port.
 bool PollExpander(CComPort& port, const PollOptions& options = {});
 
+// After refusing a code the expander answers every login with its pause for this long.
+constexpr std::uint32_t kLoginPauseMs = 8000;
+
+// Logs in with `code` alone. Returns the exchange result; a refused code is noted on the port, since the
+// expander starts its login pause there.
+int LoginWithCode(CComPort& port, const AccessCodeBytes& code);
+// Logs in with `code` and has the expander take `newCode` from now on; the caller records it on success.
+int LoginChangingCode(CComPort& port, const AccessCodeBytes& code, const AccessCodeBytes& newCode);
+// What remains of the login pause of the expander on this port, measured from its last refusal; 0 when
+// it is over or there was none.
+std::uint32_t LoginPauseRemaining(CComPort& port);
+
 // Logs in with the node's access code, sending the pending new code with it; a successful change
 // makes the new code the node's code and clears the pending bit. Returns the exchange result.
+// Only for a node known to be the one on the line: another expander would take the new code.
 int LoginWithCodes(CComPort& port, AccessCodeBytes& code, AccessCodeBytes& newCode, std::uint32_t& stateWord);
 int LoginExpander(CComPort& port, ExpanderRecord& expander);
 int LoginRouter(CComPort& port, RouterRecord& router);

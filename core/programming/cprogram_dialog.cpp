@@ -2,6 +2,7 @@
 // runners show.
 #include "core/programming/cprogram_dialog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace vessari {
@@ -9,6 +10,9 @@ namespace vessari {
 namespace {
 
 constexpr const char* kSuccessCaption = "Operation success";
+// Waits this long or longer keep the window live, pumping it every slice.
+constexpr std::uint32_t kPumpedWaitMs = 120;
+constexpr std::uint32_t kWaitSliceMs = 50;
 
 // Where a request goes: a runner, nowhere (Cancel at once), or the removal of no device, which only
 // shows its message.
@@ -255,7 +259,16 @@ void CProgramDialog::PumpDialogMessages() {
 }
 
 void CProgramDialog::Wait(std::uint32_t ms) {
-    m_services.clock.sleep(ms);
+    Clock& clock = m_services.clock;
+    if (ms < kPumpedWaitMs) {
+        clock.sleep(ms);
+        return;
+    }
+    const std::uint64_t end = clock.now() + ms;
+    for (std::uint64_t now = clock.now(); now < end; now = clock.now()) {
+        clock.sleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(end - now, kWaitSliceMs)));
+        PumpDialogMessages();
+    }
 }
 
 void CProgramDialog::StepPause() {

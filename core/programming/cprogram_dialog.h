@@ -7,15 +7,15 @@
 #include <span>
 #include <string>
 
+#include "core/link/expander_session.h"
 #include "core/lonworks/copen_ldv.h"
 #include "core/lonworks/copen_ldv_receiver.h"
-#include "core/link/expander_session.h"
+#include "core/model/random_sequence.h"
+#include "core/model/system_model.h"
 #include "core/programming/operation_view.h"
 #include "core/programming/program_operation.h"
 #include "core/programming/program_services.h"
-#include "core/model/random_sequence.h"
 #include "core/programming/runner_registry.h"
-#include "core/model/system_model.h"
 
 namespace vessari {
 
@@ -48,8 +48,9 @@ constexpr int kCheckIsRequested = 0x100;      // node number m_nExpander
 // A runner is a member `int CProgramDialog::ProgramExpander()` (in a cprogram_dialog_*.cpp file of its
 // own) added to ProgramRunners() in runner_registry.cpp; until then its requests end with Cancel.
 //
-// A typical runner: ConnectExpander, CheckConnectedExpander, StoreConnectedIdentity, its exchanges through
-// port() (core/expander_session.h), then FinishProgramming or its own end.
+// A typical runner: ConnectWithOwnOrCnCode, CheckConnectedExpander, its questions, ReconnectIdentified,
+// StoreConnectedIdentity, its exchanges through port() (core/link/expander_session.h), then
+// FinishProgramming or its own end.
 class CProgramDialog {
 public:
     explicit CProgramDialog(const ProgramServices& services,
@@ -83,12 +84,26 @@ public:
 
     // ------------------------------------------------ connection, checks, completion
     // Opens the port, polls (Cancel gives up), logs in and reads the identity and subtype of the expander
-    // m_nExpander, or with useCn the CN's codes. Results: 0 with the port open; 10 port not opened, no
-    // answer or cancelled; the login's link result; 2 a failed read-out. Nothing is stored in the model:
-    // the caller stores the bytes with StoreConnectedIdentity once it knows which node answered.
+    // m_nExpander, or with useCn the CN's codes. The login carries the current code alone: which node
+    // answers is not known yet, so no pending code change is sent and the model is not touched.
+    // Results: 0 with the port open; 10 port not opened, no answer or cancelled; the login's link result;
+    // 2 a failed read-out. The caller stores the bytes with StoreConnectedIdentity once it knows which node
+    // answered.
     int ConnectExpander(bool useCn, ConnectionInfo& id);
     // The same for router m_nExpander - 16; a port that does not open gives 1.
     int ConnectRouter(bool useCn, ConnectionInfo& id);
+    // A runner's first connection to node m_nExpander: its own code, and when a node other than the CN
+    // refuses that (4), the CN's code once the expander's login pause is over. The connection's result;
+    // 10 when Cancel ended the pause.
+    int ConnectWithOwnOrCnCode(ConnectionInfo& id);
+    // Connects again once CheckConnectedExpander has identified the node on the line. Remote: the CN's
+    // code. Direct: the code that got in before; when the node's code change is pending, the session is
+    // ended first and the login carries the change, whose success alone records the new code and clears
+    // the pending mark. The connection's result, or 2 when the session could not be ended (port closed).
+    int ReconnectIdentified(bool remote, ConnectionInfo& id);
+    // Waits what remains of the login pause of the expander on the line, measured from its refusal, with
+    // the seconds left in the status text; false when Cancel was pressed meanwhile.
+    bool WaitOutLoginPause();
     // Stores the identity and subtype under the requested node when that node answered or is cleared, under
     // the CN when the CN answered a request for another node (a remote operation), else nowhere.
     void StoreConnectedIdentity(const ConnectionInfo& id, int number, std::uint16_t systemCode);
@@ -114,6 +129,8 @@ public:
     // answer or cancelled; 2 a failed exchange; 3 not taken. The port is closed on every failure.
     int RequestRadioAnswer(std::uint16_t nodeAddress, std::uint16_t offset, bool ram, int count,
                            std::span<std::uint8_t> out);
+    // Whether the last radio write or read gave 1 because Cancel was pressed (not for want of an answer).
+    bool RadioCancelled() const { return m_bRadioCancelled; }
     // Hands `command` to device slot m_nParam of expander m_nExpander, directly or through the CN, and
     // waits until it is delivered within the limit of control period `periodIndex` (0..3). 0 delivered;
     // 1 not delivered in time or cancelled; 2 a failed exchange or radio request (port closed).
@@ -137,6 +154,8 @@ public:
     void Refresh();
     // Keeps the window alive; a Cancel pressed meanwhile has set m_bCancel when this returns.
     void PumpDialogMessages();
+    // Waits on the clock; a wait of 120 ms or more pumps the window as it goes, so that it stays painted
+    // and a Cancel is heard (m_bCancel set; the runner looks at it at its next point).
     void Wait(std::uint32_t ms);
     // The pause after a status text (120 ms).
     void StepPause();
@@ -158,8 +177,18 @@ private:
     void MarkDeviceProgrammed();
     void MarkNodeCleared();
 
-    int Connect(bool router, bool useCn, ConnectionInfo& id);
-    int LoginForConnection(bool router, bool useCn);
+    // Which codes a connection's login carries: the node's own, the CN's, or the code that got in last
+    // with the node's new code.
+    enum class LoginCodes { Own, Cn, Change };
+    struct NodeCodes {
+        AccessCodeBytes& code;
+        AccessCodeBytes& newCode;
+        std::uint32_t& state;  // the code-change-pending bit
+    };
+
+    int Connect(bool router, LoginCodes codes, ConnectionInfo& id);
+    int LoginForConnection(LoginCodes codes);
+    NodeCodes nodeCodes();
     bool PollForConnection(const char* failureText);
     void StoreIdentity(int node, const ConnectionInfo& id);
     void ShowError(const std::string& text, const char* caption);
@@ -167,6 +196,8 @@ private:
     ProgramServices m_services;
     const RunnerRegistry& m_runners;
     ProgramTimings m_timings;
+    bool m_bCnCodeGotIn = false;  // the last login that succeeded used the CN's code
+    bool m_bRadioCancelled = false;
     OperationView* m_view;
     NullOperationView m_nullView;
     // The receiver holds a share of the link, so the link outlives it whatever the order they go in.

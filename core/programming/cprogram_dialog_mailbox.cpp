@@ -79,8 +79,10 @@ class RadioExchange {
 public:
     explicit RadioExchange(CProgramDialog& d) : m_d(d) {}
 
-    // Up to ten attempts of writing the request and watching the answer buffer for what it accepts.
+    // Up to ten attempts of writing the request and watching the answer buffer for what it accepts. A
+    // Cancel left from before does not count; one pressed from here on ends the request.
     RadioOutcome run(const RadioRequest& request, Mailbox& answer) {
+        m_d.m_bCancel = false;
         const RadioOutcome outcome = attempts(request, answer);
         m_d.SetPercentText(countdownText(0));
         m_d.SetProgressBar(100);
@@ -95,6 +97,7 @@ private:
             m_d.SetPercentText(request.startText);
             m_d.Refresh();
             m_d.Wait(request.startPauseMs);
+            if (m_d.m_bCancel) return RadioOutcome::Cancelled;
             if (const auto handed = handOver(request.bytes)) return *handed;
             m_d.ShowProgress(100);
             m_d.SetPercentText("Reception:");
@@ -128,7 +131,6 @@ private:
     // One attempt's watch of the answer buffer.
     RadioOutcome receive(const RadioRequest& request, int attempt, Mailbox& answer) {
         Clock& clock = m_d.services().clock;
-        m_d.m_bCancel = false;
         const std::uint64_t start = clock.now();
         int bar = 0;
         for (;;) {
@@ -172,6 +174,7 @@ std::string formatCompleted(double elapsed, double limit) {
 
 int CProgramDialog::SendRadioPacket(std::uint16_t nodeAddress, std::uint16_t offset, bool ram, int count,
                                     std::span<const std::uint8_t> data) {
+    m_bRadioCancelled = false;
     if (count == 0) return 0;
     // A caller's slip: nothing that a mailbox request can carry.
     if (count < 0 || count > static_cast<int>(kRadioPacketBytes) ||
@@ -197,11 +200,14 @@ int CProgramDialog::SendRadioPacket(std::uint16_t nodeAddress, std::uint16_t off
     request.startPauseMs = kWritePauseMs;
     request.accepts = [&echo](const Mailbox& answer) { return answer == echo; };
     Mailbox answer{};
-    return radioResult(RadioExchange(*this).run(request, answer));
+    const RadioOutcome outcome = RadioExchange(*this).run(request, answer);
+    m_bRadioCancelled = outcome == RadioOutcome::Cancelled;
+    return radioResult(outcome);
 }
 
 int CProgramDialog::RequestRadioAnswer(std::uint16_t nodeAddress, std::uint16_t offset, bool ram, int count,
                                        std::span<std::uint8_t> out) {
+    m_bRadioCancelled = false;
     if (count < 1 || count > static_cast<int>(kRadioPacketBytes) ||
         out.size() < static_cast<std::size_t>(count)) {
         port().Close();
@@ -228,7 +234,9 @@ int CProgramDialog::RequestRadioAnswer(std::uint16_t nodeAddress, std::uint16_t 
                ((a[4] & 0x10) != 0) == ram && (a[4] & 0xE0) == 0xE0;
     };
     Mailbox answer{};
-    const int result = radioResult(RadioExchange(*this).run(request, answer));
+    const RadioOutcome outcome = RadioExchange(*this).run(request, answer);
+    m_bRadioCancelled = outcome == RadioOutcome::Cancelled;
+    const int result = radioResult(outcome);
     if (result != 0) {
         port().Close();
         return result;

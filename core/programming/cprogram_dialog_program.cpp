@@ -12,9 +12,6 @@
 namespace vessari {
 namespace {
 
-// After a refused code the expander answers every login with its pause for this long.
-constexpr std::uint32_t kLoginPauseMs = 8000;
-constexpr std::uint32_t kLoginPauseStepMs = 250;
 constexpr std::uint32_t kBeforeNodeCodesMs = 500;
 constexpr std::uint32_t kAfterRecordMs = 120;
 constexpr std::uint32_t kBeforeRestartMs = 300;
@@ -81,28 +78,16 @@ std::array<std::uint8_t, 5> programmingEvent(int number, std::uint8_t typeByte) 
 // One node's programming: the steps an expander and a router share.
 class NodeProgramming {
 public:
-    NodeProgramming(CProgramDialog& d, bool router) : m_d(d), m_router(router) {}
+    explicit NodeProgramming(CProgramDialog& d) : m_d(d) {}
 
-    // Connects with the node's own code; a node that refuses it is asked again with the CN's code once
-    // its login pause is over (it would refuse any login before). Non-zero: the connection failed.
-    int connectWithRetry(ConnectionInfo& id) {
-        int result = connect(false, id);
-        if (result != kLinkDenied || (!m_router && m_d.m_nExpander == 0)) return result;
-        if (!waitOutLoginPause()) return kRunStopped;
-        return connect(true, id);
-    }
-
-    // Connects, then reads the connected node's identity block: its system code must be the model's or
-    // the cleared one. 0, 1 when the connection failed, or 2.
+    // Connects with the node's own code (the CN's when the node refuses it), then reads the connected
+    // node's identity block: its system code must be the model's or the cleared one. 0, 1 when the
+    // connection failed, or 2.
     int connectAndCheck(ConnectionInfo& id, std::uint16_t& code, int& number) {
-        if (connectWithRetry(id) != kRunOk) return kRunConnectFailed;
+        if (m_d.ConnectWithOwnOrCnCode(id) != kRunOk) return kRunConnectFailed;
         if (m_d.CheckConnectedExpander(kCheckSystemOrCleared, code, number) == kRunOk) return kRunOk;
         m_d.port().Close();
         return kRunExchangeFailed;
-    }
-
-    int connect(bool useCn, ConnectionInfo& id) {
-        return m_router ? m_d.ConnectRouter(useCn, id) : m_d.ConnectExpander(useCn, id);
     }
 
     // A refusal: its message, the port closed, result 10.
@@ -174,10 +159,8 @@ public:
             for (std::size_t at = 0; at < block.count; at += kRadioPacketBytes) {
                 const auto length = static_cast<int>(std::min(kRadioPacketBytes, block.count - at));
                 const auto offset = static_cast<std::uint16_t>(block.address + at - kRomStart);
-                if (m_d.SendRadioPacket(nodeAddress, offset, false, length, block.bytes().subspan(at)) != 0) {
-                    m_d.port().Close();
-                    return kRunExchangeFailed;
-                }
+                if (m_d.SendRadioPacket(nodeAddress, offset, false, length, block.bytes().subspan(at)) != 0)
+                    return packetFailed();
                 ++sent;
                 m_d.SetStatus(
                     remoteProgressText(sent, total, static_cast<double>(clock.now() - start) / 1000.0));
@@ -191,18 +174,20 @@ public:
 private:
     int cancelPoint() {
         m_d.PumpDialogMessages();
-        if (!m_d.m_bCancel) return kRunOk;
+        return m_d.m_bCancel ? cancelled() : kRunOk;
+    }
+
+    // Cancel ends the session with the connected expander.
+    int cancelled() {
         m_d.FinishProgramming();
         return kRunStopped;
     }
 
-    bool waitOutLoginPause() {
-        for (std::uint32_t waited = 0; waited < kLoginPauseMs; waited += kLoginPauseStepMs) {
-            m_d.PumpDialogMessages();
-            if (m_d.m_bCancel) return false;
-            m_d.Wait(kLoginPauseStepMs);
-        }
-        return true;
+    // A packet Cancel stopped ends as a Cancel between records; any other failure has shown its message.
+    int packetFailed() {
+        if (m_d.RadioCancelled()) return cancelled();
+        m_d.port().Close();
+        return kRunExchangeFailed;
     }
 
     static std::string remoteProgressText(int sent, int total, double elapsed) {
@@ -215,7 +200,6 @@ private:
     }
 
     CProgramDialog& m_d;
-    bool m_router;
 };
 
 // A cleared expander held none of the model's devices: each has to be programmed again.
@@ -244,7 +228,7 @@ int CProgramDialog::ProgramExpander() {
     const int i = m_nExpander;
     if (!m_pModel || i < 0 || i >= kExpanderCount) return kRunStopped;
     SystemModel& m = model();
-    NodeProgramming programming(*this, false);
+    NodeProgramming programming(*this);
 
     ConnectionInfo id;
     std::uint16_t code = 0;
@@ -275,7 +259,7 @@ int CProgramDialog::ProgramExpander() {
         }
     }
 
-    if (ConnectExpander(remote, id) != kRunOk) return kRunConnectFailed;
+    if (ReconnectIdentified(remote, id) != kRunOk) return kRunConnectFailed;
     StoreConnectedIdentity(id, n, code);
     const ExpanderImage image = BuildExpanderImage(m, i, remote);
     SetStatus("Expander programming");
@@ -314,7 +298,7 @@ int CProgramDialog::ProgramRouter() {
     const int r = node - kExpanderCount;
     if (!m_pModel || r < 0 || r >= kRouterCount) return kRunStopped;
     SystemModel& m = model();
-    NodeProgramming programming(*this, true);
+    NodeProgramming programming(*this);
 
     ConnectionInfo id;
     std::uint16_t code = 0;
@@ -338,7 +322,7 @@ int CProgramDialog::ProgramRouter() {
             return programming.refuse(kRouterNeverProgrammed, kProgrammingCaption);
     }
 
-    if (ConnectRouter(remote, id) != kRunOk) return kRunConnectFailed;
+    if (ReconnectIdentified(remote, id) != kRunOk) return kRunConnectFailed;
     StoreConnectedIdentity(id, n, code);
     const ExpanderImage image = BuildRouterImage(m, r, remote);
     SetStatus("Router programming");

@@ -1,8 +1,8 @@
 // Session steps against the simulated expander: poll, login and code change, read-out, commands.
 #include <cstring>
 
-#include "core/model/access_code.h"
 #include "core/link/expander_session.h"
+#include "core/model/access_code.h"
 #include "core/model/system_model.h"
 #include "tests/core/link/link_fixture.h"
 
@@ -101,7 +101,9 @@ TEST_F(SessionTest, LoginSendsTheCodeAlone) {
 
 TEST_F(SessionTest, WrongCodeIsRefusedOnceThenThePauseHolds) {
     setDeviceCode(0x1234);
+    EXPECT_EQ(LoginPauseRemaining(port), 0u);
     EXPECT_EQ(LoginExpander(port, expander), kLinkDenied);
+    EXPECT_EQ(LoginPauseRemaining(port), 8000u);
     EXPECT_EQ(wire(), std::vector<Bytes>{kLoginFrame4725});
     const auto shown = messages.shown();
     ASSERT_EQ(shown.size(), 1u);
@@ -117,8 +119,11 @@ TEST_F(SessionTest, WrongCodeIsRefusedOnceThenThePauseHolds) {
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{"Pause between system entry attempts is not over yet (8 sec)!"});
     EXPECT_EQ(wire().size(), 11u);
+    // Logins refused for the pause do not start it again.
+    EXPECT_EQ(LoginPauseRemaining(port), 8000u - (clock.now() - refusedAt));
 
     clock.sleep(8000);
+    EXPECT_EQ(LoginPauseRemaining(port), 0u);
     messages.clear();
     EXPECT_EQ(LoginExpander(port, expander), kLinkOk);
     EXPECT_TRUE(messages.texts().empty());

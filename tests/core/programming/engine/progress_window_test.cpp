@@ -134,6 +134,47 @@ TEST_F(ProgressWindowTest, CancelDuringThePollInTheWindow) {
     EXPECT_FALSE(port.IsOpen());
 }
 
+// A runner's wait keeps the window live: what the runner showed is painted and a Cancel pressed meanwhile
+// is heard, while the wait itself runs its full length on the clock.
+TEST_F(ProgressWindowTest, LongWaitsKeepTheWindowPaintedAndHearCancel) {
+    ProgramProgressWindow* window = nullptr;
+    bool shownDuringWait = false;
+    std::uint64_t waited = 0;
+    useRunner([&](CProgramDialog& d) {
+        d.SetStatus("Expander restart ...");
+        QTimer::singleShot(0, window, [&] {
+            shownDuringWait = label(window, "1051")->isVisible();
+            cancelButton(window)->click();
+        });
+        const auto start = clock.now();
+        d.Wait(1000);
+        waited = clock.now() - start;
+        return d.m_bCancel ? kRunStopped : kRunOk;
+    });
+    ProgramProgressWindow w(*dialog);
+    window = &w;
+    EXPECT_EQ(w.exec(), QDialog::Rejected);
+    EXPECT_TRUE(shownDuringWait);
+    EXPECT_TRUE(dialog->m_bCancel);
+    EXPECT_EQ(waited, 1000u);
+}
+
+// Waits of a step (120 ms) or more pump the window every 50 ms; shorter ones, inside exchanges and mailbox
+// checks, do not.
+TEST_F(EngineTest, WaitsOfAStepOrMorePumpTheWindow) {
+    const struct {
+        std::uint32_t ms;
+        int pumps;
+    } cases[] = {{1, 0}, {10, 0}, {100, 0}, {120, 3}, {250, 5}, {1000, 20}};
+    for (const auto& c : cases) {
+        view.pumps = 0;
+        const auto start = clock.now();
+        dialog->Wait(c.ms);
+        EXPECT_EQ(clock.now() - start, c.ms);
+        EXPECT_EQ(view.pumps, c.pumps) << c.ms;
+    }
+}
+
 TEST_F(ProgressWindowTest, RequestWithoutARunnerEndsAtOnceWithCancel) {
     dialog->m_nOperation = 7;
     dialog->timings().startDelayMs = 0;

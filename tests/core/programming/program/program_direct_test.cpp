@@ -2,6 +2,7 @@
 // restart, the checks that refuse, the marks, and Cancel between records.
 #include <algorithm>
 
+#include "core/model/access_code.h"
 #include "tests/core/programming/program/program_fixture.h"
 
 namespace vessari::test {
@@ -202,15 +203,113 @@ TEST_F(ProgramTest, MirrorsAreMarkedStoredOnlyAfterASuccessfulProgramming) {
 
 TEST_F(ProgramTest, CancelBetweenRecordsEndsTheSessionWithoutRestart) {
     wireNode(0, kOwnSystemCode, 0x58);
-    // The window is pumped before each record: Cancel is pressed while the second is written.
-    view.onPump = [this](int pumps) {
-        if (pumps == 3) dialog->m_bCancel = true;
+    // Pressed once the second record is written; the window is pumped before each record.
+    view.onPump = [this](int) {
+        if (writesSoFar() == 2) dialog->m_bCancel = true;
     };
     EXPECT_EQ(program(0), kRunStopped);
     EXPECT_EQ(framesOf(EXP_CMD_WRITE_ROM).size(), 2u);
     EXPECT_EQ(framesAfterWrites(), std::vector<Bytes>{kEndSession});
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_FALSE(port.IsOpen());
+}
+
+Bytes loginFrame(std::uint16_t code) {
+    return requestFrame({EXP_CMD_LOGIN, static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code),
+                         kAccessCodeFixed0, kAccessCodeFixed1});
+}
+
+Bytes changeFrame(std::uint16_t code, std::uint16_t newCode) {
+    return requestFrame({EXP_CMD_LOGIN, static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code),
+                         kAccessCodeFixed0, kAccessCodeFixed1, static_cast<std::uint8_t>(newCode >> 8),
+                         static_cast<std::uint8_t>(newCode), kAccessCodeFixed0, kAccessCodeFixed1});
+}
+
+class ProgramCodeTest : public ProgramTest {
+protected:
+    ProgramCodeTest() { addExpander(*model, 5, 0x140); }
+
+    void setPendingChange(int node, std::uint16_t newCode) {
+        auto& e = model->Expanders[node];
+        storeAccessCode(e.NewAccessCode, makeAccessCode(newCode));
+        ExpanderStateBits::CodeChangePending::assign(e.ExpanderState, 1);
+    }
+    bool pending(int node) {
+        return ExpanderStateBits::CodeChangePending::test(model->Expanders[node].ExpanderState);
+    }
+    AccessCode modelCode(int node) {
+        const auto& c = model->Expanders[node].AccessCode;
+        return {c[0], c[1], c[2], c[3]};
+    }
+    AccessCode deviceCode() {
+        return device().withState([](sim::ExpanderState& s) { return s.accessCode; });
+    }
+};
+
+// The PC wired to the requested node, or to a cleared node that becomes it: the first login carries the
+// current code alone; once identified, the session ends and a login of its own carries the change, and the
+// model records the new code only after it.
+TEST_F(ProgramCodeTest, PendingChangeGoesToTheRequestedNodeOnceIdentified) {
+    const struct {
+        const char* name;
+        int node;
+        int wired;
+        std::uint16_t systemCode;
+    } cases[] = {
+        {"expander 5", 5, 5, kOwnSystemCode},
+        {"cleared node", 5, 9, kClearedSystemCode},
+        {"the CN", 0, 0, kOwnSystemCode},
+    };
+    for (const auto& c : cases) {
+        device().clearRequests();
+        device().withState([](sim::ExpanderState& s) {
+            s.accessCode = kDefaultAccessCode;
+            s.loggedIn = false;
+        });
+        storeAccessCode(model->Expanders[c.node].AccessCode, kDefaultAccessCode);
+        setPendingChange(c.node, 0x1234);
+        wireNode(c.wired, c.systemCode, 0x58);
+
+        ASSERT_EQ(program(c.node), kRunOk) << c.name;
+
+        EXPECT_EQ(framesOf(EXP_CMD_LOGIN),
+                  (std::vector<Bytes>{loginFrame(0x4725), changeFrame(0x4725, 0x1234)}))
+            << c.name;
+        const auto all = wire();
+        const auto change = std::find(all.begin(), all.end(), changeFrame(0x4725, 0x1234));
+        ASSERT_GE(change - all.begin(), 2) << c.name;
+        EXPECT_EQ(*(change - 2), kEndSession) << c.name;  // then the poll
+        EXPECT_EQ(deviceCode(), makeAccessCode(0x1234)) << c.name;
+        EXPECT_EQ(modelCode(c.node), makeAccessCode(0x1234)) << c.name;
+        EXPECT_FALSE(pending(c.node)) << c.name;
+        EXPECT_EQ(framesOf(EXP_CMD_RESTART).size(), 1u) << c.name;
+    }
+}
+
+// Both on the default code, the PC wired to expander 3 while expander 5 is programmed: refused, and
+// expander 3 has not taken 5's new code.
+TEST_F(ProgramCodeTest, AnotherExpanderOnTheLineDoesNotTakeTheChange) {
+    setPendingChange(5, 0x5555);
+    wireNode(3, kOwnSystemCode, 0x58);
+    EXPECT_EQ(program(5), kRunStopped);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Expander, which is connected to a PC, has the number 3."});
+    EXPECT_EQ(framesOf(EXP_CMD_LOGIN), std::vector<Bytes>{loginFrame(0x4725)});
+    EXPECT_EQ(deviceCode(), kDefaultAccessCode);
+    EXPECT_EQ(modelCode(5), kDefaultAccessCode);
+    EXPECT_TRUE(pending(5));
+}
+
+// Expander 5 refuses its own code and lets the CN's in: every later login uses the code that got in.
+TEST_F(ProgramCodeTest, NodeThatTookTheCnCodeIsReconnectedWithIt) {
+    storeAccessCode(model->Expanders[5].AccessCode, makeAccessCode(0x1111));
+    wireNode(5, kOwnSystemCode, 0x58);
+    EXPECT_EQ(program(5), kRunOk);
+    EXPECT_EQ(framesOf(EXP_CMD_LOGIN),
+              (std::vector<Bytes>{loginFrame(0x1111), loginFrame(0x4725), loginFrame(0x4725)}));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Wrong access password (or operation parameters)!"});
+    EXPECT_EQ(framesOf(EXP_CMD_RESTART).size(), 1u);
+    EXPECT_EQ(modelCode(5), makeAccessCode(0x1111));
 }
 
 TEST_F(ProgramTest, ACnRefusingItsCodeIsNotAskedAgain) {

@@ -9,8 +9,8 @@
 #include "core/programming/expander_image.h"
 #include "core/programming/settings_memory.h"
 #include "sim/sim_network.h"
-#include "tests/editor/test_models.h"
 #include "tests/core/programming/engine/engine_fixture.h"
+#include "tests/editor/test_models.h"
 
 namespace vessari::test {
 
@@ -74,6 +74,13 @@ protected:
             if (f.size() > 3 && f[2] == command) out.push_back(f);
         }
         return out;
+    }
+
+    // Settings-memory writes the expander has answered so far (while the operation runs).
+    std::size_t writesSoFar() {
+        std::size_t n = 0;
+        for (const Bytes& f : device().requests()) n += f.size() > 3 && f[2] == EXP_CMD_WRITE_ROM;
+        return n;
     }
 
     // The frames after the last settings-memory write.

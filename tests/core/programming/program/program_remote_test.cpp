@@ -1,5 +1,8 @@
 // Programming another node through the CN wired to the PC: the question, the packets the CN takes, the
 // change notice in the CN's log, the retry with the CN's code, and the refusals on the way.
+#include <cstring>
+
+#include "core/model/access_code.h"
 #include "tests/core/programming/program/program_fixture.h"
 
 namespace vessari::test {
@@ -212,10 +215,61 @@ TEST_F(RemoteProgramTest, NodeRefusingItsCodeIsAskedWithTheCnsOnceThePauseIsOver
     EXPECT_EQ(framesOf(EXP_CMD_LOG_EVENT).size(), 1u);
 }
 
+// Both on the default code, the PC on the CN while expander 5, whose code change is pending, is programmed
+// or the remote question is answered No: the change cannot go by radio and the CN must not take it.
+TEST_F(RemoteProgramTest, ChangeOfTheRemoteNodeStaysPendingAndNeverReachesTheCn) {
+    addNode5();
+    auto& e5 = model->Expanders[5];
+    storeAccessCode(e5.NewAccessCode, makeAccessCode(0x5555));
+    ExpanderStateBits::CodeChangePending::assign(e5.ExpanderState, 1);
+    const Bytes login4725 = requestFrame({EXP_CMD_LOGIN, 0x47, 0x25, 0xA5, 0x5A});
+    const struct {
+        MsgAnswer answer;
+        int result;
+    } cases[] = {{MsgAnswer::Yes, kRunOk}, {MsgAnswer::No, kRunStopped}};
+    for (const auto& c : cases) {
+        device().clearRequests();
+        messages.clear();
+        messages.answer(c.answer);
+        const auto before = std::make_unique<SystemModel>(*model);
+        EXPECT_EQ(program(5), c.result);
+        const auto logins = framesOf(EXP_CMD_LOGIN);
+        EXPECT_EQ(logins.size(), c.answer == MsgAnswer::Yes ? 2u : 1u);
+        for (const Bytes& login : logins) EXPECT_EQ(login, login4725);
+        device().withState([](const sim::ExpanderState& s) { EXPECT_EQ(s.accessCode, kDefaultAccessCode); });
+        network->withNode(5,
+                          [](const sim::ExpanderState& s) { EXPECT_EQ(s.accessCode, kDefaultAccessCode); });
+        if (c.answer == MsgAnswer::No)
+            EXPECT_EQ(std::memcmp(before.get(), model.get(), sizeof(SystemModel)), 0);
+        EXPECT_TRUE(ExpanderStateBits::CodeChangePending::test(e5.ExpanderState));
+        EXPECT_EQ(e5.AccessCode[0], 0x47);
+        EXPECT_EQ(e5.NewAccessCode[0], 0x55);
+        EXPECT_EQ(std::memcmp(before->Expanders[0].AccessCode, model->Expanders[0].AccessCode, 4), 0);
+    }
+}
+
+// A packet cancelled while it is on its way ends as a Cancel between records: the session is ended.
+TEST_F(RemoteProgramTest, CancelWhileAPacketIsSentEndsTheSession) {
+    addNode5();
+    messages.answer(MsgAnswer::Yes);
+    network->injectFault(5, sim::Fault::Deaf);
+    view.onPump = [this](int) {
+        if (network->taken().size() == 1 && view.percents.back().rfind("Reception: ", 0) == 0)
+            dialog->m_bCancel = true;
+    };
+    EXPECT_EQ(program(5), kRunStopped);
+    EXPECT_EQ(network->taken().size(), 1u);
+    EXPECT_EQ(wire().back(), requestFrame({EXP_CMD_END_SESSION}));
+    EXPECT_TRUE(framesOf(EXP_CMD_LOG_EVENT).empty());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kQuestion});
+    EXPECT_FALSE(port.IsOpen());
+}
+
 TEST_F(RemoteProgramTest, CancelDuringTheLoginPauseGivesUp) {
     model->Expanders[5].AccessCode[0] = 0x11;
-    view.onPump = [this](int pumps) {
-        if (pumps == 4) dialog->m_bCancel = true;
+    view.onPump = [this](int) {
+        if (view.statuses.back().rfind("Pause between system entry attempts", 0) == 0)
+            dialog->m_bCancel = true;
     };
     EXPECT_EQ(program(5), kRunConnectFailed);
     EXPECT_EQ(framesOf(EXP_CMD_LOGIN).size(), 1u);

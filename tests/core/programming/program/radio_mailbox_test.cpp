@@ -176,6 +176,7 @@ TEST_F(MailboxTest, EchoThatNeverMatchesIsGivenUpAfterTenAttempts) {
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from remote expander"});
     EXPECT_EQ(messages.shown()[0].caption, "Remote reading error");
     EXPECT_TRUE(dialog->m_bCancel);
+    EXPECT_FALSE(dialog->RadioCancelled());
     EXPECT_TRUE(port.IsOpen());
     // The countdown runs over the ten attempts: 60 seconds at the start of the first.
     EXPECT_NE(std::find(view.percents.begin(), view.percents.end(), "Reception:  60 sec ..."),
@@ -204,16 +205,32 @@ TEST_F(MailboxTest, LateEchoIsTakenInALaterAttempt) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
-TEST_F(MailboxTest, CancelDuringReceptionGivesOne) {
+// Cancel heard while the request is handed over or while its echo is awaited: 1, and known as a Cancel.
+TEST_F(MailboxTest, CancelDuringTheRequestGivesOne) {
     addNode5();
-    network->injectFault(5, sim::Fault::Deaf);
-    view.onPump = [this](int pumps) {
-        if (pumps == 5) dialog->m_bCancel = true;
-    };
-    EXPECT_EQ(send(0x0100, false, {1}), 1);
-    EXPECT_EQ(mailboxWrites(), 1u);
-    EXPECT_TRUE(messages.texts().empty());
-    EXPECT_TRUE(port.IsOpen());
+    network->injectFault(5, sim::Fault::Deaf, 2);  // the two cancelled requests
+    const struct {
+        const char* pressedAt;  // the start of the percentage text when Cancel is pressed
+        std::size_t writes;
+    } cases[] = {{"Transmission", 0u}, {"Reception: ", 1u}};
+    for (const auto& c : cases) {
+        device().clearRequests();
+        view.percents.clear();
+        view.onPump = [&](int) {
+            if (!view.percents.empty() && view.percents.back().rfind(c.pressedAt, 0) == 0)
+                dialog->m_bCancel = true;
+        };
+        EXPECT_EQ(send(0x0100, false, {1}), 1) << c.pressedAt;
+        EXPECT_TRUE(dialog->RadioCancelled()) << c.pressedAt;
+        EXPECT_EQ(mailboxWrites(), c.writes) << c.pressedAt;
+        EXPECT_TRUE(messages.texts().empty());
+        EXPECT_TRUE(port.IsOpen());
+    }
+    // A Cancel left over from before the request does not count.
+    view.onPump = nullptr;
+    dialog->m_bCancel = true;
+    EXPECT_EQ(send(0x0100, false, {1}), 0);
+    EXPECT_FALSE(dialog->RadioCancelled());
 }
 
 // Device slot 7 of the wired expander or of expander 5 holds a device that picks up its commands.

@@ -36,10 +36,11 @@ bool DeviceTransfer::openPort(const DevicePort& port) {
 }
 
 bool DeviceTransfer::DeviceConected(const DevicePort& port) {
+    m_connected = false;
     if (!openPort(port)) return false;
-    if (m_link.ReadDeviceBlock(0, 8) || m_link.ReadDeviceBlock(0, 8)) return true;
-    m_link.CloseComPort();
-    return false;
+    m_connected = m_link.ReadDeviceBlock(0, 8) || m_link.ReadDeviceBlock(0, 8);
+    if (!m_connected) m_link.CloseComPort();
+    return m_connected;
 }
 
 void DeviceTransfer::finish() {

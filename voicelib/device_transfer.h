@@ -90,6 +90,8 @@ public:
     // The three computer rows as a bank file; the rows the bank now holds, none when it was not written.
     std::optional<MessageRows> saveBank(const MessageRows& rows, const std::filesystem::path& file);
     bool ending() const { return m_ending; }
+    // Whether the last probe found the device.
+    bool connected() const { return m_connected; }
 
 private:
     bool openPort(const DevicePort& port);
@@ -110,6 +112,7 @@ private:
     AudioBuffer m_audio;
     std::atomic<bool> m_cancel{false};
     bool m_ending = false;
+    bool m_connected = false;
     std::uint64_t m_started = 0;
 };
 

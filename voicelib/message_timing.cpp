@@ -61,4 +61,10 @@ std::string formatNumbers(const std::string& pattern, int first, int second) {
     return text;
 }
 
+std::string formatText(const std::string& pattern, const std::string& value) {
+    std::vector<char> text(pattern.size() + value.size() + 1);
+    std::snprintf(text.data(), text.size(), pattern.c_str(), value.c_str());
+    return text.data();
+}
+
 }  // namespace vessari::voice

@@ -25,5 +25,6 @@ int soundingRow(const std::vector<long>& durationsMs, int pauseTenths, long elap
 std::string formatNumber(const std::string& pattern, double value);
 std::string formatNumber(const std::string& pattern, int value);
 std::string formatNumbers(const std::string& pattern, int first, int second);
+std::string formatText(const std::string& pattern, const std::string& value);
 
 }  // namespace vessari::voice

@@ -1,0 +1,54 @@
+// CalvineRLib: composes voice messages from the phrase library and loads them into a voice device.
+#include <QApplication>
+#include <QDateTime>
+
+#include "core/ui/qt_message_service.h"
+#include "platform/clock.h"
+#include "platform/program_dir.h"
+#include "platform/qt/qt_desktop.h"
+#include "platform/qt/qt_sound_player.h"
+#include "platform/qt/serial_port_enum.h"
+#include "platform/qt/user_settings.h"
+#include "voicelib/ui/file_dialogs.h"
+#include "voicelib/ui/tform1.h"
+
+namespace {
+
+// The language base stored as `Lng`. Until the language dialog the utilities share is part of the
+// suite, a first start says so and runs in Russian.
+int languageBase(QSettings& settings, vessari::MessageService& messages) {
+    if (settings.contains("Lng")) return settings.value("Lng").toInt();
+    messages.show("The language choice is not built yet; CalvineRLib runs in Russian.", "",
+                  vessari::MsgIcon::Information);
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("CalvineRLib");
+
+    vessari::QtMessageService messages;
+    auto settings = vessari::openUserSettings("CalvineRLib");
+    vessari::QtSoundPlayer sound(vessari::systemClock());
+    vessari::voice::QtFileDialogs dialogs;
+    vessari::QtDesktop desktop;
+
+    vessari::voice::TForm1Services services;
+    services.clock = &vessari::systemClock();
+    services.messages = &messages;
+    services.sound = &sound;
+    services.dialogs = &dialogs;
+    services.desktop = &desktop;
+    services.settings = settings.get();
+    services.ports = vessari::EnumSerialPorts;
+    services.programDir = vessari::executableDirectory();
+    services.languageBase = languageBase(*settings, messages);
+    services.nowDays = [] { return vessari::voice::dateTimeDays(QDateTime::currentMSecsSinceEpoch()); };
+
+    vessari::voice::TForm1 window(services);
+    messages.setOwner(&window);
+    window.show();
+    return app.exec();
+}

@@ -1,6 +1,8 @@
 // Transfers between the PC and the voice device.
 #include "voicelib/device_transfer.h"
 
+#include <algorithm>
+
 #include "voicelib/bank_file.h"
 #include "voicelib/file_bytes.h"
 #include "voicelib/message_composer.h"
@@ -12,6 +14,14 @@ namespace {
 
 constexpr std::uint32_t kRereadPauseMs = 100;
 constexpr std::uint32_t kNoBankPauseMs = 500;
+
+// A bank place of another program may be shorter than a second (its directory entry would read as
+// empty, or end before its start) or not end on a block (its last bytes would not be written).
+void padToBlocks(AudioBuffer& audio) {
+    std::size_t size = std::max<std::size_t>(audio.size(), kSampleRate);
+    size = (size + kBlockSize - 1) / kBlockSize * kBlockSize;
+    audio.resize(size, kSilence);
+}
 
 }  // namespace
 
@@ -150,7 +160,10 @@ std::vector<AudioBuffer> DeviceTransfer::loadRows(const MessageRows& rows) {
     for (const auto& row : rows) {
         AudioBuffer audio;
         if (!row.empty() && deviceSlotOf(row.source) < 0 && regularFileSize(row.source)) {
-            if (LoadMessageAudio(row.source, row.caption, audio, m_messages, m_texts) <= 0) audio.clear();
+            if (LoadMessageAudio(row.source, row.caption, audio, m_messages, m_texts) > 0)
+                padToBlocks(audio);
+            else
+                audio.clear();
         }
         audios.push_back(std::move(audio));
     }
@@ -230,7 +243,9 @@ bool DeviceTransfer::writeBank(const DevicePort& port, const std::filesystem::pa
     for (std::size_t place = 0; place < kBankPlaces; ++place) {
         AudioBuffer audio;
         if (header->sizes[place] > 0 &&
-            LoadMessageAudio(bank, bankPlaceName(*header, place), audio, m_messages, m_texts) <= 0) {
+            LoadMessageAudio(bank, bankPlaceName(*header, place), audio, m_messages, m_texts) > 0) {
+            padToBlocks(audio);
+        } else {
             audio.clear();
         }
         sizes += audio.size();
@@ -265,6 +280,7 @@ bool DeviceTransfer::writeSingle(const DevicePort& port, const std::string& sour
         m_link.CloseComPort();
         return false;
     }
+    padToBlocks(audio);
     std::uint32_t start = kMessageStart;
     if (slot > 0) {
         if (!m_link.ReadDeviceBlock(static_cast<std::uint32_t>((slot - 1) * 8), 8)) {

@@ -220,6 +220,17 @@ TEST_F(DeviceTransferTest, BankDropWritesItsPlaces) {
     EXPECT_EQ(memory(17152, 32000), places[2].audio);
 }
 
+TEST_F(DeviceTransferTest, ABankPlaceShorterThanASecondIsWrittenAsOne) {
+    voice::BankEntry places[] = {{"short.mes", test::ramp(300, 1)}};
+    const auto bank = dir.path() / "s.bnk";
+    test::writeBytes(bank, voice::makeBankFile(places));
+    messages.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(transfer.writeBank(port(), bank));
+    EXPECT_EQ(memory(0, 8), (Bytes{0x00, 0x04, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x80}));
+    EXPECT_EQ(memory(1024, 300), places[0].audio);
+    EXPECT_EQ(memory(1324, 16128 - 300), Bytes(16128 - 300, 0x80));
+}
+
 TEST_F(DeviceTransferTest, RemovesTheLastMessageOrAll) {
     setEntries({16128, 33280, 0}, {1, 1, 0});
     messages.answer(MsgAnswer::Yes);

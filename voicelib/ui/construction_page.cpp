@@ -52,6 +52,7 @@ ConstructionPage::ConstructionPage(VoiceContext& context, TOKBottomDlg& examples
     m_message->viewport()->installEventFilter(this);
     m_message->installEventFilter(this);
     m_tree->installEventFilter(this);
+    m_speaker->installEventFilter(this);
 
     m_pause = new QComboBox(this);
     m_pause->setObjectName("ComboBox2");
@@ -282,6 +283,8 @@ void ConstructionPage::chooseExample(int line) {
 }
 
 bool ConstructionPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_speaker && event->type() == QEvent::FocusIn && m_context.hintStep == 0)
+        m_context.hintStep = 1;
     if (watched == m_tree && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {

@@ -129,7 +129,11 @@ void CMainDlg::runCommandLine() {
     int result = -1;
     if (m_options.arguments.size() == 1) {
         auto& s = m_state.settings;
-        setFieldText(s.LastSystemPath, sizeof s.LastSystemPath, m_options.arguments[0]);
+        // Stored as an absolute path, so that it still names the file when the program starts elsewhere.
+        std::error_code ec;
+        const auto absolute = std::filesystem::absolute(m_options.arguments[0], ec);
+        setFieldText(s.LastSystemPath, sizeof s.LastSystemPath,
+                     ec ? m_options.arguments[0] : absolute.string());
         SettingsFlags::LastSystemKnown::assign(s.Flags, 1);
         result = OpenLastSystem();
     } else if (SettingsFlags::OpenLastSystem::test(m_state.settings.Flags)) {
@@ -337,6 +341,7 @@ std::string CMainDlg::chooseFile(bool save) {
 }
 
 int CMainDlg::OpenSystemDialog() {
+    const FileCommandScope running(m_fileCommandRunning);
     if (!isSaved(m_state.model()) && !m_state.untouchedNew) {
         const auto answer = m_state.messages().show("Save current settings changes?", "Settings have been changed",
                                                     MsgIcon::Question, MsgButtons::YesNoCancel);
@@ -353,6 +358,7 @@ int CMainDlg::OpenSystemDialog() {
 }
 
 int CMainDlg::OpenLastSystem() {
+    const FileCommandScope running(m_fileCommandRunning);
     const auto& s = m_state.settings;
     if (!SettingsFlags::LastSystemKnown::test(s.Flags)) return 1;
     if (!isSaved(m_state.model()) && !m_state.untouchedNew) {
@@ -370,6 +376,7 @@ int CMainDlg::OpenLastSystem() {
 }
 
 int CMainDlg::SaveSystem() {
+    const FileCommandScope running(m_fileCommandRunning);
     // Only ever the file the model belongs to; a model without one is saved under a name the user picks.
     if (m_state.systemFile.empty()) return SaveSystemAs();
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -380,6 +387,7 @@ int CMainDlg::SaveSystem() {
 }
 
 int CMainDlg::SaveSystemAs() {
+    const FileCommandScope running(m_fileCommandRunning);
     const std::string path = chooseFile(true);
     if (path.empty()) return 1;
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -439,7 +447,9 @@ bool CMainDlg::eventFilter(QObject* watched, QEvent* event) {
     // Ctrl+S saves from anywhere in the program; the key then goes on as usual.
     if (event->type() == QEvent::KeyPress && !m_closing) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_S && key->modifiers() == Qt::ControlModifier && !key->isAutoRepeat()) {
+        // Not while a file command runs: its file dialog or message box would stack another save over it.
+        if (key->key() == Qt::Key_S && key->modifiers() == Qt::ControlModifier && !key->isAutoRepeat() &&
+            !m_fileCommandRunning) {
             auto* widget = qobject_cast<QWidget*>(watched);
             QWidget* focus = QApplication::focusWidget();
             // Seen once, by the widget the key is meant for, not again as it travels up to the parents.

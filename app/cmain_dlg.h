@@ -98,6 +98,16 @@ private:
     QLabel* m_statusLine = nullptr;
     QTimer* m_statusTimer = nullptr;
     std::map<int, QAction*> m_commands;
+    // Set while an open or save command runs, its dialogs and messages included.
+    struct FileCommandScope {
+        explicit FileCommandScope(bool& flag) : m_flag(flag), m_was(flag) { m_flag = true; }
+        ~FileCommandScope() { m_flag = m_was; }
+        FileCommandScope(const FileCommandScope&) = delete;
+        FileCommandScope& operator=(const FileCommandScope&) = delete;
+        bool& m_flag;
+        bool m_was;
+    };
+    bool m_fileCommandRunning = false;
     bool m_closing = false;
     bool m_linkOkShown = true;
 };

@@ -146,11 +146,10 @@ const char* AddExpanderRefusal(const SystemModel& m, std::uint32_t parentAddress
 
 const char* RemoveExpanderRefusal(const SystemModel& m, std::uint32_t address, int n) {
     if (isDynamicRouting(m)) {
+        // Routers hang on the CN too: without it they would leave the tree but stay in the model.
         if (n != 0) return nullptr;
-        for (int i = 1; i < kExpanderCount; ++i) {
-            if (isExpanderPresent(m, i)) return kChildrenText;
-        }
-        return nullptr;
+        const bool othersPresent = (FreeExpanderMask(m) | 1u) != 0xFFFFu || FreeRouterMask(m) != 0xFFFFu;
+        return othersPresent ? kChildrenText : nullptr;
     }
     const int depth = AddressDepth(address);
     if (depth >= kMaxDepth) return nullptr;

@@ -20,7 +20,7 @@ int FreeBranch(const SystemModel& m, std::uint32_t parentAddress);
 // Why a new expander cannot hang under this parent, or nullptr when it can.
 const char* AddExpanderRefusal(const SystemModel& m, std::uint32_t parentAddress);
 
-// Why this expander cannot be removed (it has child expanders), or nullptr when it can.
+// Why this expander cannot be removed (nodes that hang on it), or nullptr when it can.
 const char* RemoveExpanderRefusal(const SystemModel& m, std::uint32_t address, int n);
 
 // Gives the numbers free at the start (`freeAtStart`), from i upward and below `limit`, the configuration

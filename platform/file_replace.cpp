@@ -25,6 +25,14 @@ int writeAll(int fd, std::span<const char> bytes) {
 
 }  // namespace
 
+mode_t replacementMode(const std::string& path, mode_t fresh) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 0777;
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return fresh & ~mask;
+}
+
 int replaceFile(const std::string& path, std::span<const char> bytes, mode_t mode) {
     std::vector<char> name(path.begin(), path.end());
     for (const char c : std::string(".XXXXXX")) name.push_back(c);

@@ -12,4 +12,7 @@ namespace vessari {
 // file, if any, is then as it was).
 int replaceFile(const std::string& path, std::span<const char> bytes, mode_t mode);
 
+// The permissions a rewritten `path` keeps: those of the file there now, else `fresh` less the umask.
+mode_t replacementMode(const std::string& path, mode_t fresh);
+
 }  // namespace vessari

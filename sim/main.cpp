@@ -2,6 +2,7 @@
 // pseudo-terminal until interrupted.
 #include <pthread.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <optional>
@@ -35,6 +36,7 @@ int serveVoiceDevice(const vessari::sim::SimOptions& options, sigset_t& stopSign
         return 1;
     }
     device.device().withState([&](VoiceDeviceState& s) { applyVoiceOptions(options, s); });
+    applyFaultOptions(options, device.device());
     vessari::PortAnnouncement announcement(device.portPath(), "Vessari simulated voice device");
     std::printf("%s\n", device.portPath().c_str());
     std::fflush(stdout);
@@ -53,7 +55,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     const auto options = parseSimOptions(args);
     if (!options || options->help) {
-        std::fputs(kSimUsage, options ? stdout : stderr);
+        std::fputs(SimUsage().c_str(), options ? stdout : stderr);
         return options ? 0 : 2;
     }
     // The signals are taken by sigwait below, so the server thread must not get them.
@@ -72,6 +74,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     expander.device().withState([&](ExpanderState& s) { applySimOptions(*options, s); });
+    applyFaultOptions(*options, expander.device());
     std::optional<SimNetwork> network;
     if (options->routing) {
         network.emplace(expander.device(), *options->routing,
@@ -85,6 +88,11 @@ int main(int argc, char** argv) {
     vessari::PortAnnouncement announcement(expander.portPath(), "Vessari simulated expander");
     std::printf("%s\n", expander.portPath().c_str());
     std::fflush(stdout);
+    // The path alone goes to the output, for scripts; how to drive the simulator goes beside it.
+    std::fprintf(stderr,
+                 "vessari-sim: process %d; kill -USR1 %d exchanges the expander for a blank one, "
+                 "Ctrl+C stops it\n",
+                 static_cast<int>(::getpid()), static_cast<int>(::getpid()));
     if (!announcement.ok()) std::fputs("vessari-sim: the port could not be announced\n", stderr);
 
     for (;;) {

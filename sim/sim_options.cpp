@@ -54,6 +54,10 @@ std::optional<NodeOption> parseNode(const std::string& text) {
 // routers come only with dynamic routing, and the CN is number 0.
 bool consistent(const SimOptions& o) {
     if (o.voice) {
+        // A voice device is no expander; of the faults it shows silence and broken checksums.
+        for (const auto& f : o.faults) {
+            if (f.fault != Fault::Silence && f.fault != Fault::BrokenChecksum) return false;
+        }
         return !o.routing && !o.systemCode && !o.accessCode && !o.identity && !o.subtype && !o.number;
     }
     if (o.voiceVersion) return false;
@@ -84,6 +88,36 @@ bool takeVoiceOption(const std::string& arg, const std::string& value, SimOption
     }
     o.voiceVersion = parseVersion(value);
     return o.voiceVersion.has_value();
+}
+
+constexpr FaultName kFaultNames[] = {
+    {"silence", Fault::Silence, "no answer at all"},
+    {"busy", Fault::Busy, "the busy status alone"},
+    {"broken-checksum", Fault::BrokenChecksum, "the answer's last byte is wrong"},
+    {"slow", Fault::SlowAnswer, "the answer comes 200 ms late"},
+};
+
+// "NAME", "NAME:COUNT" or "NAME:COUNT:AFTER".
+std::optional<FaultOption> parseFault(const std::string& text) {
+    const auto colon = text.find(':');
+    const std::string name = text.substr(0, colon);
+    FaultOption option;
+    const FaultName* known = nullptr;
+    for (const auto& entry : kFaultNames) {
+        if (name == entry.name) known = &entry;
+    }
+    if (!known) return std::nullopt;
+    option.fault = known->fault;
+    if (colon == std::string::npos) return option;
+    const auto second = text.find(':', colon + 1);
+    const auto count = parseNumber(text.substr(colon + 1, second - colon - 1).c_str(), 10, 1000000);
+    if (!count || *count == 0) return std::nullopt;
+    option.count = static_cast<int>(*count);
+    if (second == std::string::npos) return option;
+    const auto after = parseNumber(text.c_str() + second + 1, 10, 1000000);
+    if (!after) return std::nullopt;
+    option.after = static_cast<int>(*after);
+    return option;
 }
 
 bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
@@ -123,28 +157,51 @@ bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
         if (node) o.nodes.push_back(*node);
         return node.has_value();
     }
+    if (arg == "--fault") {
+        const auto fault = parseFault(value);
+        if (fault) o.faults.push_back(*fault);
+        return fault.has_value();
+    }
     return false;
 }
 
 }  // namespace
 
-const char* const kSimUsage =
-    "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
-    "[--number N]\n"
-    "       vessari-sim --routing static|dynamic [--node N[:D.D.D.D.D]]... [--router R]... [options]\n"
-    "       vessari-sim --voice calvine-r|tovn [--voice-version M.mm]\n"
-    "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
-    "programs' port lists. Codes and bytes are hexadecimal; the access code is four digits.\n"
-    "With --routing the expander is the central node (number 0) of a radio network that reaches\n"
-    "expander N (1-15, --node) and router R (0-15, --router, dynamic routing) through its mailbox.\n"
-    "In static routing each expander needs its topology address, five digits 0-3 from the top\n"
-    "(--node 5:1.3.0.0.0). The central node is cleared unless --system-code is given, and its\n"
-    "identity is 58 unless --identity is given; the other nodes hold identity 58, the access\n"
-    "code 4725 and the central node's system code.\n"
-    "With --voice it serves a voice device instead: a Calvine-R, or a TOVN with three memory banks\n"
-    "(version 1.05 unless --voice-version is given).\n"
-    "SIGUSR1 exchanges the expander on the line for a new, blank one of the same kind (as when the\n"
-    "cloning utility's second expander is connected).\n";
+std::span<const FaultName> FaultNames() {
+    return kFaultNames;
+}
+
+std::string SimUsage() {
+    std::string text =
+        "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
+        "[--number N]\n"
+        "                   [--fault NAME[:COUNT[:AFTER]]]...\n"
+        "       vessari-sim --routing static|dynamic [--node N[:D.D.D.D.D]]... [--router R]... [options]\n"
+        "       vessari-sim --voice calvine-r|tovn [--voice-version M.mm] [--fault NAME[:COUNT[:AFTER]]]...\n"
+        "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
+        "programs' port lists. Codes and bytes are hexadecimal; the access code is four digits.\n"
+        "With --routing the expander is the central node (number 0) of a radio network that reaches\n"
+        "expander N (1-15, --node) and router R (0-15, --router, dynamic routing) through its mailbox.\n"
+        "In static routing each expander needs its topology address, five digits 0-3 from the top\n"
+        "(--node 5:1.3.0.0.0). The central node is cleared unless --system-code is given, and its\n"
+        "identity is 58 unless --identity is given; the other nodes hold identity 58, the access\n"
+        "code 4725 and the central node's system code.\n"
+        "--fault makes the expander on the line misbehave, on every answer or on COUNT answers after\n"
+        "the first AFTER (--fault silence:1:2 lets the poll and the login through, then stays silent\n"
+        "once). NAME is one of:\n";
+    for (const auto& entry : kFaultNames) {
+        std::string name = entry.name;
+        name.resize(18, ' ');
+        text += "  " + name + entry.effect + "\n";
+    }
+    text +=
+        "With --voice it serves a voice device instead: a Calvine-R, or a TOVN with three memory banks\n"
+        "(version 1.05 unless --voice-version is given); of the faults it takes silence and\n"
+        "broken-checksum.\n"
+        "SIGUSR1 exchanges the expander on the line for a new, blank one of the same kind (as when the\n"
+        "cloning utility's second expander is connected); the process id is printed for it.\n";
+    return text;
+}
 
 std::optional<SimOptions> parseSimOptions(std::span<const std::string> args) {
     SimOptions o;
@@ -175,6 +232,14 @@ void applyVoiceOptions(const SimOptions& o, VoiceDeviceState& s) {
         s.major = o.voiceVersion->first;
         s.minor = o.voiceVersion->second;
     }
+}
+
+void applyFaultOptions(const SimOptions& o, ExpanderSim& device) {
+    for (const auto& f : o.faults) device.injectFault(f.fault, f.count, f.after);
+}
+
+void applyFaultOptions(const SimOptions& o, VoiceDeviceSim& device) {
+    for (const auto& f : o.faults) device.injectFault(f.fault, f.count, f.after);
 }
 
 bool buildNetwork(const SimOptions& o, SimNetwork& network) {

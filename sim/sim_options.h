@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "sim/expander_sim.h"
 #include "sim/expander_state.h"
+#include "sim/fault_plan.h"
 #include "sim/sim_network.h"
 #include "sim/voice_device_sim.h"
 
@@ -18,6 +20,21 @@ struct NodeOption {
     int number = 0;
     std::optional<std::uint16_t> address;  // static routing
 };
+
+// A fault of the wired expander: for `count` answers (all when kAlways), after the first `after`.
+struct FaultOption {
+    Fault fault = Fault::Silence;
+    int count = FaultPlan::kAlways;
+    int after = 0;
+};
+
+// The faults a person can ask for by name, and what each does.
+struct FaultName {
+    const char* name;
+    Fault fault;
+    const char* effect;
+};
+std::span<const FaultName> FaultNames();
 
 struct SimOptions {
     bool help = false;
@@ -29,11 +46,13 @@ struct SimOptions {
     std::optional<Routing> routing;  // set: the wired expander is the CN of a network
     std::vector<NodeOption> nodes;
     std::vector<int> routers;
+    std::vector<FaultOption> faults;
     std::optional<VoiceKind> voice;  // set: a voice device in place of the expander
     std::optional<std::pair<int, int>> voiceVersion;
 };
 
-extern const char* const kSimUsage;
+// What --help prints.
+std::string SimUsage();
 
 // The arguments after the program name; none when one is unknown, malformed or does not fit the others.
 std::optional<SimOptions> parseSimOptions(std::span<const std::string> args);
@@ -43,6 +62,10 @@ void applySimOptions(const SimOptions& o, ExpanderState& s);
 
 // Kind and version of a simulated voice device.
 void applyVoiceOptions(const SimOptions& o, VoiceDeviceState& s);
+
+// The faults asked for, injected into the wired expander.
+void applyFaultOptions(const SimOptions& o, ExpanderSim& device);
+void applyFaultOptions(const SimOptions& o, VoiceDeviceSim& device);
 
 // The nodes around the wired expander; false when two share a number or an address.
 bool buildNetwork(const SimOptions& o, SimNetwork& network);

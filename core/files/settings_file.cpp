@@ -6,10 +6,11 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <string>
 
 #include "platform/code_page.h"
+#include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 namespace vessari {
 namespace {
@@ -19,10 +20,14 @@ void terminate(char (&field)[N]) {
     field[N - 1] = '\0';
 }
 
+// Only a regular file counts: a FIFO or a device named there must not hold up the start.
 bool opensForReading(const char* path) {
     if (!*path) return false;
-    std::ifstream in(path, std::ios::binary);
-    return in.is_open();
+    int error = 0;
+    const int fd = openRegularFile(path, error);
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
 }
 
 }  // namespace
@@ -34,26 +39,13 @@ void SettingsFile::reportError(int error) {
     m_messages.show(std::to_string(error) + " : System error.", "Talvoro", MsgIcon::None);
 }
 
-bool SettingsFile::writeNew() {
-    const int fd = ::open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        reportError(errno);
-        return false;
-    }
+bool SettingsFile::writeRecord() {
+    // Through a temporary file, so a failed write never leaves half a record behind.
+    const std::string path = m_path.string();
     const auto* bytes = reinterpret_cast<const char*>(&m_settings);
-    std::size_t done = 0;
-    while (done < sizeof m_settings) {
-        const ssize_t n = ::write(fd, bytes + done, sizeof m_settings - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            reportError(n < 0 ? errno : EIO);
-            ::close(fd);
-            return false;
-        }
-        done += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    return true;
+    const int error = replaceFile(path, std::span(bytes, sizeof m_settings), replacementMode(path, 0644));
+    if (error) reportError(error);
+    return error == 0;
 }
 
 void SettingsFile::sanitize() {
@@ -66,50 +58,50 @@ void SettingsFile::sanitize() {
 }
 
 void SettingsFile::LoadSettingsFile() {
-    // Two rounds at most: a file of another version is replaced once; one that cannot be deleted is left
-    // alone and the defaults are used without a file.
-    for (int round = 0; round < 2; ++round) {
-        const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) {
-            writeNew();
-            break;
-        }
-        std::uint8_t first = 0;
-        const bool readFirst = ::read(fd, &first, 1) == 1;
-        if (!readFirst || first != kProgramVersion) {
-            ::close(fd);
-            ResetProgramSettings(m_settings);
-            if (::unlink(m_path.c_str()) != 0) {
-                reportError(errno);
-                break;
-            }
-            continue;
-        }
-        ProgramSettings fromFile;
-        std::memcpy(&fromFile, &m_settings, sizeof fromFile);  // a short file leaves the rest as it was
-        auto* bytes = reinterpret_cast<char*>(&fromFile);
-        std::size_t done = 0;
-        ::lseek(fd, 0, SEEK_SET);
-        while (done < sizeof fromFile) {
-            const ssize_t n = ::read(fd, bytes + done, sizeof fromFile - done);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            done += static_cast<std::size_t>(n);
-        }
+    int error = 0;
+    const int fd = openRegularFile(m_path.string(), error);
+    if (fd < 0) {
+        sanitize();
+        writeRecord();
+    } else {
+        readRecord(fd);
         ::close(fd);
-        std::memcpy(&m_settings, &fromFile, sizeof fromFile);
-        break;
+        sanitize();
     }
-    sanitize();
-    SettingsFlags::LastSystemKnown::assign(m_settings.Flags, opensForReading(m_settings.LastSystemPath) ? 1 : 0);
+    updateLastSystemKnown();
+}
+
+void SettingsFile::readRecord(int fd) {
+    std::uint8_t first = 0;
+    if (::read(fd, &first, 1) != 1 || first != kProgramVersion) {
+        // Another version: replaced by the defaults, its contents are lost.
+        ResetProgramSettings(m_settings);
+        writeRecord();
+        return;
+    }
+    ProgramSettings fromFile;
+    std::memcpy(&fromFile, &m_settings, sizeof fromFile);  // a short file leaves the rest as it was
+    auto* bytes = reinterpret_cast<char*>(&fromFile);
+    std::size_t done = 0;
+    ::lseek(fd, 0, SEEK_SET);
+    while (done < sizeof fromFile) {
+        const ssize_t n = ::read(fd, bytes + done, sizeof fromFile - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    std::memcpy(&m_settings, &fromFile, sizeof fromFile);
+}
+
+void SettingsFile::updateLastSystemKnown() {
+    SettingsFlags::LastSystemKnown::assign(m_settings.Flags,
+                                           opensForReading(m_settings.LastSystemPath) ? 1 : 0);
 }
 
 void SettingsFile::Save() {
-    if (::unlink(m_path.c_str()) != 0 && errno != ENOENT) {
-        reportError(errno);
-        return;
-    }
-    LoadSettingsFile();
+    sanitize();
+    writeRecord();
+    updateLastSystemKnown();
 }
 
 }  // namespace vessari

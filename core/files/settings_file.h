@@ -10,7 +10,8 @@ namespace vessari {
 
 class SettingsFile {
 public:
-    SettingsFile(ProgramSettings& settings, MessageService& messages) : m_settings(settings), m_messages(messages) {}
+    SettingsFile(ProgramSettings& settings, MessageService& messages)
+        : m_settings(settings), m_messages(messages) {}
 
     void setDirectory(const std::filesystem::path& programDir) { m_path = programDir / "talvoro.ini"; }
     const std::filesystem::path& path() const { return m_path; }
@@ -18,11 +19,13 @@ public:
     // Reads the file over the record, or creates it from the record when there is none; a file of another
     // version is replaced by the defaults. Ends by checking whether the last system file opens.
     void LoadSettingsFile();
-    // Writes the record anew (delete, then create).
+    // Writes the record anew, replacing the file whole.
     void Save();
 
 private:
-    bool writeNew();
+    bool writeRecord();
+    void readRecord(int fd);
+    void updateLastSystemKnown();
     void reportError(int error);
     void sanitize();
 

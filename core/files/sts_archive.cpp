@@ -3,6 +3,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -54,17 +55,19 @@ bool StsArchive::XorWithKey(std::span<std::uint8_t> bytes, const std::string& ke
 StsLoadResult StsArchive::Load(std::span<const std::uint8_t> image, const std::string& key) {
     StsLoadResult result;
     std::uint8_t header[kStsHeaderSize] = {};
-    std::memcpy(header, image.data(), std::min(image.size(), kStsHeaderSize));
-    const std::uint32_t length = readLe32(header + 4);
-    if (length > kStsMaxFileSize) {
-        result.error = StsError::LengthTooLarge;
-        return result;
-    }
+    std::copy_n(image.begin(), std::min(image.size(), kStsHeaderSize),
+                header);  // an empty image copies nothing
+    // A raw model's bytes 4 to 7 are model data, not a length.
     if (std::memcmp(header, g_StsSignature, 3) != 0) {
         result.payload.assign(image.begin(), image.end());
         return result;
     }
     result.container = true;
+    const std::uint32_t length = readLe32(header + 4);
+    if (length > kStsMaxFileSize) {
+        result.error = StsError::LengthTooLarge;
+        return result;
+    }
     if (image.size() < kStsHeaderSize) {
         result.error = StsError::Damaged;
         return result;
@@ -76,16 +79,19 @@ StsLoadResult StsArchive::Load(std::span<const std::uint8_t> image, const std::s
         result.error = scrambled ? StsError::ChecksumMode3 : StsError::Damaged;
         return result;
     }
-    result.payload.resize(length);
-    uLongf outLength = length;
-    const int rc = uncompress(result.payload.data(), &outLength, stream.data(), static_cast<uLong>(stream.size()));
-    if (rc != Z_OK) {
+    // A header may announce fewer bytes than the stream holds: those are the payload, and the caller's length
+    // check warns. One byte of room at least tells that apart from a stream that does not inflate.
+    std::vector<std::uint8_t> inflated(std::max<std::size_t>(length, 1));
+    uLongf outLength = inflated.size();
+    const int rc = uncompress(inflated.data(), &outLength, stream.data(), static_cast<uLong>(stream.size()));
+    const bool filled = rc == Z_BUF_ERROR && outLength == inflated.size();
+    if (rc != Z_OK && !filled) {
         // A checksum that matches over a stream that does not inflate is a damaged file too.
-        result.payload.clear();
         result.error = StsError::Damaged;
         return result;
     }
-    result.payload.resize(outLength);
+    inflated.resize(std::min<std::size_t>(outLength, length));
+    result.payload = std::move(inflated);
     return result;
 }
 
@@ -108,12 +114,14 @@ std::vector<std::uint8_t> StsArchive::Store(std::span<const std::uint8_t> payloa
 
 StsErrorMessage stsErrorMessage(StsError error) {
     switch (error) {
-        case StsError::LengthTooLarge: return {"Невозможно открыть файл.\nОшибка в файле.", false};
+        case StsError::LengthTooLarge:
+            return {"Невозможно открыть файл.\nОшибка в файле.", false};
         case StsError::ChecksumMode3:
             return {"Невозможно открыть файл !\n\nФайл повреждён или имеет неизвестный формат.", false};
         case StsError::Damaged:
             return {"Невозможно открыть файл !\nФайл повреждён или имеет неизвестный формат.", true};
-        case StsError::None: break;
+        case StsError::None:
+            break;
     }
     return {"", false};
 }

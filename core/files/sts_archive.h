@@ -17,9 +17,9 @@ enum class StsMode : std::uint8_t { Plain = 1, Scrambled = 3 };
 // Why a container did not load; each has its own message.
 enum class StsError {
     None,
-    LengthTooLarge,   // header announces more than the limit
-    ChecksumMode3,    // Adler-32 mismatch of a scrambled stream
-    Damaged,          // Adler-32 mismatch, a cut-off header or a stream that does not inflate
+    LengthTooLarge,  // header announces more than the limit
+    ChecksumMode3,   // Adler-32 mismatch of a scrambled stream
+    Damaged,         // Adler-32 mismatch, a cut-off header or a stream that does not inflate
 };
 
 struct StsLoadResult {

@@ -11,9 +11,11 @@
 #include <memory>
 #include <vector>
 
-#include "core/model/model_defaults.h"
 #include "core/files/sts_archive.h"
+#include "core/model/model_defaults.h"
 #include "platform/code_page.h"
+#include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 namespace vessari {
 namespace {
@@ -38,14 +40,6 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
     return true;
 }
 
-mode_t newFileMode(const std::string& path) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) == 0) return st.st_mode & 0777;
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
 
 void SystemFiles::succeeded(const std::string& path) {
@@ -61,16 +55,16 @@ void SystemFiles::succeeded(const std::string& path) {
 
 int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
     auto& messages = m_state.messages();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        messages.show(openingError(path, "Error number: " + std::to_string(errno)), "Opening error", MsgIcon::Error);
-        return 2;
-    }
+    int error = 0;
+    const int fd = openRegularFile(path, error);
     struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        const int error = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    if (fd >= 0 && ::fstat(fd, &st) != 0) {
+        error = errno;
         ::close(fd);
-        messages.show(openingError(path, "Error number: " + std::to_string(error)), "Opening error", MsgIcon::Error);
+    }
+    if (fd < 0 || error) {
+        messages.show(openingError(path, "Error number: " + std::to_string(error)), "Opening error",
+                      MsgIcon::Error);
         return 2;
     }
     const auto size = static_cast<std::size_t>(st.st_size);
@@ -107,7 +101,9 @@ int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
     }
     std::size_t count = loaded.payload.size();
     if (loaded.container || variant == OpenVariant::Dialog) {
-        std::memcpy(model.get(), loaded.payload.data(), std::min(count, kModelSize));
+        // An empty payload (an empty file, a header announcing none) copies nothing.
+        std::copy_n(loaded.payload.begin(), std::min(count, kModelSize),
+                    reinterpret_cast<std::uint8_t*>(model.get()));
     } else {
         std::memcpy(model.get(), buffer.data(), kModelSize);  // beyond a short raw file: zeros
     }
@@ -115,8 +111,9 @@ int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
     std::memcpy(&m_state.model(), model.get(), kModelSize);
     ResetMonitorForNewSystem(m_state.monitor);
     if (m_state.model().FormatTag != kModelFormatTag || count != kModelSize) {
-        messages.show("Attention, system settings file:\n''" + path + "''\nwas created by another program version!",
-                      "System configuration file versions mismatch", MsgIcon::Warning);
+        messages.show(
+            "Attention, system settings file:\n''" + path + "''\nwas created by another program version!",
+            "System configuration file versions mismatch", MsgIcon::Warning);
     }
     succeeded(path);
     return variant == OpenVariant::Dialog ? 1 : 0;
@@ -127,7 +124,7 @@ int SystemFiles::savePath(const std::string& path) {
     const std::string temp = path + ".XXXXXX";
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
-    const mode_t mode = newFileMode(path);
+    const mode_t mode = replacementMode(path, 0666);
     const int fd = ::mkstemp(name.data());
     if (fd < 0) {
         messages.show(std::strerror(errno), "System error", MsgIcon::Error);
@@ -137,8 +134,8 @@ int SystemFiles::savePath(const std::string& path) {
 
     auto& model = m_state.model();
     model.FormatTag = kModelFormatTag;
-    const auto image = StsArchive::Store(
-        std::span(reinterpret_cast<const std::uint8_t*>(&model), kModelSize), BuildStsKey());
+    const auto image = StsArchive::Store(std::span(reinterpret_cast<const std::uint8_t*>(&model), kModelSize),
+                                         BuildStsKey());
 
     // The old file stays as it was unless the new one is complete.
     const bool written = !image.empty() && writeAll(fd, image.data(), image.size()) && ::fsync(fd) == 0;

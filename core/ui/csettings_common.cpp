@@ -11,12 +11,26 @@
 
 #include "core/ui/cproperty_sheet.h"
 #include "platform/code_page.h"
+#include "platform/serial_port.h"
 
 namespace vessari {
 namespace {
 
 constexpr std::uint32_t kSheetBits = (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6) | (1u << 7) | (1u << 8) |
                                      (1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13) | (1u << 15);
+
+// The entry of the port in use: the same path, else the same device ("COM1" is /dev/ttyS0); -1 for none.
+int portEntryOf(const std::vector<SerialPortInfo>& ports, const std::string& path) {
+    if (path.empty()) return -1;
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        if (ports[i].devicePath == path) return static_cast<int>(i);
+    }
+    const std::string device = serialDevicePath(path);
+    for (std::size_t i = 0; i < ports.size(); ++i) {
+        if (serialDevicePath(ports[i].devicePath) == device) return static_cast<int>(i);
+    }
+    return -1;
+}
 
 }  // namespace
 
@@ -93,13 +107,10 @@ void CSettingsCommon::OnInitDialog() {
     if (m_enumerate) m_enumerate(m_ports);
     for (const auto& p : m_ports) m_port->addItem(QString::fromStdString(p.friendlyName));
 
-    // The entry of the port in use; a path that is not in the list (a pseudo-terminal, a device that is
-    // unplugged) selects nothing and stays as it is.
+    // A path that is not in the list (a pseudo-terminal, a device that is unplugged) selects nothing and
+    // stays as it is.
     const std::string path(fieldText(m_settings.PortPath, sizeof m_settings.PortPath));
-    int selected = -1;
-    for (std::size_t i = 0; i < m_ports.size(); ++i) {
-        if (m_ports[i].devicePath == path) selected = static_cast<int>(i);
-    }
+    int selected = portEntryOf(m_ports, path);
     if (path.empty() && m_settings.PortIndex < m_ports.size()) selected = m_settings.PortIndex;
     m_port->setCurrentIndex(selected);
 }

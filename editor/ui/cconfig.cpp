@@ -43,8 +43,10 @@ CConfig::CConfig(AppState& state, MainWindowLink& mainWindow, QWidget* parent)
     FillTree();  // also empties the list: nothing is selected yet
 }
 
-// Closing the serial port with the tab belongs to the serial link, which the tab does not hold yet.
-CConfig::~CConfig() = default;
+// The tab's exchanges leave the port open; it goes with the tab.
+CConfig::~CConfig() {
+    m_state.comPort.Close();
+}
 
 void CConfig::buildControls() {
     auto* frame = new QFrame(this);

@@ -9,22 +9,29 @@
 #include "core/ui/cproperty_sheet.h"
 #include "editor/general_page_values.h"
 #include "editor/node_sheet_layout.h"
+#include "editor/ui/ctmef_parts_props.h"
 #include "editor/ui/ctmek_common_props.h"
+#include "editor/ui/ctmek_parts_props.h"
+#include "editor/ui/ctmek_relay_props.h"
+#include "editor/ui/ctmek_user_props.h"
 
 namespace vessari {
 namespace {
 
-// The page of a kind, or nullptr for a page this program does not have yet (the sheet then goes without).
+// The page of a kind.
 NodeSheetPage* makePage(NodePage page, SystemModel& work, int node, NodeSheetKind kind,
-                        const SystemModel& model, bool showCodes) {
+                        const SystemModel& model, bool showCodes, MessageService& messages) {
     switch (page) {
         case NodePage::General:
             return new CTMEKCommonProps(work, node, kind, LoadGeneralPage(model, node), showCodes);
         case NodePage::Partitions:
+            return new CTMEKPartsProps(work, node, messages);
         case NodePage::TmefPartitions:
+            return new CTMEFPartsProps(work, node, messages);
         case NodePage::Relay:
+            return new CTMEKRelayProps(work, node, kind, messages);
         case NodePage::Users:
-            return nullptr;
+            return new CTMEKUserProps(work, node, messages);
     }
     return nullptr;
 }
@@ -47,7 +54,7 @@ bool RunNodePropertySheet(SystemModel& model, int node, bool showCodes, MessageS
     std::vector<NodeSheetPage*> pages;
     CTMEKCommonProps* general = nullptr;
     for (NodePage kind : layout.pages) {
-        NodeSheetPage* page = makePage(kind, *work, node, layout.kind, model, showCodes);
+        NodeSheetPage* page = makePage(kind, *work, node, layout.kind, model, showCodes, messages);
         if (!page) continue;
         if (kind == NodePage::General) general = static_cast<CTMEKCommonProps*>(page);
         pages.push_back(page);

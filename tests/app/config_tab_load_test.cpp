@@ -36,6 +36,7 @@ protected:
         return path;
     }
     void start(std::vector<std::string> arguments) {
+        window.reset();  // a window goes before the state it works on
         state = std::make_unique<AppState>(clock, messages);
         CMainDlg::StartOptions options;
         options.programDir = programDir.dir();

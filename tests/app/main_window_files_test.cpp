@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -17,11 +18,12 @@
 #include <vector>
 
 #include "app/cmain_dlg.h"
-#include "core/link/expander_session.h"
 #include "core/files/settings_file.h"
 #include "core/files/sts_archive.h"
+#include "core/link/expander_session.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
+#include "tests/support/fifo_trap.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -74,6 +76,7 @@ protected:
         file.Save();
     }
     void start(std::vector<std::string> arguments = {}) {
+        window.reset();  // a window goes before the state it works on
         state = std::make_unique<AppState>(clock, messages);
         CMainDlg::StartOptions options;
         options.programDir = programDir.dir();
@@ -86,10 +89,12 @@ protected:
             list = {{"/dev/ttyS0", "", "Serial Port (ttyS0)", false, "Serial Port"},
                     {"/dev/ttyUSB0", "", "USB Serial Port (ttyUSB0)", true, "USB Serial Port"}};
         };
-        options.chooseFile = [this](bool save) {
-            chooserCalls.push_back(save);
-            return chosenFile;
-        };
+        if (!realFileDialog) {
+            options.chooseFile = [this](bool save) {
+                chooserCalls.push_back(save);
+                return chosenFile;
+            };
+        }
         window = std::make_unique<CMainDlg>(*state, options);
     }
     std::string savedSystem(const char* name, std::uint8_t systemCode) {
@@ -121,6 +126,7 @@ protected:
     std::vector<int> exits;
     std::vector<bool> chooserCalls;
     std::string chosenFile;
+    bool realFileDialog = false;
 };
 
 TEST_F(MainWindowFiles, FirstStartCreatesTheSettingsFile) {
@@ -178,6 +184,83 @@ TEST_F(MainWindowFiles, CtrlSOnANewModelNeverTouchesTheLastFile) {
     EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - new.sts");
 }
 
+TEST_F(MainWindowFiles, CtrlSInsideTheSaveDialogStacksNoSecondOne) {
+    realFileDialog = true;
+    start();
+    state->untouchedNew = false;
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    const std::string target = (dataDir.path() / "typed").string();
+    auto otherDialogs = std::make_shared<int>(0);
+    bool sawDialog = false;
+    onNextDialog([&, otherDialogs](QWidget* dialog) {
+        sawDialog = true;
+        auto* files = qobject_cast<QFileDialog*>(dialog);
+        ASSERT_NE(files, nullptr);
+        // Should a second dialog open over this one, it is counted and closed.
+        auto* watch = new QTimer(files);
+        QObject::connect(watch, &QTimer::timeout, [files, otherDialogs] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* other = qobject_cast<QFileDialog*>(w);
+                if (other && other != files && other->isVisible()) {
+                    ++*otherDialogs;
+                    other->reject();
+                }
+            }
+        });
+        watch->start(10);
+        QWidget* focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : dialog, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(focus ? focus : dialog, Qt::Key_S, Qt::ControlModifier);
+        QApplication::processEvents();
+        auto* name = files->findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        QTest::keyClicks(name, QString::fromStdString(target));
+        QTest::keyClick(name, Qt::Key_Return);
+        if (files->isVisible()) {
+            ADD_FAILURE() << "the dialog did not take the typed name";
+            files->reject();
+        }
+    });
+    QWidget* focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : window.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(sawDialog);
+    EXPECT_EQ(*otherDialogs, 0);
+    EXPECT_EQ(state->systemFile, target + ".sts");
+    EXPECT_TRUE(std::filesystem::is_regular_file(target + ".sts"));
+}
+
+TEST_F(MainWindowFiles, FifosAreRefusedAtStartAndFromTheCommands) {
+    test::FifoTrap fifo(dataDir.path() / "pipe.sts");
+    writeSettings([&](ProgramSettings& s) { std::strcpy(s.LastSystemPath, fifo.path().c_str()); });
+    start();
+    EXPECT_FALSE(fifo.blocked());
+    EXPECT_EQ(command(32785)->text().toStdString(), "No");
+    EXPECT_TRUE(messages.texts().empty());
+
+    const std::string refused = "Can't open file: ''" + fifo.path().string() + "''\nError number: 22";
+    chosenFile = fifo.path().string();
+    command(32777)->trigger();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{refused});
+
+    messages.clear();
+    start({fifo.path().string()});
+    EXPECT_FALSE(fifo.blocked());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{refused});
+    EXPECT_EQ(state->titleBuffer, "New...");
+}
+
+TEST_F(MainWindowFiles, AFileNamedOnTheCommandLineIsRememberedByItsAbsolutePath) {
+    const auto path = savedSystem("here.sts", 0x3D);
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path(dataDir.path());
+    start({"here.sts"});
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(state->model().SystemCode, 0x3D);
+    EXPECT_STREQ(state->settings.LastSystemPath, path.c_str());
+    EXPECT_EQ(state->systemFile, path);
+}
+
 TEST_F(MainWindowFiles, YesAtTheCloseQuestionSavesToTheModelsOwnFile) {
     const auto path = savedSystem("own.sts", 0x22);
     start({path});
@@ -228,7 +311,7 @@ TEST_F(MainWindowFiles, SettingsSheetValidatesAndStoresThroughItsControls) {
         auto* port = sheet->findChild<QComboBox*>("1014");
         ASSERT_NE(port, nullptr);
         EXPECT_EQ(port->count(), 2);
-        EXPECT_EQ(port->currentIndex(), -1);  // "COM1" is not in this list: nothing chosen
+        EXPECT_EQ(port->currentIndex(), 0);  // the default "COM1" is the first serial port
         port->setCurrentIndex(1);
         sheet->findChild<QCheckBox*>("1019")->setChecked(false);
         sheet->findChild<QCheckBox*>("1017")->setChecked(true);
@@ -294,7 +377,8 @@ TEST_F(MainWindowFiles, CompanionsStartFromTheProgramDirectoryWithAnArgumentList
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
     EXPECT_TRUE(desktop.started.empty());
 
-    for (const char* name : {"Wavrek", "Mirrant", "CalvineRLib"}) std::ofstream(programDir.path() / name) << "#";
+    for (const char* name : {"Wavrek", "Mirrant", "CalvineRLib"})
+        std::ofstream(programDir.path() / name) << "#";
     std::strcpy(state->settings.PortName, "");
     std::strcpy(state->settings.PortPath, "/dev/pts/4");
     command(32786)->trigger();
@@ -316,10 +400,11 @@ TEST_F(MainWindowFiles, DocumentsOpenOrNameTheMissingFile) {
     std::ofstream(exeDir.path() / "TalvoroHelp.chm") << "help";
     command(32791)->trigger();
     const std::string log = (programDir.path() / "ProtocolFilt.txt").string();
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{
-                                    "The program directory doesn't contain the file 'TalvoroHelp.pdf'.",
-                                    "Log-file '" + log + "' hasn't been created, or is inaccessible for reading.",
-                                }));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{
+                  "The program directory doesn't contain the file 'TalvoroHelp.pdf'.",
+                  "Log-file '" + log + "' hasn't been created, or is inaccessible for reading.",
+              }));
     EXPECT_EQ(desktop.opened.back(), (exeDir.path() / "TalvoroHelp.chm").string());
 }
 

@@ -14,6 +14,7 @@
 
 #include "editor/ui/cconfig.h"
 #include "platform/virtual_clock.h"
+#include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
@@ -277,6 +278,15 @@ TEST_F(ConfigTab, FullDynamicSystem) {
     EXPECT_EQ(list->rowCount(), 0);
     EXPECT_TRUE(
         statistics->toPlainText().startsWith("Devices quantity: 801 \nExpanders: 16 \nRouters: 16 \n"));
+}
+
+TEST_F(ConfigTab, DestroyingTheTabClosesThePort) {
+    sim::SimulatedExpander expander(clock);
+    std::strcpy(state.settings.PortPath, expander.portPath().c_str());
+    open(*test::emptyModel());
+    ASSERT_EQ(state.comPort.Open(), kOpenOk);
+    tab.reset();
+    EXPECT_FALSE(state.comPort.IsOpen());
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "editor/ui/cconfig.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
+#include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
@@ -35,12 +36,7 @@ public:
     void UpdateTitle() override {}
 };
 
-template <typename T>
-T* child(QWidget* parent, const char* name) {
-    T* found = parent->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
+using test::child;
 
 void clickOk(QDialog* d) {
     child<QPushButton>(d, "IDOK")->click();

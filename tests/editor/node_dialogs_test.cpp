@@ -24,18 +24,14 @@
 #include "editor/ui/config_images.h"
 #include "editor/ui/ctmek_common_props.h"
 #include "tests/editor/dialog_script.h"
+#include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari {
 namespace {
 
-template <typename T>
-T* child(QWidget* parent, const char* name) {
-    T* found = parent->findChild<T*>(name);
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
+using test::child;
 
 // ---------------------------------------------------------------- three-way question
 

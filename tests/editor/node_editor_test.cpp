@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/model/model_defaults.h"
 #include "core/files/program_settings.h"
+#include "core/model/model_defaults.h"
 #include "editor/config_tree.h"
 #include "editor/node_editor.h"
 #include "tests/editor/test_models.h"
@@ -411,14 +411,36 @@ TEST_F(NodeEditing, AnsweringNoKeepsTheExpander) {
     EXPECT_STREQ(model->Comments[1][0], "kept");
 }
 
-TEST_F(NodeEditing, DynamicCnGoesOnlyWithoutExpanders) {
-    newSystem(true);
-    addCn();
-    addUnder(0x80);
-    editor().RemoveExpander(0x80);
-    EXPECT_EQ(messages.texts(),
-              (std::vector<std::string>{"Expander has child expanders, which should be deleted first."}));
-    EXPECT_TRUE(isExpanderPresent(*model, 0));
+TEST_F(NodeEditing, DynamicCnGoesOnlyWithoutExpandersAndRouters) {
+    struct Case {
+        const char* name;
+        bool expander;
+        int router;  // -1: none
+        bool removed;
+    };
+    const Case cases[] = {
+        {"expander", true, -1, false},
+        {"router", false, 0, false},
+        {"last router", false, 15, false},
+        {"alone", false, -1, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        newSystem(true);
+        addCn();
+        if (c.expander) addUnder(0x80);
+        if (c.router >= 0) addRouter(*model, c.router, false);
+        messages.answer(MsgAnswer::Yes);
+        editor().RemoveExpander(0x80);
+        EXPECT_EQ(isExpanderPresent(*model, 0), !c.removed);
+        if (c.removed) continue;
+        EXPECT_EQ(messages.texts(),
+                  (std::vector<std::string>{"Expander has child expanders, which should be deleted first."}));
+        if (c.router >= 0) {
+            EXPECT_TRUE(RouterFlagsBits::Present::test(model->Routers[c.router].RouterFlags));
+        }
+    }
 }
 
 TEST_F(NodeEditing, ProgrammedExpanderOffersClearingFirst) {

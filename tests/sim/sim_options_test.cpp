@@ -41,6 +41,24 @@ TEST(SimOptions, TheCnOfANetworkIsAnExpanderWithTheNodesIdentityUnlessTold) {
     EXPECT_EQ(told.identity(), 0x18);
 }
 
+TEST(SimOptions, FaultsByNameWithCountAndStart) {
+    const auto o = parseSimOptions(
+        Args{"--fault", "silence", "--fault", "broken-checksum:3", "--fault", "busy:1:2", "--fault", "slow"});
+    ASSERT_TRUE(o.has_value());
+    ASSERT_EQ(o->faults.size(), 4u);
+    EXPECT_EQ(o->faults[0].fault, Fault::Silence);
+    EXPECT_EQ(o->faults[0].count, FaultPlan::kAlways);
+    EXPECT_EQ(o->faults[1].fault, Fault::BrokenChecksum);
+    EXPECT_EQ(o->faults[1].count, 3);
+    EXPECT_EQ(o->faults[1].after, 0);
+    EXPECT_EQ(o->faults[2].fault, Fault::Busy);
+    EXPECT_EQ(o->faults[2].after, 2);
+    EXPECT_EQ(o->faults[3].fault, Fault::SlowAnswer);
+    // --help names every fault
+    const std::string usage = SimUsage();
+    for (const auto& entry : FaultNames()) EXPECT_NE(usage.find(entry.name), std::string::npos) << entry.name;
+}
+
 TEST(SimOptions, RefusedCombinations) {
     const std::vector<Args> cases = {
         {"--access-code", "12x4"},
@@ -63,6 +81,12 @@ TEST(SimOptions, RefusedCombinations) {
         {"--voice-version", "1.05"},  // only with --voice
         {"--voice", "tovn", "--voice-version", "1"},
         {"--voice", "tovn", "--voice-version", "1.256"},
+        {"--voice", "tovn", "--fault", "busy"},  // not a voice device's fault
+        {"--fault", "loud"},
+        {"--fault", "silence:0"},
+        {"--fault", "silence:x"},
+        {"--fault", "silence:1:"},
+        {"--fault", "busy:1:2:3"},
     };
     for (const auto& args : cases) {
         std::string text;

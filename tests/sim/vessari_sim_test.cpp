@@ -86,6 +86,12 @@ public:
         return answer;
     }
     void close() { m_line.close(); }
+    // A shorter wait where no answer is the expected outcome.
+    void setReadConstant(std::uint32_t ms) {
+        SerialPort::Timeouts t;
+        t.readConstant = ms;
+        m_line.setTimeouts(t);
+    }
 
 private:
     SerialPort m_line;
@@ -134,6 +140,23 @@ TEST(VessariSim, Usr1ExchangesTheExpanderForABlankOne) {
     EXPECT_EQ(ask({0xDA, 0x04, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x44}, 4), (Bytes{0xAD, 0x00, 0x80, 0x2D}));
     EXPECT_EQ(ask(readSystemCode, 6), (Bytes{0xAD, 0x02, 0x80, 0xFF, 0x00, 0xD0}));
     EXPECT_EQ(ask({0xDA, 0x03, 0x00, 0x00, 0x4C, 0x01, 0x94}, 5), (Bytes{0xAD, 0x01, 0x80, 0x41, 0x6D}));
+    line.close();
+}
+
+TEST(VessariSim, AskedFaultsShowOnTheLine) {
+    // The first answer's checksum is broken, the next one is whole; then one poll goes unanswered.
+    SimProcess sim({"--fault", "broken-checksum:1", "--fault", "silence:1:2"});
+    PatientLine line(sim.firstLine());
+    ASSERT_TRUE(line.opened());
+    const Bytes poll{0xDA, 0x03, 0x00, 0x00, 0x00, 0x01, 0xD8};
+    const Bytes answer = line.ask(poll, 4);
+    ASSERT_EQ(answer.size(), 4u);
+    EXPECT_EQ(Bytes(answer.begin(), answer.begin() + 3), (Bytes{0xAD, 0x00, 0x40}));
+    EXPECT_NE(answer[3], 0xED);
+    EXPECT_EQ(line.ask(poll, 4), (Bytes{0xAD, 0x00, 0x40, 0xED}));
+    line.setReadConstant(300);
+    EXPECT_EQ(line.ask(poll, 4), Bytes{});
+    EXPECT_EQ(line.ask(poll, 4), (Bytes{0xAD, 0x00, 0x40, 0xED}));
     line.close();
 }
 

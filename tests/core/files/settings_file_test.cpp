@@ -1,12 +1,16 @@
 // The settings file: first start, other versions, short files and unusable directories.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
 #include "core/files/settings_file.h"
+#include "tests/support/fifo_trap.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -70,7 +74,8 @@ TEST_F(SettingsFileTest, SavedRecordIsReadBackAndAShortFileKeepsTheRest) {
 
     const std::uint8_t shortFile[6] = {0x5A, 0, 0, 0, 2, 0};
     std::filesystem::remove(dir.path() / "talvoro.ini");
-    std::ofstream(dir.path() / "talvoro.ini", std::ios::binary).write(reinterpret_cast<const char*>(shortFile), 6);
+    std::ofstream(dir.path() / "talvoro.ini", std::ios::binary)
+        .write(reinterpret_cast<const char*>(shortFile), 6);
     other.RssiPeriod = 99;
     reader.LoadSettingsFile();
     EXPECT_EQ(other.PortIndex, 2);
@@ -92,6 +97,39 @@ TEST_F(SettingsFileTest, StringsAreTerminatedAndTheLastSystemFlagFollowsTheFile)
     std::strcpy(settings.LastSystemPath, system.c_str());
     file.Save();
     EXPECT_EQ(settings.Flags & 1u, 1u);
+}
+
+TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFileWhole) {
+    settings.RssiPeriod = 42;
+    file.Save();
+    const auto before = readFile(dir.path() / "talvoro.ini");
+    settings.RssiPeriod = 43;
+
+    ASSERT_TRUE(test::withFileSizeLimit(100, [&] { file.Save(); }));
+
+    EXPECT_EQ(readFile(dir.path() / "talvoro.ini"), before);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{std::to_string(EFBIG) + " : System error."});
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
+    EXPECT_EQ(entries, 1);  // no temporary file left behind
+}
+
+TEST_F(SettingsFileTest, FifosNeverHoldUpTheStart) {
+    // As the last system, a FIFO is no file that opens.
+    test::FifoTrap lastSystem(dir.path() / "last.sts");
+    std::strcpy(settings.LastSystemPath, lastSystem.path().c_str());
+    file.LoadSettingsFile();
+    EXPECT_FALSE(lastSystem.blocked());
+    EXPECT_EQ(settings.Flags & 1u, 0u);
+
+    // As the settings file, it is replaced by a file with the record.
+    std::filesystem::remove(dir.path() / "talvoro.ini");
+    test::FifoTrap ini(dir.path() / "talvoro.ini");
+    file.LoadSettingsFile();
+    EXPECT_FALSE(ini.blocked());
+    EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "talvoro.ini"));
+    EXPECT_EQ(readFile(dir.path() / "talvoro.ini").size(), 1376u);
+    EXPECT_TRUE(messages.shown().empty());
 }
 
 TEST_F(SettingsFileTest, AnUnusableDirectoryIsReportedOnce) {

@@ -1,19 +1,23 @@
 // Opening and saving system files: results, messages, and what stays untouched on failure.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
 #include <zlib.h>
 
-#include <csignal>
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
-#include "core/files/system_files.h"
 #include "core/files/sts_archive.h"
+#include "core/files/system_files.h"
 #include "platform/virtual_clock.h"
+#include "tests/support/fifo_trap.h"
+#include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -94,8 +98,11 @@ TEST_F(SystemFilesTest, DamagedFilesShowTheirMessageAndChangeNothing) {
         MsgIcon icon;
     };
     const Case cases[] = {
-        {"flipped", flipped, "Невозможно открыть файл !\nФайл повреждён или имеет неизвестный формат.", MsgIcon::Error},
-        {"short", {'s', 't', 's', 1, 0, 0}, "Невозможно открыть файл !\nФайл повреждён или имеет неизвестный формат.",
+        {"flipped", flipped, "Невозможно открыть файл !\nФайл повреждён или имеет неизвестный формат.",
+         MsgIcon::Error},
+        {"short",
+         {'s', 't', 's', 1, 0, 0},
+         "Невозможно открыть файл !\nФайл повреждён или имеет неизвестный формат.",
          MsgIcon::Error},
         {"too long", tooLong, "Невозможно открыть файл.\nОшибка в файле.", MsgIcon::None},
         {"mode 3", scrambled, "Невозможно открыть файл !\n\nФайл повреждён или имеет неизвестный формат.",
@@ -130,8 +137,8 @@ TEST_F(SystemFilesTest, RawFiles) {
     writeFile(dir.path() / "short.sts", raw);
     EXPECT_EQ(files.openPath(path("short.sts"), OpenVariant::Dialog), 1);
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text,
-              "Attention, system settings file:\n''" + path("short.sts") + "''\nwas created by another program version!");
+    EXPECT_EQ(messages.shown()[0].text, "Attention, system settings file:\n''" + path("short.sts") +
+                                            "''\nwas created by another program version!");
     EXPECT_EQ(messages.shown()[0].caption, "System configuration file versions mismatch");
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
     EXPECT_EQ(state.model().Routers[0].RouterFlags, 0x10004u);
@@ -175,6 +182,76 @@ TEST_F(SystemFilesTest, SizeLimitAndUnreadableFiles) {
     (void)before;
 }
 
+TEST_F(SystemFilesTest, EmptyPayloadsCopyNothingAndWarn) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> image;
+        OpenVariant variant;
+        int result;
+        bool zeros;  // the model is all zeros rather than a new system
+    };
+    // A container announcing 0 bytes over a stream that holds "ABCDEF".
+    const std::vector<std::uint8_t> noLength = {'s',  't',  's',  0x01, 0x00, 0x00, 0x00, 0x00, 0x28, 0x05,
+                                                0x0F, 0x2D, 0x78, 0x01, 0x01, 0x06, 0x00, 0xF9, 0xFF, 0x41,
+                                                0x42, 0x43, 0x44, 0x45, 0x46, 0x05, 0x7E, 0x01, 0x96};
+    const Case cases[] = {
+        {"empty file, dialog", {}, OpenVariant::Dialog, 1, false},
+        {"empty file, last system", {}, OpenVariant::LastSystem, 0, true},
+        {"container of length 0, dialog", noLength, OpenVariant::Dialog, 1, false},
+        {"container of length 0, last system", noLength, OpenVariant::LastSystem, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        state.model().SystemCode = 0x99;
+        writeFile(dir.path() / "empty.sts", c.image);
+        EXPECT_EQ(files.openPath(path("empty.sts"), c.variant), c.result);
+        EXPECT_EQ(messages.texts(),
+                  std::vector<std::string>{"Attention, system settings file:\n''" + path("empty.sts") +
+                                           "''\nwas created by another program version!"});
+        EXPECT_EQ(state.model().FormatTag, c.zeros ? 0 : '0');
+        EXPECT_NE(state.model().SystemCode, 0x99);
+        EXPECT_STREQ(state.settings.LastSystemPath, path("empty.sts").c_str());
+    }
+}
+
+TEST_F(SystemFilesTest, AFifoOrADeviceIsRefusedWithoutWaitingForAWriter) {
+    test::FifoTrap fifo(dir.path() / "pipe.sts");
+    for (const std::string& target : {fifo.path().string(), std::string("/dev/null")}) {
+        for (const auto variant : {OpenVariant::Dialog, OpenVariant::LastSystem}) {
+            SCOPED_TRACE(target);
+            messages.clear();
+            EXPECT_EQ(files.openPath(target, variant), 2);
+            EXPECT_FALSE(fifo.blocked());
+            ASSERT_EQ(messages.shown().size(), 1u);
+            EXPECT_EQ(messages.shown()[0].text,
+                      "Can't open file: ''" + target + "''\nError number: " + std::to_string(EINVAL));
+            EXPECT_EQ(messages.shown()[0].caption, "Opening error");
+            EXPECT_EQ(state.titleBuffer, "New...");
+        }
+    }
+}
+
+TEST_F(SystemFilesTest, AHeaderShorterThanItsStreamOpensPartlyWithTheWarning) {
+    auto fromFile = modelBytes();
+    std::fill(fromFile.begin(), fromFile.end(), 0x5C);
+    auto image = StsArchive::Store(fromFile, "");
+    image[4] = 0xA0, image[5] = 0x86, image[6] = 0x01, image[7] = 0x00;  // 100,000 of the stream's 492,120
+    writeFile(dir.path() / "short.sts", image);
+    state.newSystem();
+    const auto fresh = modelBytes();
+    EXPECT_EQ(files.openPath(path("short.sts"), OpenVariant::Dialog), 1);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].caption, "System configuration file versions mismatch");
+    auto model = modelBytes();
+    // The payload as the file holds it, but for the saved mark that opening sets.
+    std::memset(model.data() + offsetof(SystemModel, ModelFlags), 0x5C, sizeof(std::uint32_t));
+    EXPECT_EQ(std::vector<std::uint8_t>(model.begin(), model.begin() + 100000),
+              std::vector<std::uint8_t>(100000, 0x5C));
+    EXPECT_EQ(model[100000], fresh[100000]);
+    EXPECT_EQ(state.model().Routers[0].RouterFlags, 0x10004u);  // beyond the payload: the new system
+}
+
 TEST_F(SystemFilesTest, CreateFailureIsReportedAndChangesNothing) {
     setSaved(state.model(), false);
     EXPECT_EQ(files.savePath((dir.path() / "no-such-dir" / "x.sts").string()), 3);
@@ -192,16 +269,8 @@ TEST_F(SystemFilesTest, FailedWriteKeepsTheOldFileAndTheSavedMark) {
     state.model().SystemCode ^= 0xFF;
     setSaved(state.model(), false);
 
-    // The file size limit makes the write fail half-way, as a full disk would.
-    struct rlimit old;
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = old;
-    small.rlim_cur = 100;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int result = files.savePath(target);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    int result = -1;
+    ASSERT_TRUE(test::withFileSizeLimit(100, [&] { result = files.savePath(target); }));
 
     EXPECT_EQ(result, 2);
     ASSERT_EQ(messages.shown().size(), 1u);

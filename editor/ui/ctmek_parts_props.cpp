@@ -1,0 +1,28 @@
+// The Partitions page of the TMEK family.
+#include "editor/ui/ctmek_parts_props.h"
+
+#include <QBoxLayout>
+#include <QListWidget>
+
+#include "editor/pages/partition_pages.h"
+
+namespace vessari {
+
+CTMEKPartsProps::CTMEKPartsProps(SystemModel& work, int node, MessageService& messages, QWidget* parent)
+    : BinderPage("Partitions", "dialog153", kTmekPartsPage,
+                 {.model = &work, .node = node, .item = 0, .messages = &messages}, parent) {}
+
+void CTMEKPartsProps::OnInitDialog() {
+    LoadPartition(0);
+    if (auto* list = qobject_cast<QListWidget*>(control(kPartitionListId))) {
+        list->setMaximumWidth(list->fontMetrics().horizontalAdvance("0000") * 10 / 7 + 24);
+        list->setFocus();
+    }
+}
+
+void CTMEKPartsProps::LoadPartition(int p) {
+    vessari::LoadPartition(binder(), p);
+    refresh();
+}
+
+}  // namespace vessari

@@ -1,10 +1,13 @@
 // File access of the voice formats.
 #include "voicelib/file_bytes.h"
 
-#include <fstream>
+#include <unistd.h>
+
+#include <cerrno>
 #include <system_error>
 
 #include "platform/file_replace.h"
+#include "platform/regular_file.h"
 
 namespace vessari::voice {
 
@@ -18,13 +21,20 @@ std::optional<std::uintmax_t> regularFileSize(const std::filesystem::path& file)
 
 std::optional<std::vector<std::uint8_t>> readFileBytes(const std::filesystem::path& file,
                                                        std::uintmax_t offset, std::size_t count) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    in.seekg(static_cast<std::streamoff>(offset));
-    if (!in) return std::nullopt;
+    // Never waits on a FIFO or a device that carries a message file's name.
+    int error = 0;
+    const int fd = openRegularFile(file.string(), error);
+    if (fd < 0) return std::nullopt;
     std::vector<std::uint8_t> bytes(count);
-    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(count));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
+    std::size_t done = 0;
+    while (done < count) {
+        const ssize_t n = ::pread(fd, bytes.data() + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(done);
     return bytes;
 }
 
@@ -38,7 +48,7 @@ std::optional<std::vector<std::uint8_t>> readWholeFile(const std::filesystem::pa
 
 bool writeWholeFile(const std::filesystem::path& file, std::span<const std::uint8_t> bytes) {
     const std::span<const char> chars(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return replaceFile(file.string(), chars, 0644) == 0;
+    return replaceFile(file.string(), chars, replacementMode(file.string(), 0644)) == 0;
 }
 
 }  // namespace vessari::voice

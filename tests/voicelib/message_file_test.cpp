@@ -1,4 +1,6 @@
 // Message, WAVE and bank files against their documented bytes.
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "tests/support/scripted_messages.h"
@@ -98,6 +100,9 @@ TEST_F(LoadMessageAudioTest, RefusesOtherFormatsWithTheMessage) {
 
 TEST_F(LoadMessageAudioTest, AMissingFileIsMinusOneWithoutAMessage) {
     EXPECT_EQ(load(dir.path() / "none.mes"), -1);
+    // a FIFO under a message file's name is not waited on
+    ASSERT_EQ(::mkfifo((dir.path() / "fifo.mes").c_str(), 0600), 0);
+    EXPECT_EQ(load(dir.path() / "fifo.mes"), -1);
     EXPECT_EQ(load(dir.path() / "none.bnk", "a"), -1);
     EXPECT_TRUE(messages.texts().empty());
 }

@@ -10,6 +10,7 @@
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/voicelib/voice_bytes.h"
+#include "voicelib/bank_file.h"
 #include "voicelib/ui/tform1.h"
 
 namespace vessari {
@@ -308,6 +309,86 @@ TEST_F(TForm1Test, FilesDroppedOnTheComputerListAreWrittenWithTheWriteButton) {
     ASSERT_EQ(bank.size(), 788u + 16128u + 32000u);
     EXPECT_EQ(computer->topLevelItem(1)->text(0), "Сообщение2");
     EXPECT_EQ(computer->topLevelItem(1)->text(3), QString::fromStdString((dir.path() / "both.bnk").string()));
+}
+
+TEST_F(TForm1Test, TheExplorerPlaysAsksAndDeletes) {
+    makeSpeaker(1);
+    open();
+    auto& explorer = form->explorer();
+    EXPECT_EQ(find<QLabel>("StatusBar1")->text(), QString::fromStdString((dir.path() / "VoiceLib").string()));
+    QTest::keyClick(explorer.view(), Qt::Key_Backspace);
+    EXPECT_EQ(explorer.folder(), dir.path());
+    const auto folder = dir.path() / "VoiceLib" / "Dic1";
+    explorer.open(folder);
+    EXPECT_EQ(explorer.folder(), folder);
+
+    // a bank plays its places one after another
+    const voice::BankEntry places[] = {{"a.mes", test::ramp(16128, 1)}, {"b.mes", test::ramp(32000, 2)}};
+    test::writeBytes(folder / "two.bnk", voice::makeBankFile(places));
+    explorer.open(folder / "two.bnk");
+    EXPECT_TRUE(form->playback().playing());
+    clock.advance(1008);
+    form->Timer1Timer();
+    EXPECT_TRUE(form->playback().playing());
+    clock.advance(2000);
+    form->Timer1Timer();
+    EXPECT_FALSE(form->playback().playing());
+
+    messages.answer(MsgAnswer::No);
+    explorer.deleteFile(folder / "one.mes");
+    messages.answer(MsgAnswer::Yes);
+    explorer.deleteFile(folder / "one.mes");
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].text, "Вы действительно хотите удалить\n\rфайл \"one.mes\" ?");
+    EXPECT_EQ(messages.shown()[0].caption, "Удаление файла");
+    EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_FALSE(fs::exists(folder / "one.mes"));
+}
+
+TEST_F(TForm1Test, ADeviceMessageIsSavedAsAFileAndRemoved) {
+    open();
+    auto& page = form->devicePage();
+    const auto a = dir.path() / "a.wav";
+    test::writeBytes(a, test::concat(test::riffHeader("WAVE", 16000), test::ramp(16000, 1)));
+    choose(find<QComboBox>("ComboBox3"), 0);
+    messages.answer(MsgAnswer::Yes);
+    page.dropFileOnDevice(a);
+    auto* device = find<QTreeWidget>("ListView3");
+    ASSERT_EQ(device->topLevelItem(0)->text(1), "1 сек.");
+
+    dialogs.answers = {dir.path() / "back.wav"};
+    form->explorer().onDeviceRowDropped(0);
+    auto audio = test::ramp(16000, 1);
+    audio.resize(16128, 0x80);
+    for (auto& b : audio) b ^= voice::kScrambleByte;
+    EXPECT_EQ(test::readBytes(dir.path() / "back.mes"), test::concat(test::riffHeader("MESS", 16128), audio));
+    EXPECT_EQ(dialogs.requests.back().filterIndex, 0);
+
+    device->setCurrentItem(device->topLevelItem(3));
+    messages.answer(MsgAnswer::Yes);
+    QTest::mouseClick(find<QPushButton>("DeviceDeleteButton"), Qt::LeftButton);
+    EXPECT_EQ(messages.texts().back(), "Очистить память устройства");
+    EXPECT_EQ(device->topLevelItem(0)->text(1), "0 сек.");
+    EXPECT_EQ(device->topLevelItem(3)->text(1), "0/32 сек.");
+}
+
+TEST_F(TForm1Test, RemovingOnTheComputerList) {
+    open();
+    auto& page = form->devicePage();
+    const auto a = dir.path() / "a.wav";
+    test::writeBytes(a, test::concat(test::riffHeader("WAVE", 32000), test::ramp(32000, 1)));
+    page.dropFileOnComputer(a, 0);
+    page.dropFileOnComputer(a, 2);
+    auto* computer = find<QTreeWidget>("ListView2");
+    computer->setCurrentItem(computer->topLevelItem(0));
+    QTest::mouseClick(find<QPushButton>("ComputerDeleteButton"), Qt::LeftButton);
+    EXPECT_EQ(computer->topLevelItem(0)->text(0), "Сообщение1");
+    EXPECT_EQ(computer->topLevelItem(0)->text(1), "");
+    EXPECT_EQ(computer->topLevelItem(3)->text(1), "2 сек.");
+    computer->setCurrentItem(computer->topLevelItem(3));
+    QTest::mouseClick(find<QPushButton>("ComputerDeleteButton"), Qt::LeftButton);
+    EXPECT_EQ(computer->topLevelItem(2)->text(0), "Сообщение3");
+    EXPECT_EQ(computer->topLevelItem(3)->text(0), "Всего/Свободно");
 }
 
 }  // namespace

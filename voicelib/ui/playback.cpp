@@ -22,6 +22,16 @@ void Playback::playInTurn(std::deque<Loader> items) {
 }
 
 bool Playback::playNext() {
+    // A loader may run the message queue (a device message plays on the device): the timer's ticks
+    // meanwhile must not start the next item too.
+    if (m_loading) return true;
+    m_loading = true;
+    const bool started = startNext();
+    m_loading = false;
+    return started;
+}
+
+bool Playback::startNext() {
     while (!m_queue.empty()) {
         AudioBuffer wave;
         auto load = std::move(m_queue.front());

@@ -42,6 +42,7 @@ signals:
 
 private:
     bool playNext();
+    bool startNext();
 
     SoundPlayer& m_player;
     Clock& m_clock;
@@ -49,6 +50,7 @@ private:
     std::deque<Loader> m_queue;
     bool m_playing = false;
     bool m_composition = false;
+    bool m_loading = false;
     std::uint64_t m_start = 0;
 };
 

@@ -2,6 +2,8 @@
 // message, the reminder, and the device page through a pty against the simulated voice device.
 #include <gtest/gtest.h>
 
+#include <QDragEnterEvent>
+#include <QMimeData>
 #include <QTest>
 
 #include "platform/qt/qt_sound_player.h"
@@ -105,6 +107,18 @@ protected:
         ASSERT_EQ(items.size(), 1) << text.toStdString();
         tree->setCurrentItem(items[0]);
         QTest::keyClick(tree, Qt::Key_Return);
+    }
+
+    // A file from the explorer dropped on a row of a list, as the drag ends there.
+    void dropFile(QTreeWidget* list, int row, const fs::path& file) {
+        form->show();
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(QString::fromStdString(file.string()))});
+        const QPointF at = list->visualItemRect(list->topLevelItem(row)).center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(list->viewport(), &drop);
     }
 
     void choose(QComboBox* box, int index) {
@@ -279,9 +293,9 @@ TEST_F(TForm1Test, FilesDroppedOnTheComputerListAreWrittenWithTheWriteButton) {
     writeMess(b, 1.25);
     test::writeBytes(c, test::concat(test::riffHeader("WAVE", 30 * 16000), test::ramp(30 * 16000, 2)));
     auto& page = form->devicePage();
-    page.dropFileOnComputer(a, 0);
-    page.dropFileOnComputer(b, 1);
     auto* computer = find<QTreeWidget>("ListView2");
+    dropFile(computer, 0, a);
+    dropFile(computer, 1, b);
     EXPECT_EQ(computer->topLevelItem(0)->text(0), "a.wav");
     EXPECT_EQ(computer->topLevelItem(1)->text(1), "2 сек.");
     EXPECT_EQ(computer->topLevelItem(3)->text(1), "3/29 сек.");
@@ -352,8 +366,8 @@ TEST_F(TForm1Test, ADeviceMessageIsSavedAsAFileAndRemoved) {
     test::writeBytes(a, test::concat(test::riffHeader("WAVE", 16000), test::ramp(16000, 1)));
     choose(find<QComboBox>("ComboBox3"), 0);
     messages.answer(MsgAnswer::Yes);
-    page.dropFileOnDevice(a);
     auto* device = find<QTreeWidget>("ListView3");
+    dropFile(device, 1, a);
     ASSERT_EQ(device->topLevelItem(0)->text(1), "1 сек.");
 
     dialogs.answers = {dir.path() / "back.wav"};

@@ -207,6 +207,7 @@ TEST_F(TForm1Test, PlayingEndsByThePlayButtonOrByItself) {
     QTest::mouseClick(play, Qt::LeftButton);
     EXPECT_TRUE(form->playback().playing());
     EXPECT_EQ(play->toolTip(), "Остановить воспроизведение");
+    EXPECT_EQ(find<QPushButton>("ComputerPlayButton")->toolTip(), "Остановить воспроизведение");
     EXPECT_FALSE(find<QPushButton>("OKBtn")->isEnabled());
     // the first row sounds, then the second
     form->Timer1Timer();
@@ -226,6 +227,7 @@ TEST_F(TForm1Test, PlayingEndsByThePlayButtonOrByItself) {
     form->Timer1Timer();
     EXPECT_FALSE(form->playback().playing());
     EXPECT_TRUE(find<QPushButton>("OKBtn")->isEnabled());
+    EXPECT_EQ(find<QPushButton>("ComputerPlayButton")->toolTip(), "Прослушать");
 }
 
 TEST_F(TForm1Test, AnExampleReplacesTheMessage) {

@@ -215,7 +215,7 @@ void ConstructionPage::play(const std::vector<std::filesystem::path>& files, boo
     m_rowDurations = rowDurationsMs(messageFiles());
     for (int i = 0; i < m_message->topLevelItemCount(); ++i)
         m_message->topLevelItem(i)->setText(1, QString::number(m_rowDurations[static_cast<std::size_t>(i)]));
-    if (m_context.playback.play(*playable, composition)) setPlayingLook(true);
+    m_context.playback.play(*playable, composition);
 }
 
 void ConstructionPage::playMessage() {
@@ -229,9 +229,17 @@ void ConstructionPage::playRow(int row) {
 }
 
 void ConstructionPage::setPlayingLook(bool playing) {
-    m_play->setIcon(style()->standardIcon(playing ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
-    m_play->setToolTip(m_context.text(playing ? text_id::kStopHint : text_id::kPlayHint));
+    setPlayButtonLook(*m_play, m_context, playing);
     m_examples.setChoiceEnabled(!playing);
+}
+
+void setPlayButtonLook(QPushButton& button, const VoiceContext& context, bool playing) {
+    button.setIcon(button.style()->standardIcon(playing ? QStyle::SP_MediaStop : QStyle::SP_MediaPlay));
+    button.setToolTip(context.text(playing ? text_id::kStopHint : text_id::kPlayHint));
+}
+
+void ConstructionPage::playbackStarted() {
+    setPlayingLook(true);
 }
 
 void ConstructionPage::playbackEnded() {

@@ -18,6 +18,9 @@
 
 namespace vessari::voice {
 
+// A play button shows the halt picture and the stop hint while a sound plays on the PC.
+void setPlayButtonLook(QPushButton& button, const VoiceContext& context, bool playing);
+
 class ConstructionPage : public QWidget {
     Q_OBJECT
 public:
@@ -42,6 +45,7 @@ public:
     void chooseExample(int line);
     // The 500 ms tick while a composed message plays: the row sounding now is selected.
     void highlightSoundingRow();
+    void playbackStarted();
     void playbackEnded();
 
     std::vector<std::filesystem::path> messageFiles() const;

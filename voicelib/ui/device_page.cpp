@@ -16,6 +16,7 @@
 #include "voicelib/message_file.h"
 #include "voicelib/message_loader.h"
 #include "voicelib/message_timing.h"
+#include "voicelib/ui/construction_page.h"
 #include "voicelib/ui/tool_button.h"
 
 namespace vessari::voice {
@@ -81,6 +82,7 @@ DevicePage::DevicePage(VoiceContext& context, VoiceLink& link, PortLister ports,
     auto* copyButton = button(this, "CopyDeviceButton", "<<<", context.text(text_id::kCopyDeviceHint));
     auto* computerPlay = button(this, "ComputerPlayButton", "", context.text(text_id::kPlayHint));
     computerPlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
+    m_computerPlay = computerPlay;
     auto* devicePlay = button(this, "DevicePlayButton", "", context.text(text_id::kPlayHint));
     devicePlay->setIcon(style()->standardIcon(QStyle::SP_MediaPlay));
     auto* computerDelete = button(this, "ComputerDeleteButton", "", context.text(text_id::kDeleteHint));
@@ -503,6 +505,10 @@ void DevicePage::saveBank() {
             setRow(m_computer, i, (*saved)[i]);
     }
     updateComputerTotal();
+}
+
+void DevicePage::setPlaying(bool playing) {
+    setPlayButtonLook(*m_computerPlay, m_context, playing);
 }
 
 void DevicePage::setBusy(bool busy) {

@@ -50,6 +50,8 @@ public:
     void removeOnComputer();
     void removeOnDevice();
     void saveBank();
+    // Playing on the PC started or ended: the computer list's play button shows it.
+    void setPlaying(bool playing);
 
     MessageRows computerRows() const;
     std::array<int, kSlots> deviceSeconds() const;
@@ -99,6 +101,7 @@ private:
     QTreeWidget* m_computer;
     QTreeWidget* m_device;
     QPushButton* m_cancel;
+    QPushButton* m_computerPlay;
     QProgressBar* m_progress;
     QLabel* m_timeLeft;
     bool m_busy = false;

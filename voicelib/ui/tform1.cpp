@@ -92,7 +92,10 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent)
             m_context->hintStep = 0;
         }
     });
+    connect(m_playback.get(), &Playback::started, m_construction, &ConstructionPage::playbackStarted);
     connect(m_playback.get(), &Playback::ended, m_construction, &ConstructionPage::playbackEnded);
+    connect(m_playback.get(), &Playback::started, m_devicePage, [this] { m_devicePage->setPlaying(true); });
+    connect(m_playback.get(), &Playback::ended, m_devicePage, [this] { m_devicePage->setPlaying(false); });
     connect(m_construction, &ConstructionPage::messageSaved, m_explorer, &ExplorerPane::refresh);
     connect(m_devicePage, &DevicePage::filesChanged, m_explorer, &ExplorerPane::refresh);
     connect(&m_timer, &QTimer::timeout, this, &TForm1::Timer1Timer);

@@ -197,6 +197,26 @@ TEST_F(DeviceTransferTest, ReadsAMessageBackAndSavesItAsAMessageFile) {
     EXPECT_FALSE(link.isOpen());
 }
 
+TEST_F(DeviceTransferTest, CancelEndsAReadAfterItsBlockAndTheProgramsEndAtOnce) {
+    setEntries({32000, 0, 0}, {2, 0, 0});
+    ASSERT_TRUE(link.OpenComPort(sim.portPath(), "COM3"));
+    int pumps = 0;
+    view.onPump = [&] {
+        if (++pumps == 3) transfer.cancel();
+    };
+    EXPECT_EQ(transfer.ReadDeviceMessage(0), 32000);
+    EXPECT_EQ(framesWith(0x03).size(), 1u + 3u);  // the entry, then three blocks
+    EXPECT_FALSE(view.busy);
+
+    device().clearRequests();
+    pumps = 0;
+    view.onPump = [&] { view.ending = ++pumps == 2; };
+    EXPECT_EQ(transfer.ReadDeviceMessage(0), -1);
+    EXPECT_EQ(framesWith(0x03).size(), 1u + 2u);
+    EXPECT_TRUE(transfer.ending());
+    EXPECT_FALSE(view.busy);
+}
+
 TEST_F(DeviceTransferTest, AnEntryOutsideTheMemoryReadsAsEmpty) {
     device().withState([](sim::VoiceDeviceState& s) {
         s.setEntry(0, 5000, 4000, 3);     // ends before its start

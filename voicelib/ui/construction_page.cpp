@@ -45,6 +45,10 @@ ConstructionPage::ConstructionPage(VoiceContext& context, TOKBottomDlg& examples
     m_message->setColumnCount(2);
     m_message->setHeaderHidden(true);
     m_message->setColumnHidden(1, true);
+    // The column is as wide as the longest row, at least the list's width.
+    m_message->header()->setStretchLastSection(false);
+    m_message->header()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    m_message->header()->setMinimumSectionSize(50);
     m_message->setRootIsDecorated(false);
     m_message->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_message->setDragDropMode(QAbstractItemView::DragDrop);

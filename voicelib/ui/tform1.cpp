@@ -5,6 +5,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -74,7 +75,8 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent)
     hintLayout->addWidget(m_back);
     hintLayout->addWidget(m_forward);
 
-    auto* splitter = new QSplitter(central);
+    m_splitter = new QSplitter(central);
+    auto* splitter = m_splitter;
     splitter->addWidget(explorerFrame);
     splitter->addWidget(m_pages);
     splitter->setStretchFactor(1, 3);
@@ -149,6 +151,13 @@ void TForm1::Timer1Timer() {
     m_construction->highlightSoundingRow();
     m_explorer->setBusy(m_devicePage->busy());
     updateHint();
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // The pages take three quarters of the width, the explorer the rest.
+    const int width = m_splitter->width();
+    m_splitter->setSizes({width / 4, width - width / 4});
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QPushButton>
 #include <QSettings>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -57,6 +58,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void FormCreate();
@@ -73,6 +75,7 @@ private:
     QTabWidget* m_pages;
     ConstructionPage* m_construction;
     DevicePage* m_devicePage;
+    QSplitter* m_splitter;
     QWidget* m_hintPanel;
     QLabel* m_hint;
     QPushButton* m_back;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/model/access_code.h"
 #include "core/link/link_protocol.h"
+#include "core/model/access_code.h"
 #include "sim/expander_memory.h"
 
 namespace vessari::sim {
@@ -30,6 +30,10 @@ struct ExpanderState {
     // Per device slot: when the command byte waiting for the device will have been delivered.
     std::array<std::optional<std::uint64_t>, kDeviceSlots> commandDueAt{};
     std::uint32_t commandDeliveryMs = kCommandDeliveryMs;
+    // Control requests: the device slots whose address is ignored (bypassed), and whether the node sends
+    // its levels.
+    std::uint64_t bypassedSlots = 0;
+    bool levelsSending = false;
 
     std::uint8_t status(std::uint8_t nibble) const {
         return static_cast<std::uint8_t>(nibble | ((mode & 7) << 1));

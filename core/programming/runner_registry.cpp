@@ -17,6 +17,13 @@ RunnerRegistry buildProgramRunners() {
     // Each runner is added here as it is built.
     registry.add(ProgramRunner::ProgramExpander, &CProgramDialog::ProgramExpander);
     registry.add(ProgramRunner::ProgramRouter, &CProgramDialog::ProgramRouter);
+    registry.add(ProgramRunner::SendPartitionCommand, &CProgramDialog::SendPartitionCommand);
+    registry.add(ProgramRunner::SendGroupsCommand, &CProgramDialog::SendGroupsCommand);
+    registry.add(ProgramRunner::SendSupervisionCommand, &CProgramDialog::SendSupervisionCommand);
+    registry.add(ProgramRunner::SendModeCommand, &CProgramDialog::SendModeCommand);
+    registry.add(ProgramRunner::RestartExpander, &CProgramDialog::RestartExpander);
+    registry.add(ProgramRunner::RemoteControlDevice, &CProgramDialog::RemoteControlDevice);
+    registry.add(ProgramRunner::ReadChildDevicesStatus, &CProgramDialog::ReadChildDevicesStatus);
     return registry;
 }
 

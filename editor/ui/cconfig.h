@@ -73,6 +73,12 @@ public:
     // engine (in static routing an expander's master is checked first), then rebuilds tree and list.
     void ProgramExpander(std::uint32_t address);
     void ProgramRouter(std::uint32_t address);
+    // Control commands through the engine, then the list is rebuilt: the restart of the expander at this
+    // address, a remote control code to the device of a list row, and its bypass (47 ignore, 48 activate,
+    // 49 activate every address).
+    void RestartExpander(std::uint32_t address);
+    void RemoteControlDevice(std::uint32_t rowData, std::uint8_t code);
+    void SetDeviceBypass(std::uint32_t rowData, int command);
 
     // Runs the engine's clearing of node 0-31 under a caption; true only when its window ended with OK.
     using ClearingRunner = std::function<bool(int node, const std::string& caption)>;
@@ -100,6 +106,8 @@ private:
     int runNodeSheet(int node);
     // Node programming in the engine's progress window.
     void runProgramming(int node, const std::string& caption);
+    // A request in the engine's progress window; how its window ended (QDialog::Accepted on OK).
+    int runRequest(int node, int operation, int param, int item, const std::string& caption);
     // Enter on the list and a double click outside the comment column.
     void openSelectedRow();
     void onListDoubleClicked(int row, int column);

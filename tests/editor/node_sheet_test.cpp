@@ -493,7 +493,7 @@ TEST(ConfigMenus, EntriesOfTheNodeCommands) {
     auto m = newSystem(true);
     EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, false)), (std::vector<int>{11}));
     EXPECT_TRUE(TreeMenuEntries(*m, kTreeRootData, true).empty());
-    EXPECT_EQ(ids(TreeMenuEntries(*m, 0x80, true)), (std::vector<int>{13, 54, 0, 21, 0, 26, 0, 14}));
+    EXPECT_EQ(ids(TreeMenuEntries(*m, 0x80, true)), (std::vector<int>{13, 54, 0, 21, 0, 26, 31, 0, 14}));
     EXPECT_EQ(ids(TreeMenuEntries(*m, dynamicAddress(18) | 2 << 12 | 0x10000, true)),
               (std::vector<int>{13, 54, 0, 56, 0, 55, 0, 59}));
     EXPECT_TRUE(TreeMenuEntries(*m, kTreeSystemDevicesData, true).empty());

@@ -262,7 +262,10 @@ TEST_F(MarksTest, FailuresAndOtherOperationsLeaveTheModelAlone) {
 }
 
 // The runners this program has; the others are built with their operations.
-const std::vector<ProgramRunner> kBuiltRunners = {R::ProgramExpander, R::ProgramRouter};
+const std::vector<ProgramRunner> kBuiltRunners = {
+    R::ProgramExpander,   R::ProgramRouter,          R::SendPartitionCommand,
+    R::SendGroupsCommand, R::SendSupervisionCommand, R::SendModeCommand,
+    R::RestartExpander,   R::RemoteControlDevice,    R::ReadChildDevicesStatus};
 
 TEST_F(EngineTest, RequestsForRunnersNotBuiltEndAtOnceWithoutAnyExchange) {
     for (int i = 0; i < kProgramRunnerCount; ++i) {

@@ -9,21 +9,10 @@
 #include "platform/qt/qt_sound_player.h"
 #include "platform/qt/serial_port_enum.h"
 #include "platform/qt/user_settings.h"
+#include "utilities/common/ui/qt_translations.h"
+#include "utilities/common/ui/tselect_lng.h"
 #include "voicelib/ui/file_dialogs.h"
 #include "voicelib/ui/tform1.h"
-
-namespace {
-
-// The language base stored as `Lng`. Until the language dialog the utilities share is part of the
-// suite, a first start says so and runs in Russian.
-int languageBase(QSettings& settings, vessari::MessageService& messages) {
-    if (settings.contains("Lng")) return settings.value("Lng").toInt();
-    messages.show("The language choice is not built yet; CalvineRLib runs in Russian.", "",
-                  vessari::MsgIcon::Information);
-    return 0;
-}
-
-}  // namespace
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -44,7 +33,11 @@ int main(int argc, char* argv[]) {
     services.settings = settings.get();
     services.ports = vessari::EnumSerialPorts;
     services.programDir = vessari::executableDirectory();
-    services.languageBase = languageBase(*settings, messages);
+    services.languageBase = vessari::languageBaseOrAsk(vessari::voice::calvineStrings(), *settings);
+    // Qt's own buttons and dialogs speak the chosen language.
+    const auto translations = services.languageBase == vessari::kLanguageRussian
+                                  ? vessari::installQtTranslations(QLocale(QLocale::Russian))
+                                  : nullptr;
     services.nowDays = [] { return vessari::voice::dateTimeDays(QDateTime::currentMSecsSinceEpoch()); };
 
     vessari::voice::TForm1 window(services);

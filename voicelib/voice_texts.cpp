@@ -1,14 +1,11 @@
 // The Russian and English blocks of CalvineRLib's string table.
 #include "voicelib/voice_texts.h"
 
-#include <map>
-
 namespace vessari::voice {
-namespace {
 
 // Russian at the ids below 100, English at the same ids plus 500.
-const std::map<int, std::string>& table() {
-    static const std::map<int, std::string> texts = {
+const StringTable& calvineStrings() {
+    static const StringTable texts = {
         {0, "Язык программы - Русский"},
         {1, "CalvineRLib, вер. 1.05"},
         {2, "Примеры"},
@@ -147,11 +144,8 @@ const std::map<int, std::string>& table() {
     return texts;
 }
 
-}  // namespace
-
 std::string voiceText(int base, int id) {
-    const auto it = table().find(base + id);
-    return it == table().end() ? std::string() : it->second;
+    return calvineStrings().text(base, id);
 }
 
 }  // namespace vessari::voice

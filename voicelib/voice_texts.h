@@ -3,7 +3,12 @@
 
 #include <string>
 
+#include "utilities/common/string_table.h"
+
 namespace vessari::voice {
+
+// The whole table, as the language dialog takes it.
+const StringTable& calvineStrings();
 
 // The text at base + id; empty where the table has none.
 std::string voiceText(int base, int id);

@@ -56,9 +56,9 @@ void writeText(const fs::path& file, const std::string& text) {
     test::writeBytes(file, Bytes(text.begin(), text.end()));
 }
 
-class TForm1Test : public ::testing::Test {
+class CalvineWindowTest : public ::testing::Test {
 protected:
-    TForm1Test()
+    CalvineWindowTest()
         : settings(QString::fromStdString((dir.path() / "calvine.ini").string()), QSettings::IniFormat) {
         settings.setValue("Data", kToday);
     }
@@ -139,7 +139,7 @@ protected:
     std::unique_ptr<voice::TForm1> form;
 };
 
-TEST_F(TForm1Test, OneSpeakerHidesTheChoice) {
+TEST_F(CalvineWindowTest, OneSpeakerHidesTheChoice) {
     makeSpeaker(2);
     open(500);
     auto* speaker = find<QComboBox>("ComboBox1");
@@ -155,7 +155,7 @@ TEST_F(TForm1Test, OneSpeakerHidesTheChoice) {
     EXPECT_EQ(find<QComboBox>("ComboBox1")->itemText(1), "Диктор5");
 }
 
-TEST_F(TForm1Test, ComposesAMessageWithPausesAndShowsItsLength) {
+TEST_F(CalvineWindowTest, ComposesAMessageWithPausesAndShowsItsLength) {
     makeSpeaker(1);
     open();
     pickPhrase("One");
@@ -182,7 +182,7 @@ TEST_F(TForm1Test, ComposesAMessageWithPausesAndShowsItsLength) {
     EXPECT_EQ(message->topLevelItemCount(), 0);
 }
 
-TEST_F(TForm1Test, SavesTheMessageAsAMessageFile) {
+TEST_F(CalvineWindowTest, SavesTheMessageAsAMessageFile) {
     makeSpeaker(1);
     open();
     pickPhrase("One");
@@ -198,7 +198,7 @@ TEST_F(TForm1Test, SavesTheMessageAsAMessageFile) {
     EXPECT_EQ(form->hintStep(), 3);
 }
 
-TEST_F(TForm1Test, PlayingEndsByThePlayButtonOrByItself) {
+TEST_F(CalvineWindowTest, PlayingEndsByThePlayButtonOrByItself) {
     makeSpeaker(1);
     open();
     pickPhrase("One");
@@ -230,7 +230,7 @@ TEST_F(TForm1Test, PlayingEndsByThePlayButtonOrByItself) {
     EXPECT_EQ(find<QPushButton>("ComputerPlayButton")->toolTip(), "Прослушать");
 }
 
-TEST_F(TForm1Test, AnExampleReplacesTheMessage) {
+TEST_F(CalvineWindowTest, AnExampleReplacesTheMessage) {
     makeSpeaker(1);
     open();
     pickPhrase("Long");
@@ -247,7 +247,7 @@ TEST_F(TForm1Test, AnExampleReplacesTheMessage) {
     EXPECT_EQ(find<QGroupBox>("GroupBox1")->title(), " Сообщение 2.0 сек. ");
 }
 
-TEST_F(TForm1Test, TheReminderComesAtFirstStartAndThenAfterTwentyDays) {
+TEST_F(CalvineWindowTest, TheReminderComesAtFirstStartAndThenAfterTwentyDays) {
     settings.remove("Data");
     settings.setValue("UpdateAddress", "example.org");
     open();
@@ -264,7 +264,7 @@ TEST_F(TForm1Test, TheReminderComesAtFirstStartAndThenAfterTwentyDays) {
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Show new version\n\rexample.org"});
 }
 
-TEST_F(TForm1Test, ADeviceOnThePortShowsItsKindAndMessages) {
+TEST_F(CalvineWindowTest, ADeviceOnThePortShowsItsKindAndMessages) {
     voiceDevice.device().withState([](sim::VoiceDeviceState& s) {
         s.kind = sim::VoiceKind::Tovn;
         s.setEntry(0, 1024, 1024 + 160000 - 1024, 10);
@@ -288,7 +288,7 @@ TEST_F(TForm1Test, ADeviceOnThePortShowsItsKindAndMessages) {
     EXPECT_FALSE(find<QLabel>("NotConnectedLabel")->isHidden());
 }
 
-TEST_F(TForm1Test, FilesDroppedOnTheComputerListAreWrittenWithTheWriteButton) {
+TEST_F(CalvineWindowTest, FilesDroppedOnTheComputerListAreWrittenWithTheWriteButton) {
     open();
     const auto a = dir.path() / "a.wav", b = dir.path() / "b.mes", c = dir.path() / "c.wav";
     test::writeBytes(a, test::concat(test::riffHeader("WAVE", 16000), test::ramp(16000, 1)));
@@ -327,7 +327,7 @@ TEST_F(TForm1Test, FilesDroppedOnTheComputerListAreWrittenWithTheWriteButton) {
     EXPECT_EQ(computer->topLevelItem(1)->text(3), QString::fromStdString((dir.path() / "both.bnk").string()));
 }
 
-TEST_F(TForm1Test, TheExplorerPlaysAsksAndDeletes) {
+TEST_F(CalvineWindowTest, TheExplorerPlaysAsksAndDeletes) {
     makeSpeaker(1);
     open();
     auto& explorer = form->explorer();
@@ -361,7 +361,7 @@ TEST_F(TForm1Test, TheExplorerPlaysAsksAndDeletes) {
     EXPECT_FALSE(fs::exists(folder / "one.mes"));
 }
 
-TEST_F(TForm1Test, ADeviceMessageIsSavedAsAFileAndRemoved) {
+TEST_F(CalvineWindowTest, ADeviceMessageIsSavedAsAFileAndRemoved) {
     open();
     auto& page = form->devicePage();
     const auto a = dir.path() / "a.wav";
@@ -388,7 +388,7 @@ TEST_F(TForm1Test, ADeviceMessageIsSavedAsAFileAndRemoved) {
     EXPECT_EQ(device->topLevelItem(3)->text(1), "0/32 сек.");
 }
 
-TEST_F(TForm1Test, RemovingOnTheComputerList) {
+TEST_F(CalvineWindowTest, RemovingOnTheComputerList) {
     open();
     auto& page = form->devicePage();
     const auto a = dir.path() / "a.wav";

@@ -114,6 +114,17 @@ TEST(MessageTiming, ThreePhrasesOfASecondWithPausesOfFourTenths) {
     EXPECT_EQ(voice::rowDurationsMs(files), (std::vector<long>{1000, 0, 1000, 1000}));
 }
 
+TEST(VoiceTexts, TheLanguageDialogsTextsAndOtherBases) {
+    const auto& strings = voice::calvineStrings();
+    EXPECT_EQ(strings.text(0, 0), "Язык программы - Русский");
+    EXPECT_EQ(strings.text(500, 0), "Program Language - English");
+    EXPECT_EQ(strings.text(0, 41), "Больше не показывать это сообщение");
+    EXPECT_EQ(strings.text(500, 41), "Not to show this message again");
+    // a stored base of another value is taken as it is; missing texts come out empty
+    EXPECT_EQ(voice::VoiceTexts(7)(5), voice::voiceText(0, 12));
+    EXPECT_EQ(voice::VoiceTexts(300)(12), "");
+}
+
 TEST(MessageTiming, TheSoundingRow) {
     const std::vector<long> durations = {1000, 500, 2000};
     const struct {

@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-serialport-dev qtkeychain-qt6-dev
     qt6-translations-l10n
     libgl-dev libqt6opengl6-dev zlib1g-dev googletest libgtest-dev libgmock-dev
+    espeak-ng
     gnome-keyring dbus dbus-x11 libsecret-tools xvfb xauth
 )
 

@@ -1,5 +1,5 @@
-// vessari-sim: serves a simulated expander, or the CN of a small radio network, on a pseudo-terminal
-// until interrupted.
+// vessari-sim: serves a simulated expander, the CN of a small radio network, or a voice device, on a
+// pseudo-terminal until interrupted.
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -17,6 +17,7 @@
 #include "sim/demo_activity.h"
 #include "sim/sim_options.h"
 #include "sim/simulated_expander.h"
+#include "sim/simulated_voice_device.h"
 
 namespace {
 
@@ -26,6 +27,27 @@ void exchangeForBlank(vessari::sim::ExpanderState& s) {
     s.accessCode = vessari::kDefaultAccessCode;
     s.loggedIn = false;
     s.searchMode = false;
+}
+
+// Serves a voice device until SIGINT or SIGTERM.
+int serveVoiceDevice(const vessari::sim::SimOptions& options, sigset_t& stopSignals) {
+    using namespace vessari::sim;
+    SimulatedVoiceDevice device(vessari::systemClock());
+    if (!device.ok()) {
+        std::fputs("vessari-sim: cannot open a pseudo-terminal\n", stderr);
+        return 1;
+    }
+    device.device().withState([&](VoiceDeviceState& s) { applyVoiceOptions(options, s); });
+    applyFaultOptions(options, device.device());
+    vessari::PortAnnouncement announcement(device.portPath(), "Vessari simulated voice device");
+    std::printf("%s\n", device.portPath().c_str());
+    std::fflush(stdout);
+    if (!announcement.ok()) std::fputs("vessari-sim: the port could not be announced\n", stderr);
+    for (;;) {
+        int signal = 0;
+        sigwait(&stopSignals, &signal);
+        if (signal != SIGUSR1) return 0;
+    }
 }
 
 }  // namespace
@@ -45,6 +67,8 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    if (options->voice) return serveVoiceDevice(*options, stopSignals);
 
     SimulatedExpander expander(vessari::systemClock());
     if (!expander.ok()) {

@@ -53,6 +53,14 @@ std::optional<NodeOption> parseNode(const std::string& text) {
 // Nodes belong to a network, static-routing expanders need an address and dynamic ones take none,
 // routers come only with dynamic routing, and the CN is number 0.
 bool consistent(const SimOptions& o) {
+    if (o.voice) {
+        // A voice device is no expander; of the faults it shows silence and broken checksums.
+        for (const auto& f : o.faults) {
+            if (f.fault != Fault::Silence && f.fault != Fault::BrokenChecksum) return false;
+        }
+        return !o.routing && !o.systemCode && !o.accessCode && !o.identity && !o.subtype && !o.number;
+    }
+    if (o.voiceVersion) return false;
     if (!o.routing) return o.nodes.empty() && o.routers.empty();
     if (o.number) return false;
     const bool dynamic = *o.routing == Routing::Dynamic;
@@ -60,6 +68,26 @@ bool consistent(const SimOptions& o) {
         if (node.address.has_value() == dynamic) return false;
     }
     return dynamic || o.routers.empty();
+}
+
+// "M.mm": major and minor version, 0-255 each.
+std::optional<std::pair<int, int>> parseVersion(const std::string& text) {
+    const auto dot = text.find('.');
+    if (dot == std::string::npos) return std::nullopt;
+    const auto major = parseNumber(text.substr(0, dot).c_str(), 10, 255);
+    const auto minor = parseNumber(text.substr(dot + 1).c_str(), 10, 255);
+    if (!major || !minor) return std::nullopt;
+    return std::pair(static_cast<int>(*major), static_cast<int>(*minor));
+}
+
+bool takeVoiceOption(const std::string& arg, const std::string& value, SimOptions& o) {
+    if (arg == "--voice") {
+        if (value != "calvine-r" && value != "tovn") return false;
+        o.voice = value == "tovn" ? VoiceKind::Tovn : VoiceKind::CalvineR;
+        return true;
+    }
+    o.voiceVersion = parseVersion(value);
+    return o.voiceVersion.has_value();
 }
 
 constexpr FaultName kFaultNames[] = {
@@ -94,6 +122,7 @@ std::optional<FaultOption> parseFault(const std::string& text) {
 }
 
 bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
+    if (arg == "--voice" || arg == "--voice-version") return takeVoiceOption(arg, value, o);
     if (arg == "--system-code") {
         const auto v = parseNumber(value, 16, 0xFFFF);
         if (v) o.systemCode = static_cast<std::uint16_t>(*v);
@@ -163,6 +192,7 @@ std::string SimUsage() {
         "[--number N]\n"
         "                   [--fault NAME[:COUNT[:AFTER]]]... [--rssi CODE:LEVEL]... [--rssi-seed N]\n"
         "       vessari-sim --routing static|dynamic [--node N[:D.D.D.D.D]]... [--router R]... [options]\n"
+        "       vessari-sim --voice calvine-r|tovn [--voice-version M.mm] [--fault NAME[:COUNT[:AFTER]]]...\n"
         "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
         "programs' port lists. Codes and bytes are hexadecimal; the access code is four digits.\n"
         "With --routing the expander is the central node (number 0) of a radio network that reaches\n"
@@ -182,6 +212,9 @@ std::string SimUsage() {
     text +=
         "--demo makes the expander log an event every few seconds and move its partition, level and\n"
         "analog values, for watching the Events tab.\n"
+        "With --voice it serves a voice device instead: a Calvine-R, or a TOVN with three memory banks\n"
+        "(version 1.05 unless --voice-version is given); of the faults it takes silence and\n"
+        "broken-checksum.\n"
         "SIGUSR1 exchanges the expander on the line for a new, blank one of the same kind (as when the\n"
         "cloning utility's second expander is connected); the process id is printed for it.\n"
         "The RSSI register (RAM 00C7) reads a level for the channel code in settings byte 6004: LEVEL\n"
@@ -218,7 +251,19 @@ void applySimOptions(const SimOptions& o, ExpanderState& s) {
     if (o.rssiSeed) s.rssi.seed(*o.rssiSeed);
 }
 
+void applyVoiceOptions(const SimOptions& o, VoiceDeviceState& s) {
+    s.kind = o.voice.value_or(VoiceKind::CalvineR);
+    if (o.voiceVersion) {
+        s.major = o.voiceVersion->first;
+        s.minor = o.voiceVersion->second;
+    }
+}
+
 void applyFaultOptions(const SimOptions& o, ExpanderSim& device) {
+    for (const auto& f : o.faults) device.injectFault(f.fault, f.count, f.after);
+}
+
+void applyFaultOptions(const SimOptions& o, VoiceDeviceSim& device) {
     for (const auto& f : o.faults) device.injectFault(f.fault, f.count, f.after);
 }
 

@@ -12,6 +12,7 @@
 #include "sim/expander_state.h"
 #include "sim/fault_plan.h"
 #include "sim/sim_network.h"
+#include "sim/voice_device_sim.h"
 
 namespace vessari::sim {
 
@@ -50,6 +51,8 @@ struct SimOptions {
     std::optional<std::uint32_t> rssiSeed;
     std::vector<FaultOption> faults;
     bool demo = false;  // an event every few seconds, moving partition and analog bytes
+    std::optional<VoiceKind> voice;  // set: a voice device in place of the expander
+    std::optional<std::pair<int, int>> voiceVersion;
 };
 
 // What --help prints.
@@ -61,8 +64,12 @@ std::optional<SimOptions> parseSimOptions(std::span<const std::string> args);
 // Codes, identity, subtype and number of the wired expander.
 void applySimOptions(const SimOptions& o, ExpanderState& s);
 
+// Kind and version of a simulated voice device.
+void applyVoiceOptions(const SimOptions& o, VoiceDeviceState& s);
+
 // The faults asked for, injected into the wired expander.
 void applyFaultOptions(const SimOptions& o, ExpanderSim& device);
+void applyFaultOptions(const SimOptions& o, VoiceDeviceSim& device);
 
 // The nodes around the wired expander; false when two share a number or an address.
 bool buildNetwork(const SimOptions& o, SimNetwork& network);

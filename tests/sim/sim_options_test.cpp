@@ -75,6 +75,13 @@ TEST(SimOptions, RefusedCombinations) {
         {"--routing", "dynamic", "--number", "3"},  // the CN is number 0
         {"--routing", "mesh"},
         {"--routing"},
+        {"--voice", "tovn", "--routing", "dynamic"},  // a voice device is no expander
+        {"--voice", "calvine-r", "--system-code", "1234"},
+        {"--voice", "radio"},
+        {"--voice-version", "1.05"},  // only with --voice
+        {"--voice", "tovn", "--voice-version", "1"},
+        {"--voice", "tovn", "--voice-version", "1.256"},
+        {"--voice", "tovn", "--fault", "busy"},  // not a voice device's fault
         {"--fault", "loud"},
         {"--fault", "silence:0"},
         {"--fault", "silence:x"},
@@ -86,6 +93,17 @@ TEST(SimOptions, RefusedCombinations) {
         for (const auto& a : args) text += a + " ";
         EXPECT_FALSE(parseSimOptions(args).has_value()) << text;
     }
+}
+
+TEST(SimOptions, AVoiceDeviceOfEitherKind) {
+    VoiceDeviceState calvine, tovn, told;
+    applyVoiceOptions(*parseSimOptions(Args{"--voice", "calvine-r"}), calvine);
+    applyVoiceOptions(*parseSimOptions(Args{"--voice", "tovn"}), tovn);
+    applyVoiceOptions(*parseSimOptions(Args{"--voice", "tovn", "--voice-version", "2.13"}), told);
+    EXPECT_EQ(calvine.kind, VoiceKind::CalvineR);
+    EXPECT_EQ(tovn.kind, VoiceKind::Tovn);
+    EXPECT_EQ(std::pair(tovn.major, tovn.minor), std::pair(1, 5));
+    EXPECT_EQ(std::pair(told.major, told.minor), std::pair(2, 13));
 }
 
 }  // namespace

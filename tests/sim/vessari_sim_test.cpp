@@ -176,6 +176,27 @@ TEST(VessariSim, RefusesOptionsItCannotServe) {
     }
 }
 
+TEST(VessariSim, ServesAnnouncedVoiceDevice) {
+    SimProcess sim({"--voice", "tovn", "--voice-version", "2.07"});
+    const std::string path = sim.firstLine();
+    ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
+    const auto ports = listAnnouncedPorts();
+    ASSERT_EQ(ports.size(), 1u);
+    EXPECT_EQ(ports[0].description, "Vessari simulated voice device");
+    PatientLine line(path);
+    ASSERT_TRUE(line.opened());
+    EXPECT_EQ(line.ask({0xE5, 0x04, 0xE1}, 1), Bytes{0xE2});
+    const Bytes version = line.ask({0x7D, 0x00, 0x12, 0x6F}, 9);
+    ASSERT_EQ(version.size(), 9u);
+    EXPECT_EQ(version[3], 2);
+    EXPECT_EQ(version[4], 7);
+    // the empty directory of a new device
+    EXPECT_EQ(line.ask({0xD7, 0x04, 0x03, 0x00, 0x00, 0x00, 0x08, 0xD8}, 12),
+              (Bytes{0x7D, 0x08, 0x80, 0x00, 0x04, 0x00, 0x00, 0x04, 0x00, 0x00, 0x80, 0x75}));
+    line.close();
+    EXPECT_EQ(WEXITSTATUS(sim.stop()), 0);
+}
+
 Bytes frame(Bytes data) {
     Bytes f{LINK_HDR_EXPANDER, static_cast<std::uint8_t>(data.size() - 1)};
     f.insert(f.end(), data.begin(), data.end());

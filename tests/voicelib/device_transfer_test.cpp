@@ -1,0 +1,306 @@
+// The voice device page's transfers end to end through a pty against the simulated device.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "tests/support/temp_dir.h"
+#include "tests/voicelib/voice_bytes.h"
+#include "tests/voicelib/voice_link_fixture.h"
+#include "voicelib/bank_file.h"
+#include "voicelib/device_transfer.h"
+
+namespace vessari {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+class RecordingView final : public voice::TransferView {
+public:
+    void setBusy(bool b) override {
+        busy = b;
+        if (b) ++busyCount;
+    }
+    bool progressShown() const override { return shown; }
+    void showProgress(int maximum) override {
+        shown = true;
+        maxima.push_back(maximum);
+        position = 0;
+    }
+    void stepProgress() override { ++position; }
+    void setTimeLeft(const std::string& text) override { timeLeft = text; }
+    void hideProgress() override { shown = false; }
+    bool pump() override {
+        if (onPump) onPump();
+        return !ending;
+    }
+    void selectDeviceRow(int row) override { selected.push_back(row); }
+
+    bool busy = false, shown = false, ending = false;
+    int busyCount = 0, position = 0;
+    std::vector<int> maxima, selected;
+    std::string timeLeft;
+    std::function<void()> onPump;
+};
+
+class DeviceTransferTest : public test::VoiceLinkTest {
+protected:
+    voice::DevicePort port() { return {sim.portPath(), "COM3"}; }
+
+    // A WAVE file of `audio` bytes of a ramp.
+    std::string waveFile(const std::string& name, std::size_t audio, std::uint8_t seed) {
+        const auto path = dir.path() / name;
+        test::writeBytes(path, test::concat(test::riffHeader("WAVE", audio), test::ramp(audio, seed)));
+        return path.string();
+    }
+
+    std::vector<Bytes> framesWith(std::uint8_t command) {
+        std::vector<Bytes> out;
+        for (auto& f : wire()) {
+            if (f.size() > 2 && f[0] == 0xD7 && f[2] == command) out.push_back(f);
+        }
+        return out;
+    }
+
+    void setEntries(std::array<std::uint32_t, 3> ends, std::array<std::uint8_t, 3> seconds) {
+        device().withState([&](sim::VoiceDeviceState& s) {
+            std::uint32_t start = 1024;
+            for (int slot = 0; slot < 3; ++slot) {
+                s.setEntry(slot, start, ends[slot], seconds[slot]);
+                if (seconds[slot] > 0) start = ends[slot] + 1024;
+            }
+        });
+    }
+
+    test::TempDir dir;
+    RecordingView view;
+    voice::VoiceTexts texts{0};
+    voice::DeviceTransfer transfer{link, messages, texts, view};
+};
+
+TEST_F(DeviceTransferTest, WritesTheComputerListFromAddress1024AndEmptiesTheRest) {
+    voice::MessageRows rows;
+    rows[0] = {"a.wav", waveFile("a.wav", 16000, 1), 1};
+    rows[1] = {"b.wav", waveFile("b.wav", 20000, 2), 2};
+    messages.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(transfer.writeComputerRows(port(), rows));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Записать сообщения в устройство?"});
+    const auto headers = framesWith(0x0A);
+    ASSERT_EQ(headers.size(), 3u);
+    EXPECT_EQ(headers[0],
+              (Bytes{0xD7, 0x0B, 0x0A, 0, 0, 0x00, 0x00, 0x04, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x80, 0x6C}));
+    EXPECT_EQ(headers[1],
+              (Bytes{0xD7, 0x0B, 0x0A, 0, 0, 0x08, 0x00, 0x43, 0x00, 0x00, 0xBC, 0x00, 0x02, 0x80, 0xA3}));
+    EXPECT_EQ(headers[2],
+              (Bytes{0xD7, 0x0B, 0x0A, 0, 0, 0x10, 0x00, 0x04, 0x00, 0x00, 0x04, 0x00, 0x00, 0x80, 0x46}));
+    const auto blocks = framesWith(0x8A);
+    ASSERT_EQ(blocks.size(), 63u + 125u);
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        ASSERT_EQ(blocks[k].size(), 263u);
+        const std::uint32_t address = blocks[k][3] << 16 | blocks[k][4] << 8 | blocks[k][5];
+        ASSERT_EQ(address, 0x400u + 256u * k);
+    }
+    const auto a = test::ramp(16000, 1);
+    EXPECT_EQ(memory(0x400, 16000), a);
+    EXPECT_EQ(memory(0x400 + 16000, 128), Bytes(128, 0x80));
+    EXPECT_EQ(memory(17152, 20000), test::ramp(20000, 2));
+    EXPECT_FALSE(view.busy);
+    EXPECT_FALSE(view.shown);
+    EXPECT_EQ(view.maxima, std::vector<int>{3 * 16000 / 256 + 1});
+    EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(DeviceTransferTest, MessagesBeyondTheDeviceMemoryAreNotWritten) {
+    voice::MessageRows rows;
+    for (int i = 0; i < 3; ++i) rows[i] = {"m", waveFile("m" + std::to_string(i), 10 * 16000 + 1, 3), 11};
+    messages.answer(MsgAnswer::Yes);
+    EXPECT_FALSE(transfer.writeComputerRows(port(), rows));
+    EXPECT_EQ(messages.texts().back(), "Недостаточно памяти для записи");
+    EXPECT_TRUE(framesWith(0x0A).empty());
+    EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(DeviceTransferTest, AFailedHeaderWriteEndsTheTransferIdle) {
+    voice::MessageRows rows;
+    rows[0] = {"a.wav", waveFile("a.wav", 16000, 1), 1};
+    messages.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(link.OpenComPort(sim.portPath(), "COM3"));
+    device().injectFault(sim::Fault::Silence);
+    EXPECT_FALSE(transfer.writeComputerRows(port(), rows));
+    EXPECT_EQ(messages.texts().back(), "Ошибка записи заголовка");
+    EXPECT_TRUE(framesWith(0x8A).empty());
+    EXPECT_FALSE(view.busy);
+    EXPECT_FALSE(view.shown);
+}
+
+TEST_F(DeviceTransferTest, ReadsTheDirectoryOfEitherKind) {
+    setEntries({10 * 16000 - 1024 + 1024, 0, 0}, {10, 0, 40});
+    auto info = transfer.readDevice(port(), -1);
+    ASSERT_TRUE(info.connected);
+    EXPECT_FALSE(info.bankDevice);
+    EXPECT_FALSE(info.version);
+    ASSERT_TRUE(info.directory);
+    EXPECT_EQ((*info.directory)[0].seconds(), 10);
+    EXPECT_EQ((*info.directory)[1].seconds(), 0);
+    EXPECT_EQ((*info.directory)[2].seconds(), 0);
+    for (const auto& f : wire()) EXPECT_NE(f[0], 0x7D) << "a Calvine-R is not asked its version";
+    EXPECT_FALSE(link.isOpen());
+
+    makeTovn(1, 5);
+    info = transfer.readDevice(port(), 2);
+    EXPECT_TRUE(info.bankDevice);
+    EXPECT_EQ(info.bank, 2);
+    ASSERT_TRUE(info.version);
+    EXPECT_EQ(info.version->minor, 5);
+    EXPECT_EQ(device().withState([](sim::VoiceDeviceState& s) { return s.bank; }), 2);
+}
+
+TEST_F(DeviceTransferTest, ASilentDeviceIsNotConnected) {
+    device().injectFault(sim::Fault::Silence);
+    EXPECT_FALSE(transfer.readDevice(port(), -1).connected);
+    EXPECT_EQ(wire().size(), 8u);  // two reads of four attempts
+    EXPECT_FALSE(link.isOpen());
+    EXPECT_FALSE(transfer.readDevice({"", ""}, -1).connected);
+}
+
+TEST_F(DeviceTransferTest, ASingleDropGoesBehindTheLastMessage) {
+    setEntries({16128, 0, 0}, {1, 0, 0});
+    messages.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {1, 0, 0}));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Записать сообщение в устройство?"});
+    EXPECT_EQ(memory(8, 8), (Bytes{0x00, 0x43, 0x00, 0x00, 0x7E, 0x00, 0x01, 0x80}));
+    EXPECT_EQ(memory(17152, 16000), test::ramp(16000, 4));
+
+    messages.clear();
+    EXPECT_FALSE(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {1, 1, 1}));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Нет свободной памяти"});
+}
+
+TEST_F(DeviceTransferTest, ASingleDropThatWouldPassTheMemoryEndIsRefused) {
+    setEntries({0x80001 - 1024 - 8000, 0, 0}, {31, 0, 0});
+    EXPECT_FALSE(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {31, 0, 0}));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Недостаточно памяти для записи"});
+    EXPECT_TRUE(framesWith(0x0A).empty());
+}
+
+TEST_F(DeviceTransferTest, ReadsAMessageBackAndSavesItAsAMessageFile) {
+    messages.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(transfer.writeSingle(port(), waveFile("c.wav", 16000, 5), "c.wav", {0, 0, 0}));
+    ASSERT_TRUE(link.OpenComPort(sim.portPath(), "COM3"));
+    const auto file = dir.path() / "back.mes";
+    ASSERT_TRUE(transfer.saveDeviceMessage(0, file));
+    EXPECT_EQ(view.maxima.back(), 16128 / 250 + 1);
+    EXPECT_EQ(view.position, 16128 / 250 + 1);
+    auto audio = test::ramp(16000, 5);
+    audio.resize(16128, 0x80);
+    for (auto& b : audio) b ^= voice::kScrambleByte;
+    EXPECT_EQ(test::readBytes(file), test::concat(test::riffHeader("MESS", 16128), audio));
+    EXPECT_FALSE(link.isOpen());
+}
+
+TEST_F(DeviceTransferTest, CancelEndsAReadAfterItsBlockAndTheProgramsEndAtOnce) {
+    setEntries({32000, 0, 0}, {2, 0, 0});
+    ASSERT_TRUE(link.OpenComPort(sim.portPath(), "COM3"));
+    int pumps = 0;
+    view.onPump = [&] {
+        if (++pumps == 3) transfer.cancel();
+    };
+    EXPECT_EQ(transfer.ReadDeviceMessage(0), 32000);
+    EXPECT_EQ(framesWith(0x03).size(), 1u + 3u);  // the entry, then three blocks
+    EXPECT_FALSE(view.busy);
+
+    device().clearRequests();
+    pumps = 0;
+    view.onPump = [&] { view.ending = ++pumps == 2; };
+    EXPECT_EQ(transfer.ReadDeviceMessage(0), -1);
+    EXPECT_EQ(framesWith(0x03).size(), 1u + 2u);
+    EXPECT_TRUE(transfer.ending());
+    EXPECT_FALSE(view.busy);
+}
+
+TEST_F(DeviceTransferTest, AnEntryOutsideTheMemoryReadsAsEmpty) {
+    device().withState([](sim::VoiceDeviceState& s) {
+        s.setEntry(0, 5000, 4000, 3);     // ends before its start
+        s.setEntry(1, 1024, 0x80000, 3);  // beyond the memory
+    });
+    ASSERT_TRUE(link.OpenComPort(sim.portPath(), "COM3"));
+    EXPECT_EQ(transfer.ReadDeviceMessage(0), 0);
+    EXPECT_EQ(transfer.ReadDeviceMessage(1), 0);
+    EXPECT_EQ(framesWith(0x03).size(), 2u);
+}
+
+TEST_F(DeviceTransferTest, BankDropWritesItsPlaces) {
+    voice::BankEntry places[] = {{"a.mes", test::ramp(16128, 1)}, {"", {}}, {"c.mes", test::ramp(32000, 3)}};
+    const auto bank = dir.path() / "x.bnk";
+    test::writeBytes(bank, voice::makeBankFile(places));
+    messages.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(transfer.writeBank(port(), bank));
+    EXPECT_EQ(memory(0, 24), (Bytes{0x00, 0x04, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x80,     // place 1
+                                    0x00, 0xC0, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x80,     // emptied behind them
+                                    0x00, 0x43, 0x00, 0x00, 0xBC, 0x00, 0x02, 0x80}));  // place 3
+    EXPECT_EQ(memory(17152, 32000), places[2].audio);
+}
+
+TEST_F(DeviceTransferTest, ABankPlaceShorterThanASecondIsWrittenAsOne) {
+    voice::BankEntry places[] = {{"short.mes", test::ramp(300, 1)}};
+    const auto bank = dir.path() / "s.bnk";
+    test::writeBytes(bank, voice::makeBankFile(places));
+    messages.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(transfer.writeBank(port(), bank));
+    EXPECT_EQ(memory(0, 8), (Bytes{0x00, 0x04, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x80}));
+    EXPECT_EQ(memory(1024, 300), places[0].audio);
+    EXPECT_EQ(memory(1324, 16128 - 300), Bytes(16128 - 300, 0x80));
+}
+
+TEST_F(DeviceTransferTest, RemovesTheLastMessageOrAll) {
+    setEntries({16128, 33280, 0}, {1, 1, 0});
+    messages.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(transfer.removeOnDevice(port(), false, {1, 1, 0}));
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Удалить последнее сообщение"});
+    EXPECT_EQ(memory(8, 8), (Bytes{0x00, 0x04, 0x00, 0x00, 0x04, 0x00, 0x00, 0x80}));
+    EXPECT_EQ(memory(6, 1), Bytes{1});
+    messages.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(transfer.removeOnDevice(port(), true, {1, 0, 0}));
+    EXPECT_EQ(messages.texts().back(), "Очистить память устройства");
+    EXPECT_EQ(memory(6, 1), Bytes{0});
+}
+
+TEST_F(DeviceTransferTest, PlaysTheMessagesOnTheDeviceOneAfterAnother) {
+    setEntries({16128 * 3, 0, 16128 * 5}, {2, 0, 1});
+    transfer.playOnDevice(port(), 3, {2, 0, 1});
+    EXPECT_EQ(device().withState([](sim::VoiceDeviceState& s) { return s.played; }),
+              (std::vector<int>{1, 3}));
+    EXPECT_EQ(view.selected, (std::vector<int>{0, 2}));
+    EXPECT_FALSE(view.busy);
+    EXPECT_FALSE(link.isOpen());
+    // the device answers again once it has finished
+    EXPECT_GE(clock.now(), device().withState([](sim::VoiceDeviceState& s) { return s.playingUntil; }));
+}
+
+TEST_F(DeviceTransferTest, SavesABankOfADeviceMessageAndAFile) {
+    messages.answer(MsgAnswer::Yes);
+    ASSERT_TRUE(transfer.writeSingle(port(), waveFile("c.wav", 16000, 6), "c.wav", {0, 0, 0}));
+    voice::MessageRows rows;
+    rows[0] = {"* Сообщение1", voice::deviceSource(0), 1};
+    rows[2] = {"d.wav", waveFile("d.wav", 100, 7), 1};
+    ASSERT_TRUE(transfer.prepareBankSave(port(), rows));
+    const auto file = dir.path() / "saved.bnk";
+    const auto saved = transfer.saveBank(rows, file);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ((*saved)[0].caption, "Сообщение1");
+    EXPECT_EQ((*saved)[0].source, file.string());
+    EXPECT_TRUE((*saved)[1].empty());
+    EXPECT_EQ((*saved)[2].caption, "d.wav");
+    const auto bank = test::readBytes(file);
+    ASSERT_EQ(bank.size(), 788u + 16128u + 16128u);
+    EXPECT_EQ(test::get32(bank, 8), 16128u);
+    EXPECT_EQ(test::get32(bank, 12), 0u);
+    EXPECT_EQ(bank[532], 5);
+    EXPECT_FALSE(link.isOpen());
+
+    device().injectFault(sim::Fault::Silence);
+    EXPECT_FALSE(transfer.prepareBankSave(port(), rows));
+    EXPECT_EQ(messages.texts().back(), "Нет связи с устройством");
+}
+
+}  // namespace
+}  // namespace vessari

@@ -1,0 +1,93 @@
+// The voice device link end to end through a pty against the simulated device.
+#include <gtest/gtest.h>
+
+#include "platform/serial_port.h"
+#include "tests/voicelib/voice_link_fixture.h"
+
+namespace vessari {
+namespace {
+
+using test::VoiceLinkTest;
+using Bytes = std::vector<std::uint8_t>;
+
+TEST_F(VoiceLinkTest, ReadTakesTheFourthAnswerAfterThreeBadChecksums) {
+    device().withState([](sim::VoiceDeviceState& s) { s.setEntry(0, 1024, 16128, 1); });
+    device().injectFault(sim::Fault::BrokenChecksum, 3);
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(link.ReadDeviceBlock(0, 8));
+    const Bytes request = {0xD7, 0x04, 0x03, 0x00, 0x00, 0x00, 0x08, 0xD8};
+    EXPECT_EQ(wire(), std::vector<Bytes>(4, request));
+    const auto data = link.blockData(8);
+    EXPECT_EQ(Bytes(data.begin(), data.end()), (Bytes{0x00, 0x04, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x80}));
+}
+
+TEST_F(VoiceLinkTest, FourRefusedAttemptsFail) {
+    const struct {
+        const char* what;
+        sim::Fault fault;
+    } cases[] = {{"bad checksums", sim::Fault::BrokenChecksum}, {"silence", sim::Fault::Silence}};
+    ASSERT_TRUE(open());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device().clearRequests();
+        device().injectFault(c.fault, 4);
+        const auto start = clock.now();
+        EXPECT_FALSE(link.ReadDeviceBlock(8, 24));
+        EXPECT_EQ(wire().size(), 4u);
+        if (c.fault == sim::Fault::Silence) EXPECT_GE(clock.now() - start, 4u * 500u);
+        EXPECT_TRUE(link.ReadDeviceBlock(8, 24));
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(VoiceLinkTest, HeaderAndBlockWritesLandInTheDeviceMemory) {
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(link.WriteMessageHeader(1, 17152, 32000 - 1024, 2));
+    EXPECT_EQ(wire().back(), (Bytes{0xD7, 0x0B, 0x0A, 0x00, 0x00, 0x08, 0x00, 0x43, 0x00, 0x00, 0xBC, 0x00,
+                                    0x02, 0x80, 0xA3}));
+    EXPECT_EQ(memory(8, 8), (Bytes{0x00, 0x43, 0x00, 0x00, 0xBC, 0x00, 0x02, 0x80}));
+
+    Bytes audio(1024);
+    for (std::size_t i = 0; i < audio.size(); ++i) audio[i] = static_cast<std::uint8_t>(i * 3 + 1);
+    ASSERT_TRUE(link.WriteDeviceBlock(audio, 0x000400, 256));
+    const auto frame = wire().back();
+    ASSERT_EQ(frame.size(), 263u);
+    EXPECT_EQ(Bytes(frame.begin(), frame.begin() + 6), (Bytes{0xD7, 0x03, 0x8A, 0x00, 0x04, 0x00}));
+    EXPECT_EQ(memory(0x400, 256), Bytes(audio.begin() + 256, audio.begin() + 512));
+}
+
+TEST_F(VoiceLinkTest, BankProbeAndVersionOfABankDevice) {
+    makeTovn(1, 5);
+    ASSERT_TRUE(open());
+    EXPECT_EQ(link.shortFrame(4), 0xE2);
+    EXPECT_EQ(wire().back(), (Bytes{0xE5, 0x04, 0xE1}));
+    const auto version = link.readVersion();
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->major, 1);
+    EXPECT_EQ(version->minor, 5);
+    EXPECT_EQ(wire().back(), (Bytes{0x7D, 0x00, 0x12, 0x6F}));
+    EXPECT_EQ(link.shortFrame(6), 6 ^ 0xE6);
+    EXPECT_EQ(device().withState([](sim::VoiceDeviceState& s) { return s.bank; }), 2);
+}
+
+TEST_F(VoiceLinkTest, ASingleBankDeviceDoesNotAnswerTheProbe) {
+    ASSERT_TRUE(open());
+    EXPECT_EQ(link.shortFrame(4), std::nullopt);
+    EXPECT_EQ(link.readVersion(), std::nullopt);
+    EXPECT_EQ(link.shortFrame(1), 1);
+}
+
+TEST_F(VoiceLinkTest, APortHeldElsewhereGivesTheNotOpenMessage) {
+    SerialPort other(clock);
+    ASSERT_EQ(other.open(sim.portPath(), {}), SerialPort::OpenResult::Ok);
+    EXPECT_FALSE(link.OpenComPort(sim.portPath(), "COM7"));
+    EXPECT_FALSE(link.isOpen());
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Not open COM7");
+    EXPECT_EQ(messages.shown()[0].caption, "");
+    EXPECT_FALSE(link.ReadDeviceBlock(0, 8));
+    EXPECT_FALSE(link.WriteComBuffer(3));
+}
+
+}  // namespace
+}  // namespace vessari

@@ -1,0 +1,58 @@
+// Bank file header and the layout of its places.
+#include "voicelib/bank_file.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/code_page.h"
+
+namespace vessari::voice {
+
+std::optional<BankFileHeader> readBankHeader(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kBankHeaderSize || std::memcmp(bytes.data(), "BANK", 4) != 0) return std::nullopt;
+    BankFileHeader h;
+    std::memcpy(&h, bytes.data(), kBankHeaderSize);
+    return h;
+}
+
+std::string bankPlaceName(const BankFileHeader& h, std::size_t place) {
+    const std::uint8_t* name = h.names[place];
+    return cp1251ToUtf8(std::string_view(reinterpret_cast<const char*>(name + 1), name[0]));
+}
+
+void setBankPlaceName(BankFileHeader& h, std::size_t place, std::string_view utf8) {
+    std::string bytes = utf8ToCp1251(utf8);
+    if (bytes.size() > kBankNameSize - 1) bytes.resize(kBankNameSize - 1);
+    std::uint8_t* name = h.names[place];
+    std::memset(name, 0, kBankNameSize);
+    name[0] = static_cast<std::uint8_t>(bytes.size());
+    std::memcpy(name + 1, bytes.data(), bytes.size());
+}
+
+std::optional<std::vector<BankPlace>> bankLayout(const BankFileHeader& h, std::uintmax_t fileSize) {
+    std::vector<BankPlace> places;
+    std::uintmax_t offset = kBankHeaderSize;
+    for (std::size_t i = 0; i < kBankPlaces; ++i) {
+        if (h.sizes[i] < 0) return std::nullopt;
+        const auto size = static_cast<std::uintmax_t>(h.sizes[i]);
+        if (offset > fileSize || size > fileSize - offset) return std::nullopt;
+        places.push_back({static_cast<std::size_t>(offset), static_cast<std::size_t>(size)});
+        offset += size;
+    }
+    return places;
+}
+
+std::vector<std::uint8_t> makeBankFile(std::span<const BankEntry> places) {
+    BankFileHeader h{};
+    std::memcpy(h.mark, "BANK", 4);
+    std::vector<std::uint8_t> out(kBankHeaderSize, 0);
+    for (std::size_t i = 0; i < std::min(places.size(), kBankPlaces); ++i) {
+        h.sizes[i] = static_cast<std::int32_t>(places[i].audio.size());
+        setBankPlaceName(h, i, places[i].name);
+        out.insert(out.end(), places[i].audio.begin(), places[i].audio.end());
+    }
+    std::memcpy(out.data(), &h, kBankHeaderSize);
+    return out;
+}
+
+}  // namespace vessari::voice

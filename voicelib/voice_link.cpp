@@ -1,0 +1,154 @@
+// Voice device frames over the serial port.
+#include "voicelib/voice_link.h"
+
+#include <algorithm>
+
+#include "voicelib/voice_texts.h"
+
+namespace vessari::voice {
+namespace {
+
+std::uint8_t xorOf(std::span<const std::uint8_t> bytes) {
+    std::uint8_t x = 0;
+    for (auto b : bytes) x ^= b;
+    return x;
+}
+
+}  // namespace
+
+VoiceLink::VoiceLink(Clock& clock, MessageService& messages)
+    : m_clock(clock), m_messages(messages), m_port(clock) {}
+
+bool VoiceLink::OpenComPort(const std::string& path, const std::string& name) {
+    m_port.close();
+    SerialPort::LineSettings line;
+    line.baud = 57600;
+    line.rtsOn = true;
+    if (path.empty() || m_port.open(serialDevicePath(path), line) != SerialPort::OpenResult::Ok) {
+        m_messages.show(fixed_texts::kNotOpen + name, "", MsgIcon::None);
+        return false;
+    }
+    SerialPort::Timeouts t;
+    t.readInterval = 0;
+    t.readPerByte = 0;
+    t.readConstant = 0;
+    t.writePerByte = 0;
+    t.writeConstant = 200;
+    m_port.setTimeouts(t);
+    return true;
+}
+
+void VoiceLink::CloseComPort() {
+    m_port.close();
+}
+
+bool VoiceLink::WriteComBuffer(std::size_t n) {
+    if (!m_port.isOpen()) return false;
+    return m_port.write(std::span(m_frame).first(n)) == n;
+}
+
+bool VoiceLink::ReadComBuffer(std::size_t n) {
+    if (!m_port.isOpen()) return false;
+    const auto start = m_clock.now();
+    std::size_t done = 0;
+    while (true) {
+        done += m_port.read(std::span(m_frame).subspan(done, n - done));
+        if (m_clock.now() - start > kReadTimeoutMs) return false;
+        if (done == n) return true;
+        m_clock.sleep(1);
+    }
+}
+
+template <class Attempt>
+bool VoiceLink::withAttempts(Attempt attempt) {
+    for (int i = 0; i < kAttempts; ++i) {
+        m_port.purge();
+        if (attempt()) return true;
+    }
+    return false;
+}
+
+void VoiceLink::putAddress(std::size_t at, std::uint32_t address) {
+    m_frame[at] = static_cast<std::uint8_t>(address >> 16);
+    m_frame[at + 1] = static_cast<std::uint8_t>(address >> 8);
+    m_frame[at + 2] = static_cast<std::uint8_t>(address);
+}
+
+void VoiceLink::sealRequest(std::size_t length) {
+    m_frame[length] = xorOf(std::span(m_frame).first(length));
+}
+
+bool VoiceLink::ReadDeviceBlock(std::uint32_t address, std::uint8_t n) {
+    if (n == 0) return false;
+    return withAttempts([&] {
+        m_frame[0] = kRequestHeader;
+        m_frame[1] = 4;
+        m_frame[2] = kCmdRead;
+        putAddress(3, address);
+        m_frame[6] = n;
+        sealRequest(7);
+        if (!WriteComBuffer(8) || !ReadComBuffer(n + 4u)) return false;
+        return xorOf(std::span(m_frame).first(n + 4u)) == 0 && m_frame[2] == kStatusRead && m_frame[1] == n;
+    });
+}
+
+std::span<const std::uint8_t> VoiceLink::blockData(std::uint8_t n) const {
+    return std::span(m_frame).subspan(3, n);
+}
+
+bool VoiceLink::WriteMessageHeader(int slot, std::uint32_t start, std::uint32_t sizeLess1024,
+                                   std::uint8_t seconds) {
+    return withAttempts([&] {
+        m_frame[0] = kRequestHeader;
+        m_frame[1] = 0x0B;
+        m_frame[2] = kCmdWriteEntry;
+        putAddress(3, static_cast<std::uint32_t>(slot * 8));
+        putAddress(6, start);
+        putAddress(9, start + sizeLess1024);
+        m_frame[12] = seconds;
+        m_frame[13] = 0x80;
+        sealRequest(14);
+        const bool ok = WriteComBuffer(15) && ReadComBuffer(4) && m_frame[2] == kStatusWritten;
+        m_clock.sleep(kHeaderPauseMs);
+        return ok;
+    });
+}
+
+bool VoiceLink::WriteDeviceBlock(std::span<const std::uint8_t> data, std::uint32_t address,
+                                 std::size_t offset) {
+    return withAttempts([&] {
+        m_frame[0] = kRequestHeader;
+        m_frame[1] = 0x03;
+        m_frame[2] = kCmdWriteBlock;
+        putAddress(3, address);
+        const auto block = std::span(m_frame).subspan(6, kBlockSize);
+        std::fill(block.begin(), block.end(), 0x80);
+        if (offset < data.size()) {
+            const auto part = data.subspan(offset, std::min(kBlockSize, data.size() - offset));
+            std::copy(part.begin(), part.end(), block.begin());
+        }
+        sealRequest(kBlockFrameSize - 1);
+        return WriteComBuffer(kBlockFrameSize) && ReadComBuffer(4) && m_frame[2] == kStatusWritten;
+    });
+}
+
+std::optional<std::uint8_t> VoiceLink::shortFrame(std::uint8_t n) {
+    m_port.purge();
+    m_frame[0] = kShortHeader;
+    m_frame[1] = n;
+    m_frame[2] = kShortHeader ^ n;
+    if (!WriteComBuffer(3) || !ReadComBuffer(1)) return std::nullopt;
+    return m_frame[0];
+}
+
+std::optional<DeviceVersion> VoiceLink::readVersion() {
+    m_port.purge();
+    m_frame[0] = 0x7D;
+    m_frame[1] = 0x00;
+    m_frame[2] = 0x12;
+    m_frame[3] = 0x6F;
+    if (!WriteComBuffer(4) || !ReadComBuffer(9)) return std::nullopt;
+    return DeviceVersion{m_frame[3], m_frame[4]};
+}
+
+}  // namespace vessari::voice

@@ -1,0 +1,82 @@
+// The serial link to a voice device: its port, the shared frame buffer, block reads and writes,
+// directory entries, and the short frames that play a message, select a bank or ask the version.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "platform/clock.h"
+#include "platform/message_service.h"
+#include "platform/serial_port.h"
+
+namespace vessari::voice {
+
+constexpr std::uint8_t kRequestHeader = 0xD7;
+constexpr std::uint8_t kCmdRead = 0x03;
+constexpr std::uint8_t kCmdWriteEntry = 0x0A;
+constexpr std::uint8_t kCmdWriteBlock = 0x8A;
+constexpr std::uint8_t kStatusRead = 0x80;
+constexpr std::uint8_t kStatusWritten = 0x40;
+constexpr std::uint8_t kShortHeader = 0xE5;
+constexpr std::uint8_t kBankAnswerMask = 0xE6;  // a bank device answers n XOR this to E5 n
+constexpr std::size_t kBlockSize = 256;
+constexpr std::size_t kBlockFrameSize = 263;
+constexpr std::uint32_t kMessageStart = 1024;
+constexpr std::uint32_t kMemoryEnd = 0x80001;  // a message must end at or below this address
+constexpr int kAttempts = 4;
+constexpr std::uint32_t kReadTimeoutMs = 500;
+constexpr std::uint32_t kHeaderPauseMs = 100;
+
+struct DeviceVersion {
+    int major = 0;
+    int minor = 0;
+};
+
+class VoiceLink {
+public:
+    VoiceLink(Clock& clock, MessageService& messages);
+
+    // Closes an open port, then opens `path` (named `name` in messages) at 57600 baud, 8N1, RTS on,
+    // DTR off; reads return at once with what has arrived, writes get 200 ms. On failure the
+    // not-open message and false.
+    bool OpenComPort(const std::string& path, const std::string& name);
+    void CloseComPort();
+    bool isOpen() const { return m_port.isOpen(); }
+
+    // The first n bytes of the frame buffer; true when all went out.
+    bool WriteComBuffer(std::size_t n);
+    // n bytes into the frame buffer from its start; false after 500 ms without them all.
+    bool ReadComBuffer(std::size_t n);
+
+    // n (1-255) bytes from `address`; their data are blockData(n).
+    bool ReadDeviceBlock(std::uint32_t address, std::uint8_t n);
+    std::span<const std::uint8_t> blockData(std::uint8_t n) const;
+    // Directory entry `slot`: start, end field start + sizeLess1024, length in seconds.
+    bool WriteMessageHeader(int slot, std::uint32_t start, std::uint32_t sizeLess1024, std::uint8_t seconds);
+    // The 256 bytes of `data` from `offset` (silence past its end) at `address`.
+    bool WriteDeviceBlock(std::span<const std::uint8_t> data, std::uint32_t address, std::size_t offset);
+
+    // E5 n X after purging both queues; the device's one-byte answer, if any came.
+    std::optional<std::uint8_t> shortFrame(std::uint8_t n);
+    // 7D 00 12 6F; the version from bytes 3 and 4 of the 9-byte answer.
+    std::optional<DeviceVersion> readVersion();
+
+    void purge() { m_port.purge(); }
+    Clock& clock() { return m_clock; }
+
+private:
+    template <class Attempt>
+    bool withAttempts(Attempt attempt);
+    void putAddress(std::size_t at, std::uint32_t address);
+    void sealRequest(std::size_t length);  // the XOR byte at `length`
+
+    Clock& m_clock;
+    MessageService& m_messages;
+    SerialPort m_port;
+    std::array<std::uint8_t, 300> m_frame{};  // shared by every request and answer
+};
+
+}  // namespace vessari::voice

@@ -12,6 +12,7 @@
 #include "core/lonworks/copen_ldv_receiver.h"
 #include "core/model/random_sequence.h"
 #include "core/model/system_model.h"
+#include "core/programming/device_settings_sync.h"
 #include "core/programming/operation_view.h"
 #include "core/programming/program_operation.h"
 #include "core/programming/program_services.h"
@@ -71,6 +72,8 @@ public:
     int m_nOperation = 0;                  // ProgramOperation
     bool m_bFailed = false;                // out: operations 5, 6 and 11
     bool m_bCancel = false;                // Cancel pressed; cleared at start and by every connection
+    bool m_bRemoteDevice = false;          // set by the device runners: the device's expander is reached
+                                           // through the CN (SyncDeviceSettings sends that way)
 
     // ------------------------------------------------ the window's calls
     // The view the routines write to; none attached means nothing is shown.
@@ -143,6 +146,20 @@ public:
     // Records a programming event (the first five bytes of a log event) in the connected expander's log,
     // as far as its identity takes one: 0, or 2 after a failed exchange (port closed).
     int SendChangeNotice(std::span<const std::uint8_t, 5> event, std::uint8_t identity);
+
+    // ------------------------------------------------ child devices (cprogram_dialog_device.cpp)
+    // Operations 1, 2 and 10 on device slot m_nParam of expander m_nExpander, directly or through the CN;
+    // the port is closed on return.
+    int ProgramRadioDevice();
+    int RemoveRadioDevice();
+    int ReadRadioDeviceProperties();
+    // Carries a change of the device's radio setting bytes to it with remote commands (through the CN when
+    // the device's expander is reached that way). 1 when a command was not delivered (the port is closed
+    // when its exchange failed); else kSettingsUncarried when a changed bit has no command, else 0. With
+    // checkOnly nothing is sent and no link is needed.
+    int SyncDeviceSettings(const RadioBytes& newBytes, const RadioBytes& oldBytes, int type, int subtype,
+                           bool checkOnly);
+    static constexpr int kSettingsUncarried = 2;
 
     // ------------------------------------------------ what runners show and how they wait
     void SetStatus(const std::string& text);

@@ -262,7 +262,13 @@ TEST_F(MarksTest, FailuresAndOtherOperationsLeaveTheModelAlone) {
 }
 
 // The runners this program has; the others are built with their operations.
-const std::vector<ProgramRunner> kBuiltRunners = {R::ProgramExpander, R::ProgramRouter};
+const std::vector<ProgramRunner> kBuiltRunners = {
+    R::ProgramExpander,
+    R::ProgramRouter,
+    R::ProgramRadioDevice,
+    R::RemoveRadioDevice,
+    R::ReadRadioDeviceProperties,
+};
 
 TEST_F(EngineTest, RequestsForRunnersNotBuiltEndAtOnceWithoutAnyExchange) {
     for (int i = 0; i < kProgramRunnerCount; ++i) {

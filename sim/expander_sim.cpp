@@ -4,6 +4,7 @@
 #include "sim/command_byte_handler.h"
 #include "sim/event_log_handler.h"
 #include "sim/memory_handler.h"
+#include "sim/search_handler.h"
 #include "sim/session_handler.h"
 
 namespace vessari::sim {
@@ -26,6 +27,7 @@ ExpanderSim::ExpanderSim(Clock& clock) : m_clock(clock) {
     addHandler(std::make_unique<MemoryHandler>());
     addHandler(std::make_unique<EventLogHandler>());
     addHandler(std::make_unique<CommandByteHandler>());
+    addHandler(std::make_unique<SearchHandler>());
 }
 
 void ExpanderSim::addHandler(std::unique_ptr<CommandHandler> handler) {

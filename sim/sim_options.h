@@ -46,6 +46,7 @@ struct SimOptions {
     std::vector<NodeOption> nodes;
     std::vector<int> routers;
     std::vector<FaultOption> faults;
+    std::optional<OfferedDevice> offeredDevice;  // answers the wired expander's device search
 };
 
 // What --help prints.
@@ -54,7 +55,7 @@ std::string SimUsage();
 // The arguments after the program name; none when one is unknown, malformed or does not fit the others.
 std::optional<SimOptions> parseSimOptions(std::span<const std::string> args);
 
-// Codes, identity, subtype and number of the wired expander.
+// Codes, identity, subtype, number and offered device of the wired expander.
 void applySimOptions(const SimOptions& o, ExpanderState& s);
 
 // The faults asked for, injected into the wired expander.

@@ -14,10 +14,11 @@ constexpr MenuEntry kSeparator{};
 std::vector<MenuEntry> tidy(const std::vector<MenuEntry>& entries) {
     std::vector<MenuEntry> out;
     for (const MenuEntry& entry : entries) {
-        if (entry.id == 0 && (out.empty() || out.back().id == 0)) continue;
+        if (entry.isSeparator() && (out.empty() || out.back().isSeparator())) continue;
         out.push_back(entry);
+        out.back().entries = tidy(entry.entries);
     }
-    if (!out.empty() && out.back().id == 0) out.pop_back();
+    if (!out.empty() && out.back().isSeparator()) out.pop_back();
     return out;
 }
 
@@ -41,6 +42,7 @@ std::vector<MenuEntry> routerMenu() {
 std::vector<MenuEntry> expanderMenu(bool dynamic) {
     std::vector<MenuEntry> entries{{kCmdAddExpander, "Add expander"}};
     if (dynamic) entries.push_back({kCmdAddRouter, "Add a router"});
+    entries.push_back({kCmdAddChildDevice, "Add a child device"});
     entries.insert(entries.end(), {kSeparator,
                                    {kCmdProgramTreeExpander, "Program expander"},
                                    kSeparator,
@@ -70,9 +72,26 @@ std::vector<MenuEntry> ListMenuEntries(const SystemModel& m, std::uint32_t rowDa
     const int slot = static_cast<int>(ListItemDataBits::Slot::get(rowData));
     const int expander = static_cast<int>(ListItemDataBits::Expander::get(rowData));
     if (slot != 0) {
-        // A global control unit under another expander is the CN's device: its mirror takes no edits.
-        if (expander != 0 && IsGlobalControlUnit(slot, expander, m)) return {};
-        return tidy({kSeparator, {kCmdComments, "Comments"}, kSeparator});
+        // A global control unit under another expander is the CN's device: its mirror is only read or
+        // deleted.
+        const bool mirror = expander != 0 && IsGlobalControlUnit(slot, expander, m);
+        MenuEntry programming{0, "Programming", {}};
+        if (!mirror) {
+            programming.entries.push_back({kCmdProgramChildDevice, "Program child device"});
+            if (!DeviceWordBits::RadioPending::test(m.Expanders[expander].Devices[slot].DeviceWord))
+                programming.entries.push_back({kCmdReinitiateChildDevice, "Reinitiate a child device"});
+            programming.entries.push_back(kSeparator);
+        }
+        programming.entries.insert(programming.entries.end(),
+                                   {{kCmdReadChildDevice, "Read child device' properties"},
+                                    kSeparator,
+                                    {kCmdDeleteChildDevice, "Delete child device"}});
+        if (mirror) return tidy({programming});
+        return tidy({programming,
+                     kSeparator,
+                     {kCmdComments, "Comments"},
+                     kSeparator,
+                     {kCmdListProperties, "Properties"}});
     }
     return tidy({{kCmdProgramListExpander, "Program expander"},
                  kSeparator,

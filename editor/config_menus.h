@@ -13,21 +13,30 @@ enum ConfigCommand {
     kCmdAddCn = 11,
     kCmdAddExpander = 13,
     kCmdExpanderProperties = 14,
+    kCmdAddChildDevice = 16,
     kCmdListProperties = 18,
     kCmdProgramListExpander = 19,
+    kCmdProgramChildDevice = 20,
     kCmdProgramTreeExpander = 21,
     kCmdRemoveListExpander = 25,
     kCmdRemoveTreeExpander = 26,
+    kCmdDeleteChildDevice = 27,
+    kCmdReinitiateChildDevice = 32,
     kCmdComments = 37,
+    kCmdReadChildDevice = 45,
     kCmdAddRouter = 54,
     kCmdRemoveRouter = 55,
     kCmdProgramRouter = 56,
     kCmdRouterProperties = 59,
 };
 
+// A command, a separator line (id 0, no entries), or a submenu (id 0, its text and entries).
 struct MenuEntry {
-    int id = 0;  // 0: a separator line
+    int id = 0;
     const char* text = "";
+    std::vector<MenuEntry> entries;
+
+    bool isSeparator() const { return id == 0 && entries.empty(); }
 };
 
 // The tree item's menu; `hasCn` tells whether the root has a child.

@@ -57,19 +57,25 @@ bool CConfig::SelectTreeItem(std::uint32_t data) {
     return false;
 }
 
+void CConfig::addMenuEntries(QMenu& menu, const std::vector<MenuEntry>& entries, int& chosen) {
+    for (const MenuEntry& entry : entries) {
+        if (entry.isSeparator()) {
+            menu.addSeparator();
+        } else if (entry.id == 0) {
+            addMenuEntries(*menu.addMenu(QString::fromUtf8(entry.text)), entry.entries, chosen);
+        } else {
+            QAction* action = menu.addAction(QString::fromUtf8(entry.text));
+            action->setObjectName(QString("cmd%1").arg(entry.id));
+            connect(action, &QAction::triggered, &menu, [&chosen, id = entry.id] { chosen = id; });
+        }
+    }
+}
+
 int CConfig::runMenu(QWidget* view, const QPoint& pos, const std::vector<MenuEntry>& entries) {
     if (entries.empty()) return 0;
     QMenu menu(this);
     int chosen = 0;
-    for (const MenuEntry& entry : entries) {
-        if (entry.id == 0) {
-            menu.addSeparator();
-            continue;
-        }
-        QAction* action = menu.addAction(QString::fromUtf8(entry.text));
-        action->setObjectName(QString("cmd%1").arg(entry.id));
-        connect(action, &QAction::triggered, &menu, [&chosen, id = entry.id] { chosen = id; });
-    }
+    addMenuEntries(menu, entries, chosen);
     menu.exec(view->mapToGlobal(pos));
     return chosen;
 }
@@ -109,6 +115,22 @@ void CConfig::OnCommand(int id) {
             break;
         case kCmdListProperties:
             if (row && isExpanderRow(*row)) ExpanderProperties(rowAddress(*row));
+            if (row && !isExpanderRow(*row)) DeviceProperties(*row);
+            break;
+        case kCmdAddChildDevice:
+            if (tree) AddChildDevice(*tree);
+            break;
+        case kCmdProgramChildDevice:
+            if (row && !isExpanderRow(*row)) ProgramChildDevice(*row);
+            break;
+        case kCmdReinitiateChildDevice:
+            if (row && !isExpanderRow(*row)) ReinitiateChildDevice(*row);
+            break;
+        case kCmdReadChildDevice:
+            if (row && !isExpanderRow(*row)) ReadChildDevice(*row);
+            break;
+        case kCmdDeleteChildDevice:
+            if (row && !isExpanderRow(*row)) DeleteChildDevice(*row);
             break;
         case kCmdRemoveListExpander:
             if (row && isExpanderRow(*row)) RemoveExpander(rowAddress(*row));
@@ -213,8 +235,15 @@ void CConfig::EditComment() {
 void CConfig::openSelectedRow() {
     const auto data = selectedRowData();
     if (!data) return;
-    // Device rows open the child device sheet, which this tab does not have yet.
-    if (isExpanderRow(*data)) ExpanderProperties(rowAddress(*data));
+    if (isExpanderRow(*data)) {
+        ExpanderProperties(rowAddress(*data));
+        return;
+    }
+    // A global control unit listed under another expander is the CN's: it opens nothing.
+    const int expander = static_cast<int>(ListItemDataBits::Expander::get(*data));
+    const int slot = static_cast<int>(ListItemDataBits::Slot::get(*data));
+    if (expander != 0 && IsGlobalControlUnit(slot, expander, m_state.model())) return;
+    DeviceProperties(*data);
 }
 
 void CConfig::onListDoubleClicked(int row, int column) {
@@ -236,8 +265,8 @@ bool CConfig::onKey(QObject* watched, QKeyEvent* event) {
     if (key != Qt::Key_Delete || !isVisible()) return false;
     if (watched == m_list) {
         const auto row = selectedRowData();
-        // Deleting child devices comes with their own commands; here only child expanders go.
         if (row && isExpanderRow(*row)) RemoveExpander(rowAddress(*row));
+        if (row && !isExpanderRow(*row)) DeleteChildDevice(*row);
         return true;
     }
     const auto tree = selectedTreeData();

@@ -43,6 +43,8 @@ CAddDeviceNew::CAddDeviceNew(const std::array<AddDeviceCategory, 4>& lists, cons
         if (m_lists[k].enabled && view->count() > 0) view->setCurrentRow(0);
         view->installEventFilter(this);
         connect(view, &QListWidget::itemDoubleClicked, this, &CAddDeviceNew::accept);
+        // A click gives the list the focus also where the window is not the active one.
+        connect(view, &QListWidget::itemPressed, this, [this, view] { clearOtherLists(view); });
         const int row = static_cast<int>(k / 2) * 2;
         const int column = static_cast<int>(k % 2);
         grid->addWidget(new QLabel(kListTitles[k], this), row, column);
@@ -77,12 +79,14 @@ CAddDeviceNew::CAddDeviceNew(const std::array<AddDeviceCategory, 4>& lists, cons
 
 bool CAddDeviceNew::eventFilter(QObject* watched, QEvent* event) {
     // The list that takes the focus is the one that counts: the others lose their selection.
-    if (event->type() == QEvent::FocusIn) {
-        for (QListWidget* view : m_views) {
-            if (view != watched) view->clearSelection();
-        }
-    }
+    if (event->type() == QEvent::FocusIn) clearOtherLists(watched);
     return QDialog::eventFilter(watched, event);
+}
+
+void CAddDeviceNew::clearOtherLists(const QObject* focused) {
+    for (QListWidget* view : m_views) {
+        if (view != focused) view->clearSelection();
+    }
 }
 
 void CAddDeviceNew::accept() {

@@ -34,6 +34,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void clearOtherLists(const QObject* focused);
+
     std::array<AddDeviceCategory, 4> m_lists;
     std::array<QListWidget*, 4> m_views{};
     QSpinBox* m_spin = nullptr;

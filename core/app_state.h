@@ -6,13 +6,13 @@
 #include <mutex>
 #include <string>
 
+#include "core/files/program_settings.h"
 #include "core/link/ccom_port.h"
 #include "core/link/link_busy.h"
 #include "core/model/monitor_state.h"
-#include "core/programming/program_services.h"
-#include "core/files/program_settings.h"
 #include "core/model/random_sequence.h"
 #include "core/model/system_model.h"
+#include "core/programming/program_services.h"
 #include "platform/clock.h"
 #include "platform/message_service.h"
 #include "platform/unavailable_ldv_interface.h"
@@ -41,7 +41,9 @@ public:
     Clock& clock() { return m_clock; }
     MessageService& messages() { return m_messages; }
     // What a programming request works with.
-    ProgramServices programServices() { return {comPort, m_clock, m_messages, linkBusy, ldvDriver}; }
+    ProgramServices programServices() {
+        return {comPort, m_clock, m_messages, linkBusy, ldvDriver, &monitor};
+    }
 
     // The status line text the pages and the monitoring worker write.
     void setStatusText(std::string text);

@@ -21,27 +21,37 @@ enum ConfigCommand {
     kCmdRemoveListExpander = 25,
     kCmdRemoveTreeExpander = 26,
     kCmdDeleteChildDevice = 27,
+    kCmdRestartExpander = 31,
     kCmdReinitiateChildDevice = 32,
     kCmdComments = 37,
+    kCmdGreenLed = 38,
+    kCmdRedLed = 39,
+    kCmdIndicationOff = 40,
     kCmdReadChildDevice = 45,
+    kCmdIgnoreAddress = 47,
+    kCmdActivateAddress = 48,
+    kCmdActivateEverything = 49,
     kCmdAddRouter = 54,
     kCmdRemoveRouter = 55,
     kCmdProgramRouter = 56,
     kCmdRouterProperties = 59,
+    kCmdLaserOn = 61,
+    kCmdLaserOff = 62,
 };
 
-// A command, a separator line (id 0, no entries), or a submenu (id 0, its text and entries).
+// An entry, a separator line (id 0, no entries below it), or a submenu (id 0, its text and entries).
 struct MenuEntry {
     int id = 0;
     const char* text = "";
-    std::vector<MenuEntry> entries;
-
-    bool isSeparator() const { return id == 0 && entries.empty(); }
+    std::vector<MenuEntry> submenu;
 };
 
 // The tree item's menu; `hasCn` tells whether the root has a child.
 std::vector<MenuEntry> TreeMenuEntries(const SystemModel& m, std::uint32_t itemData, bool hasCn);
 // The list row's menu.
 std::vector<MenuEntry> ListMenuEntries(const SystemModel& m, std::uint32_t rowData);
+
+// The remote control code of a "Supervision" entry (38-40, 61, 62), or 0.
+std::uint8_t RemoteControlCode(int command);
 
 }  // namespace vessari

@@ -53,4 +53,16 @@ std::string ProgramRouterCaption(int node) {
     return "Router " + std::to_string(node) + " programming is in progress";
 }
 
+std::string RestartExpanderCaption(int n) {
+    return "Expander resetting is in progress " + std::to_string(n);
+}
+
+std::string RemoteControlCaption(int slot, int expander) {
+    return "Supervision of detector " + std::to_string(slot) + " Ostra " + std::to_string(expander);
+}
+
+std::string BypassCaption(int slot, int expander) {
+    return RemoteControlCaption(slot, expander) + " bypass mode";
+}
+
 }  // namespace vessari

@@ -17,5 +17,8 @@ bool MasterAllowsProgramming(const SystemModel& m, int n, MessageService& messag
 // The progress window's captions.
 std::string ProgramExpanderCaption(int n);
 std::string ProgramRouterCaption(int node);
+std::string RestartExpanderCaption(int n);
+std::string RemoteControlCaption(int slot, int expander);
+std::string BypassCaption(int slot, int expander);
 
 }  // namespace vessari

@@ -47,6 +47,10 @@ struct ExpanderState {
     // The device that answers a search, and when the running search hears it.
     std::optional<OfferedDevice> offeredDevice;
     std::optional<std::uint64_t> searchAnswerAt;
+    // Control requests: the device slots whose address is ignored (bypassed), and whether the node sends
+    // its levels.
+    std::uint64_t bypassedSlots = 0;
+    bool levelsSending = false;
 
     std::uint8_t status(std::uint8_t nibble) const {
         return static_cast<std::uint8_t>(nibble | ((mode & 7) << 1));

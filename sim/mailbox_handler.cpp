@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "sim/control_requests.h"
 #include "sim/memory_handler.h"
 
 namespace vessari::sim {
@@ -44,7 +45,9 @@ void MailboxHandler::take(ExpanderState& cn, std::uint64_t at) {
     // new one's.
     const MailboxBytes empty{};
     cn.memory.writeRam(kRamRadioAnswerBuffer, empty);
-    m_radio->carry(request, routingOfIdentity(cn.memory.rom(kRomIdentityBlock + 2)), at);
+    const Routing routing = routingOfIdentity(cn.memory.rom(kRomIdentityBlock + 2));
+    if (isControlRequest(request)) applyControlRequest(request, routing, cn, *m_radio);
+    m_radio->carry(request, routing, at);
 }
 
 }  // namespace vessari::sim

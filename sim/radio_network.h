@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "sim/expander_state.h"
@@ -40,6 +41,25 @@ public:
     decltype(auto) withNode(int number, F&& f) {
         std::lock_guard lock(m_mutex);
         return f(m_nodes.at(number));
+    }
+    // Runs f(node) on the node with this number or at this address when the CN hears it; false when
+    // there is no such node or it is out of reach.
+    template <class F>
+    bool withHeardNode(int number, F&& f) {
+        std::lock_guard lock(m_mutex);
+        const auto it = m_nodes.find(number);
+        if (it == m_nodes.end() || !it->second.heard) return false;
+        f(it->second);
+        return true;
+    }
+    template <class F>
+    bool withHeardNodeAt(std::uint16_t address, F&& f) {
+        int number = 0;
+        {
+            std::lock_guard lock(m_mutex);
+            number = nodeAt(address);
+        }
+        return withHeardNode(number, std::forward<F>(f));
     }
     RadioTiming timing() const;
     void setTiming(RadioTiming timing);

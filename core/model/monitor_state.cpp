@@ -29,7 +29,8 @@ void ResetMonitorState(MonitorState& s, std::uint32_t tick) {
     std::memset(s.ContaminationLevel, 0xFF, sizeof s.ContaminationLevel);
     std::memset(s.RoutingParents, 0xFF, sizeof s.RoutingParents);
     std::fill(&s.NodeBlockTime[0], &s.NodeBlockTime[0] + kNodeCount, tick);
-    std::fill(&s.AnalogTimes[0][0][0], &s.AnalogTimes[0][0][0] + sizeof s.AnalogTimes / sizeof(std::uint32_t), tick);
+    std::fill(&s.AnalogTimes[0][0][0], &s.AnalogTimes[0][0][0] + sizeof s.AnalogTimes / sizeof(std::uint32_t),
+              tick);
     std::fill(&s.DeviceHeardTime[0][0], &s.DeviceHeardTime[0][0] + kExpanderCount * kDeviceSlots, tick);
     ResetPartitionStates(s);
     s.RouterStatusWords[0] = 0;
@@ -37,6 +38,21 @@ void ResetMonitorState(MonitorState& s, std::uint32_t tick) {
     s.RouterStatusWords[2] = 0xFFFF;
     s.RouterStatusWords[3] = 0;
     s.CurrentLevel = 0xFF;
+}
+
+MonitorStatusCopy CopyMonitorStatus(MonitorState& s) {
+    MonitorStatusCopy c;
+    std::lock_guard lock(s.mutex);
+    c.OutputGroupsState = s.OutputGroupsState;
+    c.CurrentLevel = s.CurrentLevel;
+    std::memcpy(c.ExpanderStatusWords, s.ExpanderStatusWords, sizeof c.ExpanderStatusWords);
+    std::memcpy(c.RouterStatusWords, s.RouterStatusWords, sizeof c.RouterStatusWords);
+    c.AddressBypassWord = s.AddressBypassWord;
+    std::copy(std::begin(s.ExpanderPartitions), std::end(s.ExpanderPartitions),
+              std::begin(c.ExpanderPartitions));
+    c.GlobalPartitions = s.GlobalPartitions;
+    std::memcpy(c.DeviceStatusWords, s.DeviceStatusWords, sizeof c.DeviceStatusWords);
+    return c;
 }
 
 }  // namespace vessari

@@ -81,6 +81,20 @@ struct MonitorState {
     std::uint32_t DeviceStatusWords[kExpanderCount][kDeviceSlots] = {};
 };
 
+// What the Status tab and the devices status window draw from, copied under the lock in one go so that a
+// drawing never reads a table while the worker writes it.
+struct MonitorStatusCopy {
+    std::uint8_t OutputGroupsState = 0;
+    std::uint8_t CurrentLevel = 0xFF;
+    std::uint16_t ExpanderStatusWords[4] = {};
+    std::uint16_t RouterStatusWords[4] = {};
+    std::uint16_t AddressBypassWord = 0;
+    ExpanderPartitionState ExpanderPartitions[kExpanderCount];
+    GlobalPartitionState GlobalPartitions;
+    std::uint32_t DeviceStatusWords[kExpanderCount][kDeviceSlots] = {};
+};
+MonitorStatusCopy CopyMonitorStatus(MonitorState& s);
+
 // Start state of the tables; `tick` is the current 32-bit tick count.
 void ResetMonitorState(MonitorState& s, std::uint32_t tick);
 

@@ -160,6 +160,23 @@ public:
     int SyncDeviceSettings(const RadioBytes& newBytes, const RadioBytes& oldBytes, int type, int subtype,
                            bool checkOnly);
     static constexpr int kSettingsUncarried = 2;
+    // ------------------------------------------------ control commands (cprogram_dialog_control.cpp)
+    // One control request through the CN's mailbox to node m_nExpander: operation 4 (m_nParam the action,
+    // m_nItem the partition index plus 256 for a local partition), 20 (m_nItem the group mask, m_nParam
+    // on), 14 (m_nParam the slot, m_nItem the bypass bit), 5 and 11 (m_nParam the two mode bits), 6.
+    // 0 taken; 1 the connection failed; 2 an exchange failed or the PC is not on the CN; 3 the CN did not
+    // take the request; 10 the CN does not know the target. The port is closed on return.
+    int SendPartitionCommand();
+    int SendGroupsCommand();
+    int SendSupervisionCommand();
+    int SendModeCommand();
+    // The CN restarts directly; any other expander by a control request.
+    int RestartExpander();
+    // Command byte m_nItem to device slot m_nParam of expander m_nExpander, directly or through the CN.
+    int RemoteControlDevice();
+    // The status bytes of the devices of expander m_nExpander (m_nItem its local partition when read
+    // through the CN) into DeviceStatusWords of the services' monitoring tables.
+    int ReadChildDevicesStatus();
 
     // ------------------------------------------------ what runners show and how they wait
     void SetStatus(const std::string& text);

@@ -3,6 +3,7 @@
 
 #include "core/link/ccom_port.h"
 #include "core/link/link_busy.h"
+#include "core/model/monitor_state.h"
 #include "platform/clock.h"
 #include "platform/ldv_interface.h"
 #include "platform/message_service.h"
@@ -10,11 +11,12 @@
 namespace vessari {
 
 struct ProgramServices {
-    CComPort& port;            // the program's one expander link (g_ComPort)
-    Clock& clock;              // every wait of the engine
-    MessageService& messages;  // every message box of the engine
-    LinkBusy& linkBusy;        // g_bLinkBusy
-    LdvInterface& ldvDriver;   // the LonWorks driver the request's link objects are built over
+    CComPort& port;                   // the program's one expander link (g_ComPort)
+    Clock& clock;                     // every wait of the engine
+    MessageService& messages;         // every message box of the engine
+    LinkBusy& linkBusy;               // g_bLinkBusy
+    LdvInterface& ldvDriver;          // the LonWorks driver the request's link objects are built over
+    MonitorState* monitor = nullptr;  // the monitoring tables the status reading fills
 };
 
 }  // namespace vessari

@@ -20,6 +20,13 @@ RunnerRegistry buildProgramRunners() {
     registry.add(ProgramRunner::ProgramRadioDevice, &CProgramDialog::ProgramRadioDevice);
     registry.add(ProgramRunner::RemoveRadioDevice, &CProgramDialog::RemoveRadioDevice);
     registry.add(ProgramRunner::ReadRadioDeviceProperties, &CProgramDialog::ReadRadioDeviceProperties);
+    registry.add(ProgramRunner::SendPartitionCommand, &CProgramDialog::SendPartitionCommand);
+    registry.add(ProgramRunner::SendGroupsCommand, &CProgramDialog::SendGroupsCommand);
+    registry.add(ProgramRunner::SendSupervisionCommand, &CProgramDialog::SendSupervisionCommand);
+    registry.add(ProgramRunner::SendModeCommand, &CProgramDialog::SendModeCommand);
+    registry.add(ProgramRunner::RestartExpander, &CProgramDialog::RestartExpander);
+    registry.add(ProgramRunner::RemoteControlDevice, &CProgramDialog::RemoteControlDevice);
+    registry.add(ProgramRunner::ReadChildDevicesStatus, &CProgramDialog::ReadChildDevicesStatus);
     return registry;
 }
 

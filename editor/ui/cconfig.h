@@ -22,7 +22,6 @@
 #include "editor/ui/config_node_ui.h"
 
 class QKeyEvent;
-class QMenu;
 class QPlainTextEdit;
 class QTableWidget;
 class QTreeWidget;
@@ -75,6 +74,12 @@ public:
     // engine (in static routing an expander's master is checked first), then rebuilds tree and list.
     void ProgramExpander(std::uint32_t address);
     void ProgramRouter(std::uint32_t address);
+    // Control commands through the engine, then the list is rebuilt: the restart of the expander at this
+    // address, a remote control code to the device of a list row, and its bypass (47 ignore, 48 activate,
+    // 49 activate every address).
+    void RestartExpander(std::uint32_t address);
+    void RemoteControlDevice(std::uint32_t rowData, std::uint8_t code);
+    void SetDeviceBypass(std::uint32_t rowData, int command);
 
     // Child devices (cconfig_devices.cpp). `itemData` is the target expander's tree item data, `rowData` a
     // device row's list item data.
@@ -113,12 +118,13 @@ private:
     std::optional<std::uint32_t> selectedRowData() const;
     // Shows the entries as a menu at a viewport position; the chosen command, or 0.
     int runMenu(QWidget* view, const QPoint& pos, const std::vector<MenuEntry>& entries);
-    void addMenuEntries(QMenu& menu, const std::vector<MenuEntry>& entries, int& chosen);
     // A device operation in the engine's progress window; true when the window ended with OK.
     bool runDeviceOperation(std::uint32_t rowData, int operation, const std::string& caption);
     int runNodeSheet(int node);
     // Node programming in the engine's progress window.
     void runProgramming(int node, const std::string& caption);
+    // A request in the engine's progress window; how its window ended (QDialog::Accepted on OK).
+    int runRequest(int node, int operation, int param, int item, const std::string& caption);
     // Enter on the list and a double click outside the comment column.
     void openSelectedRow();
     void onListDoubleClicked(int row, int column);

@@ -13,6 +13,7 @@
 #include "editor/topology_address.h"
 #include "editor/ui/cconfig.h"
 #include "editor/ui/ccustom_comments.h"
+#include "editor/ui/command_menu.h"
 #include "editor/ui/node_property_sheet.h"
 #include "platform/code_page.h"
 
@@ -57,27 +58,8 @@ bool CConfig::SelectTreeItem(std::uint32_t data) {
     return false;
 }
 
-void CConfig::addMenuEntries(QMenu& menu, const std::vector<MenuEntry>& entries, int& chosen) {
-    for (const MenuEntry& entry : entries) {
-        if (entry.isSeparator()) {
-            menu.addSeparator();
-        } else if (entry.id == 0) {
-            addMenuEntries(*menu.addMenu(QString::fromUtf8(entry.text)), entry.entries, chosen);
-        } else {
-            QAction* action = menu.addAction(QString::fromUtf8(entry.text));
-            action->setObjectName(QString("cmd%1").arg(entry.id));
-            connect(action, &QAction::triggered, &menu, [&chosen, id = entry.id] { chosen = id; });
-        }
-    }
-}
-
 int CConfig::runMenu(QWidget* view, const QPoint& pos, const std::vector<MenuEntry>& entries) {
-    if (entries.empty()) return 0;
-    QMenu menu(this);
-    int chosen = 0;
-    addMenuEntries(menu, entries, chosen);
-    menu.exec(view->mapToGlobal(pos));
-    return chosen;
+    return ExecCommandMenu(this, view->mapToGlobal(pos), entries);
 }
 
 void CConfig::OnTreeContextMenu(const QPoint& pos) {
@@ -158,6 +140,21 @@ void CConfig::OnCommand(int id) {
             break;
         case kCmdProgramRouter:
             if (tree) ProgramRouter(treeAddress(*tree));
+            break;
+        case kCmdRestartExpander:
+            RestartExpander(row ? rowAddress(*row) : treeAddress(*tree));
+            break;
+        case kCmdGreenLed:
+        case kCmdRedLed:
+        case kCmdIndicationOff:
+        case kCmdLaserOn:
+        case kCmdLaserOff:
+            if (row && !isExpanderRow(*row)) RemoteControlDevice(*row, RemoteControlCode(id));
+            break;
+        case kCmdIgnoreAddress:
+        case kCmdActivateAddress:
+        case kCmdActivateEverything:
+            if (row && !isExpanderRow(*row)) SetDeviceBypass(*row, id);
             break;
         default:
             break;

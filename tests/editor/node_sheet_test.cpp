@@ -493,7 +493,7 @@ TEST(ConfigMenus, EntriesOfTheNodeCommands) {
     auto m = newSystem(true);
     EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, false)), (std::vector<int>{11}));
     EXPECT_TRUE(TreeMenuEntries(*m, kTreeRootData, true).empty());
-    EXPECT_EQ(ids(TreeMenuEntries(*m, 0x80, true)), (std::vector<int>{13, 54, 16, 0, 21, 0, 26, 0, 14}));
+    EXPECT_EQ(ids(TreeMenuEntries(*m, 0x80, true)), (std::vector<int>{13, 54, 16, 0, 21, 0, 26, 31, 0, 14}));
     EXPECT_EQ(ids(TreeMenuEntries(*m, dynamicAddress(18) | 2 << 12 | 0x10000, true)),
               (std::vector<int>{13, 54, 0, 56, 0, 55, 0, 59}));
     EXPECT_TRUE(TreeMenuEntries(*m, kTreeSystemDevicesData, true).empty());
@@ -508,15 +508,15 @@ TEST(ConfigMenus, EntriesOfTheNodeCommands) {
     const auto device = ListMenuEntries(*s, 5 | staticAddr(1) << 6 | 1 << 16);
     EXPECT_EQ(ids(device), (std::vector<int>{0, 0, 37, 0, 18}));
     EXPECT_STREQ(device[0].text, "Programming");
-    EXPECT_EQ(ids(device[0].entries), (std::vector<int>{20, 32, 0, 45, 0, 27}));
+    EXPECT_EQ(ids(device[0].submenu), (std::vector<int>{20, 32, 0, 45, 0, 27}));
     DeviceWordBits::RadioPending::assign(s->Expanders[1].Devices[5].DeviceWord, 1);
-    EXPECT_EQ(ids(ListMenuEntries(*s, 5 | staticAddr(1) << 6 | 1 << 16)[0].entries),
+    EXPECT_EQ(ids(ListMenuEntries(*s, 5 | staticAddr(1) << 6 | 1 << 16)[0].submenu),
               (std::vector<int>{20, 0, 45, 0, 27}));
     // The mirror of a global keyfob under another expander is only read or deleted.
     test::addDevice(*s, 1, 50, 4).DeviceOptions = kDeviceOptionGlobal;
     const auto mirror = ListMenuEntries(*s, 50 | staticAddr(1) << 6 | 1 << 16);
     ASSERT_EQ(mirror.size(), 1u);
-    EXPECT_EQ(ids(mirror[0].entries), (std::vector<int>{45, 0, 27}));
+    EXPECT_EQ(ids(mirror[0].submenu), (std::vector<int>{45, 0, 27}));
 }
 
 }  // namespace

@@ -263,11 +263,9 @@ TEST_F(MarksTest, FailuresAndOtherOperationsLeaveTheModelAlone) {
 
 // The runners this program has; the others are built with their operations.
 const std::vector<ProgramRunner> kBuiltRunners = {
-    R::ProgramExpander,
-    R::ProgramRouter,
-    R::ProgramRadioDevice,
-    R::RemoveRadioDevice,
-    R::ReadRadioDeviceProperties,
+    R::ProgramExpander,           R::ProgramRouter,        R::ProgramRadioDevice,  R::RemoveRadioDevice,
+    R::ReadRadioDeviceProperties, R::SendPartitionCommand, R::SendGroupsCommand,   R::SendSupervisionCommand,
+    R::SendModeCommand,           R::RestartExpander,      R::RemoteControlDevice, R::ReadChildDevicesStatus,
 };
 
 TEST_F(EngineTest, RequestsForRunnersNotBuiltEndAtOnceWithoutAnyExchange) {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/programming/cprogram_dialog.h"
 #include "core/model/model_defaults.h"
+#include "core/programming/cprogram_dialog.h"
 #include "core/programming/settings_memory.h"
 #include "tests/core/link/link_fixture.h"
 
@@ -68,8 +68,8 @@ protected:
     void SetUp() override { ASSERT_TRUE(sim.ok()); }
 
     std::unique_ptr<CProgramDialog> makeDialog(const RunnerRegistry& registry) {
-        auto d =
-            std::make_unique<CProgramDialog>(ProgramServices{port, clock, messages, busy, ldv}, registry);
+        auto d = std::make_unique<CProgramDialog>(ProgramServices{port, clock, messages, busy, ldv, &monitor},
+                                                  registry);
         d->m_pModel = model.get();
         d->AttachView(&view);
         return d;

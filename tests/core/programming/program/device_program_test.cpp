@@ -201,6 +201,61 @@ TEST_F(DeviceProgramTest, CheckOnlyNeedsNoLinkAndSendsNothing) {
     EXPECT_TRUE(wire().empty());
 }
 
+TEST_F(DeviceProgramTest, ShortRangeDeviceAsksWhetherToSearchAgain) {
+    addTumx(0);
+    sim::OfferedDevice shortRange = kTumx;
+    shortRange.longRange = false;
+    offer(shortRange);
+    messages.answer(MsgAnswer::Yes);  // search again
+    messages.answer(MsgAnswer::No);   // then take it as it is
+
+    run(PROG_OP_PROGRAM);
+    const std::string question =
+        "Programmable device doesn't support the long-range mode.\nFor use of long-range mode \neqipment "
+        "must "
+        "have the firmware version 2 and later. \nContinue devices search ?";
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{question, question, "Programming has successfully completed!"}));
+    EXPECT_EQ(messages.shown()[0].caption, "Software version error");
+    EXPECT_EQ(framesOf(EXP_CMD_SEARCH_START).size(), 2u);
+    EXPECT_EQ(framesOf(EXP_CMD_SEARCH_END).size(), 1u);
+    EXPECT_EQ(nodeRom(0, 0x602C, 4), (Bytes{0x12, 0x34, 0x56, 0x78}));
+}
+
+TEST_F(DeviceProgramTest, GlobalKeyfobRegisteredOnTheCnGoesToEveryExpander) {
+    constexpr int kGlobalSlot = 49;
+    addExpander(*model, 1, 0x100);
+    addExpander(*model, 2, 0x200);
+    makeNetwork();
+    ASSERT_TRUE(network->addExpander(1, 0x100));
+    ASSERT_TRUE(network->addExpander(2, 0x200));
+    for (int x = 0; x < 3; ++x) {
+        ChildDeviceRecord& d =
+            addDevice(*model, x, kGlobalSlot, 4, 1, x == 0 ? DeviceWordBits::RadioPending::kMask : 0);
+        d.DeviceOptions = kDeviceOptionGlobal;
+        d.DeviceBlockByte = x == 0 ? 2 : 0;
+    }
+    offer(sim::OfferedDevice{4, 1, {0xA1, 0xB2, 0xC3, 0xD4}, true});
+    dialog->m_nParam = kGlobalSlot;
+    messages.answer(MsgAnswer::Yes);
+
+    run(PROG_OP_PROGRAM);
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"Device is global,\nsend its parameters to all expanders "
+                                        "of the network?",
+                                        "Programming has successfully completed!"}));
+    EXPECT_EQ(model->GlobalDeviceData[1][0], 0xA1);
+    EXPECT_EQ(model->GlobalDeviceData[1][3], 0xD4);
+    // Every expander gets the CN's entry: type with subtype, options, the CN's block index, identifier.
+    const Bytes entry{0x24, 0x00, 0x01, 0x02, 0xA1, 0xB2, 0xC3, 0xD4};
+    EXPECT_EQ(nodeRom(0, 0x6188, 8), entry);
+    for (int x = 1; x < 3; ++x) {
+        EXPECT_EQ(nodeRom(x, 0x6188, 8), entry) << x;
+        EXPECT_TRUE(DeviceWordBits::Stored::test(model->Expanders[x].Devices[kGlobalSlot].DeviceWord)) << x;
+        EXPECT_EQ(model->DeviceSubtypes[x][kGlobalSlot], 1) << x;
+    }
+}
+
 TEST_F(DeviceProgramTest, GlobalKeyfobIsRemovedFromEveryExpander) {
     constexpr int kGlobalSlot = 48;
     addExpander(*model, 1, 0x100);

@@ -291,6 +291,27 @@ TEST_F(DeviceProgramTest, GlobalKeyfobIsRemovedFromEveryExpander) {
     EXPECT_TRUE(inOrder(wire(), {requestFrame({EXP_CMD_LOG_EVENT, 0x45, 0x80, 48, 0x00, 0x00})}));
 }
 
+TEST_F(DeviceProgramTest, KeyfobOfExpanderThreeIsRemovedByRadio) {
+    addExpander(*model, 3, kExpander3);
+    makeNetwork();
+    ASSERT_TRUE(network->addExpander(3, kExpander3));
+    addDevice(*model, 3, 6, 4).DeviceBlockByte = 4;
+    setNodeRom(3, 0x6030, {0x04, 0x00, 0x00, 0x04});
+    setNodeRom(3, 0x6280, Bytes(32, 0x55));
+    dialog->m_nExpander = 3;
+    dialog->m_nParam = 6;
+
+    EXPECT_EQ(run(PROG_OP_REMOVE), DialogEnd::Ok);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Removing has successfully completed!"});
+    EXPECT_EQ(network->taken().size(), 6u);  // entry, radio bytes, the block in four packets
+    EXPECT_EQ(nodeRom(3, 0x6030, 8), (Bytes{0xFF, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(nodeRom(3, 0x7812, 3), (Bytes{0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(nodeRom(3, 0x6280, 32), Bytes(32, 0));
+    EXPECT_TRUE(framesOf(EXP_CMD_WRITE_ROM).empty());
+    EXPECT_TRUE(inOrder(wire(), {requestFrame({EXP_CMD_LOG_EVENT, 0x45, 0x80, 0x06, 0x00, 0x30})}));
+    EXPECT_EQ(view.statuses.back(), "Programming completion");
+}
+
 TEST_F(DeviceProgramTest, RemoteReadingOfAGlobalSlotActuatingBlockKeepsItsBlock) {
     constexpr int kZefSlot = 50;
     addExpander(*model, 3, kExpander3);

@@ -170,7 +170,10 @@ void CMainDlg::buildMenus() {
     m_commands.clear();
 
     auto* file = m_menuBar->addMenu("File");
-    addCommand(file, kCmdNewSystem, "New system", false);
+    connect(addCommand(file, kCmdNewSystem, "New system", true), &QAction::triggered, this, [this] {
+        auto* config = qobject_cast<CConfig*>(m_tabs->widget(1));
+        if (config && config->NewSystem() != 0) refreshAfterLoad();
+    });
     connect(addCommand(file, kCmdOpenSystem, "Open system", true), &QAction::triggered, this, [this] {
         if (OpenSystemDialog() != 0) refreshAfterLoad();
     });
@@ -196,7 +199,8 @@ void CMainDlg::buildMenus() {
     connect(addCommand(settings, kCmdSettings, "Settings", true), &QAction::triggered, this, &CMainDlg::OnSettings);
 
     auto* tools = m_menuBar->addMenu("Tools");
-    addCommand(tools, kCmdClearing, "Expanders clearing utility file", false);
+    connect(addCommand(tools, kCmdClearing, "Expanders clearing utility file", true), &QAction::triggered, this,
+            &CMainDlg::OnClearingTool);
     connect(addCommand(tools, kCmdProtocolLog, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", true),
             &QAction::triggered, this, [this] {
                 const std::string path = (m_state.programDir / "ProtocolFilt.txt").string();

@@ -20,6 +20,9 @@ RunnerRegistry buildProgramRunners() {
     registry.add(ProgramRunner::ProgramRadioDevice, &CProgramDialog::ProgramRadioDevice);
     registry.add(ProgramRunner::RemoveRadioDevice, &CProgramDialog::RemoveRadioDevice);
     registry.add(ProgramRunner::ReadRadioDeviceProperties, &CProgramDialog::ReadRadioDeviceProperties);
+    registry.add(ProgramRunner::ReadExpanderProperties, &CProgramDialog::ReadExpanderProperties);
+    registry.add(ProgramRunner::ReadRouterProperties, &CProgramDialog::ReadRouterProperties);
+    registry.add(ProgramRunner::ClearExpander, &CProgramDialog::ClearExpander);
     registry.add(ProgramRunner::SendPartitionCommand, &CProgramDialog::SendPartitionCommand);
     registry.add(ProgramRunner::SendGroupsCommand, &CProgramDialog::SendGroupsCommand);
     registry.add(ProgramRunner::SendSupervisionCommand, &CProgramDialog::SendSupervisionCommand);

@@ -8,6 +8,8 @@ public:
     virtual ~MainWindowLink() = default;
     // Recomputes the window title from the title buffer and the model's saved mark.
     virtual void UpdateTitle() = 0;
+    // "Save as" with its file dialog; 0 when the system was saved. A window without files saves nothing.
+    virtual int SaveSystemAs() { return 1; }
 };
 
 }  // namespace vessari

@@ -211,6 +211,8 @@ std::string SimUsage() {
         "--offer-device makes a child device of type T (1-31) and subtype S (0-7) with the radio identifier\n"
         "IDENTIFIER (eight hexadecimal digits) answer every device search of the expander on the line, a\n"
         "moment after the search starts; short-range marks it as unable to work in long-range mode.\n"
+        "--demo makes the expander log an event every few seconds and move its partition, level and\n"
+        "analog values, for watching the Events tab.\n"
         "SIGUSR1 exchanges the expander on the line for a new, blank one of the same kind (as when the\n"
         "cloning utility's second expander is connected); the process id is printed for it.\n"
         "The RSSI register (RAM 00C7) reads a level for the channel code in settings byte 6004: LEVEL\n"
@@ -224,6 +226,10 @@ std::optional<SimOptions> parseSimOptions(std::span<const std::string> args) {
         if (args[i] == "--help" || args[i] == "-h") {
             o.help = true;
             return o;
+        }
+        if (args[i] == "--demo") {
+            o.demo = true;
+            continue;
         }
         if (i + 1 >= args.size() || !takeOption(args[i], args[i + 1].c_str(), o)) return std::nullopt;
         ++i;

@@ -50,6 +50,7 @@ struct SimOptions {
     std::optional<std::uint32_t> rssiSeed;
     std::vector<FaultOption> faults;
     std::optional<OfferedDevice> offeredDevice;  // answers the wired expander's device search
+    bool demo = false;  // an event every few seconds, moving partition and analog bytes
 };
 
 // What --help prints.

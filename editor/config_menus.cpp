@@ -51,6 +51,7 @@ const MenuEntry kRestartEntry{kCmdRestartExpander, "Restart expander"};
 std::vector<MenuEntry> expanderMenu(bool dynamic, bool cn) {
     std::vector<MenuEntry> entries{{kCmdAddExpander, "Add expander"}};
     if (dynamic) entries.push_back({kCmdAddRouter, "Add a router"});
+    entries.push_back({kCmdAddChildDevice, "Add a child device"});
     entries.insert(entries.end(), {kSeparator,
                                    {kCmdProgramTreeExpander, "Program expander"},
                                    {kCmdReadTreeExpander, "Read expander properties"},
@@ -109,6 +110,22 @@ std::vector<MenuEntry> supervisionMenus(const SystemModel& m, int e, int slot) {
     return entries;
 }
 
+// "Programming" of a device row; the mirror of a global device is not programmed from its row.
+MenuEntry programmingMenu(const SystemModel& m, int e, int slot, bool mirror) {
+    MenuEntry programming{0, "Programming", {}};
+    if (!mirror) {
+        programming.submenu.push_back({kCmdProgramChildDevice, "Program child device"});
+        if (!DeviceWordBits::RadioPending::test(m.Expanders[e].Devices[slot].DeviceWord))
+            programming.submenu.push_back({kCmdReinitiateChildDevice, "Reinitiate a child device"});
+        programming.submenu.push_back(kSeparator);
+    }
+    programming.submenu.insert(programming.submenu.end(),
+                               {{kCmdReadChildDevice, "Read child device' properties"},
+                                kSeparator,
+                                {kCmdDeleteChildDevice, "Delete child device"}});
+    return programming;
+}
+
 }  // namespace
 
 std::vector<MenuEntry> TreeMenuEntries(const SystemModel& m, std::uint32_t itemData, bool hasCn) {
@@ -129,10 +146,16 @@ std::vector<MenuEntry> ListMenuEntries(const SystemModel& m, std::uint32_t rowDa
     const int slot = static_cast<int>(ListItemDataBits::Slot::get(rowData));
     const int expander = static_cast<int>(ListItemDataBits::Expander::get(rowData));
     if (slot != 0) {
-        // A global control unit under another expander is the CN's device: its mirror takes no edits.
-        if (expander != 0 && IsGlobalControlUnit(slot, expander, m)) return {};
-        std::vector<MenuEntry> entries = supervisionMenus(m, expander, slot);
-        entries.insert(entries.end(), {kSeparator, {kCmdComments, "Comments"}, kSeparator});
+        // A global control unit under another expander is the CN's device: its mirror is only read or
+        // deleted.
+        const bool mirror = expander != 0 && IsGlobalControlUnit(slot, expander, m);
+        std::vector<MenuEntry> entries{programmingMenu(m, expander, slot, mirror)};
+        if (mirror) return entries;
+        const std::vector<MenuEntry> supervision = supervisionMenus(m, expander, slot);
+        entries.insert(entries.end(), supervision.begin(), supervision.end());
+        entries.insert(
+            entries.end(),
+            {kSeparator, {kCmdComments, "Comments"}, kSeparator, {kCmdListProperties, "Properties"}});
         return tidy(entries);
     }
     std::vector<MenuEntry> entries{{kCmdProgramListExpander, "Program expander"},

@@ -30,8 +30,10 @@ void deliverDueCommands(ExpanderState& state, std::uint64_t now) {
         auto& due = state.commandDueAt[static_cast<std::size_t>(slot)];
         if (!due || *due > now) continue;
         due.reset();
-        if (slotHoldsDevice(state, slot))
-            state.memory.setRam(kRamDeviceCommandBytes + static_cast<std::uint32_t>(slot), 0);
+        if (!slotHoldsDevice(state, slot)) continue;
+        const std::uint32_t byte = kRamDeviceCommandBytes + static_cast<std::uint32_t>(slot);
+        state.receivedCommands[static_cast<std::size_t>(slot)].push_back(state.memory.ram(byte));
+        state.memory.setRam(byte, 0);
     }
 }
 

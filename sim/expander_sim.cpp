@@ -6,6 +6,7 @@
 #include "sim/event_log_handler.h"
 #include "sim/memory_handler.h"
 #include "sim/rssi_handler.h"
+#include "sim/search_handler.h"
 #include "sim/session_handler.h"
 
 namespace vessari::sim {
@@ -29,6 +30,7 @@ ExpanderSim::ExpanderSim(Clock& clock) : m_clock(clock) {
     addHandler(std::make_unique<MemoryHandler>());
     addHandler(std::make_unique<EventLogHandler>());
     addHandler(std::make_unique<CommandByteHandler>());
+    addHandler(std::make_unique<SearchHandler>());
     addHandler(std::make_unique<RssiHandler>());
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "core/link/link_protocol.h"
 #include "core/model/access_code.h"
@@ -20,6 +21,17 @@ constexpr int kDeviceSlots = 64;
 // Guess: how long a child device takes to pick up a command waiting for it (its control period
 // decides that on a real system; the PC waits up to 135 s).
 constexpr std::uint32_t kCommandDeliveryMs = 1500;
+// Guess: how long after the search starts the offered device's transmission is heard (on site, until the
+// installer makes the device transmit).
+constexpr std::uint32_t kSearchAnswerMs = 1500;
+
+// A device that answers the expander's search: what the search finds in RAM 0x0030, 0x0034 and 0x061F.
+struct OfferedDevice {
+    std::uint8_t type = 0;     // 1..31
+    std::uint8_t subtype = 0;  // 0..7
+    std::array<std::uint8_t, 4> identifier{};
+    bool longRange = true;  // false: the device cannot work in long-range mode
+};
 
 struct ExpanderState {
     ExpanderMemory memory;
@@ -33,6 +45,11 @@ struct ExpanderState {
     // Per device slot: when the command byte waiting for the device will have been delivered.
     std::array<std::optional<std::uint64_t>, kDeviceSlots> commandDueAt{};
     std::uint32_t commandDeliveryMs = kCommandDeliveryMs;
+    // Per device slot: every command byte its device has picked up, in order.
+    std::array<std::vector<std::uint8_t>, kDeviceSlots> receivedCommands{};
+    // The device that answers a search, and when the running search hears it.
+    std::optional<OfferedDevice> offeredDevice;
+    std::optional<std::uint64_t> searchAnswerAt;
     RssiRegister rssi;
     // Control requests: the device slots whose address is ignored (bypassed), and whether the node sends
     // its levels.

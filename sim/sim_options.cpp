@@ -121,6 +121,29 @@ std::optional<FaultOption> parseFault(const std::string& text) {
     return option;
 }
 
+// "TYPE:SUBTYPE:IDENTIFIER" or "TYPE:SUBTYPE:IDENTIFIER:short-range": decimal type 1-31 and subtype 0-7,
+// the radio identifier as eight hexadecimal digits.
+std::optional<OfferedDevice> parseOfferedDevice(const std::string& text) {
+    const auto first = text.find(':');
+    const auto second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos) return std::nullopt;
+    const auto third = text.find(':', second + 1);
+    const auto type = parseNumber(text.substr(0, first).c_str(), 10, 31);
+    const auto subtype = parseNumber(text.substr(first + 1, second - first - 1).c_str(), 10, 7);
+    const std::string id = text.substr(second + 1, third == std::string::npos ? third : third - second - 1);
+    const auto identifier = id.size() == 8 ? parseNumber(id.c_str(), 16, 0xFFFFFFFFul) : std::nullopt;
+    if (!type || *type == 0 || !subtype || !identifier) return std::nullopt;
+    if (third != std::string::npos && text.substr(third + 1) != "short-range") return std::nullopt;
+    OfferedDevice device;
+    device.type = static_cast<std::uint8_t>(*type);
+    device.subtype = static_cast<std::uint8_t>(*subtype);
+    for (int k = 0; k < 4; ++k)
+        device.identifier[static_cast<std::size_t>(k)] =
+            static_cast<std::uint8_t>(*identifier >> (24 - 8 * k));
+    device.longRange = third == std::string::npos;
+    return device;
+}
+
 bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
     if (arg == "--voice" || arg == "--voice-version") return takeVoiceOption(arg, value, o);
     if (arg == "--system-code") {
@@ -172,6 +195,10 @@ bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
         if (node) o.nodes.push_back(*node);
         return node.has_value();
     }
+    if (arg == "--offer-device") {
+        o.offeredDevice = parseOfferedDevice(value);
+        return o.offeredDevice.has_value();
+    }
     if (arg == "--fault") {
         const auto fault = parseFault(value);
         if (fault) o.faults.push_back(*fault);
@@ -191,6 +218,7 @@ std::string SimUsage() {
         "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
         "[--number N]\n"
         "                   [--fault NAME[:COUNT[:AFTER]]]... [--rssi CODE:LEVEL]... [--rssi-seed N]\n"
+        "                   [--offer-device T:S:IDENTIFIER[:short-range]]\n"
         "       vessari-sim --routing static|dynamic [--node N[:D.D.D.D.D]]... [--router R]... [options]\n"
         "       vessari-sim --voice calvine-r|tovn [--voice-version M.mm] [--fault NAME[:COUNT[:AFTER]]]...\n"
         "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
@@ -210,6 +238,9 @@ std::string SimUsage() {
         text += "  " + name + entry.effect + "\n";
     }
     text +=
+        "--offer-device makes a child device of type T (1-31) and subtype S (0-7) with the radio identifier\n"
+        "IDENTIFIER (eight hexadecimal digits) answer every device search of the expander on the line, a\n"
+        "moment after the search starts; short-range marks it as unable to work in long-range mode.\n"
         "--demo makes the expander log an event every few seconds and move its partition, level and\n"
         "analog values, for watching the Events tab.\n"
         "With --voice it serves a voice device instead: a Calvine-R, or a TOVN with three memory banks\n"
@@ -247,6 +278,7 @@ void applySimOptions(const SimOptions& o, ExpanderState& s) {
     if (o.subtype) s.setSubtype(*o.subtype);
     if (o.number) s.setNumber(*o.number);
     if (o.routing && !o.identity) s.setIdentity(kNodeIdentity);
+    if (o.offeredDevice) s.offeredDevice = *o.offeredDevice;
     for (const auto& [code, level] : o.rssiLevels) s.rssi.setFixed(code, level);
     if (o.rssiSeed) s.rssi.seed(*o.rssiSeed);
 }

@@ -50,6 +50,7 @@ struct SimOptions {
     std::vector<std::pair<std::uint8_t, std::uint8_t>> rssiLevels;
     std::optional<std::uint32_t> rssiSeed;
     std::vector<FaultOption> faults;
+    std::optional<OfferedDevice> offeredDevice;  // answers the wired expander's device search
     bool demo = false;  // an event every few seconds, moving partition and analog bytes
     std::optional<VoiceKind> voice;  // set: a voice device in place of the expander
     std::optional<std::pair<int, int>> voiceVersion;
@@ -61,7 +62,7 @@ std::string SimUsage();
 // The arguments after the program name; none when one is unknown, malformed or does not fit the others.
 std::optional<SimOptions> parseSimOptions(std::span<const std::string> args);
 
-// Codes, identity, subtype and number of the wired expander.
+// Codes, identity, subtype, number and offered device of the wired expander.
 void applySimOptions(const SimOptions& o, ExpanderState& s);
 
 // Kind and version of a simulated voice device.

@@ -12,6 +12,7 @@
 #include "core/lonworks/copen_ldv_receiver.h"
 #include "core/model/random_sequence.h"
 #include "core/model/system_model.h"
+#include "core/programming/device_settings_sync.h"
 #include "core/programming/operation_view.h"
 #include "core/programming/program_operation.h"
 #include "core/programming/program_services.h"
@@ -73,6 +74,8 @@ public:
     int m_nResult = -1;                    // out: the runner's result (-1 when none ran)
     std::uint32_t m_nSettingsFlags = 0;    // the program settings' Flags (operation 10 re-initialises)
     bool m_bCancel = false;                // Cancel pressed; cleared at start and by every connection
+    bool m_bRemoteDevice = false;          // set by the device runners: the device's expander is reached
+                                           // through the CN (SyncDeviceSettings sends that way)
 
     // ------------------------------------------------ the window's calls
     // The view the routines write to; none attached means nothing is shown.
@@ -146,6 +149,19 @@ public:
     // as far as its identity takes one: 0, or 2 after a failed exchange (port closed).
     int SendChangeNotice(std::span<const std::uint8_t, 5> event, std::uint8_t identity);
 
+    // ------------------------------------------------ child devices (cprogram_dialog_device.cpp)
+    // Operations 1, 2 and 10 on device slot m_nParam of expander m_nExpander, directly or through the CN;
+    // the port is closed on return.
+    int ProgramRadioDevice();
+    int RemoveRadioDevice();
+    int ReadRadioDeviceProperties();
+    // Carries a change of the device's radio setting bytes to it with remote commands (through the CN when
+    // the device's expander is reached that way). 1 when a command was not delivered (the port is closed
+    // when its exchange failed); else kSettingsUncarried when a changed bit has no command, else 0. With
+    // checkOnly nothing is sent and no link is needed.
+    int SyncDeviceSettings(const RadioBytes& newBytes, const RadioBytes& oldBytes, int type, int subtype,
+                           bool checkOnly);
+    static constexpr int kSettingsUncarried = 2;
     // ------------------------------------------------ reading back and clearing (cprogram_dialog_read.cpp,
     // cprogram_dialog_clear.cpp)
     // Operation 10 on a node: its settings memory into the model, decoded only once all of it was read.

@@ -139,12 +139,10 @@ void DecodeExpanderImage(SystemModel& m, int i, const RomImage& rom, const Expan
     decodeLinkCodes(rom.area<kLinkCodesSize>(kRomLinkCodes), e);
 }
 
-void DecodeDeviceRecord(SystemModel& m, int i, int j, std::span<const std::uint8_t, kDeviceEntrySize> entry,
-                        std::span<const std::uint8_t, kRadioBytesSize> radio, int k,
-                        std::span<const std::uint8_t, kExtBlockSize> extBlock) {
+void DecodeDeviceEntry(SystemModel& m, int i, int j, std::span<const std::uint8_t, kDeviceEntrySize> entry,
+                       std::span<const std::uint8_t, kRadioBytesSize> radio) {
     i &= 0x0F;
     j &= 0x3F;
-    k &= 0x1F;
     auto& d = m.Expanders[i].Devices[j];
     if (entry[0] == 0x00 || entry[0] == 0xFF) {  // an empty slot keeps its other bytes
         d.DeviceWord &= ~(DeviceWordBits::Address::kMask | DeviceWordBits::Present::kMask);
@@ -165,8 +163,21 @@ void DecodeDeviceRecord(SystemModel& m, int i, int j, std::span<const std::uint8
     d.DeviceOptions = entry[2];
     d.DeviceBlockByte = entry[3];
     std::copy(radio.begin(), radio.end(), d.RadioSettings);
+    if (i == 0 && j >= kFirstGlobalSlot) {
+        for (int n = 0; n < 4; ++n)
+            m.GlobalDeviceData[j - kFirstGlobalSlot][n] = entry[static_cast<std::size_t>(4 + n)];
+    }
+}
 
-    const int type = deviceType(d);
+void DecodeDeviceRecord(SystemModel& m, int i, int j, std::span<const std::uint8_t, kDeviceEntrySize> entry,
+                        std::span<const std::uint8_t, kRadioBytesSize> radio, int k,
+                        std::span<const std::uint8_t, kExtBlockSize> extBlock) {
+    DecodeDeviceEntry(m, i, j, entry, radio);
+    if (entry[0] == 0x00 || entry[0] == 0xFF) return;
+    i &= 0x0F;
+    j &= 0x3F;
+    k &= 0x1F;
+    const int type = deviceType(m.Expanders[i].Devices[j]);
     if (IsControlUnitType(type)) {
         auto& block = m.Expanders[i].ExtBlocks[k].Bytes;
         std::copy(extBlock.begin(), extBlock.end(), block);
@@ -179,10 +190,6 @@ void DecodeDeviceRecord(SystemModel& m, int i, int j, std::span<const std::uint8
                 block[26 + q / 4] = static_cast<std::uint8_t>(block[26 + q / 4] & ~(3u << (2 * (q % 4))));
             }
         }
-    }
-    if (i == 0 && j >= kFirstGlobalSlot) {
-        for (int n = 0; n < 4; ++n)
-            m.GlobalDeviceData[j - kFirstGlobalSlot][n] = entry[static_cast<std::size_t>(4 + n)];
     }
 }
 

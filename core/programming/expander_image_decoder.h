@@ -5,9 +5,9 @@
 #include <span>
 
 #include "core/model/random_sequence.h"
+#include "core/model/system_model.h"
 #include "core/programming/rom_image.h"
 #include "core/programming/settings_memory.h"
-#include "core/model/system_model.h"
 
 namespace vessari {
 
@@ -26,6 +26,10 @@ void DecodeExpanderImage(SystemModel& m, int i, const RomImage& rom, const Expan
                          CRandomSequence& rnd, std::uint32_t settingsFlags);
 
 // Stores device slot j of expander i from its entry, radio bytes and extension block k.
+// DecodeDeviceEntry stores all but the extension block (and an actuating block's keys), for a reading
+// that could not fetch the block.
+void DecodeDeviceEntry(SystemModel& m, int i, int j, std::span<const std::uint8_t, kDeviceEntrySize> entry,
+                       std::span<const std::uint8_t, kRadioBytesSize> radio);
 void DecodeDeviceRecord(SystemModel& m, int i, int j, std::span<const std::uint8_t, kDeviceEntrySize> entry,
                         std::span<const std::uint8_t, kRadioBytesSize> radio, int k,
                         std::span<const std::uint8_t, kExtBlockSize> extBlock);

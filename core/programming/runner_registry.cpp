@@ -17,6 +17,9 @@ RunnerRegistry buildProgramRunners() {
     // Each runner is added here as it is built.
     registry.add(ProgramRunner::ProgramExpander, &CProgramDialog::ProgramExpander);
     registry.add(ProgramRunner::ProgramRouter, &CProgramDialog::ProgramRouter);
+    registry.add(ProgramRunner::ProgramRadioDevice, &CProgramDialog::ProgramRadioDevice);
+    registry.add(ProgramRunner::RemoveRadioDevice, &CProgramDialog::RemoveRadioDevice);
+    registry.add(ProgramRunner::ReadRadioDeviceProperties, &CProgramDialog::ReadRadioDeviceProperties);
     registry.add(ProgramRunner::ReadExpanderProperties, &CProgramDialog::ReadExpanderProperties);
     registry.add(ProgramRunner::ReadRouterProperties, &CProgramDialog::ReadRouterProperties);
     registry.add(ProgramRunner::ClearExpander, &CProgramDialog::ClearExpander);

@@ -19,6 +19,7 @@
 #include "editor/config_tree.h"
 #include "editor/device_list.h"
 #include "editor/list_sort_marks.h"
+#include "editor/ui/config_child_ui.h"
 #include "editor/ui/config_node_ui.h"
 #include "editor/ui/config_system_ui.h"
 
@@ -99,6 +100,20 @@ public:
     void RemoteControlDevice(std::uint32_t rowData, std::uint8_t code);
     void SetDeviceBypass(std::uint32_t rowData, int command);
 
+    // Child devices (cconfig_devices.cpp). `itemData` is the target expander's tree item data, `rowData` a
+    // device row's list item data.
+    void AddChildDevice(std::uint32_t itemData);
+    void DeleteChildDevice(std::uint32_t rowData);
+    // The child device sheet of the device an item code (bits 0-5 slot, 16-19 expander) names; with slot 0
+    // the given record and block of a device not placed yet. 1 when its last showing ended with OK, else 0.
+    int DeviceProperties(std::uint32_t itemCode, ChildDeviceRecord* record = nullptr,
+                         DeviceExtBlock* block = nullptr);
+    void ProgramChildDevice(std::uint32_t rowData);
+    // Programs the device with its radio settings registered anew; its "not delivered" mark is put back.
+    void ReinitiateChildDevice(std::uint32_t rowData);
+    // Reads the device back from its expander, then opens its sheet.
+    void ReadChildDevice(std::uint32_t rowData);
+
     // Runs the engine's clearing of node 0-31 under a caption; true only when its window ended with OK.
     using ClearingRunner = std::function<bool(int node, const std::string& caption)>;
     void setClearingRunner(ClearingRunner runner) { m_clearingRunner = std::move(runner); }
@@ -123,6 +138,8 @@ private:
     std::optional<std::uint32_t> selectedRowData() const;
     // Shows the entries as a menu at a viewport position; the chosen command, or 0.
     int runMenu(QWidget* view, const QPoint& pos, const std::vector<MenuEntry>& entries);
+    // A device operation in the engine's progress window; true when the window ended with OK.
+    bool runDeviceOperation(std::uint32_t rowData, int operation, const std::string& caption);
     int runNodeSheet(int node);
     // Node programming in the engine's progress window.
     void runProgramming(int node, const std::string& caption);
@@ -157,6 +174,7 @@ private:
     ListSortMarks m_sortMarks;
     bool m_columnsSized = false;
     ConfigNodeUi m_nodeUi{*this};
+    ConfigChildUi m_childUi{*this};
     ConfigSystemUi m_systemUi{*this};
     ClearingRunner m_clearingRunner;
     RamRomInputs m_ramRomInputs;  // the RAM/ROM tool's inputs, kept for the run of the program

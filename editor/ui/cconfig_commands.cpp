@@ -111,6 +111,22 @@ void CConfig::OnCommand(int id) {
             break;
         case kCmdListProperties:
             if (row && isExpanderRow(*row)) ExpanderProperties(rowAddress(*row));
+            if (row && !isExpanderRow(*row)) DeviceProperties(*row);
+            break;
+        case kCmdAddChildDevice:
+            if (tree) AddChildDevice(*tree);
+            break;
+        case kCmdProgramChildDevice:
+            if (row && !isExpanderRow(*row)) ProgramChildDevice(*row);
+            break;
+        case kCmdReinitiateChildDevice:
+            if (row && !isExpanderRow(*row)) ReinitiateChildDevice(*row);
+            break;
+        case kCmdReadChildDevice:
+            if (row && !isExpanderRow(*row)) ReadChildDevice(*row);
+            break;
+        case kCmdDeleteChildDevice:
+            if (row && !isExpanderRow(*row)) DeleteChildDevice(*row);
             break;
         case kCmdRemoveListExpander:
             if (row && isExpanderRow(*row)) RemoveExpander(rowAddress(*row));
@@ -265,8 +281,15 @@ void CConfig::EditComment() {
 void CConfig::openSelectedRow() {
     const auto data = selectedRowData();
     if (!data) return;
-    // Device rows open the child device sheet, which this tab does not have yet.
-    if (isExpanderRow(*data)) ExpanderProperties(rowAddress(*data));
+    if (isExpanderRow(*data)) {
+        ExpanderProperties(rowAddress(*data));
+        return;
+    }
+    // A global control unit listed under another expander is the CN's: it opens nothing.
+    const int expander = static_cast<int>(ListItemDataBits::Expander::get(*data));
+    const int slot = static_cast<int>(ListItemDataBits::Slot::get(*data));
+    if (expander != 0 && IsGlobalControlUnit(slot, expander, m_state.model())) return;
+    DeviceProperties(*data);
 }
 
 void CConfig::onListDoubleClicked(int row, int column) {
@@ -288,8 +311,8 @@ bool CConfig::onKey(QObject* watched, QKeyEvent* event) {
     if (key != Qt::Key_Delete || !isVisible()) return false;
     if (watched == m_list) {
         const auto row = selectedRowData();
-        // Deleting child devices comes with their own commands; here only child expanders go.
         if (row && isExpanderRow(*row)) RemoveExpander(rowAddress(*row));
+        if (row && !isExpanderRow(*row)) DeleteChildDevice(*row);
         return true;
     }
     const auto tree = selectedTreeData();

@@ -136,19 +136,21 @@ TEST_F(ConfigControl, DeviceRowsOfferSupervisionAndBypassWhereTheyApply) {
         int slot;
         std::string menu;
     } cases[] = {
-        {12, "Supervision[cmd38 cmd39 cmd40 - cmd61 cmd62] Bypass mode[cmd47 cmd48 cmd49] - cmd37"},
-        {13, "Supervision[cmd38 cmd39 cmd40] - cmd37"},
-        {14, "cmd37"},
-        {15, "cmd37"},
+        {12, "Supervision[cmd38 cmd39 cmd40 - cmd61 cmd62] Bypass mode[cmd47 cmd48 cmd49] - "},
+        {13, "Supervision[cmd38 cmd39 cmd40] - "},
+        {14, ""},
+        {15, ""},
     };
+    // Between the device's "Programming" submenu and its comment and sheet.
+    const std::string programming = "Programming[cmd20 cmd32 - cmd45 - cmd27] - ";
     for (const auto& c : cases) {
         selectRow("TMEK 1", c.slot);
-        EXPECT_EQ(listMenu(0), c.menu) << c.slot;
+        EXPECT_EQ(listMenu(0), programming + c.menu + "cmd37 - cmd18") << c.slot;
     }
     // Without the expander's bypass option there is no bypass submenu.
     model().ExpanderOptionMaskB = 0;
     selectRow("TMEK 1", 12);
-    EXPECT_EQ(listMenu(0), "Supervision[cmd38 cmd39 cmd40 - cmd61 cmd62] - cmd37");
+    EXPECT_EQ(listMenu(0), programming + "Supervision[cmd38 cmd39 cmd40 - cmd61 cmd62] - cmd37 - cmd18");
 }
 
 TEST_F(ConfigControl, BypassEntriesSendTheirBytesThroughTheCn) {

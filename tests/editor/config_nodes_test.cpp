@@ -354,8 +354,9 @@ TEST_F(ConfigNodes, CommentsFromTheListMenuAndByDoubleClick) {
             test::choose(menu, 37);
         });
         tab->OnListContextMenu(list->visualItemRect(list->item(1, 0)).center());
-        // The "Supervision" submenu (no command of its own) comes first.
-        EXPECT_EQ(entries, (std::vector<std::string>{"", "-", "cmd37"}));
+        EXPECT_EQ(entries,
+                  (std::vector<std::string>{"Programming{cmd20,cmd32,-,cmd45,-,cmd27}", "-",
+                                            "Supervision{cmd38,cmd39,cmd40}", "-", "cmd37", "-", "cmd18"}));
     }
     EXPECT_STREQ(model().Comments[0][5], "\xC7\xE0\xEB");
     EXPECT_FALSE(isSaved(model()));

@@ -29,6 +29,7 @@ namespace vessari {
 namespace {
 
 constexpr const char* kSuccess = "Programming has successfully completed!";
+using Bytes = std::vector<std::uint8_t>;
 
 class NullMainWindow final : public MainWindowLink {
 public:
@@ -118,6 +119,91 @@ TEST_F(ConfigProgram, ListRowProgramsItsExpander) {
     tab->OnCommand(19);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{kSuccess});
     EXPECT_EQ(framesOf(EXP_CMD_RESTART), 1);
+}
+
+// ---------------------------------------------------------------- child devices from the list's menu
+
+class ConfigDevice : public ConfigProgram {
+protected:
+    ConfigDevice() {
+        test::setDynamic(model(), false);
+        test::addExpander(model(), 0, 0);
+        sim.device().withState([this](sim::ExpanderState& s) {
+            s.setSystemCode(systemCode16(model()));
+            s.setIdentity(0x58);
+            s.offeredDevice = sim::OfferedDevice{3, 0, {0x12, 0x34, 0x56, 0x78}, true};
+        });
+    }
+
+    ChildDeviceRecord& tumx(std::uint32_t extraBits) {
+        return test::addDevice(model(), 0, 5, 3, 0, extraBits);
+    }
+
+    // Chooses a command of the device row's menu; the progress window runs, `then` handles what follows.
+    void deviceCommand(int id, test::DialogScript::Step then = {}) {
+        openTab();
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        ASSERT_EQ(list->rowCount(), 1);
+        list->selectRow(0);
+        test::DialogScript script;
+        script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
+        if (then) script.then(then);
+        test::onNextMenu([id](QMenu* menu) { test::choose(menu, id); });
+        tab->OnListContextMenu(list->visualItemRect(list->item(0, 0)).center());
+    }
+
+    Bytes cnRom(std::uint16_t address, std::size_t count) {
+        Bytes out;
+        sim.device().withState([&](const sim::ExpanderState& s) {
+            for (std::size_t k = 0; k < count; ++k) out.push_back(s.memory.rom(address + k));
+        });
+        return out;
+    }
+};
+
+TEST_F(ConfigDevice, ProgrammingRegistersTheDeviceBySearch) {
+    tumx(DeviceWordBits::RadioPending::kMask | DeviceWordBits::NotProgrammed::kMask);
+    deviceCommand(20);
+    EXPECT_EQ(captions, std::vector<std::string>{"Programming progress of the detector 5 Ostra 0 "});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kSuccess});
+    EXPECT_EQ(cnRom(0x602C, 4), (Bytes{0x12, 0x34, 0x56, 0x78}));
+    const std::uint32_t w = model().Expanders[0].Devices[5].DeviceWord;
+    EXPECT_TRUE(DeviceWordBits::Stored::test(w));
+    EXPECT_FALSE(DeviceWordBits::NotProgrammed::test(w));
+    EXPECT_EQ(list->item(0, 0)->text().contains("(radio!)"), false);
+    EXPECT_FALSE(state.comPort.IsOpen());
+}
+
+TEST_F(ConfigDevice, ReinitiatingSearchesAndLeavesTheMarkAsItWas) {
+    tumx(DeviceWordBits::Stored::kMask);
+    sim.device().withState([](sim::ExpanderState& s) { s.memory.setRom(0x6028, 0x03); });
+    deviceCommand(32);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kSuccess});
+    EXPECT_EQ(framesOf(EXP_CMD_SEARCH_START), 1);
+    EXPECT_FALSE(DeviceWordBits::RadioPending::test(model().Expanders[0].Devices[5].DeviceWord));
+}
+
+TEST_F(ConfigDevice, ReadingStoresTheDeviceAndOpensItsSheet) {
+    tumx(DeviceWordBits::Stored::kMask);
+    setSaved(model(), true);
+    sim.device().withState([](sim::ExpanderState& s) {
+        const Bytes entry{0x03, 0x25, 0x00, 0x00};
+        s.memory.writeRom(0x6028, entry);
+        const Bytes radio{0x3B, 0x02, 0x80};
+        s.memory.writeRom(0x780F, radio);
+    });
+    std::string sheet;
+    deviceCommand(45, [&sheet](QDialog* d) {
+        sheet = d->windowTitle().toStdString();
+        d->reject();
+    });
+    EXPECT_EQ(captions, std::vector<std::string>{"Progress of detector properties reading 5 Ostra 0"});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Properties reading is a success!"});
+    EXPECT_EQ(sheet, "Properties of the detector TUMX (address 5) Ostra 0");
+    const ChildDeviceRecord& d = model().Expanders[0].Devices[5];
+    EXPECT_EQ(DeviceWordBits::Partition::get(d.DeviceWord), 5u);
+    EXPECT_EQ(d.RadioSettings[0], 0x3B);
+    EXPECT_FALSE(isSaved(model()));
 }
 
 TEST_F(ConfigProgram, ExpanderWhoseMasterWasNeverProgrammedIsNotTouched) {

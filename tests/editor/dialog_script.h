@@ -77,10 +77,19 @@ inline void onNextMenu(std::function<void(QMenu*)> action) {
 }
 
 // The object names of a menu's actions in order; separators are "-".
+// A submenu shows as its title with its entries in braces: "Programming{cmd20,-,cmd45}".
 inline std::vector<std::string> menuEntries(const QMenu* menu) {
     std::vector<std::string> out;
-    for (const QAction* action : menu->actions())
+    for (const QAction* action : menu->actions()) {
+        if (action->menu()) {
+            std::string text = action->menu()->title().toStdString() + "{";
+            for (const std::string& entry : menuEntries(action->menu())) text += entry + ",";
+            if (text.back() == ',') text.pop_back();
+            out.push_back(text + "}");
+            continue;
+        }
         out.push_back(action->isSeparator() ? "-" : action->objectName().toStdString());
+    }
     return out;
 }
 

@@ -493,20 +493,32 @@ TEST(ConfigMenus, EntriesOfTheNodeCommands) {
     auto m = newSystem(true);
     EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, false)), (std::vector<int>{17, 11, 0, 44, 0, 12}));
     EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, true)), (std::vector<int>{17, 0, 44, 0, 12}));
-    EXPECT_EQ(ids(TreeMenuEntries(*m, 0x80, true)), (std::vector<int>{13, 54, 0, 21, 42, 0, 30, 26, 31, 0, 14}));
+    EXPECT_EQ(ids(TreeMenuEntries(*m, 0x80, true)),
+              (std::vector<int>{13, 54, 16, 0, 21, 42, 0, 30, 26, 31, 0, 14}));
     EXPECT_EQ(ids(TreeMenuEntries(*m, dynamicAddress(18) | 2 << 12 | 0x10000, true)),
               (std::vector<int>{13, 54, 0, 56, 57, 0, 58, 55, 0, 59}));
     EXPECT_TRUE(TreeMenuEntries(*m, kTreeSystemDevicesData, true).empty());
     auto s = newSystem(false);
     EXPECT_EQ(ids(TreeMenuEntries(*s, staticAddr(1) | 1 << 12, true)),
-              (std::vector<int>{13, 0, 21, 42, 0, 30, 26, 0, 14}));
+              (std::vector<int>{13, 16, 0, 21, 42, 0, 30, 26, 0, 14}));
 
     EXPECT_EQ(ids(ListMenuEntries(*s, staticAddr(1) << 6 | 1 << 16)),
               (std::vector<int>{19, 43, 0, 30, 25, 0, 37, 18}));
+    // A device row: the "Programming" submenu, then comment and sheet; "Reinitiate" only while the device's
+    // radio settings count as delivered.
     test::addDevice(*s, 1, 5, 1);
-    EXPECT_EQ(ids(ListMenuEntries(*s, 5 | staticAddr(1) << 6 | 1 << 16)), (std::vector<int>{37}));
+    const auto device = ListMenuEntries(*s, 5 | staticAddr(1) << 6 | 1 << 16);
+    EXPECT_EQ(ids(device), (std::vector<int>{0, 0, 37, 0, 18}));
+    EXPECT_STREQ(device[0].text, "Programming");
+    EXPECT_EQ(ids(device[0].submenu), (std::vector<int>{20, 32, 0, 45, 0, 27}));
+    DeviceWordBits::RadioPending::assign(s->Expanders[1].Devices[5].DeviceWord, 1);
+    EXPECT_EQ(ids(ListMenuEntries(*s, 5 | staticAddr(1) << 6 | 1 << 16)[0].submenu),
+              (std::vector<int>{20, 0, 45, 0, 27}));
+    // The mirror of a global keyfob under another expander is only read or deleted.
     test::addDevice(*s, 1, 50, 4).DeviceOptions = kDeviceOptionGlobal;
-    EXPECT_TRUE(ListMenuEntries(*s, 50 | staticAddr(1) << 6 | 1 << 16).empty());
+    const auto mirror = ListMenuEntries(*s, 50 | staticAddr(1) << 6 | 1 << 16);
+    ASSERT_EQ(mirror.size(), 1u);
+    EXPECT_EQ(ids(mirror[0].submenu), (std::vector<int>{45, 0, 27}));
 }
 
 }  // namespace

@@ -59,6 +59,20 @@ TEST(SimOptions, FaultsByNameWithCountAndStart) {
     for (const auto& entry : FaultNames()) EXPECT_NE(usage.find(entry.name), std::string::npos) << entry.name;
 }
 
+TEST(SimOptions, AnOfferedDeviceAnswersTheSearch) {
+    ExpanderState s;
+    applySimOptions(*parseSimOptions(Args{"--offer-device", "3:2:0A0B0C0D"}), s);
+    ASSERT_TRUE(s.offeredDevice.has_value());
+    EXPECT_EQ(s.offeredDevice->type, 3);
+    EXPECT_EQ(s.offeredDevice->subtype, 2);
+    EXPECT_EQ(s.offeredDevice->identifier, (std::array<std::uint8_t, 4>{0x0A, 0x0B, 0x0C, 0x0D}));
+    EXPECT_TRUE(s.offeredDevice->longRange);
+    const auto shortRange = parseSimOptions(Args{"--offer-device", "14:0:FFFFFFFF:short-range"});
+    ASSERT_TRUE(shortRange.has_value());
+    EXPECT_FALSE(shortRange->offeredDevice->longRange);
+    EXPECT_NE(SimUsage().find("--offer-device"), std::string::npos);
+}
+
 TEST(SimOptions, RefusedCombinations) {
     const std::vector<Args> cases = {
         {"--access-code", "12x4"},
@@ -87,6 +101,11 @@ TEST(SimOptions, RefusedCombinations) {
         {"--fault", "silence:x"},
         {"--fault", "silence:1:"},
         {"--fault", "busy:1:2:3"},
+        {"--offer-device", "0:0:00000001"},  // types are 1-31
+        {"--offer-device", "3:8:00000001"},
+        {"--offer-device", "3:0:0001"},  // eight digits
+        {"--offer-device", "3:0:00000001:long"},
+        {"--offer-device", "3:0"},
     };
     for (const auto& args : cases) {
         std::string text;

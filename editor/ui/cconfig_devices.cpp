@@ -1,0 +1,156 @@
+// The Configuration tab's child device commands: adding, deleting, the sheet, programming and reading.
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/model/model_defaults.h"
+#include "core/programming/cprogram_dialog.h"
+#include "core/ui/cproperty_sheet.h"
+#include "core/ui/program_progress_window.h"
+#include "editor/child_device_editor.h"
+#include "editor/child_sheet_rules.h"
+#include "editor/ui/cconfig.h"
+#include "editor/ui/child_common_page.h"
+
+namespace vessari {
+namespace {
+
+int rowExpander(std::uint32_t data) {
+    return static_cast<int>(ListItemDataBits::Expander::get(data));
+}
+int rowSlot(std::uint32_t data) {
+    return static_cast<int>(ListItemDataBits::Slot::get(data));
+}
+
+std::string formatCaption(const char* pattern, int s, int e) {
+    char text[128];
+    std::snprintf(text, sizeof text, pattern, s, e);
+    return text;
+}
+
+// One showing of the sheet: the common page loaded from the record; its values on OK.
+struct Showing {
+    bool ok = false;
+    int address = 0;
+    int partition = 0;
+    int c = 0;
+    int u = 0;
+};
+
+Showing showSheet(const std::string& caption, int type, int subtype, const ChildDeviceRecord& d,
+                  QWidget* parent) {
+    Showing result;
+    result.c = ControlPeriodValue(d);
+    result.u = SupervisionValue(type, d.DeviceWord);
+    CPropertySheet sheet(QString::fromUtf8(caption.c_str()), parent);
+    auto* page = new CChildCommonPage("General", ControlPeriodItems(type, subtype), SupervisionItems(type));
+    char address[8];
+    std::snprintf(address, sizeof address, "%02d",
+                  static_cast<int>(DeviceWordBits::Address::get(d.DeviceWord)));
+    page->m_strAddress = address;
+    page->m_nPartition = static_cast<int>(DeviceWordBits::Partition::get(d.DeviceWord));
+    page->m_nPeriod = result.c;
+    page->m_nSupervision = result.u;
+    sheet.AddPage(page);
+    result.ok = sheet.exec() == QDialog::Accepted;
+    if (result.ok) {
+        result.address = page->m_strAddress.toInt();
+        result.partition = page->m_nPartition;
+        result.c = page->m_nPeriod;
+        result.u = page->m_nSupervision;
+    }
+    return result;
+}
+
+}  // namespace
+
+void CConfig::AddChildDevice(std::uint32_t itemData) {
+    ChildDeviceEditor(m_state.model(), m_state.messages(), m_childUi).AddChildDevice(itemData);
+}
+
+void CConfig::DeleteChildDevice(std::uint32_t rowData) {
+    ChildDeviceEditor(m_state.model(), m_state.messages(), m_childUi).DeleteChildDevice(rowData);
+}
+
+int CConfig::DeviceProperties(std::uint32_t itemCode, ChildDeviceRecord* record, DeviceExtBlock* block) {
+    SystemModel& m = m_state.model();
+    const int n = rowExpander(itemCode);
+    const int slot = rowSlot(itemCode);
+    if (slot != 0) {
+        record = &m.Expanders[n].Devices[slot];
+        block = &m.Expanders[n].ExtBlocks[DeviceBlockByteBits::ExtBlock::get(record->DeviceBlockByte)];
+    }
+    if (!record || !block) return 0;
+    // In the add form the kind is looked up in slot 0 of the expander.
+    const int type = deviceType(slot != 0 ? *record : m.Expanders[n].Devices[0]);
+    const int subtype = m.DeviceSubtypes[n][slot] & 7;
+    const auto caption = ChildSheetCaption(type, subtype, slot, n);
+    if (!caption) return 0;
+
+    const auto modelBefore = std::make_unique<SystemModel>(m);
+    const ChildSheetSnapshot before{*record, *block};
+    Showing showing;
+    for (;;) {
+        showing = showSheet(*caption, type, subtype, *record, this);
+        if (showing.ok) {
+            DeviceWordBits::Address::assign(record->DeviceWord,
+                                            static_cast<std::uint32_t>(showing.address & 0x3F));
+            DeviceWordBits::Partition::assign(record->DeviceWord,
+                                              static_cast<std::uint32_t>(showing.partition));
+        }
+        // The rule holds after Cancel as well: stored periods that break it cannot be left standing.
+        if (PeriodsAccepted(type, showing.c, showing.u)) break;
+        m_state.messages().show(
+            "Device supervision period should be more as minimum\ntwo periods of control signals "
+            "transmitting !",
+            "Error", MsgIcon::Error);
+    }
+    StorePeriods(type, *record, showing.c, showing.u);
+    MarkChildSheetChanges(m, *modelBefore, *record, *block, before, type, subtype);
+    RecalcPartitionMasks(m, m_state.monitor);
+    FillDeviceList();
+    return showing.ok ? 1 : 0;
+}
+
+bool CConfig::runDeviceOperation(std::uint32_t rowData, int operation, const std::string& caption) {
+    CProgramDialog request(m_state.programServices());
+    request.m_pModel = &m_state.model();
+    request.m_pRandom = &m_state.random;
+    request.m_nExpander = rowExpander(rowData);
+    request.m_nParam = rowSlot(rowData);
+    request.m_nOperation = operation;
+    request.m_strCaption = caption;
+    const bool ok = RunProgramDialog(request, this) == QDialog::Accepted;
+    FillDeviceList();
+    return ok;
+}
+
+void CConfig::ProgramChildDevice(std::uint32_t rowData) {
+    // Programming ends with Cancel also when it succeeded; the list shows the marks either way.
+    runDeviceOperation(rowData, PROG_OP_PROGRAM,
+                       formatCaption("Programming progress of the detector %d Ostra %d ", rowSlot(rowData),
+                                     rowExpander(rowData)));
+}
+
+void CConfig::ReinitiateChildDevice(std::uint32_t rowData) {
+    std::uint32_t& word =
+        m_state.model().Expanders[rowExpander(rowData)].Devices[rowSlot(rowData)].DeviceWord;
+    const std::uint32_t pending = DeviceWordBits::RadioPending::get(word);
+    DeviceWordBits::RadioPending::assign(word, 1);
+    ProgramChildDevice(rowData);
+    DeviceWordBits::RadioPending::assign(word, pending);
+    FillDeviceList();
+}
+
+void CConfig::ReadChildDevice(std::uint32_t rowData) {
+    SystemModel& m = m_state.model();
+    const auto before = std::make_unique<SystemModel>(m);
+    runDeviceOperation(rowData, PROG_OP_READ,
+                       formatCaption("Progress of detector properties reading %d Ostra %d", rowSlot(rowData),
+                                     rowExpander(rowData)));
+    if (std::memcmp(before.get(), &m, sizeof m) != 0) setSaved(m, false);
+    FillDeviceList();
+    DeviceProperties(rowData & (ListItemDataBits::Expander::kMask | ListItemDataBits::Slot::kMask));
+}
+
+}  // namespace vessari

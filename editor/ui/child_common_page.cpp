@@ -1,0 +1,54 @@
+// The common child device page.
+#include "editor/ui/child_common_page.h"
+
+#include <QComboBox>
+#include <QFormLayout>
+#include <QLineEdit>
+
+namespace vessari {
+namespace {
+
+QComboBox* combo(const char* id, const std::vector<std::string>& items, QWidget* parent) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(id);
+    for (const std::string& item : items) box->addItem(QString::fromStdString(item));
+    return box;
+}
+
+}  // namespace
+
+CChildCommonPage::CChildCommonPage(const QString& caption, const std::vector<std::string>& periodItems,
+                                   const std::vector<std::string>& supervisionItems, QWidget* parent)
+    : PropertyPage(caption, parent) {
+    m_address = new QLineEdit(this);
+    m_address->setObjectName("1001");
+    m_address->setReadOnly(true);
+    m_address->setMaxLength(2);
+    std::vector<std::string> partitions;
+    for (int p = 1; p <= 16; ++p) partitions.push_back(std::to_string(p));
+    m_partition = combo("1022", partitions, this);
+    m_period = combo("1014", periodItems, this);
+    m_supervision = combo("1015", supervisionItems, this);
+    auto* form = new QFormLayout(this);
+    form->addRow("Device address", m_address);
+    form->addRow("Partition number", m_partition);
+    form->addRow("Period of control signals transmission", m_period);
+    form->addRow("Supervision period", m_supervision);
+}
+
+void CChildCommonPage::OnInitDialog() {
+    m_address->setText(m_strAddress);
+    m_partition->setCurrentIndex(m_nPartition);
+    m_period->setCurrentIndex(m_nPeriod);
+    m_supervision->setCurrentIndex(m_nSupervision);
+}
+
+bool CChildCommonPage::OnOK() {
+    m_strAddress = m_address->text();
+    m_nPartition = m_partition->currentIndex();
+    m_nPeriod = m_period->currentIndex();
+    m_nSupervision = m_supervision->currentIndex();
+    return true;
+}
+
+}  // namespace vessari

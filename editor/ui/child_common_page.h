@@ -1,0 +1,40 @@
+// The first page of every child device sheet: address, partition, period of control signals and
+// supervision period. A kind's own first page derives from it.
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+#include "core/ui/property_page.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace vessari {
+
+class CChildCommonPage : public PropertyPage {
+    Q_OBJECT
+public:
+    CChildCommonPage(const QString& caption, const std::vector<std::string>& periodItems,
+                     const std::vector<std::string>& supervisionItems, QWidget* parent = nullptr);
+
+    QString m_strAddress;    // "%02d"
+    int m_nPartition = 0;    // partition - 1
+    int m_nPeriod = 0;       // C
+    int m_nSupervision = 0;  // U
+
+    bool OnOK() override;
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    QLineEdit* m_address;
+    QComboBox* m_partition;
+    QComboBox* m_period;
+    QComboBox* m_supervision;
+};
+
+}  // namespace vessari

@@ -1,0 +1,199 @@
+// Child devices in the Configuration tab, through the real widgets on the offscreen platform: adding from
+// the catalogue, the sheet's period rule, and deleting with the Delete key.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/ui/cconfig.h"
+#include "platform/virtual_clock.h"
+#include "tests/editor/dialog_script.h"
+#include "tests/editor/find_child.h"
+#include "tests/editor/test_models.h"
+#include "tests/support/scripted_messages.h"
+
+namespace vessari {
+namespace {
+
+using test::child;
+
+class NullMainWindow final : public MainWindowLink {
+public:
+    void UpdateTitle() override {}
+};
+
+const std::string kPeriodRule =
+    "Device supervision period should be more as minimum\ntwo periods of control signals transmitting !";
+
+void clickOk(QDialog* d) {
+    child<QPushButton>(d, "IDOK")->click();
+}
+
+// Picks an entry from a drop list as a person would: the list's item at `index`.
+void pick(QWidget* page, const char* id, int index) {
+    child<QComboBox>(page, id)->setCurrentIndex(index);
+}
+
+class ChildDevices : public ::testing::Test {
+protected:
+    ChildDevices() {
+        state.newSystem();
+        test::setDynamic(model(), false);
+        test::addExpander(model(), 0, 0);
+        SystemFlagsBits::DynamicRouting::assign(model().SystemFlags, 0);
+    }
+
+    void show() {
+        tab = std::make_unique<CConfig>(state, mainWindow);
+        tab->resize(900, 600);
+        tab->show();
+        tree = tab->findChild<QTreeWidget*>("1002");
+        list = tab->findChild<QTableWidget*>("1005");
+        tab->FillTree();
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+    }
+
+    int rowOf(int slot) {
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const auto data = list->item(r, 0)->data(CConfig::kItemDataRole).toUInt();
+            if (ListItemDataBits::Slot::get(data) == static_cast<std::uint32_t>(slot)) return r;
+        }
+        return -1;
+    }
+
+    void openSheet(int slot) {
+        const int row = rowOf(slot);
+        ASSERT_GE(row, 0);
+        list->selectRow(row);
+        emit list->cellDoubleClicked(row, 0);
+    }
+
+    SystemModel& model() { return state.model(); }
+    ChildDeviceRecord& device(int slot) { return model().Expanders[0].Devices[slot]; }
+
+    VirtualClock clock;
+    test::ScriptedMessages messages;
+    AppState state{clock, messages};
+    NullMainWindow mainWindow;
+    std::unique_ptr<CConfig> tab;
+    QTreeWidget* tree = nullptr;
+    QTableWidget* list = nullptr;
+};
+
+TEST_F(ChildDevices, TwoCallPointsAddedFromTheCatalogue) {
+    show();
+    test::DialogScript script;
+    script
+        .then([](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "dialog194");
+            EXPECT_EQ(d->windowTitle(), "Add a child device");
+            auto* fire = child<QListWidget>(d, "1006");
+            const QRect at = fire->visualItemRect(fire->item(6));  // "MQ-R (Fire Call Point)"
+            QTest::mouseClick(fire->viewport(), Qt::LeftButton, {}, at.center());
+            EXPECT_TRUE(child<QListWidget>(d, "1008")->selectedItems().isEmpty());
+            auto* quantity = child<QLineEdit>(d, "1001");
+            quantity->selectAll();
+            QTest::keyClicks(quantity, "2");
+            clickOk(d);
+        })
+        .then([](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), "Properties of the manual call point MQ-R (address 0) Ostra 0");
+            EXPECT_EQ(child<QLineEdit>(d, "1001")->text(), "01");
+            clickOk(d);
+        });
+    test::onNextMenu([](QMenu* menu) { test::choose(menu, 16); });
+    tab->OnTreeContextMenu(tree->visualItemRect(tree->topLevelItem(0)->child(0)).center());
+
+    for (int slot : {1, 2}) {
+        EXPECT_TRUE(isDevicePresent(device(slot))) << slot;
+        EXPECT_EQ(deviceType(device(slot)), 5) << slot;
+        EXPECT_EQ(device(slot).RadioSettings[0], 0x37) << slot;
+    }
+    EXPECT_FALSE(isDevicePresent(device(3)));
+    EXPECT_GE(rowOf(2), 0);
+    EXPECT_FALSE(isSaved(model()));
+}
+
+TEST_F(ChildDevices, SupervisionMustOutlastTwoControlPeriods) {
+    ChildDeviceRecord& d = test::addDevice(model(), 0, 5, 1);
+    d.RadioSettings[0] = 0x77;  // control period index 1
+    DeviceWordBits::SupervisionPeriod::assign(d.DeviceWord, 2);
+    DeviceWordBits::Supervision::assign(d.DeviceWord, 1);
+    setSaved(model(), true);
+    show();
+    {
+        test::DialogScript script;
+        script
+            .then([](QDialog* d) {
+                EXPECT_EQ(d->windowTitle(), "Properties of detector Tamrel-R (address 5) Ostra 0");
+                pick(d, "1014", 3);  // "2 min"
+                pick(d, "1015", 1);  // "3 min"
+                clickOk(d);
+            })
+            .then([](QDialog* d) {
+                // Shown again with the periods as they are stored.
+                EXPECT_EQ(child<QComboBox>(d, "1014")->currentText(), "32 sec");
+                EXPECT_EQ(child<QComboBox>(d, "1015")->currentText(), "9 min");
+                pick(d, "1014", 3);
+                clickOk(d);
+            });
+        openSheet(5);
+    }
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kPeriodRule});
+    EXPECT_EQ(messages.shown()[0].caption, "Error");
+    EXPECT_EQ((d.RadioSettings[0] >> 2) & 3, 3);
+    EXPECT_EQ(DeviceWordBits::SupervisionPeriod::get(d.DeviceWord), 2u);
+    EXPECT_TRUE(DeviceWordBits::Supervision::test(d.DeviceWord));
+    EXPECT_TRUE(DeviceWordBits::NotProgrammed::test(d.DeviceWord));
+    EXPECT_FALSE(DeviceWordBits::RadioPending::test(d.DeviceWord));  // a command carries the period
+    EXPECT_FALSE(isSaved(model()));
+}
+
+TEST_F(ChildDevices, KeyfobWithoutControlSignalsMustGoUnsupervised) {
+    ChildDeviceRecord& d = test::addDevice(model(), 0, 7, 4);
+    d.RadioSettings[0] = 0xF0;
+    DeviceWordBits::SupervisionPeriod::assign(d.DeviceWord, 2);
+    show();
+    test::DialogScript script;
+    script
+        .then([](QDialog* d) {
+            EXPECT_EQ(d->windowTitle(), "Properties of the keyfob GYT (address 7) 0");
+            EXPECT_EQ(child<QComboBox>(d, "1014")->itemText(3), "off");
+            pick(d, "1014", 3);
+            clickOk(d);  // supervision "9 min" with control "off"
+        })
+        .then([](QDialog* d) {
+            pick(d, "1014", 3);
+            pick(d, "1015", 3);
+            clickOk(d);
+        });
+    openSheet(7);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kPeriodRule});
+    EXPECT_EQ(DeviceWordBits::SupervisionPeriod::get(d.DeviceWord), 3u);
+    EXPECT_FALSE(DeviceWordBits::Supervision::test(d.DeviceWord));
+    EXPECT_EQ((d.RadioSettings[0] >> 2) & 3, 3);
+}
+
+TEST_F(ChildDevices, DeleteKeyRemovesADeviceFromTheModelOnly) {
+    test::addDevice(model(), 0, 9, 1);
+    show();
+    list->selectRow(rowOf(9));
+    messages.answer(MsgAnswer::Yes);
+    messages.answer(MsgAnswer::No);
+    QTest::keyClick(list, Qt::Key_Delete);
+    EXPECT_EQ(messages.texts().size(), 2u);
+    EXPECT_FALSE(isDevicePresent(device(9)));
+    EXPECT_EQ(rowOf(9), -1);
+}
+
+}  // namespace
+}  // namespace vessari

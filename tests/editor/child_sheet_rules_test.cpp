@@ -1,0 +1,89 @@
+// The child device sheet's rules: captions, the period rule and the marks of what changed.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "editor/child_sheet_rules.h"
+#include "tests/editor/test_models.h"
+
+namespace vessari {
+namespace {
+
+TEST(ChildSheetRules, PeriodRule) {
+    const struct {
+        int type, c, u;
+        bool accepted;
+    } cases[] = {
+        {1, 3, 2, true},   // "2 min" with "9 min"
+        {1, 3, 1, false},  // "2 min" with "3 min"
+        {1, 3, 4, true},   // supervision off takes any period
+        {4, 3, 3, true},   // keyfob: control off with supervision off
+        {4, 3, 2, false},  // control off with "9 min", although U + 1 >= C
+        {4, 2, 1, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PeriodsAccepted(c.type, c.c, c.u), c.accepted) << c.type << c.c << c.u;
+
+    ChildDeviceRecord d{};
+    StorePeriods(1, d, 2, 4);
+    EXPECT_FALSE(DeviceWordBits::Supervision::test(d.DeviceWord));
+    EXPECT_EQ(DeviceWordBits::SupervisionPeriod::get(d.DeviceWord), 3u);
+    EXPECT_EQ(SupervisionValue(1, d.DeviceWord), 4);
+    EXPECT_EQ(SupervisionValue(4, d.DeviceWord), 3);
+    EXPECT_EQ(d.RadioSettings[0], 0x08);
+}
+
+TEST(ChildSheetRules, CaptionsByTypeAndSubtype) {
+    EXPECT_EQ(ChildSheetCaption(3, 3, 5, 2), "Properties of detector KLAV (address 5) Ostra 2");
+    EXPECT_EQ(ChildSheetCaption(11, 5, 1, 0), "Properties of the output module YT-R2 (address 1) Ostra0");
+    EXPECT_EQ(ChildSheetCaption(4, 1, 0, 3), "Properties of Nolba-R (address 0) 3");
+    EXPECT_FALSE(ChildSheetCaption(8, 0, 1, 0).has_value());
+    EXPECT_FALSE(ChildSheetCaption(11, 2, 1, 0).has_value());
+}
+
+class ChildSheetMarks : public ::testing::Test {
+protected:
+    ChildSheetMarks() {
+        d = &test::addDevice(*model, 0, 5, 14);
+        d->DeviceBlockByte = 1;
+        setSaved(*model, true);
+        before = std::make_unique<SystemModel>(*model);
+        snapshot = {*d, model->Expanders[0].ExtBlocks[1]};
+    }
+    void mark(int type, int subtype) {
+        MarkChildSheetChanges(*model, *before, *d, model->Expanders[0].ExtBlocks[1], snapshot, type, subtype);
+    }
+    std::unique_ptr<SystemModel> model = test::emptyModel();
+    std::unique_ptr<SystemModel> before;
+    ChildDeviceRecord* d = nullptr;
+    ChildSheetSnapshot snapshot;
+};
+
+TEST_F(ChildSheetMarks, ActuatingBlockKeyBytesClearSavedOnly) {
+    model->Expanders[0].ExtBlocks[1].Bytes[30] = 0x01;
+    model->Expanders[0].ExtBlocks[1].Bytes[31] = 0x80;
+    mark(14, 0);
+    EXPECT_FALSE(DeviceWordBits::NotProgrammed::test(d->DeviceWord));
+    EXPECT_FALSE(isSaved(*model));
+    model->Expanders[0].ExtBlocks[1].Bytes[29] = 0x01;
+    mark(14, 0);
+    EXPECT_TRUE(DeviceWordBits::NotProgrammed::test(d->DeviceWord));
+}
+
+TEST_F(ChildSheetMarks, RadioByteWithoutCommandAsksForRegistration) {
+    d->RadioSettings[2] = 0x10;  // no remote command carries R2 bit 4 of a ZEF-R
+    mark(14, 0);
+    EXPECT_TRUE(DeviceWordBits::NotProgrammed::test(d->DeviceWord));
+    EXPECT_TRUE(DeviceWordBits::RadioPending::test(d->DeviceWord));
+    EXPECT_FALSE(isSaved(*model));
+}
+
+TEST_F(ChildSheetMarks, RecordChangeMarksWithoutRegistration) {
+    DeviceWordBits::Partition::assign(d->DeviceWord, 3);
+    mark(14, 0);
+    EXPECT_TRUE(DeviceWordBits::NotProgrammed::test(d->DeviceWord));
+    EXPECT_FALSE(DeviceWordBits::RadioPending::test(d->DeviceWord));
+}
+
+}  // namespace
+}  // namespace vessari

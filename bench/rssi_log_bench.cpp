@@ -1,15 +1,21 @@
 // Times one sampling period of the radio level log for a full system, and one history plot of full rings,
 // each against the shortest sampling period (1 s).
+#include <QApplication>
+#include <QImage>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "monitor/rssi_history_view.h"
 #include "monitor/rssi_log.h"
+#include "monitor/ui/crssi_history.h"
 #include "platform/clock.h"
+#include "platform/message_service.h"
 #include "tests/editor/test_models.h"
 
 namespace {
@@ -17,6 +23,13 @@ namespace {
 using namespace vessari;
 
 constexpr double kPeriodMs = 1000;
+
+class NoMessages final : public MessageService {
+public:
+    MsgAnswer show(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+        return MsgAnswer::Ok;
+    }
+};
 
 void report(const char* name, int runs, const std::function<void()>& work) {
     std::vector<double> times;
@@ -49,7 +62,8 @@ std::unique_ptr<SystemModel> fullStaticSystem() {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
     const std::filesystem::path dir = std::filesystem::temp_directory_path() / "rssi_log_bench";
     std::filesystem::create_directories(dir);
     const std::filesystem::path file = dir / "RSSI_LOG.dat";
@@ -70,18 +84,41 @@ int main() {
     const RssiLogSample sample{*m, 1u << 5, t, 4.5};
     report("AppendRssiLog, 16 x 63 devices", 200, [&] { AppendRssiLog(dir / "", sample, systemClock()); });
 
-    {
+    // Full rings: levels that drift (as a real log does), or that jump at every sample (the worst to draw).
+    const auto fill = [&](bool jumping) {
         RssiLogHandle f(std::fopen(file.c_str(), "r+b"));
-        for (int slot : {RssiNoiseSlot(3), RssiDeviceSlot(3, 17), kRssiSlotMeanTraffic, kRssiSlotLevel}) {
-            for (int k = 0; k < kRssiRingSize; ++k)
-                RssiLogPut(f.get(), slot, static_cast<std::uint8_t>(k & 0xBF));
+        for (int k = 0; k < kRssiRingSize; ++k) {
+            const int level = jumping ? (k * 7) % 50 | (k & 1) << 7 : (k / 40) % 50 | (k / 400 % 2) << 7;
+            RssiLogPut(f.get(), RssiNoiseSlot(3),
+                       static_cast<std::uint8_t>(20 + (jumping ? k % 30 : k / 300 % 10)));
+            RssiLogPut(f.get(), RssiDeviceSlot(3, 17), static_cast<std::uint8_t>(level));
+            RssiLogPut(f.get(), kRssiSlotMeanTraffic,
+                       static_cast<std::uint8_t>(jumping ? k * 3 % 100 : k / 100 % 100));
+            RssiLogPut(f.get(), kRssiSlotLevel, static_cast<std::uint8_t>(k % 64));
         }
-    }
+    };
+    fill(false);
     report("History plot of full rings", 50, [&] {
         const RssiLogHandle log = OpenRssiLog(file);
         const HistoryPlot plot = PlotRssiHistory(log.get(), 3, 3, 17, true);
         if (plot.series[0].x.size() != kRssiRingSize - 1) std::puts("unexpected ring");
     });
+    // The window's whole refresh: the file read, the four series replaced and the chart painted.
+    NoMessages messages;
+    AppState state(systemClock(), messages);
+    std::memcpy(&state.model(), m.get(), sizeof(SystemModel));
+    state.programDir = dir / "";
+    state.settings.Flags = 1u << 5;
+    CRSSIHistory window(state, 3, 3, 17);
+    window.resize(1000, 600);
+    QImage image(window.size(), QImage::Format_ARGB32);
+    const auto refresh = [&] {
+        window.OnTimer();
+        window.render(&image);
+    };
+    report("History window refresh with painting", 10, refresh);
+    fill(true);
+    report("... levels jumping at every sample", 10, refresh);
     std::filesystem::remove_all(dir);
     return 0;
 }

@@ -53,7 +53,11 @@ CRSSIHistory::CRSSIHistory(AppState& state, int n, int e, int a, QWidget* parent
     const QColor seriesColours[4] = {Qt::darkGray, Qt::blue, Qt::darkGreen, Qt::magenta};
     for (int k = 0; k < 4; ++k) {
         m_series[k] = new QLineSeries;
-        m_series[k]->setColor(seriesColours[k]);
+        // A thin cosmetic pen: a full ring is thousands of points, and wide lines are stroked slowly.
+        QPen pen(seriesColours[k]);
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+        m_series[k]->setPen(pen);
         m_chart->addSeries(m_series[k]);
     }
     for (QAbstractSeries* s : m_chart->series()) {

@@ -55,7 +55,7 @@ public:
     int OpenSystemDialog();
     int OpenLastSystem();
     int SaveSystem();
-    int SaveSystemAs();
+    int SaveSystemAs() override;
     void OnSettings();
 
     // The close sequence (WM_CLOSE and "Exit"). Returns false when the user abandoned it.
@@ -67,6 +67,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+
+    // The clearing utility (32784): clears the expander on the port with a typed or the default code, on a
+    // temporary model, until a clearing succeeds or the user cancels.
+    void OnClearingTool();
 
 private:
     void buildMenus();

@@ -63,4 +63,33 @@ bool ApplyCompareMarks(SystemModel& m, int node, int result) {
     return (result & (kCompareConfig | kCompareAnything)) != 0;
 }
 
+SystemChange CompareSystemProperties(const SystemModel& before, const SystemModel& after) {
+    if (SystemFlagsBits::ChannelCode::get(before.SystemFlags) !=
+            SystemFlagsBits::ChannelCode::get(after.SystemFlags) ||
+        before.SystemCode != after.SystemCode ||
+        SystemOptionsBits::LongRange::get(before.SystemOptions) !=
+            SystemOptionsBits::LongRange::get(after.SystemOptions))
+        return SystemChange::Radio;
+    if (before.JammingLevel != after.JammingLevel || before.JammingDuration != after.JammingDuration)
+        return SystemChange::Jamming;
+    return differs(before, after) ? SystemChange::Other : SystemChange::None;
+}
+
+void ApplySystemMarks(SystemModel& m, SystemChange change) {
+    if (change == SystemChange::None) return;
+    setSaved(m, false);
+    if (change == SystemChange::Other) {
+        ExpanderStateBits::Changed::assign(m.Expanders[0].ExpanderState, 1);
+        return;
+    }
+    for (auto& e : m.Expanders) ExpanderStateBits::Changed::assign(e.ExpanderState, 1);
+    for (auto& r : m.Routers) RouterFlagsBits::Changed::assign(r.RouterFlags, 1);
+    if (change != SystemChange::Radio) return;
+    // The devices learn the new radio settings only by being programmed again.
+    for (auto& e : m.Expanders) {
+        for (auto& d : e.Devices)
+            d.DeviceWord |= DeviceWordBits::NotProgrammed::kMask | DeviceWordBits::RadioPending::kMask;
+    }
+}
+
 }  // namespace vessari

@@ -17,4 +17,17 @@ int CompareModelPart(int node, const SystemModel& before, const SystemModel& aft
 // Sets the marks a comparison result asks for on `m`. True when the views must be rebuilt.
 bool ApplyCompareMarks(SystemModel& m, int node, int result);
 
+// What the system sheet changed, from the widest reach down.
+enum class SystemChange {
+    None,
+    Other,    // something else of the model: the CN is programmed again
+    Jamming,  // the jamming criteria: every expander and router
+    Radio,    // channel, system code or long-range mode: every node and every device record
+};
+
+SystemChange CompareSystemProperties(const SystemModel& before, const SystemModel& after);
+
+// Marks all 16 expanders and routers (present or not) as the change asks and clears `Saved`.
+void ApplySystemMarks(SystemModel& m, SystemChange change);
+
 }  // namespace vessari

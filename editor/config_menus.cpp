@@ -26,8 +26,10 @@ std::vector<MenuEntry> tidy(const std::vector<MenuEntry>& entries) {
 }
 
 std::vector<MenuEntry> rootMenu(bool hasCn) {
-    std::vector<MenuEntry> entries;
+    std::vector<MenuEntry> entries{{kCmdTreeNewSystem, "New system"}};
     if (!hasCn) entries.push_back({kCmdAddCn, "Add CN"});
+    entries.insert(entries.end(), {kSeparator, {kCmdCollectAll, "Collect all system properties"}, kSeparator,
+                                   {kCmdSystemProperties, "Properties"}});
     return entries;
 }
 
@@ -36,7 +38,9 @@ std::vector<MenuEntry> routerMenu() {
             {kCmdAddRouter, "Add a router"},
             kSeparator,
             {kCmdProgramRouter, "Program router"},
+            {kCmdReadRouter, "Read router's properties"},
             kSeparator,
+            {kCmdClearRouter, "Restore router's factory settings (clear)"},
             {kCmdRemoveRouter, "Remove router"},
             kSeparator,
             {kCmdRouterProperties, "Properties"}};
@@ -49,7 +53,9 @@ std::vector<MenuEntry> expanderMenu(bool dynamic, bool cn) {
     if (dynamic) entries.push_back({kCmdAddRouter, "Add a router"});
     entries.insert(entries.end(), {kSeparator,
                                    {kCmdProgramTreeExpander, "Program expander"},
+                                   {kCmdReadTreeExpander, "Read expander properties"},
                                    kSeparator,
+                                   {kCmdClearExpander, "Restore expander's factory settings (clear)"},
                                    {kCmdRemoveTreeExpander, "Remove expander from the system"}});
     if (cn) entries.push_back(kRestartEntry);
     entries.insert(entries.end(), {kSeparator, {kCmdExpanderProperties, "Properties"}});
@@ -130,7 +136,9 @@ std::vector<MenuEntry> ListMenuEntries(const SystemModel& m, std::uint32_t rowDa
         return tidy(entries);
     }
     std::vector<MenuEntry> entries{{kCmdProgramListExpander, "Program expander"},
+                                   {kCmdReadListExpander, "Read expander properties"},
                                    kSeparator,
+                                   {kCmdClearExpander, "Restore expander's factory settings (clear)"},
                                    {kCmdRemoveListExpander, "Remove expander from the system"}};
     if (expander == 0) entries.push_back(kRestartEntry);
     entries.insert(entries.end(),

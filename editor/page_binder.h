@@ -129,7 +129,7 @@ struct Binding {
     unsigned width = 1;           // bits
     Coding coding = Coding::Plain;
     int k = 0;
-    std::span<const char* const> items = {};     // Combo/List texts; RadioPair captions
+    std::span<const char* const> items = {};     // Combo/List texts; RadioPair captions; Edit proposals
     std::span<const std::uint32_t> values = {};  // ValueList: the raw value of item i
     int min = 0;                                 // Slider/Edit range
     int max = 0;

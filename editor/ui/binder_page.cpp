@@ -38,6 +38,12 @@ int editValue(const Binding& row, const QString& text) {
     return ok && PageBinder::acceptsValue(row, value) ? value : PageBinder::kNoValue;
 }
 
+// The text box of an edit row: the control itself, or the edit of a combo box that offers proposals.
+QLineEdit* editOf(QWidget* control) {
+    if (auto* combo = qobject_cast<QComboBox*>(control)) return combo->lineEdit();
+    return static_cast<QLineEdit*>(control);
+}
+
 bool hasLabel(const Binding& row) {
     switch (row.kind) {
         case BindKind::Combo:
@@ -143,13 +149,24 @@ QWidget* BinderPage::makeControl(const Binding& row, QWidget* parent, RowWidgets
             break;
         }
         case BindKind::Edit: {
-            auto* edit = new QLineEdit(parent);
+            // An edit row with items offers them as proposals in a drop-down; what is typed still counts.
+            QLineEdit* edit = nullptr;
+            if (row.items.empty()) {
+                edit = new QLineEdit(parent);
+                control = edit;
+            } else {
+                auto* combo = new QComboBox(parent);
+                combo->setEditable(true);
+                combo->setInsertPolicy(QComboBox::NoInsert);
+                for (const char* item : row.items) combo->addItem(fromUtf8(item));
+                edit = combo->lineEdit();
+                control = combo;
+            }
             const int digits = std::max(digitsOf(row.min), digitsOf(row.max));
             const QString sign = row.min < 0 ? "-?" : "";
             edit->setValidator(new QRegularExpressionValidator(
                 QRegularExpression(QString("%1[0-9]{0,%2}").arg(sign).arg(digits)), edit));
             edit->setMaxLength(digits + (row.min < 0 ? 1 : 0));
-            control = edit;
             break;
         }
         case BindKind::Text: {
@@ -211,7 +228,7 @@ void BinderPage::connectControl(const Binding& row, const RowWidgets& widgets) {
                     [this, id](int value) { changed(id, value); });
             break;
         case BindKind::Edit:
-            connect(static_cast<QLineEdit*>(widgets.control), &QLineEdit::textChanged, this,
+            connect(editOf(widgets.control), &QLineEdit::textChanged, this,
                     [this, &row](const QString& text) { editChanged(row, text); });
             break;
         case BindKind::Text:
@@ -289,7 +306,7 @@ void BinderPage::refreshRow(const Binding& row, const RowWidgets& widgets) {
             break;
         case BindKind::Edit: {
             // Left alone while it already says the value, so typing is never disturbed.
-            auto* edit = static_cast<QLineEdit*>(widgets.control);
+            QLineEdit* edit = editOf(widgets.control);
             if (editValue(row, edit->text()) != value)
                 edit->setText(value == PageBinder::kNoValue ? QString() : QString::number(value));
             break;
@@ -322,7 +339,7 @@ bool BinderPage::OnOK() {
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Binding& row = rows[i];
         if (row.kind != BindKind::Edit || !m_widgets[i].control) continue;
-        auto* edit = static_cast<QLineEdit*>(m_widgets[i].control);
+        QLineEdit* edit = editOf(m_widgets[i].control);
         if (!edit->isEnabled() || !edit->isVisibleTo(this) || edit->text().trimmed().isEmpty()) continue;
         if (editValue(row, edit->text()) != PageBinder::kNoValue) continue;
         if (m_messages) {

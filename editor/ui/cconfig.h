@@ -13,12 +13,14 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/link/ram_rom_access.h"
 #include "core/ui/main_window_link.h"
 #include "editor/config_menus.h"
 #include "editor/config_tree.h"
 #include "editor/device_list.h"
 #include "editor/list_sort_marks.h"
 #include "editor/ui/config_node_ui.h"
+#include "editor/ui/config_system_ui.h"
 
 class QKeyEvent;
 class QPlainTextEdit;
@@ -59,6 +61,10 @@ public:
     // Runs a command number on the selected tree item or list row, then rebuilds the list.
     void OnCommand(int id);
 
+    // Replaces the model by a new empty system: 1 when made, 0 when the user cancelled.
+    int NewSystem();
+    // The system property sheet; afterwards the marks, and the views rebuilt while the model is unsaved.
+    void SystemProperties();
     void AddCentralNode();
     void AddExpander(std::uint32_t parentData);
     void AddRouter();
@@ -73,6 +79,19 @@ public:
     // engine (in static routing an expander's master is checked first), then rebuilds tree and list.
     void ProgramExpander(std::uint32_t address);
     void ProgramRouter(std::uint32_t address);
+    // Reads the node at this address back into the model; 1 when its window ended with OK, 2 when the node
+    // is not found or the window ended with Cancel. Tree and list are rebuilt.
+    int ReadExpander(std::uint32_t address, bool quiet);
+    int ReadRouter(std::uint32_t address, bool quiet);
+    // "Collect all system properties": the CN, then every present expander and router.
+    void ReadAllProperties();
+    // Clears the node at this address through the engine; the list is rebuilt.
+    void ClearExpander(std::uint32_t address);
+    void ClearRouter(std::uint32_t address);
+    // The memory dump of the expander on the port into the program directory (0, 1 or 2), and the RAM/ROM
+    // tool; both hold the link while they run.
+    int DumpExpanderMemory();
+    void OpenRamRomTool();
     // Control commands through the engine, then the list is rebuilt: the restart of the expander at this
     // address, a remote control code to the device of a list row, and its bypass (47 ignore, 48 activate,
     // 49 activate every address).
@@ -86,6 +105,7 @@ public:
     const ClearingRunner& clearingRunner() const { return m_clearingRunner; }
 
     AppState& state() { return m_state; }
+    MainWindowLink& mainWindow() { return m_mainWindow; }
     const std::vector<QIcon>& images() const { return m_images; }
 
 protected:
@@ -106,8 +126,15 @@ private:
     int runNodeSheet(int node);
     // Node programming in the engine's progress window.
     void runProgramming(int node, const std::string& caption);
-    // A request in the engine's progress window; how its window ended (QDialog::Accepted on OK).
-    int runRequest(int node, int operation, int param, int item, const std::string& caption);
+    // Reads node n (0-31): 1 when its window ended with OK, else 2; the runner's result in `result`.
+    int readNode(int node, bool quiet, int* result = nullptr);
+    // The other system's texts go with the model it came from.
+    void forgetOtherSystem();
+    bool runClearing(int node, const std::string& caption);
+    // A request in the engine's progress window; how its window ended (QDialog::Accepted on OK). `result`,
+    // when given, gets the runner's own result.
+    int runRequest(int node, int operation, int param, int item, const std::string& caption,
+                   bool quiet = false, int* result = nullptr);
     // Enter on the list and a double click outside the comment column.
     void openSelectedRow();
     void onListDoubleClicked(int row, int column);
@@ -130,7 +157,9 @@ private:
     ListSortMarks m_sortMarks;
     bool m_columnsSized = false;
     ConfigNodeUi m_nodeUi{*this};
+    ConfigSystemUi m_systemUi{*this};
     ClearingRunner m_clearingRunner;
+    RamRomInputs m_ramRomInputs;  // the RAM/ROM tool's inputs, kept for the run of the program
 };
 
 }  // namespace vessari

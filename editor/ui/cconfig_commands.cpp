@@ -9,12 +9,14 @@
 #include "core/model/model_defaults.h"
 #include "editor/compare_model_part.h"
 #include "editor/device_list.h"
+#include "editor/new_system.h"
 #include "editor/node_editor.h"
 #include "editor/topology_address.h"
 #include "editor/ui/cconfig.h"
 #include "editor/ui/ccustom_comments.h"
 #include "editor/ui/command_menu.h"
 #include "editor/ui/node_property_sheet.h"
+#include "editor/ui/system_property_sheet.h"
 #include "platform/code_page.h"
 
 namespace vessari {
@@ -82,12 +84,24 @@ void CConfig::OnListContextMenu(const QPoint& pos) {
 }
 
 void CConfig::OnCommand(int id) {
+    // The two service commands concern whatever expander is on the port, not a selected item.
+    if (id == kCmdDumpMemory || id == kCmdRamRomTool) {
+        id == kCmdDumpMemory ? static_cast<void>(DumpExpanderMemory()) : OpenRamRomTool();
+        FillDeviceList();
+        return;
+    }
     const auto tree = selectedTreeData();
     const auto row = selectedRowData();
     if (!tree && !row) return;
     switch (id) {
         case kCmdAddCn:
             if (tree) AddCentralNode();
+            break;
+        case kCmdTreeNewSystem:
+            if (tree) NewSystem();
+            break;
+        case kCmdSystemProperties:
+            if (tree) SystemProperties();
             break;
         case kCmdAddExpander:
             if (tree) AddExpander(*tree);
@@ -125,6 +139,25 @@ void CConfig::OnCommand(int id) {
         case kCmdProgramRouter:
             if (tree) ProgramRouter(treeAddress(*tree));
             break;
+        case kCmdReadTreeExpander:
+            if (tree) ReadExpander(treeAddress(*tree), false);
+            break;
+        case kCmdReadListExpander:
+            if (row && isExpanderRow(*row)) ReadExpander(rowAddress(*row), false);
+            break;
+        case kCmdCollectAll:
+            if (tree) ReadAllProperties();
+            break;
+        case kCmdReadRouter:
+            if (tree) ReadRouter(treeAddress(*tree), false);
+            break;
+        case kCmdClearExpander:
+            // From both menus: the selected row's expander when there is one.
+            ClearExpander(row ? rowAddress(*row) : treeAddress(*tree));
+            break;
+        case kCmdClearRouter:
+            if (tree) ClearRouter(treeAddress(*tree));
+            break;
         case kCmdRestartExpander:
             RestartExpander(row ? rowAddress(*row) : treeAddress(*tree));
             break;
@@ -143,6 +176,22 @@ void CConfig::OnCommand(int id) {
         default:
             break;
     }
+    FillDeviceList();
+}
+
+int CConfig::NewSystem() {
+    return vessari::NewSystem(m_state, m_systemUi);
+}
+
+void CConfig::SystemProperties() {
+    SystemModel& m = m_state.model();
+    const auto snapshot = std::make_unique<SystemModel>(m);
+    const bool showCodes = SettingsFlags::ShowCodes::test(m_state.settings.Flags);
+    RunSystemPropertySheet(m, showCodes, m_state.messages(), this);
+    ApplySystemMarks(m, CompareSystemProperties(*snapshot, m));
+    // Also after Cancel: an unsaved model is shown anew.
+    if (isSaved(m)) return;
+    FillTree();
     FillDeviceList();
 }
 

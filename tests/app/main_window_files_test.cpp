@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -23,6 +24,8 @@
 #include "core/link/expander_session.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
+#include "tests/editor/dialog_script.h"
+#include "tests/editor/find_child.h"
 #include "tests/support/fifo_trap.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
@@ -406,6 +409,50 @@ TEST_F(MainWindowFiles, DocumentsOpenOrNameTheMissingFile) {
                   "Log-file '" + log + "' hasn't been created, or is inaccessible for reading.",
               }));
     EXPECT_EQ(desktop.opened.back(), (exeDir.path() / "TalvoroHelp.chm").string());
+}
+
+// File > "New system" after editing a system from a file: saved under a new name, a static system from the
+// routing dialog, its channel from the system sheet.
+TEST_F(MainWindowFiles, NewSystemThroughItsDialogsAndSheet) {
+    const auto path = savedSystem("site.sts", 0x31);
+    start({path});
+    window->show();
+    state->model().SystemCode = 0x32;
+    setSaved(state->model(), false);
+    chosenFile = (dataDir.path() / "copy.sts").string();
+    messages.answer(MsgAnswer::Yes);
+
+    test::DialogScript script;
+    script
+        .then([](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "dialog246");
+            EXPECT_TRUE(test::child<QRadioButton>(d, "1007")->isChecked());  // the settings' default
+            test::child<QRadioButton>(d, "1008")->click();
+            test::child<QCheckBox>(d, "1013")->click();
+            test::child<QPushButton>(d, "IDOK")->click();
+        })
+        .then([](QDialog* d) {
+            EXPECT_EQ(d->windowTitle().toStdString(), "System properties");
+            QWidget* page = d->findChild<QWidget*>("dialog146");
+            ASSERT_NE(page, nullptr);
+            test::child<QRadioButton>(page, "1059")->click();
+            test::child<QComboBox>(page, "1014")->setCurrentIndex(6);
+            test::child<QPushButton>(d, "IDOK")->click();
+        });
+    command(32790)->trigger();
+
+    EXPECT_EQ(chooserCalls, std::vector<bool>{true});  // "Save as", although the system has its file
+    const auto loaded = StsArchive::Load(readFile(chosenFile), "");
+    ASSERT_EQ(loaded.payload.size(), sizeof(SystemModel));
+    EXPECT_EQ(loaded.payload[77], 0x32);
+    EXPECT_FALSE(isDynamicRouting(state->model()));
+    EXPECT_EQ(SystemFlagsBits::ChannelCode::get(state->model().SystemFlags), 14u);
+    EXPECT_TRUE(SettingsFlags::NoRoutingQuestion::test(state->settings.Flags));
+    EXPECT_FALSE(SettingsFlags::DefaultDynamicRouting::test(state->settings.Flags));
+    EXPECT_FALSE(SettingsFlags::LastSystemKnown::test(state->settings.Flags));
+    EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - New...*");
+    // The CN of the new system is marked by the changed channel.
+    EXPECT_TRUE(ExpanderStateBits::Changed::test(state->model().Expanders[0].ExpanderState));
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/model/format_duration.h"
+
 namespace vessari {
 
 // The file name part of a path: behind its last separator, or the whole text.
@@ -19,9 +21,6 @@ std::string shortenedMenuPath(std::string_view path);
 
 // "Save system ''name''\tCtrl+S", or "Save system\tCtrl+S" without a name.
 std::string saveMenuText(std::string_view path);
-
-// 3725 s -> "1h2'5''" (short form "1h2'"), 125 s -> "2'5''", 7 s -> "7''".
-std::string FormatDuration(std::uint32_t seconds, bool shortForm);
 
 // "%d.%d" of the two nibbles of the version byte.
 std::string versionText(std::uint8_t version);

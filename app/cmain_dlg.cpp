@@ -153,7 +153,11 @@ void CMainDlg::refreshAfterLoad() {
         config->FillTree();
         config->FillDeviceList();
     }
-    // The Link quality and System service tabs rebuild from the model here once they show it.
+    if (auto* net = qobject_cast<CNetPage*>(m_tabs->widget(3))) {
+        net->InitLists();
+        net->FillChildList();
+        net->UpdateQuality();
+    }
 }
 
 QAction* CMainDlg::addCommand(QMenu* menu, int id, const QString& text, bool built) {

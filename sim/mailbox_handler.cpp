@@ -35,6 +35,8 @@ void MailboxHandler::tick(HandlerContext& context) {
         if (!context.faults.take(Fault::MailboxStuck)) take(context.state, at);
     }
     m_radio->arrive(context.state, now);
+    m_radio->sendLevels(context.state, routingOfIdentity(context.state.memory.rom(kRomIdentityBlock + 2)),
+                        now);
 }
 
 void MailboxHandler::take(ExpanderState& cn, std::uint64_t at) {

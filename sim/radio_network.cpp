@@ -135,8 +135,53 @@ void RadioNetwork::arrive(ExpanderState& cn, std::uint64_t now) {
         deliverCommands(packet.due);
         const MailboxBytes answer = reply(m_nodes.at(packet.number), packet);
         cn.memory.writeRam(kRamRadioAnswerBuffer, answer);
+        m_levelsDue = std::max(m_levelsDue, packet.due + kAnswerKeptMs);
     }
     deliverCommands(now);
+}
+
+namespace {
+
+// The RAM areas a sending node reports: its device levels in chunks of eight, its noise and branch levels,
+// and in dynamic routing its link block. Routers have no devices.
+std::vector<std::uint16_t> levelAreas(const RadioNode& node, int number, Routing routing) {
+    constexpr std::uint16_t kDeviceLevels = 0x0500;
+    std::vector<std::uint16_t> areas;
+    if (number < kExpanderCount) {
+        for (std::uint16_t c = 0; c < 8; ++c)
+            areas.push_back(static_cast<std::uint16_t>(kDeviceLevels + 8 * c));
+        const std::uint8_t identity = node.state.identity();
+        const bool oldLevels = identity == 0x11 || identity == 0x21 || identity == 0x31;
+        areas.push_back(routing == Routing::Static && oldLevels ? 0x03C0 : 0x0670);
+    }
+    if (routing == Routing::Dynamic) areas.push_back(0x0BF0);
+    return areas;
+}
+
+}  // namespace
+
+void RadioNetwork::sendLevels(ExpanderState& cn, Routing routing, std::uint64_t now) {
+    std::lock_guard lock(m_mutex);
+    if (!m_inFlight.empty() || now < m_levelsDue) return;
+    std::vector<std::pair<int, std::uint16_t>> packets;
+    for (const auto& [number, node] : m_nodes) {
+        if (!node.heard || !node.state.levelsSending) continue;
+        for (std::uint16_t area : levelAreas(node, number, routing)) packets.emplace_back(number, area);
+    }
+    if (packets.empty()) return;
+    m_levelsDue = now + kLevelsPacketMs;
+    const auto [number, area] = packets[m_levelsCursor++ % packets.size()];
+    MailboxBytes out{};
+    out[0] = 0x0A;  // as the echo of a radio packet
+    out[1] = routing == Routing::Dynamic ? 0x20 : 0x00;
+    out[2] = static_cast<std::uint8_t>(number & 0x1F);
+    out[3] = static_cast<std::uint8_t>(area & 0xFF);
+    out[4] = static_cast<std::uint8_t>(0xF0 | (area >> 8 & 0x0F));
+    const PacketBytes data = readNodeMemory(m_nodes.at(number).state.memory, area);
+    std::copy(data.begin(), data.end(), out.begin() + 5);
+    cn.memory.writeRam(kRamRadioAnswerBuffer, out);
+    cn.memory.setRam(kRamRadioAnswerSequence,
+                     static_cast<std::uint8_t>(cn.memory.ram(kRamRadioAnswerSequence) + 1));
 }
 
 std::uint16_t RadioNetwork::expanderLinkMask() const {

@@ -71,6 +71,9 @@ public:
     void carry(const MailboxBytes& request, Routing routing, std::uint64_t at);
     // Applies what has arrived by `now` to the nodes, and their echoes and answers to the CN's buffer.
     void arrive(ExpanderState& cn, std::uint64_t now);
+    // The level packets of the nodes whose levels sending is on: one packet a period into the CN's answer
+    // buffer with a new radio answer sequence, while no exchange of the PC is under way.
+    void sendLevels(ExpanderState& cn, Routing routing, std::uint64_t now);
     // The 16-bit masks of the expanders (the CN's own bit 0 included) and of the routers the CN hears.
     std::uint16_t expanderLinkMask() const;
     std::uint16_t routerLinkMask() const;
@@ -93,6 +96,14 @@ private:
     std::map<int, RadioNode> m_nodes;
     std::vector<InFlight> m_inFlight;  // by due time
     std::vector<MailboxBytes> m_taken;
+    std::uint64_t m_levelsDue = 0;  // no level packet before this time
+    std::size_t m_levelsCursor = 0;
 };
+
+// Guess: how often the CN puts a node's level packet into its answer buffer, and how long it leaves an
+// answer to the PC there before the next one.
+constexpr std::uint32_t kLevelsPacketMs = 1000;
+constexpr std::uint32_t kAnswerKeptMs = 2000;
+constexpr std::uint16_t kRamRadioAnswerSequence = 0x0897;
 
 }  // namespace vessari::sim

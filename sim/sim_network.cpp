@@ -61,10 +61,25 @@ bool SimNetwork::addRouter(int router, std::uint8_t identity) {
     return true;
 }
 
+// Guess: a node hears its devices, its children and the channel at middling levels that differ a little
+// from device to device, so that what it reports can be told apart.
+void SimNetwork::putLevels(ExpanderState& state, int number) {
+    for (int a = 1; a < kDeviceSlots; ++a)
+        state.memory.setRam(static_cast<std::uint32_t>(0x0500 + a),
+                            static_cast<std::uint8_t>(12 + (a * 5 + number * 3) % 24));
+    state.memory.setRam(0x0670, 8);  // noise
+    for (std::uint32_t b = 0; b < 3; ++b) {
+        state.memory.setRam(0x0671 + b, static_cast<std::uint8_t>(20 + 4 * b));
+        state.memory.setRam(0x03C1 + b, static_cast<std::uint8_t>(5 + b));  // in units of 4
+    }
+    for (std::uint32_t k = 0; k < 8; ++k) state.memory.setRam(0x0BF0 + k, 0x55);  // "good" to every node
+}
+
 bool SimNetwork::addNode(int number, std::uint16_t address, std::uint8_t identity) {
     ExpanderState state;
     state.setIdentity(identity);
     putIdentity(state, m_systemCode, address, number);
+    putLevels(state, number);
     return m_radio->addNode(number, state);
 }
 

@@ -46,6 +46,7 @@ public:
 
 private:
     bool addNode(int number, std::uint16_t address, std::uint8_t identity);
+    static void putLevels(ExpanderState& state, int number);
 
     ExpanderSim& m_cn;
     Routing m_routing;

@@ -55,4 +55,29 @@ MonitorStatusCopy CopyMonitorStatus(MonitorState& s) {
     return c;
 }
 
+MonitorLinkCopy CopyMonitorLink(MonitorState& s) {
+    MonitorLinkCopy c;
+    std::lock_guard lock(s.mutex);
+    c.ConnectedSystemCode = s.ConnectedSystemCode;
+    c.DeviceMode = s.DeviceMode;
+    c.CurrentLevel = s.CurrentLevel;
+    c.CurrentNoise = s.CurrentNoise;
+    c.CurrentTraffic = s.CurrentTraffic;
+    c.PowerControlBit = s.PowerControlBit;
+    std::memcpy(c.DeviceRssi, s.DeviceRssi, sizeof c.DeviceRssi);
+    std::memcpy(c.DeviceHeardTime, s.DeviceHeardTime, sizeof c.DeviceHeardTime);
+    std::memcpy(c.ExpanderLevels, s.ExpanderLevels, sizeof c.ExpanderLevels);
+    std::memcpy(c.ExpanderNoise, s.ExpanderNoise, sizeof c.ExpanderNoise);
+    std::memcpy(c.RoamingTable, s.RoamingTable, sizeof c.RoamingTable);
+    std::memcpy(c.ChildLinkAges, s.ChildLinkAges, sizeof c.ChildLinkAges);
+    std::memcpy(c.NodeBlockTime, s.NodeBlockTime, sizeof c.NodeBlockTime);
+    c.LevelsSendingMask = s.LevelsSendingMask;
+    return c;
+}
+
+int RoamingEntry(const MonitorLinkCopy& c, int a) {
+    const std::uint8_t b = c.RoamingTable[(a / 2) & 31];
+    return (a & 1) ? b >> 4 : b & 0x0F;
+}
+
 }  // namespace vessari

@@ -95,6 +95,27 @@ struct MonitorStatusCopy {
 };
 MonitorStatusCopy CopyMonitorStatus(MonitorState& s);
 
+// What the Link quality tab and the radio level log read, copied under the lock in one go.
+struct MonitorLinkCopy {
+    std::uint16_t ConnectedSystemCode = 0;
+    std::int32_t DeviceMode = 0;
+    std::uint8_t CurrentLevel = 0xFF;
+    std::uint8_t CurrentNoise = 0;
+    std::uint8_t CurrentTraffic = 0;
+    std::uint8_t PowerControlBit = 0;
+    std::uint8_t DeviceRssi[kExpanderCount][kDeviceSlots] = {};
+    std::uint32_t DeviceHeardTime[kExpanderCount][kDeviceSlots] = {};
+    std::uint8_t ExpanderLevels[kExpanderCount][3] = {};
+    std::uint8_t ExpanderNoise[kExpanderCount] = {};
+    std::uint8_t RoamingTable[32] = {};
+    std::uint8_t ChildLinkAges[kExpanderCount][3] = {};
+    std::uint32_t NodeBlockTime[kNodeCount] = {};
+    std::uint32_t LevelsSendingMask = 0;
+};
+MonitorLinkCopy CopyMonitorLink(MonitorState& s);
+// Roaming entry a (0..63) of the copied table: the low nibble of byte a / 2 for an even a.
+int RoamingEntry(const MonitorLinkCopy& c, int a);
+
 // Start state of the tables; `tick` is the current 32-bit tick count.
 void ResetMonitorState(MonitorState& s, std::uint32_t tick);
 

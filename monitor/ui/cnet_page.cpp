@@ -1,11 +1,412 @@
 // The Link quality tab.
 #include "monitor/ui/cnet_page.h"
 
+#include <QChart>
+#include <QChartView>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <ctime>
+#include <filesystem>
+
+#include "core/programming/cprogram_dialog.h"
+#include "core/ui/program_progress_window.h"
+#include "editor/ui/cmulty_query.h"
+#include "editor/ui/command_menu.h"
+#include "monitor/rssi_log.h"
+#include "monitor/ui/crssi_history.h"
+
 namespace vessari {
+namespace {
+
+constexpr int kTimerMs = 500;
+constexpr int kChartPoints = 40;
+constexpr int kParamRole = Qt::UserRole;
+
+struct Column {
+    const char* title;
+    int width;
+};
+constexpr Column kExpanderColumns[] = {{"Device", 90}, {"Levels sending", 70}};
+constexpr Column kDeviceColumns[] = {{"Device", 110},     {"Address", 70},    {"Quality, RSSI", 110},
+                                     {"Quality, dB", 97}, {"Evaluation", 60}, {"Comments", 110},
+                                     {"Link", 120}};
+
+template <std::size_t N>
+void setColumns(QTableWidget* list, const Column (&columns)[N]) {
+    list->clear();
+    list->setColumnCount(static_cast<int>(N));
+    QStringList titles;
+    for (const Column& c : columns) titles << c.title;
+    list->setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < static_cast<int>(N); ++i) list->setColumnWidth(i, columns[i].width);
+}
+
+QTableWidget* makeList(QWidget* parent, const char* id) {
+    auto* list = new QTableWidget(0, 1, parent);
+    list->setObjectName(id);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setShowGrid(true);
+    list->setWordWrap(false);
+    list->verticalHeader()->hide();
+    list->setContextMenuPolicy(Qt::CustomContextMenu);
+    return list;
+}
+
+void setCell(QTableWidget* list, int row, int column, const std::string& text) {
+    QTableWidgetItem* item = list->item(row, column);
+    const QString value = QString::fromStdString(text);
+    if (item == nullptr) {
+        list->setItem(row, column, new QTableWidgetItem(value));
+    } else if (item->text() != value) {
+        item->setText(value);
+    }
+}
+
+int rowParam(const QTableWidget* list, int row) {
+    const QTableWidgetItem* item = list->item(row, 0);
+    return item ? item->data(kParamRole).toInt() : -1;
+}
+
+// Rows from data; the remembered selection (a row number) is selected and focused again.
+void fillRows(QTableWidget* list, const std::vector<NetListRow>& rows, int remembered) {
+    list->setRowCount(0);
+    list->setRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+        auto* item = new QTableWidgetItem(QString::fromStdString(rows[r].name));
+        item->setData(kParamRole, static_cast<int>(rows[r].param));
+        list->setItem(r, 0, item);
+    }
+    if (remembered >= 0 && remembered < list->rowCount()) list->setCurrentCell(remembered, 0);
+}
+
+std::pair<int, int> localMinuteSecond() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return {local.tm_min, local.tm_sec};
+}
+
+}  // namespace
 
 CNetPage::CNetPage(AppState& state, MainWindowLink& mainWindow, QWidget* parent)
-    : QWidget(parent), m_state(state), m_mainWindow(mainWindow) {
+    : QWidget(parent), m_state(state), m_mainWindow(mainWindow), m_minuteSecond(localMinuteSecond) {
     setObjectName("dialog137");
+    buildControls();
+    InitLists();
+    FillChildList();
+    connect(&m_timer, &QTimer::timeout, this, &CNetPage::OnTimer);
+    m_timer.start(kTimerMs);
+    m_lastPeriod = 0;
+    if (m_state.settings.RssiPeriod == 0) m_state.settings.RssiPeriod = 1;
+}
+
+void CNetPage::buildControls() {
+    m_expanders = makeList(this, "1078");
+    m_devices = makeList(this, "1005");
+    m_level = new QGroupBox("Level, RSSI", this);
+    m_level->setObjectName("1087");
+    m_series = new QLineSeries;
+    m_chart = new QChart;
+    m_chart->addSeries(m_series);
+    m_chart->legend()->hide();
+    auto* x = new QValueAxis;
+    auto* y = new QValueAxis;
+    y->setRange(0, 64);
+    x->setLabelsVisible(false);
+    m_chart->addAxis(x, Qt::AlignBottom);
+    m_chart->addAxis(y, Qt::AlignLeft);
+    m_series->attachAxis(x);
+    m_series->attachAxis(y);
+    m_chartView = new QChartView(m_chart, m_level);
+    m_chartView->setObjectName("1091");
+    m_text = new QLabel(m_level);
+    m_text->setObjectName("1088");
+    m_topology = new QPushButton("Show topology", this);
+    m_topology->setObjectName("1010");
+    // The topology window comes with its own work; until then the button cannot be pressed.
+    m_topology->setEnabled(false);
+    connect(m_topology, &QPushButton::clicked, this, &CNetPage::ShowTopology);
+
+    auto* levelLayout = new QHBoxLayout(m_level);
+    levelLayout->addWidget(m_chartView, 3);
+    levelLayout->addWidget(m_text, 1);
+    auto* layout = new QGridLayout(this);
+    layout->addWidget(new QLabel("Expanders", this), 0, 0);
+    layout->addWidget(m_expanders, 1, 0, 2, 1);
+    layout->addWidget(m_level, 1, 1);
+    layout->addWidget(new QLabel("Child devices", this), 2, 1, Qt::AlignBottom);
+    layout->addWidget(m_devices, 3, 1);
+    layout->addWidget(m_topology, 3, 0, Qt::AlignBottom);
+    layout->setColumnStretch(1, 3);
+    layout->setRowStretch(3, 2);
+
+    connect(m_expanders, &QTableWidget::currentCellChanged, this, [this] {
+        FillChildList();
+        UpdateQuality();
+    });
+    connect(m_expanders, &QWidget::customContextMenuRequested, this, &CNetPage::OnExpanderMenu);
+    connect(m_devices, &QWidget::customContextMenuRequested, this, &CNetPage::OnDeviceMenu);
+    connect(m_devices, &QTableWidget::cellDoubleClicked, this, &CNetPage::OnOK);
+}
+
+// ---------------------------------------------------------------- lists
+
+int CNetPage::selectedExpanderParam() const {
+    const int row = m_expanders->currentRow();
+    return row >= 0 && m_expanders->item(row, 0)->isSelected() ? rowParam(m_expanders, row) : -1;
+}
+
+int CNetPage::selectedDeviceParam() const {
+    const int row = m_devices->currentRow();
+    return row >= 0 && m_devices->item(row, 0) && m_devices->item(row, 0)->isSelected()
+               ? rowParam(m_devices, row)
+               : -1;
+}
+
+void CNetPage::InitLists() {
+    const int remembered = m_expanders->currentRow();
+    const QSignalBlocker block(m_expanders);
+    setColumns(m_expanders, kExpanderColumns);
+    setColumns(m_devices, kDeviceColumns);
+    m_topology->setVisible(isDynamicRouting(m_state.model()));
+    fillRows(m_expanders, NetExpanderRows(m_state.model()), remembered);
+}
+
+void CNetPage::FillChildList() {
+    const int remembered = m_devices->currentRow();
+    const int param = selectedExpanderParam();
+    fillRows(m_devices, param < 0 ? std::vector<NetListRow>{} : NetDeviceRows(m_state.model(), param),
+             remembered);
+}
+
+void CNetPage::UpdateQuality() {
+    const MonitorLinkCopy c = CopyMonitorLink(m_state.monitor);
+    const SystemModel& m = m_state.model();
+    for (int r = 0; r < m_expanders->rowCount(); ++r) {
+        const int node = rowParam(m_expanders, r);
+        if (node >= 1) setCell(m_expanders, r, 1, LevelsSendingText(c, node));
+    }
+    const std::uint32_t now = m_state.clock().tickCount();
+    for (int r = 0; r < m_devices->rowCount(); ++r) {
+        const NetDeviceColumns col =
+            NetDeviceRowColumns(m, c, static_cast<std::uint32_t>(rowParam(m_devices, r)), now);
+        const std::string* texts[] = {&col.address,    &col.rssi,    &col.db,
+                                      &col.evaluation, &col.comment, &col.link};
+        for (int k = 0; k < 6; ++k) setCell(m_devices, r, k + 1, *texts[k]);
+    }
+}
+
+void CNetPage::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    InitLists();
+    FillChildList();
+    UpdateQuality();
+}
+
+// ---------------------------------------------------------------- timer
+
+void CNetPage::addChartPoint(std::uint32_t tick, int level) {
+    m_series->append(static_cast<double>(tick), level);
+    if (m_series->count() - 1 >= kChartPoints) m_series->remove(0);
+    const auto points = m_series->points();
+    m_chart->axes(Qt::Horizontal)
+        .front()
+        ->setRange(points.front().x(), std::max(points.back().x(), points.front().x() + 1));
+}
+
+void CNetPage::OnTimer() {
+    const auto [minute, second] = m_minuteSecond();
+    const MonitorLinkCopy c = CopyMonitorLink(m_state.monitor);
+    const double traffic = TrafficPercent(c);
+    if (c.CurrentLevel != 0xFF) {
+        addChartPoint(m_state.clock().tickCount(), c.CurrentLevel);
+        m_meanTraffic = UpdateMeanTraffic(m_meanTraffic, traffic, c.DeviceMode);
+    }
+    m_text->setText(QString::fromStdString(LevelTextBlock(c, traffic, m_meanTraffic)));
+
+    if (m_tick == 3) {
+        m_tick = 0;
+        if (!isVisible()) return;
+        setUpdatesEnabled(false);
+        m_state.monitor.LevelsSendingMask.fetch_and(
+            ~ExpiredLevelsBits(m_state.model(), c, m_state.clock().tickCount()));
+        UpdateQuality();
+        setUpdatesEnabled(true);
+        update();
+    } else {
+        ++m_tick;
+    }
+
+    const int k = RssiPeriodIndex(minute, second, m_state.settings.RssiPeriod);
+    if (k != m_lastPeriod && SettingsFlags::RssiLog::test(m_state.settings.Flags) && c.CurrentLevel != 0xFF &&
+        (c.CurrentNoise != 0 || m_meanTraffic != 0)) {
+        m_lastPeriod = k;
+        AppendRssiLog(m_state.programDir,
+                      RssiLogSample{m_state.model(), m_state.settings.Flags, c, m_meanTraffic},
+                      m_state.clock());
+    }
+}
+
+// ---------------------------------------------------------------- menus and commands
+
+void CNetPage::OnExpanderMenu(const QPoint& pos) {
+    std::vector<MenuEntry> entries = {
+        {0, "Power automatic control in the system", {{0x0B00, "Activate", {}}, {0x0B01, "Turn off", {}}}},
+        {0, "", {}},
+        {0, "Sending signal levels from all expanders", {{0x0C01, "Activate", {}}, {0x0C00, "Turn off", {}}}},
+    };
+    const int n = selectedExpanderParam();
+    if (n >= 1 && n <= 31) {
+        m_submenuTitle = LevelsSubmenuTitle(n);
+        entries.push_back({0,
+                           m_submenuTitle.c_str(),
+                           {{0x0C01 + 4 * n, "Activate", {}}, {0x0C00 + 4 * n, "Turn off", {}}}});
+    }
+    if (const int chosen = ExecCommandMenu(this, m_expanders->viewport()->mapToGlobal(pos), entries);
+        chosen != 0)
+        OnCommand(chosen);
+}
+
+void CNetPage::OnDeviceMenu(const QPoint& pos) {
+    if (!SettingsFlags::RssiLog::test(m_state.settings.Flags) || selectedDeviceParam() < 0) return;
+    const std::vector<MenuEntry> entries = {
+        {0x1400, "Show hystory for this system", {}},
+        {0, "", {}},
+        {0x1500, "Clear the hystory for this system", {}},
+        {0x1600, "Clear the hystory for all systems", {}},
+    };
+    if (const int chosen = ExecCommandMenu(this, m_devices->viewport()->mapToGlobal(pos), entries);
+        chosen != 0)
+        OnCommand(chosen);
+}
+
+bool CNetPage::OnCommand(int id) {
+    const NetCommand command = DecodeNetCommand(id);
+    switch (command.action) {
+        case NetAction::PowerControl:
+        case NetAction::LevelsSending:
+            RunModeCommand(command);
+            return true;
+        case NetAction::ShowHistory:
+            ShowHistory();
+            return true;
+        case NetAction::ClearHistory:
+            ClearHistory();
+            return true;
+        case NetAction::ClearAllHistories:
+            ClearAllHistories();
+            return true;
+        case NetAction::None:
+            break;
+    }
+    return false;
+}
+
+void CNetPage::RunModeCommand(const NetCommand& command) {
+    const MonitorLinkCopy c = CopyMonitorLink(m_state.monitor);
+    const NetModeRequest r =
+        ModeRequestOf(command, m_state.monitor.LevelsSendingMask.load(), c.PowerControlBit);
+    CProgramDialog request(m_state.programServices());
+    request.m_pModel = &m_state.model();
+    request.m_pRandom = &m_state.random;
+    request.m_nExpander = r.node;
+    request.m_nParam = r.param;
+    request.m_nOperation = r.operation;
+    request.m_strCaption = r.caption;
+    RunProgramDialog(request, this);
+    if (!request.m_bFailed && r.operation == PROG_OP_LEVELS_MODE) {
+        const MaskChange change = LevelsCommandMaskChange(command);
+        m_state.monitor.LevelsSendingMask.fetch_or(change.set);
+        m_state.monitor.LevelsSendingMask.fetch_and(~change.clear);
+    }
+    UpdateQuality();
+}
+
+void CNetPage::ShowHistory() {
+    const int n = selectedExpanderParam();
+    const int param = selectedDeviceParam();
+    if (!m_devices->hasFocus() || n < 0 || n >= kExpanderCount || param < 0) return;
+    const int e = (param >> 8) & 0x0F;
+    const int a = param >= static_cast<int>(kChildExpanderRow) ? 0 : param & 0x3F;
+    CRSSIHistory history(m_state, n, e, a, this);
+    history.exec();
+}
+
+void CNetPage::ClearHistory() {
+    if (m_state.messages().show("are you sure you want to clear the history file for open system?",
+                                "Clearance confirmation", MsgIcon::Question,
+                                MsgButtons::YesNo) != MsgAnswer::Yes)
+        return;
+    std::error_code ignored;
+    std::filesystem::remove(RssiLogPath(m_state.programDir, m_state.model(), m_state.settings.Flags),
+                            ignored);
+}
+
+void CNetPage::ClearAllHistories() {
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(m_state.programDir, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind("RSSI_LOG", 0) == 0 && name.size() >= 12 && name.substr(name.size() - 4) == ".dat")
+            files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    int answer = CMultyQuery::kAnswerYes;
+    bool asking = true;
+    for (const auto& file : files) {
+        if (asking) {
+            CMultyQuery query(this);
+            query.m_strQuestion = QString("Are you sure you want to remove the hystory file '%1'?")
+                                      .arg(QString::fromStdString(file.filename().string()));
+            query.exec();
+            answer = query.m_nAnswer;
+            asking = query.m_nCheck == 0;
+        }
+        if (answer == CMultyQuery::kAnswerCancel) return;
+        std::error_code ignored;
+        if (answer == CMultyQuery::kAnswerYes) std::filesystem::remove(file, ignored);
+    }
+}
+
+void CNetPage::OnOK() {
+    if (!SettingsFlags::RssiLog::test(m_state.settings.Flags)) {
+        if (m_state.messages().show("Selection of RSSI values into a file wasn't selected in the program "
+                                    "options.\nShould this option be "
+                                    "selected?",
+                                    "Error", MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+            return;
+        SettingsFlags::RssiLog::assign(m_state.settings.Flags, 1);
+        m_mainWindow.SaveSettingsFile();
+        CreateRssiLog(RssiLogPath(m_state.programDir, m_state.model(), m_state.settings.Flags),
+                      m_state.clock());
+    }
+    ShowHistory();
+}
+
+void CNetPage::keyPressEvent(QKeyEvent* event) {
+    // Enter is the page's OK; Esc (Cancel) does nothing.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        OnOK();
+        return;
+    }
+    if (event->key() == Qt::Key_Escape) return;
+    QWidget::keyPressEvent(event);
+}
+
+void CNetPage::ShowTopology() {
+    m_state.messages().show("The network topology window is not available in this version.", "Show topology",
+                            MsgIcon::Information);
 }
 
 }  // namespace vessari

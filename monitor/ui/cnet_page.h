@@ -1,10 +1,25 @@
-// The Link quality tab.
+// The Link quality tab (dialog 137): the expanders and their child devices with their levels, the live level
+// chart and text block, the mode commands, the radio level log writer and the history window.
 #pragma once
 
+#include <QTimer>
 #include <QWidget>
+
+#include <cstdint>
+#include <functional>
+#include <string>
 
 #include "core/app_state.h"
 #include "core/ui/main_window_link.h"
+#include "monitor/net_view.h"
+
+class QChart;
+class QChartView;
+class QGroupBox;
+class QLabel;
+class QLineSeries;
+class QPushButton;
+class QTableWidget;
 
 namespace vessari {
 
@@ -13,9 +28,57 @@ class CNetPage : public QWidget {
 public:
     CNetPage(AppState& state, MainWindowLink& mainWindow, QWidget* parent = nullptr);
 
+    void InitLists();
+    void FillChildList();
+    void UpdateQuality();
+    void ShowTopology();
+    void ShowHistory();
+    // The 500 ms timer's tick.
+    void OnTimer();
+    // A command of the tab's context menus; false when it is not one of them.
+    bool OnCommand(int id);
+    // OK on the page (Enter, a double click on a device row).
+    void OnOK();
+
+    // The minute and second of the local time, for the log's sampling slot; tests set their own.
+    using MinuteSecond = std::function<std::pair<int, int>()>;
+    void setMinuteSecondSource(MinuteSecond source) { m_minuteSecond = std::move(source); }
+    double meanTraffic() const { return m_meanTraffic; }
+    QLineSeries* liveSeries() const { return m_series; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
+    void buildControls();
+    void OnExpanderMenu(const QPoint& pos);
+    void OnDeviceMenu(const QPoint& pos);
+    void RunModeCommand(const NetCommand& command);
+    void ClearHistory();
+    void ClearAllHistories();
+    void addChartPoint(std::uint32_t tick, int level);
+    int selectedExpanderParam() const;
+    int selectedDeviceParam() const;
+
     AppState& m_state;
     MainWindowLink& m_mainWindow;
+    QTimer m_timer;
+    QTableWidget* m_expanders = nullptr;  // 1078
+    QTableWidget* m_devices = nullptr;    // 1005
+    QGroupBox* m_level = nullptr;         // 1087
+    QChartView* m_chartView = nullptr;    // 1091
+    QChart* m_chart = nullptr;
+    QLineSeries* m_series = nullptr;    // series 0
+    QLabel* m_text = nullptr;           // 1088
+    QPushButton* m_topology = nullptr;  // 1010
+    std::string m_submenuTitle;
+    MinuteSecond m_minuteSecond;
+
+    std::int64_t m_calendarTime = 0;
+    double m_meanTraffic = 0;
+    int m_tick = 0;
+    int m_lastPeriod = 0;
 };
 
 }  // namespace vessari

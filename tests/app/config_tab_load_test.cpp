@@ -49,7 +49,8 @@ protected:
         // The Configuration page is built when its tab is first shown, from the model as it is then.
         window->findChild<QTabWidget*>("1000")->setCurrentIndex(1);
         tree = window->findChild<QTreeWidget*>("1002");
-        list = window->findChild<QTableWidget*>("1005");
+        list = window->findChild<QWidget*>("dialog130")
+                   ->findChild<QTableWidget*>("1005");  // the Link quality tab has one too
         ASSERT_NE(tree, nullptr);
         ASSERT_NE(list, nullptr);
     }
@@ -97,6 +98,10 @@ TEST_F(ConfigTabLoad, OpenSystemRebuildsTheTab) {
     tree->setCurrentItem(cnItem()->child(0)->child(0));
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(list->item(0, 1)->text().toStdString(), "1.1.0.0.0:2");
+    // The Link quality tab lists the new system's expanders too.
+    const auto* expanders = window->findChild<QWidget*>("dialog137")->findChild<QTableWidget*>("1078");
+    ASSERT_EQ(expanders->rowCount(), 2);
+    EXPECT_EQ(expanders->item(1, 0)->text().toStdString(), "TMEK 3");
 }
 
 }  // namespace

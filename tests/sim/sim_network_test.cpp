@@ -303,5 +303,54 @@ TEST_F(NetworkTest, ASlowRadioEchoesAfterThePcsAttempt) {
     EXPECT_EQ(answerBuffer().at(0), 0x0A);
 }
 
+TEST_F(NetworkTest, NodeSendingItsLevelsPutsThemIntoTheAnswerBufferWithANewSequence) {
+    SimNetwork& net = network(Routing::Static);
+    ASSERT_TRUE(net.addExpander(5, kStaticAddress));
+    ASSERT_TRUE(net.addExpander(6, 0x100, 0x11));
+    clock.advance(5000);
+    const std::uint8_t sequence = readRam(0x0897, 1).at(0);
+    EXPECT_EQ(answerBuffer(), Bytes(16, 0));  // nobody sends
+
+    net.withNode(5, [](ExpanderState& s) { s.levelsSending = true; });
+    net.withNode(6, [](ExpanderState& s) { s.levelsSending = true; });
+    std::vector<Bytes> heads;
+    Bytes first;
+    for (int k = 0; k < 18; ++k) {
+        clock.advance(kLevelsPacketMs);
+        const Bytes a = answerBuffer();
+        if (k == 0) first = a;
+        heads.push_back(Bytes(a.begin(), a.begin() + 5));
+    }
+    EXPECT_EQ(readRam(0x0897, 1).at(0), static_cast<std::uint8_t>(sequence + 18));
+    // Node 5: its device levels from 0x0500 in chunks of eight, then noise and branch levels from 0x0670.
+    EXPECT_EQ(heads[0], (Bytes{0x0A, 0x00, 0x05, 0x00, 0xF5}));
+    EXPECT_EQ(heads[1], (Bytes{0x0A, 0x00, 0x05, 0x08, 0xF5}));
+    EXPECT_EQ(heads[7], (Bytes{0x0A, 0x00, 0x05, 0x38, 0xF5}));
+    EXPECT_EQ(heads[8], (Bytes{0x0A, 0x00, 0x05, 0x70, 0xF6}));
+    // Node 6, of identity 0x11, reports its branch levels from 0x03C0.
+    EXPECT_EQ(heads[17], (Bytes{0x0A, 0x00, 0x06, 0xC0, 0xF3}));
+    const Bytes levels = net.withNode(5, [](ExpanderState& s) {
+        Bytes b;
+        for (std::uint32_t a = 0x0500; a < 0x0508; ++a) b.push_back(s.memory.ram(a));
+        return b;
+    });
+    EXPECT_EQ(Bytes(first.begin() + 5, first.begin() + 13), levels);
+}
+
+TEST_F(NetworkTest, LevelPacketsWaitForThePcsExchangeAndCarryTheLinkBlockInDynamicRouting) {
+    SimNetwork& net = network(Routing::Dynamic);
+    ASSERT_TRUE(net.addRouter(2));
+    net.withNode(18, [](ExpanderState& s) { s.levelsSending = true; });
+    // A read of router 2's identity block: its answer stays in the buffer a while.
+    const Bytes answer = roundTrip(mailbox({0x09, 0x32, 0x20, 0x01, 0x00, 0xE0}));
+    EXPECT_EQ(answer.at(4), 0xE0);
+    clock.advance(kLevelsPacketMs);
+    EXPECT_EQ(answerBuffer(), answer);
+    clock.advance(kAnswerKeptMs);
+    // A router reports only its link block.
+    const Bytes block = answerBuffer();
+    EXPECT_EQ(Bytes(block.begin(), block.begin() + 6), (Bytes{0x0A, 0x20, 18, 0xF0, 0xFB, 0x55}));
+}
+
 }  // namespace
 }  // namespace vessari::sim

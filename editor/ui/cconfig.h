@@ -19,6 +19,7 @@
 #include "editor/device_list.h"
 #include "editor/list_sort_marks.h"
 #include "editor/ui/config_node_ui.h"
+#include "editor/ui/config_system_device_ui.h"
 #include "editor/ui/config_system_ui.h"
 
 class QKeyEvent;
@@ -85,6 +86,16 @@ public:
     void RemoteControlDevice(std::uint32_t rowData, std::uint8_t code);
     void SetDeviceBypass(std::uint32_t rowData, int command);
 
+    // System devices; `itemData` is the tree item data 0x800 | slot 1-8 (the add command needs none).
+    void AddSystemDevice();
+    void RemoveSystemDevice(std::uint32_t itemData);
+    // The device's property sheet (none for a keypad), then the Saved comparison and the views rebuilt.
+    void SystemDeviceProperties(std::uint32_t itemData);
+    // Writes the device's slot and blocks into the CN through the engine, then rebuilds the tree.
+    void ProgramSystemDevice(std::uint32_t itemData);
+    // The engine's removal of slot 0-7 from the CN; true only when its window ended with OK.
+    bool RunSystemDeviceRemoval(int slot, const std::string& caption);
+
     // Runs the engine's clearing of node 0-31 under a caption; true only when its window ended with OK.
     using ClearingRunner = std::function<bool(int node, const std::string& caption)>;
     void setClearingRunner(ClearingRunner runner) { m_clearingRunner = std::move(runner); }
@@ -137,6 +148,7 @@ private:
     bool m_columnsSized = false;
     ConfigNodeUi m_nodeUi{*this};
     ConfigSystemUi m_systemUi{*this};
+    ConfigSystemDeviceUi m_systemDeviceUi{*this};
     ClearingRunner m_clearingRunner;
 };
 

@@ -199,7 +199,8 @@ void CMainDlg::buildMenus() {
     connect(addCommand(settings, kCmdSettings, "Settings", true), &QAction::triggered, this, &CMainDlg::OnSettings);
 
     auto* tools = m_menuBar->addMenu("Tools");
-    addCommand(tools, kCmdClearing, "Expanders clearing utility file", false);
+    connect(addCommand(tools, kCmdClearing, "Expanders clearing utility file", true), &QAction::triggered, this,
+            &CMainDlg::OnClearingTool);
     connect(addCommand(tools, kCmdProtocolLog, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", true),
             &QAction::triggered, this, [this] {
                 const std::string path = (m_state.programDir / "ProtocolFilt.txt").string();

@@ -67,6 +67,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
+    // The clearing utility (32784): clears the expander on the port with a typed or the default code, on a
+    // temporary model, until a clearing succeeds or the user cancels.
+    void OnClearingTool();
+
 private:
     void buildMenus();
     void buildPages();

@@ -1,6 +1,6 @@
-// Times programming a full CN over its own line and a remote expander through it, against the simulator
-// pacing its line at 57600 baud: the wall time against the time the bytes need on the line plus the waits
-// the operations make.
+// Times programming a full CN over its own line and a remote expander through it, reading both back and
+// clearing the CN, against the simulator pacing its line at 57600 baud: the wall time against the time the
+// bytes need on the line plus the waits the operations make.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -40,12 +40,14 @@ private:
     std::uint64_t m_slept = 0;
 };
 
-// Says Yes to the remote question; any other box is a failure of the run.
+// Says Yes to every question; any other box but a success message is a failure of the run.
 class BenchMessages final : public MessageService {
 public:
     MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons buttons) override {
         if (buttons == MsgButtons::YesNo) return MsgAnswer::Yes;
-        if (text != "Programming has successfully completed!")
+        if (text != "Programming has successfully completed!" &&
+            text != "Properties reading has successfully completed!" &&
+            text != "Expander clearing is successfully completed!")
             std::fprintf(stderr, "message: %s\n", text.c_str());
         return MsgAnswer::Ok;
     }
@@ -64,6 +66,7 @@ std::unique_ptr<SystemModel> fullSystem() {
 struct Run {
     const char* name;
     int node;
+    int operation;
 };
 
 }  // namespace
@@ -93,24 +96,29 @@ int main() {
     std::printf("programming through the simulator on %s, paced at %u baud\n", line.portPath().c_str(),
                 kBaud);
     bool failed = false;
-    for (const Run run : {Run{"full CN, over its own line", 0}, Run{"expander 5, through the CN", 5}}) {
+    const Run runs[] = {
+        {"full CN, over its own line", 0, PROG_OP_PROGRAM},
+        {"expander 5, through the CN", 5, PROG_OP_PROGRAM},
+        {"reading the CN directly", 0, PROG_OP_READ},
+        {"reading expander 5 remotely", 5, PROG_OP_READ},
+        {"clearing the CN", 0, PROG_OP_CLEAR},
+    };
+    for (const Run& run : runs) {
         CProgramDialog request(ProgramServices{port, clock, messages, busy, ldv});
         request.m_pModel = model.get();
         request.m_nExpander = run.node;
-        request.m_nOperation = PROG_OP_PROGRAM;
-        auto& state = model->Expanders[run.node].ExpanderState;
-        ExpanderStateBits::Changed::assign(state, 1);  // success clears it
+        request.m_nOperation = run.operation;
         const std::uint64_t sleptBefore = clock.slept();
         const std::uint64_t lineBefore = line.device().pacedLineMicros();
         const auto start = std::chrono::steady_clock::now();
         request.OnTimer();
-        const bool ok = !ExpanderStateBits::Changed::test(state);
+        const bool ok = request.m_nResult == kRunOk;
         const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double waits = static_cast<double>(clock.slept() - sleptBefore) / 1000.0;
         const double lineTime = static_cast<double>(line.device().pacedLineMicros() - lineBefore) / 1e6;
         const double expected = lineTime + waits;
         failed = failed || !ok;
-        std::printf("%-30s wall %7.3f s   line %7.3f s + waits %7.3f s = %7.3f s   ratio %.3f%s\n", run.name,
+        std::printf("%-28s wall %7.3f s   line %7.3f s + waits %7.3f s = %7.3f s   ratio %.3f%s\n", run.name,
                     wall, lineTime, waits, expected, wall / expected, ok ? "" : "   (FAILED)");
     }
     std::printf("goal: a ratio of at most 1.10\n");

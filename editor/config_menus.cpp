@@ -33,7 +33,8 @@ std::vector<MenuEntry> rootMenu(const SystemModel& m, bool hasCn) {
     if (hasCn && FreeSystemDeviceSlot(m) >= 0)
         entries.insert(entries.end(), {kSeparator, kAddSystemDeviceEntry});
     if (!hasCn) entries.push_back({kCmdAddCn, "Add CN"});
-    entries.insert(entries.end(), {kSeparator, {kCmdSystemProperties, "Properties"}});
+    entries.insert(entries.end(), {kSeparator, {kCmdCollectAll, "Collect all system properties"}, kSeparator,
+                                   {kCmdSystemProperties, "Properties"}});
     return entries;
 }
 
@@ -42,7 +43,9 @@ std::vector<MenuEntry> routerMenu() {
             {kCmdAddRouter, "Add a router"},
             kSeparator,
             {kCmdProgramRouter, "Program router"},
+            {kCmdReadRouter, "Read router's properties"},
             kSeparator,
+            {kCmdClearRouter, "Restore router's factory settings (clear)"},
             {kCmdRemoveRouter, "Remove router"},
             kSeparator,
             {kCmdRouterProperties, "Properties"}};
@@ -55,7 +58,9 @@ std::vector<MenuEntry> expanderMenu(bool dynamic, bool cn) {
     if (dynamic) entries.push_back({kCmdAddRouter, "Add a router"});
     entries.insert(entries.end(), {kSeparator,
                                    {kCmdProgramTreeExpander, "Program expander"},
+                                   {kCmdReadTreeExpander, "Read expander properties"},
                                    kSeparator,
+                                   {kCmdClearExpander, "Restore expander's factory settings (clear)"},
                                    {kCmdRemoveTreeExpander, "Remove expander from the system"}});
     if (cn) entries.push_back(kRestartEntry);
     entries.insert(entries.end(), {kSeparator, {kCmdExpanderProperties, "Properties"}});
@@ -153,7 +158,9 @@ std::vector<MenuEntry> ListMenuEntries(const SystemModel& m, std::uint32_t rowDa
         return tidy(entries);
     }
     std::vector<MenuEntry> entries{{kCmdProgramListExpander, "Program expander"},
+                                   {kCmdReadListExpander, "Read expander properties"},
                                    kSeparator,
+                                   {kCmdClearExpander, "Restore expander's factory settings (clear)"},
                                    {kCmdRemoveListExpander, "Remove expander from the system"}};
     if (expander == 0) entries.push_back(kRestartEntry);
     entries.insert(entries.end(),

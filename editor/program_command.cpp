@@ -53,6 +53,22 @@ std::string ProgramRouterCaption(int node) {
     return "Router " + std::to_string(node) + " programming is in progress";
 }
 
+std::string ReadExpanderCaption(int n) {
+    return "Read the properties of Ostra " + std::to_string(n);
+}
+
+std::string ReadRouterCaption(int node) {
+    return "Read properties Ostra-M " + std::to_string(node - kExpanderCount);
+}
+
+std::string ClearExpanderCaption(int n) {
+    return "Expander " + std::to_string(n) + " memory clearing is in progress";
+}
+
+std::string ClearRouterCaption(int node) {
+    return "Router " + std::to_string(node) + " memory clearance is in progress";
+}
+
 std::string RestartExpanderCaption(int n) {
     return "Expander resetting is in progress " + std::to_string(n);
 }

@@ -17,6 +17,10 @@ bool MasterAllowsProgramming(const SystemModel& m, int n, MessageService& messag
 // The progress window's captions.
 std::string ProgramExpanderCaption(int n);
 std::string ProgramRouterCaption(int node);
+std::string ReadExpanderCaption(int n);
+std::string ReadRouterCaption(int node);
+std::string ClearExpanderCaption(int n);
+std::string ClearRouterCaption(int node);
 std::string RestartExpanderCaption(int n);
 std::string RemoteControlCaption(int slot, int expander);
 std::string BypassCaption(int slot, int expander);

@@ -6,7 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-serialport-dev qtkeychain-qt6-dev
     qt6-translations-l10n
-    libgl-dev zlib1g-dev googletest libgtest-dev libgmock-dev
+    libgl-dev libqt6opengl6-dev zlib1g-dev googletest libgtest-dev libgmock-dev
     gnome-keyring dbus dbus-x11 libsecret-tools xvfb xauth
 )
 

@@ -4,6 +4,7 @@
 #include "sim/command_byte_handler.h"
 #include "sim/event_log_handler.h"
 #include "sim/memory_handler.h"
+#include "sim/rssi_handler.h"
 #include "sim/session_handler.h"
 
 namespace vessari::sim {
@@ -26,6 +27,7 @@ ExpanderSim::ExpanderSim(Clock& clock) : m_clock(clock) {
     addHandler(std::make_unique<MemoryHandler>());
     addHandler(std::make_unique<EventLogHandler>());
     addHandler(std::make_unique<CommandByteHandler>());
+    addHandler(std::make_unique<RssiHandler>());
 }
 
 void ExpanderSim::addHandler(std::unique_ptr<CommandHandler> handler) {
@@ -91,6 +93,11 @@ std::optional<std::vector<std::uint8_t>> ExpanderSim::answerData(const RequestDe
     if (m_faults.take(Fault::Silence)) return std::nullopt;
     if (m_faults.take(Fault::Busy)) return std::vector<std::uint8_t>{s.status(EXP_ST_BUSY)};
     if (m_faults.take(Fault::StatusAnswer)) return std::vector<std::uint8_t>{m_faults.statusAnswer};
+    if (m_faults.take(Fault::LostSession)) {
+        // Guess: the answer keeps its size (the RSSI byte behind the status), so the PC reads the status.
+        s.loggedIn = false;
+        return std::vector<std::uint8_t>{kLostSessionStatus, s.memory.ram(kRamRssi)};
+    }
     if (!request.checksumOk) return std::vector<std::uint8_t>{s.status(EXP_ST_CHECKSUM)};
 
     const std::uint8_t command = request.frame.data[0];

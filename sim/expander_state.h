@@ -8,10 +8,13 @@
 #include "core/link/link_protocol.h"
 #include "core/model/access_code.h"
 #include "sim/expander_memory.h"
+#include "sim/rssi_register.h"
 
 namespace vessari::sim {
 
 constexpr std::uint64_t kLoginPauseMs = 8000;
+// The status an expander answers with once it has lost the session.
+constexpr std::uint8_t kLostSessionStatus = 0x28;
 constexpr std::uint16_t kRamNextEventIndex = 0x0050;
 constexpr int kDeviceSlots = 64;
 // Guess: how long a child device takes to pick up a command waiting for it (its control period
@@ -30,6 +33,7 @@ struct ExpanderState {
     // Per device slot: when the command byte waiting for the device will have been delivered.
     std::array<std::optional<std::uint64_t>, kDeviceSlots> commandDueAt{};
     std::uint32_t commandDeliveryMs = kCommandDeliveryMs;
+    RssiRegister rssi;
     // Control requests: the device slots whose address is ignored (bypassed), and whether the node sends
     // its levels.
     std::uint64_t bypassedSlots = 0;

@@ -19,8 +19,9 @@ enum class Fault {
     Deaf,             // the node does not hear the request: no echo or answer ever comes
     WrongNodeNumber,  // the echo or answer carries another node's number in byte 2
     SlowRadio,        // the echo or answer comes after slowRadioMs on the clock
+    LostSession,      // the session ends and the answer's status is 0x28
 };
-constexpr std::size_t kFaultCount = 11;
+constexpr std::size_t kFaultCount = 12;
 
 class FaultPlan {
 public:

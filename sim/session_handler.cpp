@@ -54,6 +54,9 @@ std::vector<std::uint8_t> SessionHandler::login(std::span<const std::uint8_t> da
         return {s.status(EXP_ST_DENIED)};
     }
     if (data.size() == 9) std::copy(data.begin() + 5, data.end(), s.accessCode.begin());
+    // Guess: a new code of four bytes 0xFF (the clearing's code reset) gives the device its default code
+    // back.
+    if (s.accessCode == AccessCode{0xFF, 0xFF, 0xFF, 0xFF}) s.accessCode = kDefaultAccessCode;
     s.loggedIn = true;
     return {s.status(EXP_ST_OK)};
 }

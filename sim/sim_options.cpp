@@ -67,6 +67,7 @@ constexpr FaultName kFaultNames[] = {
     {"busy", Fault::Busy, "the busy status alone"},
     {"broken-checksum", Fault::BrokenChecksum, "the answer's last byte is wrong"},
     {"slow", Fault::SlowAnswer, "the answer comes 200 ms late"},
+    {"lost-session", Fault::LostSession, "the session ends and the answer's status is 0x28"},
 };
 
 // "NAME", "NAME:COUNT" or "NAME:COUNT:AFTER".
@@ -123,6 +124,20 @@ bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
         o.routing = routing == "static" ? Routing::Static : Routing::Dynamic;
         return true;
     }
+    if (arg == "--rssi") {
+        const std::string text = value;
+        const auto colon = text.find(':');
+        if (colon == std::string::npos) return false;
+        const auto code = parseNumber(text.substr(0, colon).c_str(), 10, 0xFF);
+        const auto level = parseNumber(text.c_str() + colon + 1, 10, 0xFF);
+        if (code && level) o.rssiLevels.emplace_back(*code, *level);
+        return code && level;
+    }
+    if (arg == "--rssi-seed") {
+        const auto v = parseNumber(value, 10, 0xFFFFFFFF);
+        if (v) o.rssiSeed = static_cast<std::uint32_t>(*v);
+        return v.has_value();
+    }
     if (arg == "--node") {
         const auto node = parseNode(value);
         if (node) o.nodes.push_back(*node);
@@ -146,7 +161,7 @@ std::string SimUsage() {
     std::string text =
         "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
         "[--number N]\n"
-        "                   [--fault NAME[:COUNT[:AFTER]]]...\n"
+        "                   [--fault NAME[:COUNT[:AFTER]]]... [--rssi CODE:LEVEL]... [--rssi-seed N]\n"
         "       vessari-sim --routing static|dynamic [--node N[:D.D.D.D.D]]... [--router R]... [options]\n"
         "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
         "programs' port lists. Codes and bytes are hexadecimal; the access code is four digits.\n"
@@ -166,7 +181,9 @@ std::string SimUsage() {
     }
     text +=
         "SIGUSR1 exchanges the expander on the line for a new, blank one of the same kind (as when the\n"
-        "cloning utility's second expander is connected); the process id is printed for it.\n";
+        "cloning utility's second expander is connected); the process id is printed for it.\n"
+        "The RSSI register (RAM 00C7) reads a level for the channel code in settings byte 6004: LEVEL\n"
+        "(decimal) for channel code CODE with --rssi, otherwise a level varying from the seed.\n";
     return text;
 }
 
@@ -191,6 +208,8 @@ void applySimOptions(const SimOptions& o, ExpanderState& s) {
     if (o.subtype) s.setSubtype(*o.subtype);
     if (o.number) s.setNumber(*o.number);
     if (o.routing && !o.identity) s.setIdentity(kNodeIdentity);
+    for (const auto& [code, level] : o.rssiLevels) s.rssi.setFixed(code, level);
+    if (o.rssiSeed) s.rssi.seed(*o.rssiSeed);
 }
 
 void applyFaultOptions(const SimOptions& o, ExpanderSim& device) {

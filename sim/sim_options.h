@@ -45,6 +45,9 @@ struct SimOptions {
     std::optional<Routing> routing;  // set: the wired expander is the CN of a network
     std::vector<NodeOption> nodes;
     std::vector<int> routers;
+    // The RSSI register: fixed levels by channel code, and the seed of the varying ones.
+    std::vector<std::pair<std::uint8_t, std::uint8_t>> rssiLevels;
+    std::optional<std::uint32_t> rssiSeed;
     std::vector<FaultOption> faults;
 };
 

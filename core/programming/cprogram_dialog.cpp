@@ -116,6 +116,7 @@ void CProgramDialog::OnDestroy() {
 // ---------------------------------------------------------------- dispatcher
 
 DialogEnd CProgramDialog::OnTimer() {
+    m_nResult = -1;
     const Route route = selectRoute(*this);
     const RunnerFunction* function =
         route.kind == Route::Kind::Runner ? m_runners.find(route.runner) : nullptr;
@@ -130,6 +131,7 @@ DialogEnd CProgramDialog::OnTimer() {
         LinkBusyScope busy(m_services.linkBusy);
         result = (*function)(*this);
     }
+    m_nResult = result;
     return Conclude(result);
 }
 
@@ -217,11 +219,14 @@ void CProgramDialog::MarkDeviceProgrammed() {
 }
 
 void CProgramDialog::MarkNodeCleared() {
-    if (m_nExpander >= kExpanderCount) {
-        RouterFlagsBits::Programmed::assign(model().Routers[m_nExpander - kExpanderCount].RouterFlags, 1);
+    // The clearing reports the node it found on the line, which the user may have accepted in place of the
+    // requested one.
+    const int node = m_nClearedNode >= 0 ? m_nClearedNode : m_nExpander;
+    if (node >= kExpanderCount) {
+        RouterFlagsBits::Programmed::assign(model().Routers[node - kExpanderCount].RouterFlags, 1);
         return;
     }
-    ExpanderRecord& e = model().Expanders[m_nExpander];
+    ExpanderRecord& e = model().Expanders[node];
     ExpanderStateBits::Programmed::assign(e.ExpanderState, 1);
     // Every device the cleared expander held has to be programmed into it again.
     for (int slot = 1; slot < kDeviceSlots; ++slot) {

@@ -70,6 +70,8 @@ public:
     std::string m_strCaption;              // the window caption
     int m_nOperation = 0;                  // ProgramOperation
     bool m_bFailed = false;                // out: operations 5, 6 and 11
+    int m_nResult = -1;                    // out: the runner's result (-1 when none ran)
+    std::uint32_t m_nSettingsFlags = 0;    // the program settings' Flags (operation 10 re-initialises)
     bool m_bCancel = false;                // Cancel pressed; cleared at start and by every connection
 
     // ------------------------------------------------ the window's calls
@@ -143,6 +145,14 @@ public:
     // Records a programming event (the first five bytes of a log event) in the connected expander's log,
     // as far as its identity takes one: 0, or 2 after a failed exchange (port closed).
     int SendChangeNotice(std::span<const std::uint8_t, 5> event, std::uint8_t identity);
+
+    // ------------------------------------------------ reading back and clearing (cprogram_dialog_read.cpp,
+    // cprogram_dialog_clear.cpp)
+    // Operation 10 on a node: its settings memory into the model, decoded only once all of it was read.
+    int ReadExpanderProperties();
+    int ReadRouterProperties();
+    // Operation 3: the blank image into the node on the line, its code back to the default, a restart.
+    int ClearExpander();
 
     // ------------------------------------------------ system devices (cprogram_dialog_system_device.cpp)
     // Operations 15 and 16 on system device slot m_nParam (0..7) of the CN: its slot and data blocks from
@@ -223,6 +233,7 @@ private:
     ProgramTimings m_timings;
     bool m_bCnCodeGotIn = false;  // the last login that succeeded used the CN's code
     bool m_bRadioCancelled = false;
+    int m_nClearedNode = -1;  // the node a clearing actually cleared (the one on the line)
     OperationView* m_view;
     NullOperationView m_nullView;
     // The receiver holds a share of the link, so the link outlives it whatever the order they go in.

@@ -17,6 +17,9 @@ RunnerRegistry buildProgramRunners() {
     // Each runner is added here as it is built.
     registry.add(ProgramRunner::ProgramExpander, &CProgramDialog::ProgramExpander);
     registry.add(ProgramRunner::ProgramRouter, &CProgramDialog::ProgramRouter);
+    registry.add(ProgramRunner::ReadExpanderProperties, &CProgramDialog::ReadExpanderProperties);
+    registry.add(ProgramRunner::ReadRouterProperties, &CProgramDialog::ReadRouterProperties);
+    registry.add(ProgramRunner::ClearExpander, &CProgramDialog::ClearExpander);
     registry.add(ProgramRunner::SendPartitionCommand, &CProgramDialog::SendPartitionCommand);
     registry.add(ProgramRunner::SendGroupsCommand, &CProgramDialog::SendGroupsCommand);
     registry.add(ProgramRunner::SendSupervisionCommand, &CProgramDialog::SendSupervisionCommand);

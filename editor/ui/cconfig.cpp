@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -39,6 +40,8 @@ QBrush dimmedBrush(const QWidget* widget) {
 CConfig::CConfig(AppState& state, MainWindowLink& mainWindow, QWidget* parent)
     : QWidget(parent), m_state(state), m_mainWindow(mainWindow), m_images(BuildConfigImages()) {
     setObjectName("dialog130");
+    // Removing a programmed node clears it through the engine first.
+    m_clearingRunner = [this](int node, const std::string& caption) { return runClearing(node, caption); };
     buildControls();
     FillTree();  // also empties the list: nothing is selected yet
 }
@@ -49,6 +52,15 @@ CConfig::~CConfig() {
 }
 
 void CConfig::buildControls() {
+    // The tab's two service commands have no menu entry; these keys send them.
+    const auto serviceKey = [this](const QKeySequence& keys, int command, const char* name) {
+        auto* shortcut = new QShortcut(keys, this, [this, command] { OnCommand(command); });
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        shortcut->setObjectName(name);
+    };
+    serviceKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), kCmdRamRomTool, "cmd36");
+    serviceKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_D), kCmdDumpMemory, "cmd23");
+
     auto* frame = new QFrame(this);
     frame->setObjectName("1090");
     frame->setFrameShape(QFrame::StyledPanel);

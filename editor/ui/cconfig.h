@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/app_state.h"
+#include "core/link/ram_rom_access.h"
 #include "core/ui/main_window_link.h"
 #include "editor/config_menus.h"
 #include "editor/config_tree.h"
@@ -79,6 +80,19 @@ public:
     // engine (in static routing an expander's master is checked first), then rebuilds tree and list.
     void ProgramExpander(std::uint32_t address);
     void ProgramRouter(std::uint32_t address);
+    // Reads the node at this address back into the model; 1 when its window ended with OK, 2 when the node
+    // is not found or the window ended with Cancel. Tree and list are rebuilt.
+    int ReadExpander(std::uint32_t address, bool quiet);
+    int ReadRouter(std::uint32_t address, bool quiet);
+    // "Collect all system properties": the CN, then every present expander and router.
+    void ReadAllProperties();
+    // Clears the node at this address through the engine; the list is rebuilt.
+    void ClearExpander(std::uint32_t address);
+    void ClearRouter(std::uint32_t address);
+    // The memory dump of the expander on the port into the program directory (0, 1 or 2), and the RAM/ROM
+    // tool; both hold the link while they run.
+    int DumpExpanderMemory();
+    void OpenRamRomTool();
     // Control commands through the engine, then the list is rebuilt: the restart of the expander at this
     // address, a remote control code to the device of a list row, and its bypass (47 ignore, 48 activate,
     // 49 activate every address).
@@ -123,8 +137,15 @@ private:
     int runNodeSheet(int node);
     // Node programming in the engine's progress window.
     void runProgramming(int node, const std::string& caption);
-    // A request in the engine's progress window; how its window ended (QDialog::Accepted on OK).
-    int runRequest(int node, int operation, int param, int item, const std::string& caption);
+    // Reads node n (0-31): 1 when its window ended with OK, else 2; the runner's result in `result`.
+    int readNode(int node, bool quiet, int* result = nullptr);
+    // The other system's texts go with the model it came from.
+    void forgetOtherSystem();
+    bool runClearing(int node, const std::string& caption);
+    // A request in the engine's progress window; how its window ended (QDialog::Accepted on OK). `result`,
+    // when given, gets the runner's own result.
+    int runRequest(int node, int operation, int param, int item, const std::string& caption,
+                   bool quiet = false, int* result = nullptr);
     // Enter on the list and a double click outside the comment column.
     void openSelectedRow();
     void onListDoubleClicked(int row, int column);
@@ -150,6 +171,7 @@ private:
     ConfigSystemUi m_systemUi{*this};
     ConfigSystemDeviceUi m_systemDeviceUi{*this};
     ClearingRunner m_clearingRunner;
+    RamRomInputs m_ramRomInputs;  // the RAM/ROM tool's inputs, kept for the run of the program
 };
 
 }  // namespace vessari

@@ -84,6 +84,12 @@ void CConfig::OnListContextMenu(const QPoint& pos) {
 }
 
 void CConfig::OnCommand(int id) {
+    // The two service commands concern whatever expander is on the port, not a selected item.
+    if (id == kCmdDumpMemory || id == kCmdRamRomTool) {
+        id == kCmdDumpMemory ? static_cast<void>(DumpExpanderMemory()) : OpenRamRomTool();
+        FillDeviceList();
+        return;
+    }
     const auto tree = selectedTreeData();
     const auto row = selectedRowData();
     if (!tree && !row) return;
@@ -132,6 +138,25 @@ void CConfig::OnCommand(int id) {
             break;
         case kCmdProgramRouter:
             if (tree) ProgramRouter(treeAddress(*tree));
+            break;
+        case kCmdReadTreeExpander:
+            if (tree) ReadExpander(treeAddress(*tree), false);
+            break;
+        case kCmdReadListExpander:
+            if (row && isExpanderRow(*row)) ReadExpander(rowAddress(*row), false);
+            break;
+        case kCmdCollectAll:
+            if (tree) ReadAllProperties();
+            break;
+        case kCmdReadRouter:
+            if (tree) ReadRouter(treeAddress(*tree), false);
+            break;
+        case kCmdClearExpander:
+            // From both menus: the selected row's expander when there is one.
+            ClearExpander(row ? rowAddress(*row) : treeAddress(*tree));
+            break;
+        case kCmdClearRouter:
+            if (tree) ClearRouter(treeAddress(*tree));
             break;
         case kCmdRestartExpander:
             RestartExpander(row ? rowAddress(*row) : treeAddress(*tree));

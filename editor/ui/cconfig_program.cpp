@@ -30,16 +30,21 @@ void CConfig::runProgramming(int node, const std::string& caption) {
     FillDeviceList();
 }
 
-int CConfig::runRequest(int node, int operation, int param, int item, const std::string& caption) {
+int CConfig::runRequest(int node, int operation, int param, int item, const std::string& caption, bool quiet,
+                        int* result) {
     CProgramDialog request(m_state.programServices());
     request.m_pModel = &m_state.model();
     request.m_pRandom = &m_state.random;
+    request.m_nSettingsFlags = m_state.settings.Flags;
     request.m_nExpander = node;
     request.m_nParam = param;
     request.m_nItem = item;
     request.m_nOperation = operation;
+    request.m_bQuiet = quiet;
     request.m_strCaption = caption;
-    return RunProgramDialog(request, this);
+    const int ended = RunProgramDialog(request, this);
+    if (result) *result = request.m_nResult;
+    return ended;
 }
 
 void CConfig::RestartExpander(std::uint32_t address) {

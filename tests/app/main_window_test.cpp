@@ -78,7 +78,7 @@ TEST_F(MainWindow, MenuHoldsEveryCommandAndOnlyBuiltOnesAreEnabled) {
         {32803, "to the keypad KM-R (KMF-R)", false},
         {32771, "Exit", true},
         {132, "Settings", true},
-        {32784, "Expanders clearing utility file", false},
+        {32784, "Expanders clearing utility file", true},
         {32788, "Open protocol log-file ''ProtocolFilt.txt'' for reviewing", true},
         {32786, "The utility file Wavrek ", true},
         {32794, "The utility file Mirrant", true},

@@ -245,7 +245,8 @@ TEST_F(ConfigTab, ClickOrMenuInTheTreeTouchesANewSystem) {
     test::onNextMenu([&entries](QMenu* menu) { entries = test::menuEntries(menu); });
     emit tree->customContextMenuRequested(rect.center());
     EXPECT_FALSE(state.untouchedNew);
-    EXPECT_EQ(entries, (std::vector<std::string>{"cmd13", "-", "cmd21", "-", "cmd26", "-", "cmd14"}));
+    EXPECT_EQ(entries, (std::vector<std::string>{"cmd13", "-", "cmd21", "cmd42", "-", "cmd30", "cmd26", "-",
+                                                 "cmd14"}));
 }
 
 TEST_F(ConfigTab, EmptyModelShowsOnlyTheRoot) {

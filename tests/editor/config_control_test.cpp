@@ -193,7 +193,7 @@ TEST_F(ConfigControl, RestartFromTheTreeRestartsTheExpanderOfTheSelectedRow) {
     openTab();
     // The CN's row has the entry, a child expander's row not.
     selectRow("System", 0);
-    EXPECT_EQ(listMenu(0), "cmd19 - cmd25 cmd31 - cmd37 cmd18");
+    EXPECT_EQ(listMenu(0), "cmd19 cmd43 - cmd30 cmd25 cmd31 - cmd37 cmd18");
 
     // With expander 1's row selected under the CN, the CN's tree entry restarts expander 1.
     selectRow("CN TMEK 0", 0);

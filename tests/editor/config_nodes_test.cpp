@@ -389,7 +389,8 @@ TEST_F(ConfigNodes, ExpanderRowsOpenTheirSheetFromTheMenuAndByEnter) {
             test::choose(menu, 18);
         });
         tab->OnListContextMenu(list->visualItemRect(list->item(0, 0)).center());
-        EXPECT_EQ(entries, (std::vector<std::string>{"cmd19", "-", "cmd25", "-", "cmd37", "cmd18"}));
+        EXPECT_EQ(entries,
+                  (std::vector<std::string>{"cmd19", "cmd43", "-", "cmd30", "cmd25", "-", "cmd37", "cmd18"}));
     }
     list->selectRow(0);
     list->setFocus();

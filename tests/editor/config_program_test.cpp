@@ -2,13 +2,20 @@
 // against a simulated expander through a pty, and the tree shows the marks afterwards.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTableWidget>
+#include <QTest>
 #include <QTreeWidget>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/model/access_code.h"
 #include "editor/ui/cconfig.h"
 #include "platform/code_page.h"
 #include "platform/virtual_clock.h"
@@ -16,6 +23,7 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/temp_dir.h"
 
 namespace vessari {
 namespace {
@@ -45,7 +53,7 @@ protected:
     // Chooses a command of a tree item's menu; the progress window that opens is left to run and its
     // caption noted.
     void treeCommand(const char* text, int id, bool runsEngine = true) {
-        const auto found = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
+        const auto found = tree->findItems(text, Qt::MatchStartsWith | Qt::MatchRecursive);
         ASSERT_FALSE(found.isEmpty()) << text;
         test::DialogScript script;
         if (runsEngine)
@@ -141,6 +149,149 @@ TEST_F(ConfigProgram, RouterMenuProgramsTheRouter) {
     EXPECT_TRUE(RouterFlagsBits::Programmed::test(model().Routers[3].RouterFlags));
     EXPECT_FALSE(RouterFlagsBits::Changed::test(model().Routers[3].RouterFlags));
     EXPECT_EQ(model().Routers[3].Identity, 0x58);
+}
+
+// The simulated expander as node `number` of the model's system, with the model's code of that node.
+void wireAsNode(sim::SimulatedExpander& sim, const SystemModel& m, int number, std::uint8_t identity) {
+    const AccessCode code{m.Expanders[number].AccessCode[0], m.Expanders[number].AccessCode[1],
+                          m.Expanders[number].AccessCode[2], m.Expanders[number].AccessCode[3]};
+    sim.device().withState([&](sim::ExpanderState& s) {
+        s.setSystemCode(systemCode16(m));
+        s.setNumber(number);
+        s.setIdentity(identity);
+        s.accessCode = code;
+    });
+}
+
+TEST_F(ConfigProgram, TreeMenuReadsTheExpanderBackIntoTheModel) {
+    test::setDynamic(model(), false);
+    test::addExpander(model(), 0, 0);
+    wireAsNode(sim, model(), 0, 0x58);
+    sim.device().withState([](sim::ExpanderState& s) { s.memory.setRom(0x67A4, 0x31); });
+    setSaved(model(), true);
+    openTab();
+    treeCommand("CN TMEK 0", 42);
+    EXPECT_EQ(captions, std::vector<std::string>{"Read the properties of Ostra 0"});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
+    EXPECT_EQ(model().JammingLevel, 0x31);
+    EXPECT_FALSE(isSaved(model()));
+    EXPECT_FALSE(state.linkBusy.isBusy());
+}
+
+TEST_F(ConfigProgram, CollectingAllPropertiesOfAnotherSystemForgetsItsTexts) {
+    test::setDynamic(model(), false);
+    test::addExpander(model(), 0, 0);
+    test::setComment(model(), 0, 3, "hall");
+    wireAsNode(sim, model(), 0, 0x58);
+    sim.device().withState([](sim::ExpanderState& s) { s.setSystemCode(0x5678); });
+    state.titleBuffer = "/tmp/site.sts";
+    messages.answer(MsgAnswer::Yes);  // read the other system's CN
+    openTab();
+    treeCommand("System", 44);
+    EXPECT_EQ(captions, std::vector<std::string>{"Read the properties of Ostra 0"});
+    const auto texts = messages.texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "System properties reading has successfully completed!");
+    EXPECT_EQ(systemCode16(model()), 0x5678);
+    EXPECT_EQ(model().Comments[0][3][0], '\0');
+    EXPECT_EQ(state.titleBuffer, "New...");
+    EXPECT_TRUE(state.untouchedNew);
+}
+
+TEST_F(ConfigProgram, CollectionEndsWithoutSuccessWhenAReadingFailsPartWay) {
+    test::setDynamic(model(), false);
+    test::addExpander(model(), 0, 0);
+    test::addExpander(model(), 1, 0x100);
+    wireAsNode(sim, model(), 0, 0x58);
+    // The CN's reading loses the line after its connections and a few blocks: its window still ends with OK.
+    sim.device().injectFault(sim::Fault::Silence, sim::FaultPlan::kAlways, 9 + 5);
+    ExpanderHeaderBits::Present::assign(model().Expanders[0].ExpanderHeader, 0);
+    openTab();
+    treeCommand("System", 44);
+    EXPECT_EQ(captions, std::vector<std::string>{"Read the properties of Ostra 0"});
+    // Set for the reading and kept: the window ended with OK, so this was no unreachable CN.
+    EXPECT_TRUE(isExpanderPresent(model(), 0));
+    for (const auto& text : messages.texts())
+        EXPECT_NE(text, "System properties reading has successfully completed!");
+    EXPECT_FALSE(state.linkBusy.isBusy());
+}
+
+TEST_F(ConfigProgram, RemovingAProgrammedExpanderClearsItInTheExpanderFirst) {
+    test::setDynamic(model(), false);
+    test::addExpander(model(), 0, 0);
+    test::addExpander(model(), 1, 0x100);
+    storeAccessCode(model().Expanders[1].AccessCode, makeAccessCode(0x1357));
+    wireAsNode(sim, model(), 1, 0x18);
+    openTab();
+    // Remove? Clear it first? Then the engine's confirmation.
+    for (int k = 0; k < 3; ++k) messages.answer(MsgAnswer::Yes);
+    tree->setCurrentItem(tree->findItems("TMEK 1", Qt::MatchStartsWith | Qt::MatchRecursive).front());
+    test::DialogScript script;
+    script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
+    tab->OnCommand(26);
+    EXPECT_EQ(captions, std::vector<std::string>{"Expander 1 memory clearing is in progress"});
+    sim.device().withState([](sim::ExpanderState& s) {
+        EXPECT_EQ(s.systemCode(), 0xFF00);
+        EXPECT_EQ(s.accessCode, kDefaultAccessCode);
+    });
+    EXPECT_EQ(messages.texts().back(), "Expander clearing is successfully completed!");
+    EXPECT_FALSE(isExpanderPresent(model(), 1));
+}
+
+TEST_F(ConfigProgram, ClearFromTheListClearsTheRowsExpander) {
+    test::setDynamic(model(), false);
+    test::addExpander(model(), 0, 0);
+    wireAsNode(sim, model(), 0, 0x58);
+    openTab();
+    tree->setCurrentItem(tree->topLevelItem(0));
+    ASSERT_GE(list->rowCount(), 1);
+    list->selectRow(0);
+    messages.answer(MsgAnswer::Yes);
+    test::DialogScript script;
+    script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
+    tab->OnCommand(30);
+    EXPECT_EQ(captions, std::vector<std::string>{"Expander 0 memory clearing is in progress"});
+    EXPECT_EQ(messages.texts().back(), "Expander clearing is successfully completed!");
+    sim.device().withState([](sim::ExpanderState& s) { EXPECT_EQ(s.systemCode(), 0xFF00); });
+}
+
+TEST_F(ConfigProgram, ServiceKeysDumpTheMemoryAndOpenTheRamRomTool) {
+    test::TempDir dir;
+    state.programDir = dir.dir();
+    sim.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x58); });
+    openTab();
+    tab->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(tab.get()));
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(std::filesystem::file_size(dir.path() / "ROM_RAM.hex"), 8192u);
+    EXPECT_FALSE(state.linkBusy.isBusy());
+
+    bool busyInside = false;
+    for (int opening = 0; opening < 2; ++opening) {
+        test::DialogScript script;
+        script.then([&, opening](QDialog* d) {
+            busyInside = state.linkBusy.isBusy();
+            EXPECT_EQ(d->objectName().toStdString(), "dialog178");
+            auto* address = d->findChild<QLineEdit*>("1001");
+            if (opening == 0) {
+                QTest::keyClicks(address, "6000");
+                QTest::mouseClick(d->findChild<QRadioButton*>("1008"), Qt::LeftButton);
+                d->findChild<QPushButton*>("1010")->click();
+            } else {
+                EXPECT_EQ(address->text().toStdString(), "06000");  // remembered from the first opening
+                EXPECT_TRUE(d->findChild<QRadioButton*>("1008")->isChecked());
+            }
+            d->findChild<QPushButton*>("2")->click();
+        });
+        tab->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(tab.get()));
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier);
+    }
+    EXPECT_TRUE(busyInside);
+    EXPECT_FALSE(state.linkBusy.isBusy());
+    EXPECT_EQ(framesOf(EXP_CMD_READ_ROM), 128 + 1);  // the dump's blocks and the tool's read
 }
 
 }  // namespace

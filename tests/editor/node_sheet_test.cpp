@@ -499,23 +499,24 @@ TEST(ConfigMenus, EntriesOfTheSystemDeviceCommands) {
     // No free slot: nothing to add.
     for (int s = 3; s <= 8; ++s) test::setSystemDevice(*m, s, 0x08);
     EXPECT_TRUE(TreeMenuEntries(*m, kTreeSystemDevicesData, true).empty());
-    EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, true)), (std::vector<int>{17, 0, 12}));
+    EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, true)), (std::vector<int>{17, 0, 44, 0, 12}));
 }
 
 TEST(ConfigMenus, EntriesOfTheNodeCommands) {
     auto m = newSystem(true);
-    EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, false)), (std::vector<int>{17, 11, 0, 12}));
-    EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, true)), (std::vector<int>{17, 0, 50, 0, 12}));
-    EXPECT_EQ(ids(TreeMenuEntries(*m, 0x80, true)), (std::vector<int>{13, 54, 0, 21, 0, 26, 31, 0, 14}));
+    EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, false)), (std::vector<int>{17, 11, 0, 44, 0, 12}));
+    EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, true)), (std::vector<int>{17, 0, 50, 0, 44, 0, 12}));
+    EXPECT_EQ(ids(TreeMenuEntries(*m, 0x80, true)),
+              (std::vector<int>{13, 54, 0, 21, 42, 0, 30, 26, 31, 0, 14}));
     EXPECT_EQ(ids(TreeMenuEntries(*m, dynamicAddress(18) | 2 << 12 | 0x10000, true)),
-              (std::vector<int>{13, 54, 0, 56, 0, 55, 0, 59}));
+              (std::vector<int>{13, 54, 0, 56, 57, 0, 58, 55, 0, 59}));
     EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeSystemDevicesData, true)), (std::vector<int>{50}));
     auto s = newSystem(false);
     EXPECT_EQ(ids(TreeMenuEntries(*s, staticAddr(1) | 1 << 12, true)),
-              (std::vector<int>{13, 0, 21, 0, 26, 0, 14}));
+              (std::vector<int>{13, 0, 21, 42, 0, 30, 26, 0, 14}));
 
     EXPECT_EQ(ids(ListMenuEntries(*s, staticAddr(1) << 6 | 1 << 16)),
-              (std::vector<int>{19, 0, 25, 0, 37, 18}));
+              (std::vector<int>{19, 43, 0, 30, 25, 0, 37, 18}));
     test::addDevice(*s, 1, 5, 1);
     EXPECT_EQ(ids(ListMenuEntries(*s, 5 | staticAddr(1) << 6 | 1 << 16)), (std::vector<int>{37}));
     test::addDevice(*s, 1, 50, 4).DeviceOptions = kDeviceOptionGlobal;

@@ -66,7 +66,7 @@ TEST_F(SystemSheet, RootMenuOrder) {
     auto m = test::emptyModel();
     open(*m);
     test::onNextMenu([](QMenu* menu) {
-        EXPECT_EQ(test::menuEntries(menu), (std::vector<std::string>{"cmd17", "cmd11", "-", "cmd12"}));
+        EXPECT_EQ(test::menuEntries(menu), (std::vector<std::string>{"cmd17", "cmd11", "-", "cmd44", "-", "cmd12"}));
     });
     tab->OnTreeContextMenu(tree->visualItemRect(tree->topLevelItem(0)).center());
 }

@@ -1,6 +1,7 @@
 // The simulated expander's answers and injected faults, byte for byte, without a line.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <vector>
 
 #include "platform/virtual_clock.h"
@@ -108,6 +109,65 @@ TEST_F(ExpanderSimTest, AWholeBlockReadOfTheSettingsMemoryAnswersWithStatus81) {
     for (const auto b : block) x ^= b;
     EXPECT_EQ(x, 0);
     EXPECT_EQ(answer(Bytes{0xDA, 0x03, 0x01, 0x60, 0x00, 0x02, 0xBA}).at(2), 0x80);
+}
+
+}  // namespace
+}  // namespace vessari::sim
+
+namespace vessari::sim {
+namespace {
+
+const Bytes kReadRssi{0xDA, 0x03, 0x00, 0x00, 0xC7, 0x01, 0x1F};
+
+Bytes writeChannel(std::uint8_t code) {
+    Bytes frame{0xDA, 0x03, 0x03, 0x60, 0x04, code};
+    std::uint8_t x = 0;
+    for (auto b : frame) x ^= b;
+    frame.push_back(x);
+    return frame;
+}
+
+TEST_F(ExpanderSimTest, TheRssiRegisterReadsTheLevelOfTheChannelInTheSettings) {
+    device.withState([](ExpanderState& s) {
+        s.rssi.setFixed(1, 20);
+        s.rssi.setFixed(8, 45);
+    });
+    ASSERT_EQ(answer(kLogin4725).at(2), 0x80);
+    ASSERT_EQ(answer(writeChannel(8)).at(2), 0x80);
+    EXPECT_EQ(answer(kReadRssi),
+              (Bytes{0xAD, 0x01, 0x80, 45, static_cast<std::uint8_t>(0xAD ^ 0x01 ^ 0x80 ^ 45)}));
+    ASSERT_EQ(answer(writeChannel(1)).at(2), 0x80);
+    EXPECT_EQ(answer(kReadRssi).at(3), 20);
+}
+
+TEST_F(ExpanderSimTest, VaryingLevelsFollowTheSeedAndStayWithinSixBits) {
+    auto readings = [](std::uint32_t seed) {
+        VirtualClock clock;
+        ExpanderSim sim(clock);
+        sim.withState([seed](ExpanderState& s) {
+            s.rssi.seed(seed);
+            s.loggedIn = true;
+        });
+        Bytes levels;
+        for (int i = 0; i < 50; ++i) levels.push_back(sim.receive(kReadRssi).at(0).bytes.at(3));
+        return levels;
+    };
+    const Bytes first = readings(7);
+    EXPECT_EQ(first, readings(7));
+    EXPECT_NE(first, readings(8));
+    for (auto level : first) EXPECT_LT(level, 64);
+    EXPECT_GT(std::set<std::uint8_t>(first.begin(), first.end()).size(), 1u);
+}
+
+TEST_F(ExpanderSimTest, ALostSessionAnswers28AndRefusesUntilTheNextLogin) {
+    ASSERT_EQ(answer(kLogin4725).at(2), 0x80);
+    device.injectFault(Fault::LostSession, 1);
+    const Bytes lost = answer(kReadRssi);
+    ASSERT_EQ(lost.size(), 5u);
+    EXPECT_EQ(lost[2], 0x28);
+    EXPECT_EQ(answer(kReadRssi).at(2), 0x40);
+    ASSERT_EQ(answer(kLogin4725).at(2), 0x80);
+    EXPECT_EQ(answer(kReadRssi).at(2), 0x80);
 }
 
 }  // namespace

@@ -90,3 +90,27 @@ TEST(SimOptions, RefusedCombinations) {
 
 }  // namespace
 }  // namespace vessari::sim
+
+namespace vessari::sim {
+namespace {
+
+TEST(SimOptions, RssiLevelsAndSeed) {
+    const auto o = parseSimOptions(Args{"--rssi", "8:45", "--rssi", "1:20", "--rssi-seed", "99"});
+    ASSERT_TRUE(o.has_value());
+    ExpanderState s;
+    applySimOptions(*o, s);
+    EXPECT_EQ(s.rssi.next(8), 45);
+    EXPECT_EQ(s.rssi.next(1), 20);
+    RssiRegister seeded;
+    seeded.seed(99);
+    EXPECT_EQ(s.rssi.next(3), seeded.next(3));
+    const auto lost = parseSimOptions(Args{"--fault", "lost-session:1:20"});
+    ASSERT_TRUE(lost.has_value());
+    EXPECT_EQ(lost->faults.at(0).fault, Fault::LostSession);
+    EXPECT_EQ(lost->faults.at(0).after, 20);
+    for (const Args& bad : {Args{"--rssi", "8"}, Args{"--rssi", "8:256"}, Args{"--rssi-seed", "x"}})
+        EXPECT_FALSE(parseSimOptions(bad).has_value());
+}
+
+}  // namespace
+}  // namespace vessari::sim

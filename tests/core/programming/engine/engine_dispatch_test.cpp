@@ -263,9 +263,10 @@ TEST_F(MarksTest, FailuresAndOtherOperationsLeaveTheModelAlone) {
 
 // The runners this program has; the others are built with their operations.
 const std::vector<ProgramRunner> kBuiltRunners = {
-    R::ProgramExpander,        R::ProgramRouter,       R::SendPartitionCommand, R::SendGroupsCommand,
-    R::SendSupervisionCommand, R::SendModeCommand,     R::RestartExpander,      R::RemoteControlDevice,
-    R::ReadChildDevicesStatus, R::ProgramSystemDevice, R::RemoveSystemDevice};
+    R::ProgramExpander,        R::ProgramRouter,     R::SendPartitionCommand,   R::SendGroupsCommand,
+    R::SendSupervisionCommand, R::SendModeCommand,   R::RestartExpander,        R::RemoteControlDevice,
+    R::ReadChildDevicesStatus, R::ClearExpander,     R::ReadExpanderProperties, R::ReadRouterProperties,
+    R::ProgramSystemDevice,    R::RemoveSystemDevice};
 
 TEST_F(EngineTest, RequestsForRunnersNotBuiltEndAtOnceWithoutAnyExchange) {
     for (int i = 0; i < kProgramRunnerCount; ++i) {

@@ -1,0 +1,321 @@
+// Wavrek's polling worker end to end through a pty against the simulated expander, on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+#include "platform/virtual_clock.h"
+#include "sim/simulated_expander.h"
+#include "tests/utilities/analyzer/recording_view.h"
+#include "utilities/analyzer/analyzer_strings.h"
+#include "utilities/analyzer/tmy_threade.h"
+
+namespace vessari {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+const Bytes kLoginDefault{0xDA, 0x04, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x44};
+const Bytes kReadChannel{0xDA, 0x03, 0x01, 0x60, 0x04, 0x01, 0xBD};
+const Bytes kSelect1{0xDA, 0x03, 0x03, 0x60, 0x04, 0x01, 0xBF};
+const Bytes kSelect7{0xDA, 0x03, 0x03, 0x60, 0x04, 0x08, 0xB6};
+const Bytes kReadRssi{0xDA, 0x03, 0x00, 0x00, 0xC7, 0x01, 0x1F};
+const Bytes kRestore33{0xDA, 0x03, 0x03, 0x60, 0x04, 0x33, 0x8D};
+
+struct TakenSample {
+    int channel;
+    AnalyzerSample sample;
+};
+
+class AnalyzerWorkerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.ok());
+        device().withState([](sim::ExpanderState& s) {
+            s.memory.setRom(0x6004, 0x33);  // as Talvoro writes channel 3 into both nibbles
+            s.rssi.setFixed(1, 20);
+            s.rssi.setFixed(8, 45);
+        });
+        controls.seconds = 2;
+        controls.setPortName(sim.portPath());
+    }
+
+    void TearDown() override {
+        worker.reset();
+        stopTaking = true;
+        if (taker.joinable()) taker.join();
+    }
+
+    sim::ExpanderSim& device() { return sim.device(); }
+
+    // The window's timer, taking the pending samples as they come.
+    void start() {
+        taker = std::thread([this] {
+            while (!stopTaking) {
+                auto taken = samples.take();
+                {
+                    std::lock_guard lock(takenMutex);
+                    for (const auto& s : taken.samples) takenSamples.push_back({taken.channel, s});
+                }
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        });
+        worker = std::make_unique<TMyThreade>(radio, controls, clock);
+    }
+
+    std::vector<TakenSample> taken() {
+        std::lock_guard lock(takenMutex);
+        return takenSamples;
+    }
+
+    std::vector<Bytes> wire() {
+        sim.settle();
+        return device().requests();
+    }
+
+    // Waits in real time (at most 30 s) for the condition.
+    bool waitFor(const std::function<bool()>& condition) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    int countOnWire(const Bytes& frame) {
+        const auto w = wire();
+        return static_cast<int>(std::count(w.begin(), w.end(), frame));
+    }
+
+    // The wire without the RSSI reads, which are many.
+    std::vector<Bytes> commands() {
+        auto w = wire();
+        w.erase(std::remove(w.begin(), w.end(), kReadRssi), w.end());
+        return w;
+    }
+
+    VirtualClock clock;
+    sim::SimulatedExpander sim{clock};
+    AnalyzerControls controls;
+    SampleBuffer samples;
+    test::RecordingView view{controls};
+    AnalyzerRadio radio{{clock, controls, samples, view, wavrekStrings(), kLanguageEnglish}};
+    std::unique_ptr<TMyThreade> worker;
+    std::thread taker;
+    std::atomic<bool> stopTaking{false};
+    std::mutex takenMutex;
+    std::vector<TakenSample> takenSamples;
+};
+
+TEST_F(AnalyzerWorkerTest, TwoChannelsAreSampledInTurnAndPollingOffGivesTheHomeChannelBack) {
+    controls.setChannel(1, true);
+    controls.setChannel(7, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    // Into the second cycle: the second login.
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kLoginDefault) >= 2; }));
+
+    const auto w = wire();
+    ASSERT_GE(w.size(), 5u);
+    EXPECT_EQ(w[0], kLoginDefault);
+    EXPECT_EQ(w[1], kReadChannel);
+    EXPECT_EQ(w[2], kSelect1);
+    EXPECT_EQ(w[3], kReadRssi);
+    const auto cmds = commands();
+    ASSERT_GE(cmds.size(), 5u);
+    EXPECT_EQ(cmds[3], kSelect7);
+    EXPECT_EQ(cmds[4], kLoginDefault);
+    // A period of 2 s at the link's pace is hundreds of samples, each of the channel's level.
+    EXPECT_GT(std::count(w.begin(), w.end(), kReadRssi), 400);
+    ASSERT_TRUE(waitFor([&] { return samples.pending() == 0 && !taken().empty(); }));
+    int previousTime = -1;
+    int previousChannel = 1;
+    for (const auto& t : taken()) {
+        EXPECT_EQ(t.sample.level, t.channel == 1 ? 20 : 45);
+        if (t.channel != previousChannel) previousTime = -1;
+        EXPECT_GT(t.sample.timeMs, previousTime);
+        EXPECT_LE(t.sample.timeMs, 2000 + 10);
+        previousTime = t.sample.timeMs;
+        previousChannel = t.channel;
+    }
+    EXPECT_GE(view.count("legend:1:on"), 1);
+    EXPECT_GE(view.count("legend:2:off"), 1);
+
+    controls.polling = false;
+    ASSERT_TRUE(waitFor([&] { return !radio.portOpen(); }));
+    EXPECT_EQ(wire().back(), kRestore33);
+    EXPECT_EQ(radio.homeChannel(), AnalyzerRadio::kNoChannel);
+}
+
+TEST_F(AnalyzerWorkerTest, TheNextChannelIsSelectedOnlyOnceTheWindowHasTakenTheLastOnesSamples) {
+    controls.setChannel(1, true);
+    controls.setChannel(7, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    worker = std::make_unique<TMyThreade>(radio, controls, clock);  // no window taking samples yet
+    ASSERT_TRUE(waitFor([&] { return view.count("legend:6:off") == 1; }));
+    EXPECT_EQ(countOnWire(kSelect7), 0);
+    const auto taken = samples.take();
+    EXPECT_EQ(taken.channel, 1);
+    ASSERT_FALSE(taken.samples.empty());
+    for (const auto& s : taken.samples) ASSERT_EQ(s.level, 20);
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kSelect7) == 1; }));
+}
+
+TEST_F(AnalyzerWorkerTest, PollingSwitchedOnAgainReopensThePortByName) {
+    controls.setChannel(1, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kReadRssi) >= 10; }));
+    controls.polling = false;
+    ASSERT_TRUE(waitFor([&] { return !radio.portOpen(); }));
+    device().clearRequests();
+    controls.polling = true;
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kReadRssi) >= 1; }));
+    EXPECT_TRUE(radio.portOpen());
+    const auto w = wire();
+    EXPECT_EQ(w.at(0), kLoginDefault);
+    EXPECT_EQ(w.at(1), kReadChannel);  // the home channel was given back: it is read afresh
+}
+
+TEST_F(AnalyzerWorkerTest, ATypedCodeIsSentAsDigitsAndStoredOnceAccepted) {
+    device().withState([](sim::ExpanderState& s) { s.accessCode = makeAccessCode(0x1234); });
+    controls.setCode("1234");
+    controls.setChannel(13, true);
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return countOnWire(Bytes{0xDA, 0x03, 0x03, 0x60, 0x04, 14, 0xB0}) >= 1; }));
+    EXPECT_EQ(wire().at(0), (Bytes{0xDA, 0x04, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x00}));
+    EXPECT_EQ(view.count("store:" + std::to_string(0x3412)), 1);
+    EXPECT_TRUE(controls.codeStored);
+}
+
+TEST_F(AnalyzerWorkerTest, AWrongCodeShowsOneBoxEmptiesTheCodeAndAsksForIt) {
+    device().injectFault(sim::Fault::StatusAnswer, 1);
+    device().withFaults([](sim::FaultPlan& f) { f.statusAnswer = 0x41; });
+    controls.setCode("1234");
+    controls.setChannel(1, true);
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return view.count("status:Enter password") >= 1; }));
+    // Some more rounds: nothing further goes out without a code.
+    const auto sent = wire().size();
+    clock.sleep(50);
+    EXPECT_EQ(view.count("message:Wrong password"), 1);
+    EXPECT_EQ(view.count("code-emptied"), 1);
+    EXPECT_EQ(view.count("store:" + std::to_string(0x3412)), 0);
+    EXPECT_EQ(wire().size(), sent);
+    EXPECT_EQ(sent, 1u);
+}
+
+TEST_F(AnalyzerWorkerTest, ALostSessionLogsInAgainBeforeTheNextSample) {
+    device().injectFault(sim::Fault::LostSession, 1, 10);  // after login, channel read, select, 7 samples
+    controls.setChannel(1, true);
+    controls.setChannel(7, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kSelect7) >= 1; }));
+    const auto w = wire();
+    ASSERT_GT(w.size(), 12u);
+    EXPECT_EQ(w[10], kReadRssi);
+    EXPECT_EQ(w[11], kLoginDefault);
+    EXPECT_EQ(w[12], kReadRssi);
+    EXPECT_EQ(view.count("status:Device is busy..."), 1);
+}
+
+TEST_F(AnalyzerWorkerTest, EightFailuresInARowEndAPeriodEarly) {
+    device().injectFault(sim::Fault::BrokenChecksum, 8, 3);
+    controls.setChannel(1, true);
+    controls.setChannel(7, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kSelect7) >= 1; }));
+    const auto w = wire();
+    ASSERT_GE(w.size(), 12u);
+    for (int i = 3; i < 11; ++i) EXPECT_EQ(w[static_cast<std::size_t>(i)], kReadRssi) << i;
+    EXPECT_EQ(w[11], kSelect7);
+    EXPECT_GE(view.count("status:Error in reading RSSI..."), 1);
+}
+
+TEST_F(AnalyzerWorkerTest, OneChannelIsSelectedOnceAndEachPeriodStartsAFreshTrace) {
+    controls.setChannel(7, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kLoginDefault) >= 3; }));
+    EXPECT_EQ(countOnWire(kSelect7), 1);
+    EXPECT_GE(view.count("restart"), 1);
+}
+
+TEST_F(AnalyzerWorkerTest, NoTickedChannelSaysSo) {
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return view.count("status:Channels are not selected") >= 1; }));
+    EXPECT_EQ(commands().at(0), kLoginDefault);
+    EXPECT_EQ(countOnWire(kReadChannel), 0);
+}
+
+TEST_F(AnalyzerWorkerTest, APortThatDoesNotOpenIsReportedAndForgotten) {
+    controls.setPortName("/nonexistent/port");
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return view.count("port-cleared") == 1; }));
+    EXPECT_EQ(view.count("message:The port /nonexistent/port is busy"), 1);
+    EXPECT_EQ(controls.portName(), "");
+}
+
+TEST_F(AnalyzerWorkerTest, APausedWorkerSendsNothingUntilResumed) {
+    controls.setChannel(1, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kReadRssi) >= 10; }));
+    worker->pause();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // lets an exchange under way finish
+    const auto sent = wire().size();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(wire().size(), sent);
+    worker->resume();
+    ASSERT_TRUE(waitFor([&] { return wire().size() > sent; }));
+}
+
+TEST_F(AnalyzerWorkerTest, EndingDuringAPeriodGivesTheHomeChannelBack) {
+    controls.setChannel(1, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kReadRssi) >= 10; }));
+    worker.reset();
+    EXPECT_EQ(wire().back(), kRestore33);
+}
+
+TEST(AnalyzerChannels, CodesSkipSevenAndReadBackTheWholeByte) {
+    const std::vector<std::pair<int, int>> cases = {{1, 1}, {6, 6}, {7, 8}, {13, 14}, {50, 51}};
+    for (const auto& [channel, code] : cases) {
+        EXPECT_EQ(channelCode(channel), code);
+        EXPECT_EQ(channelOfCode(code), channel);
+    }
+}
+
+TEST(AnalyzerSamples, AFullBufferDropsTheSample) {
+    SampleBuffer buffer;
+    for (std::size_t i = 0; i < SampleBuffer::kCapacity; ++i) ASSERT_TRUE(buffer.append(3, {1, 2}));
+    EXPECT_FALSE(buffer.append(3, {9, 9}));
+    const auto taken = buffer.take();
+    EXPECT_EQ(taken.channel, 3);
+    EXPECT_EQ(taken.samples.size(), SampleBuffer::kCapacity);
+    EXPECT_EQ(taken.samples.back().level, 1);
+    EXPECT_EQ(buffer.pending(), 0u);
+}
+
+}  // namespace
+}  // namespace vessari

@@ -1,0 +1,81 @@
+// Channel logs: the exact header bytes, appends, sizes taken from the file's length, and fresh files.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/support/temp_dir.h"
+#include "utilities/analyzer/channel_logs.h"
+
+namespace vessari {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes fileBytes(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const std::filesystem::path& p, const Bytes& bytes) {
+    std::ofstream(p, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST(ChannelLogsTest, HeaderBytesAsTheFormatGivesThem) {
+    const auto h = logHeader(3);
+    const Bytes expected{'R', 'I', 'F', 'F', 39, 0, 0,   0,   'W', 'A',  'V',  'E', 'f', 'm', 't',
+                         ' ', 16,  0,   0,   0,  1, 0,   1,   0,   0xD0, 0x07, 0,   0,   81,  0,
+                         0,   0,   1,   0,   8,  0, 'd', 'a', 't', 'a',  3,    0,   0,   0};
+    EXPECT_EQ(Bytes(h.begin(), h.end()), expected);
+    EXPECT_EQ(logByte(200), 71);
+    EXPECT_EQ(logByte(0), 127);
+    EXPECT_EQ(logByte(129), 0);
+}
+
+TEST(ChannelLogsTest, OpenCreatesEveryLogAndCloseWritesTheGrownSizes) {
+    test::TempDir dir;
+    ChannelLogs logs(dir.path());
+    ASSERT_TRUE(logs.OpenLog());
+    for (int n = 1; n <= 13; ++n) EXPECT_EQ(std::filesystem::file_size(logPath(dir.path(), n)), 44u);
+    const std::vector<AnalyzerSample> samples{{200, 0}, {10, 2}, {0, 4}};
+    ASSERT_TRUE(logs.append(5, samples));
+    EXPECT_EQ(logs.largestSize(), 47u);
+    ASSERT_TRUE(logs.CloseLog());
+    const Bytes bytes = fileBytes(logPath(dir.path(), 5));
+    ASSERT_EQ(bytes.size(), 47u);
+    const auto h = logHeader(3);
+    EXPECT_TRUE(std::equal(h.begin(), h.end(), bytes.begin()));
+    EXPECT_EQ(Bytes(bytes.begin() + 44, bytes.end()), (Bytes{71, 137, 127}));
+}
+
+TEST(ChannelLogsTest, SizesComeFromTheFilesLengthAndAShortFileStartsAfresh) {
+    test::TempDir dir;
+    // A crash left the header at 0 samples with 100 behind it.
+    const auto stale = logHeader(0);
+    Bytes one(stale.begin(), stale.end());
+    one.resize(144, 0x50);
+    writeFile(logPath(dir.path(), 1), one);
+    writeFile(logPath(dir.path(), 2), Bytes(10, 0xEE));
+    ChannelLogs logs(dir.path());
+    ASSERT_TRUE(logs.OpenLog());
+    EXPECT_EQ(logs.largestSize(), 144u);
+    ASSERT_TRUE(logs.append(1, std::vector<AnalyzerSample>{{1, 0}}));
+    ASSERT_TRUE(logs.CloseLog());
+    const Bytes first = fileBytes(logPath(dir.path(), 1));
+    const auto h = logHeader(101);
+    ASSERT_EQ(first.size(), 145u);
+    EXPECT_TRUE(std::equal(h.begin(), h.end(), first.begin()));
+    const Bytes second = fileBytes(logPath(dir.path(), 2));
+    const auto bare = logHeader(0);
+    EXPECT_EQ(second, Bytes(bare.begin(), bare.end()));
+}
+
+TEST(ChannelLogsTest, AnUnwritableDirectoryFailsTheOpen) {
+    ChannelLogs logs("/nonexistent/dir");
+    EXPECT_FALSE(logs.OpenLog());
+    EXPECT_FALSE(logs.append(1, std::vector<AnalyzerSample>{{1, 0}}));
+    EXPECT_TRUE(logs.CloseLog());
+}
+
+}  // namespace
+}  // namespace vessari

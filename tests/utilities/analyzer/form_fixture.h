@@ -1,0 +1,101 @@
+// A fixture for Wavrek's window: its own settings store, secret store, log directory and a simulated
+// expander the port box lists, on the virtual clock.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QtTest/QTest>
+
+#include <unistd.h>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <thread>
+
+#include "platform/qt/secret_store.h"
+#include "platform/qt/user_settings.h"
+#include "platform/virtual_clock.h"
+#include "sim/simulated_expander.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_dir.h"
+#include "utilities/analyzer/ui/tform1.h"
+
+namespace vessari::test {
+
+class FormTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.ok());
+        settings->clear();
+        settings->sync();
+        secrets.remove("Code");
+    }
+    void TearDown() override { secrets.remove("Code"); }
+
+    // The settings a test starts from; Lng set so no language dialog is asked.
+    void store(const QString& name, const QVariant& value) {
+        settings->setValue(name, value);
+        settings->sync();
+    }
+
+    std::string simName() const { return sim.portPath().substr(5); }  // "/dev/pts/N" -> "pts/N"
+
+    std::unique_ptr<TForm1> makeForm(std::vector<std::string> args = {}) {
+        TForm1::Options o;
+        o.clock = &clock;
+        o.messages = messageService;
+        o.settings = settings.get();
+        o.secrets = &secrets;
+        o.enumeratePorts = [this](std::vector<SerialPortInfo>& ports) {
+            SerialPortInfo info;
+            info.devicePath = sim.portPath();
+            info.friendlyName = "Vessari simulated expander (" + simName() + ")";
+            ports.push_back(info);
+            ports.push_back({"/dev/ttyUSB99", "ttyUSB99", "Unplugged adapter (ttyUSB99)", true, ""});
+        };
+        o.arguments = std::move(args);
+        o.logDir = logs.path();
+        auto form = std::make_unique<TForm1>(o);
+        form->show();
+        return form;
+    }
+
+    // Runs the window's events until the condition holds (at most 30 s).
+    static bool waitUntil(const std::function<bool()>& condition) {
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!condition()) {
+            if (std::chrono::steady_clock::now() > limit) return false;
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    template <class T>
+    static T* find(QWidget& form, const QString& name) {
+        auto* w = form.findChild<T*>(name);
+        EXPECT_NE(w, nullptr) << name.toStdString();
+        return w;
+    }
+
+    std::vector<std::vector<std::uint8_t>> wire() {
+        sim.settle();
+        return sim.device().requests();
+    }
+    bool sent(const std::vector<std::uint8_t>& frame) {
+        const auto w = wire();
+        return std::find(w.begin(), w.end(), frame) != w.end();
+    }
+
+    VirtualClock clock;
+    sim::SimulatedExpander sim{clock};
+    ScriptedMessages messages;
+    MessageService* messageService = &messages;
+    TempDir logs;
+    std::unique_ptr<QSettings> settings = openUserSettings("Quendal");
+    // A service name of this test process alone: test processes share the session's keyring.
+    KeychainSecretStore secrets{QString("Vessari test Quendal %1").arg(::getpid())};
+};
+
+}  // namespace vessari::test

@@ -1,0 +1,182 @@
+// The history view on the real window: overview and detail drawings, the switch between them, the clear
+// button and clearing the logs of the ticked channels only.
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <fstream>
+
+#include "tests/utilities/analyzer/form_fixture.h"
+#include "utilities/analyzer/channel_logs.h"
+#include "utilities/analyzer/ui/history_view.h"
+
+namespace vessari {
+namespace {
+
+class HistoryViewTest : public test::FormTest {
+protected:
+    void writeLog(int channel, const std::vector<int>& levels) {
+        std::ofstream out(logPath(logs.path(), channel), std::ios::binary);
+        const auto h = logHeader(static_cast<std::uint32_t>(levels.size()));
+        out.write(reinterpret_cast<const char*>(h.data()), h.size());
+        for (int level : levels) out.put(static_cast<char>(logByte(static_cast<std::uint8_t>(level))));
+    }
+
+    std::unique_ptr<TForm1> enter(std::uint32_t chanel1) {
+        store("Lng", 500);
+        store("Chanel1", chanel1);
+        auto form = makeForm();
+        QTest::mouseClick(find<QPushButton>(*form, "Button1"), Qt::LeftButton);
+        return form;
+    }
+};
+
+std::vector<int> risingBlock() {
+    std::vector<int> levels;
+    for (int i = 0; i < 512; ++i) levels.push_back(3 + i * 37 / 511);
+    return levels;
+}
+
+TEST_F(HistoryViewTest, EnteringDrawsTheOverviewAndTheDetailOfTheTickedChannels) {
+    writeLog(1, risingBlock());
+    auto form = enter(0x01);
+    AnalyzerChart& chart = form->chart();
+    const auto& overview = chart.rawPoints(13);
+    ASSERT_EQ(overview.size(), 2u);
+    EXPECT_EQ(overview[0], QPointF(0, 40));
+    EXPECT_EQ(overview[1], QPointF(256, 3));
+    EXPECT_TRUE(chart.legendShown(0));
+    EXPECT_TRUE(chart.legendShown(13));
+    EXPECT_TRUE(form->worker()->paused());
+    EXPECT_FALSE(find<QGroupBox>(*form, "GroupBox2")->isVisible());
+    EXPECT_TRUE(find<QScrollBar>(*form, "ScrollBar1")->isVisible());
+    EXPECT_TRUE(find<QPushButton>(*form, "Button3")->isEnabled());
+    EXPECT_EQ(chart.bottomAxis()->titleText().toStdString(), "Samples");
+    // The detail of the first 1000 samples, one value per sample.
+    EXPECT_EQ(chart.rawPoints(0).size(), 512u);
+    EXPECT_EQ(chart.rawPoints(0).back(), QPointF(511, 40));
+}
+
+TEST_F(HistoryViewTest, ASpanOf500000SamplesIsStillDetailAndOneMoreIsTheOverview) {
+    writeLog(1, std::vector<int>(2048, 9));
+    auto form = enter(0x01);
+    AnalyzerChart& chart = form->chart();
+    HistoryView& view = *form->findChild<HistoryView*>();
+    chart.bottomAxis()->setRange(0, 500000);
+    EXPECT_EQ(view.tenth(), 50000);
+    EXPECT_TRUE(view.detail());
+    EXPECT_TRUE(chart.active(0));
+    chart.bottomAxis()->setRange(0, 500010);
+    EXPECT_EQ(view.tenth(), 50001);
+    EXPECT_FALSE(view.detail());
+    EXPECT_TRUE(chart.active(13));
+    EXPECT_FALSE(chart.active(0));
+}
+
+TEST_F(HistoryViewTest, HeaderOnlyLogsDrawNothingAndCannotBeCleared) {
+    auto form = enter(0x03);
+    AnalyzerChart& chart = form->chart();
+    for (int i = 0; i < AnalyzerChart::kSeries; ++i) EXPECT_TRUE(chart.rawPoints(i).empty()) << i;
+    EXPECT_FALSE(find<QPushButton>(*form, "Button3")->isEnabled());
+}
+
+TEST_F(HistoryViewTest, ClearingDeletesOnlyTheLogsOfTheTickedChannels) {
+    for (int n : {1, 2, 3}) writeLog(n, risingBlock());
+    auto form = enter(0x03);
+    messages.answer(MsgAnswer::Yes);
+    QTest::mouseClick(find<QPushButton>(*form, "Button3"), Qt::LeftButton);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Do you really want to clear the Log-file off?");
+    EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 1)), 44u);
+    EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 2)), 44u);
+    EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 3)), 44u + 512u);
+    EXPECT_FALSE(find<QPushButton>(*form, "Button3")->isEnabled());
+    EXPECT_TRUE(form->chart().rawPoints(13).empty());
+}
+
+TEST_F(HistoryViewTest, NoKeepsTheLogs) {
+    writeLog(1, risingBlock());
+    auto form = enter(0x01);
+    messages.answer(MsgAnswer::No);
+    QTest::mouseClick(find<QPushButton>(*form, "Button3"), Qt::LeftButton);
+    EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 1)), 44u + 512u);
+}
+
+TEST_F(HistoryViewTest, ZoomButtonsAndKeysMoveTheVisibleSpan) {
+    writeLog(1, std::vector<int>(100000, 9));
+    auto form = enter(0x01);
+    QValueAxis* axis = form->chart().bottomAxis();
+    QTest::mouseClick(find<QPushButton>(*form, "BitBtn2"), Qt::LeftButton);  // narrow: T = 100
+    EXPECT_EQ(axis->min(), 200);
+    EXPECT_EQ(axis->max(), 800);
+    QTest::mouseClick(find<QPushButton>(*form, "BitBtn1"), Qt::LeftButton);  // widen: T = 60
+    EXPECT_EQ(axis->min(), 80);
+    EXPECT_EQ(axis->max(), 920);
+    auto* bar = find<QScrollBar>(*form, "ScrollBar1");
+    const int position = bar->value();
+    QTest::keyClick(bar, Qt::Key_Right);
+    EXPECT_EQ(bar->value(), position + 1);
+}
+
+TEST_F(HistoryViewTest, LeavingResumesTheWorkerAndEmptiesTheChart) {
+    writeLog(1, risingBlock());
+    auto form = enter(0x01);
+    QTest::mouseClick(find<QPushButton>(*form, "Button2"), Qt::LeftButton);
+    EXPECT_FALSE(form->worker()->paused());
+    EXPECT_TRUE(find<QGroupBox>(*form, "GroupBox2")->isVisible());
+    EXPECT_TRUE(find<QPushButton>(*form, "Button1")->isVisible());
+    EXPECT_FALSE(find<QScrollBar>(*form, "ScrollBar1")->isVisible());
+    for (int i = 0; i < AnalyzerChart::kSeries; ++i) EXPECT_TRUE(form->chart().rawPoints(i).empty()) << i;
+    EXPECT_EQ(form->chart().bottomAxis()->max(), 5 * 1005);
+}
+
+}  // namespace
+}  // namespace vessari
+
+namespace vessari {
+namespace {
+
+TEST_F(HistoryViewTest, ARectangleZoomsInAndOneDrawnUpLeftUndoesTheZoom) {
+    writeLog(1, std::vector<int>(100000, 9));
+    auto form = enter(0x01);
+    QWidget* viewport = form->chart().view()->viewport();
+    QValueAxis* axis = form->chart().bottomAxis();
+    const HistoryView& view = *form->findChild<HistoryView*>();
+    const QPoint center = viewport->rect().center();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, center - QPoint(60, 60));
+    QTest::mouseMove(viewport, center + QPoint(60, 60));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, center + QPoint(60, 60));
+    EXPECT_LT(axis->max() - axis->min(), 1000);
+    EXPECT_EQ(view.tenth(), std::llround(axis->max() - axis->min()) / 10);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, center + QPoint(60, 60));
+    QTest::mouseMove(viewport, center - QPoint(60, 60));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, center - QPoint(60, 60));
+    ASSERT_TRUE(waitUntil([&] { return axis->max() - axis->min() == 1000; }));
+    EXPECT_EQ(view.tenth(), 100);
+}
+
+TEST_F(HistoryViewTest, DraggingTheChartStaysWithinTheLogs) {
+    writeLog(1, std::vector<int>(100000, 9));
+    auto form = enter(0x01);
+    QWidget* viewport = form->chart().view()->viewport();
+    QValueAxis* axis = form->chart().bottomAxis();
+    const QPoint from = viewport->rect().center();
+    // To the right: the span would start before the first sample.
+    QTest::mousePress(viewport, Qt::RightButton, {}, from);
+    QTest::mouseMove(viewport, from + QPoint(100, 0));
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, from + QPoint(100, 0));
+    EXPECT_EQ(axis->min(), 0);
+    EXPECT_EQ(axis->max(), 1000);
+    // To the left: later samples come into view and are drawn.
+    QTest::mousePress(viewport, Qt::RightButton, {}, from);
+    QTest::mouseMove(viewport, from - QPoint(200, 0));
+    QTest::mouseRelease(viewport, Qt::RightButton, {}, from - QPoint(200, 0));
+    EXPECT_GT(axis->min(), 0);
+    const HistoryView& view = *form->findChild<HistoryView*>();
+    EXPECT_GE(view.drawnEnd(), std::llround(axis->max()));
+}
+
+}  // namespace
+}  // namespace vessari

@@ -1,0 +1,26 @@
+// String tables: texts by language base and id, and their one substituted value.
+#include <gtest/gtest.h>
+
+#include "utilities/common/string_table.h"
+
+namespace vessari {
+namespace {
+
+const StringTable kTable{
+    {12, "канал %d"}, {512, "channel %d"}, {16, "Занят порт %s"}, {516, "The port %s is busy"}};
+
+TEST(StringTableTest, TextsComeByBasePlusIdAndMissingOnesAreEmpty) {
+    EXPECT_EQ(kTable.text(kLanguageRussian, 12), "канал %d");
+    EXPECT_EQ(kTable.text(kLanguageEnglish, 12), "channel %d");
+    EXPECT_EQ(kTable.text(250, 12), "");
+    EXPECT_EQ(kTable.text(kLanguageEnglish, 13), "");
+}
+
+TEST(StringTableTest, FormatReplacesTheOnePlaceholder) {
+    EXPECT_EQ(kTable.format(kLanguageEnglish, 12, 7), "channel 7");
+    EXPECT_EQ(kTable.format(kLanguageRussian, 16, std::string("COM3")), "Занят порт COM3");
+    EXPECT_EQ(substituteText("100%", "x"), "100%");
+}
+
+}  // namespace
+}  // namespace vessari

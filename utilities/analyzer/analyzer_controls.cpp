@@ -1,0 +1,46 @@
+// The shared switches and the pending-sample buffer, each under its own lock.
+#include "utilities/analyzer/analyzer_controls.h"
+
+namespace vessari {
+
+std::string AnalyzerControls::code() const {
+    std::lock_guard lock(m_mutex);
+    return m_code;
+}
+
+void AnalyzerControls::setCode(std::string code) {
+    std::lock_guard lock(m_mutex);
+    m_code = std::move(code);
+}
+
+std::string AnalyzerControls::portName() const {
+    std::lock_guard lock(m_mutex);
+    return m_portName;
+}
+
+void AnalyzerControls::setPortName(std::string name) {
+    std::lock_guard lock(m_mutex);
+    m_portName = std::move(name);
+}
+
+bool SampleBuffer::append(int channel, AnalyzerSample sample) {
+    std::lock_guard lock(m_mutex);
+    if (m_count >= kCapacity) return false;
+    m_samples[m_count++] = sample;
+    m_channel = channel;
+    return true;
+}
+
+SampleBuffer::Taken SampleBuffer::take() {
+    std::lock_guard lock(m_mutex);
+    Taken taken{m_channel, {m_samples.begin(), m_samples.begin() + static_cast<std::ptrdiff_t>(m_count)}};
+    m_count = 0;
+    return taken;
+}
+
+std::size_t SampleBuffer::pending() const {
+    std::lock_guard lock(m_mutex);
+    return m_count;
+}
+
+}  // namespace vessari

@@ -1,0 +1,71 @@
+// What Wavrek's window and its polling worker share: the switches the worker reads, the port name and the
+// pending samples.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace vessari {
+
+constexpr int kAnalyzerChannels = 13;
+
+// The window's switches as the worker sees them; the window writes, the worker reads.
+class AnalyzerControls {
+public:
+    std::atomic<bool> polling{false};
+    std::atomic<bool> defaultCode{false};
+    std::atomic<int> seconds{5};
+    // True while the code in the code box has already been stored (cleared by an edit or a refusal).
+    std::atomic<bool> codeStored{false};
+
+    // Channel n = 1..13.
+    bool channel(int n) const { return n >= 1 && n <= kAnalyzerChannels && m_channels[n - 1].load(); }
+    void setChannel(int n, bool on) {
+        if (n >= 1 && n <= kAnalyzerChannels) m_channels[n - 1].store(on);
+    }
+
+    std::string code() const;
+    void setCode(std::string code);
+    std::string portName() const;
+    void setPortName(std::string name);
+
+private:
+    std::array<std::atomic<bool>, kAnalyzerChannels> m_channels{};
+    mutable std::mutex m_mutex;
+    std::string m_code;
+    std::string m_portName;
+};
+
+struct AnalyzerSample {
+    std::uint8_t level = 0;   // the expander's raw RSSI register
+    std::int32_t timeMs = 0;  // since the start of the channel's sampling period
+};
+
+// Samples on their way from the worker to the window, at most 1000, all of one channel.
+class SampleBuffer {
+public:
+    static constexpr std::size_t kCapacity = 1000;
+
+    struct Taken {
+        int channel = 0;
+        std::vector<AnalyzerSample> samples;
+    };
+
+    // False when the buffer is full: the sample is dropped.
+    bool append(int channel, AnalyzerSample sample);
+    // Every pending sample; the buffer is empty after.
+    Taken take();
+    std::size_t pending() const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::array<AnalyzerSample, kCapacity> m_samples{};
+    std::size_t m_count = 0;
+    int m_channel = 0;
+};
+
+}  // namespace vessari

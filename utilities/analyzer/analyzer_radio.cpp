@@ -1,0 +1,236 @@
+// Wavrek's exchanges with the expander: every request, what of the answer is read, and what each failure
+// shows.
+#include "utilities/analyzer/analyzer_radio.h"
+
+#include <thread>
+
+#include "core/link/link_protocol.h"
+#include "core/model/access_code.h"
+#include "utilities/analyzer/analyzer_strings.h"
+
+namespace vessari {
+namespace {
+
+constexpr std::uint8_t kAnswerHeader = 0xAD;
+
+bool accepted(std::uint8_t status) {
+    return StatusNibble(status) == EXP_ST_OK;
+}
+
+std::uint8_t digitOf(char c) {
+    return c >= '0' && c <= '9' ? static_cast<std::uint8_t>(c - '0') : 0;
+}
+
+}  // namespace
+
+AnalyzerRadio::AnalyzerRadio(const Services& services) : m_services(services), m_port(services.clock) {}
+
+std::string AnalyzerRadio::text(int id) const {
+    return m_services.strings.text(m_services.languageBase, id);
+}
+
+void AnalyzerRadio::showStatus(int textId) {
+    const std::string t = text(textId);
+    if (m_label == Label::Shown && m_labelText == t) return;
+    m_services.view.showStatus(t);
+    m_label = Label::Shown;
+    m_labelText = t;
+}
+
+void AnalyzerRadio::clearStatus() {
+    if (m_label == Label::Clear) return;
+    m_services.view.clearStatus();
+    m_label = Label::Clear;
+}
+
+void AnalyzerRadio::hideStatus() {
+    m_services.view.hideStatus();
+    m_label = Label::Unknown;
+}
+
+bool AnalyzerRadio::OpenRadioPort(const std::string& name) {
+    m_port.close();
+    SerialPort::LineSettings line;
+    line.baud = 57600;
+    line.rtsOn = true;
+    if (m_port.open(serialDevicePath(name), line) != SerialPort::OpenResult::Ok) {
+        m_services.view.showMessage(
+            m_services.strings.format(m_services.languageBase, wavrek_text::kPortBusy, name));
+        return false;
+    }
+    SerialPort::Timeouts t;
+    t.readInterval = 65535;
+    t.readPerByte = 5;
+    t.readConstant = 50;
+    t.writePerByte = 10;
+    t.writeConstant = 100;
+    m_port.setTimeouts(t);
+    return true;
+}
+
+std::vector<std::uint8_t> AnalyzerRadio::frame(std::vector<std::uint8_t> data) const {
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(data.size() + 3);
+    bytes.push_back(LINK_HDR_EXPANDER);
+    bytes.push_back(static_cast<std::uint8_t>(data.size() - 1));
+    for (std::uint8_t b : data) bytes.push_back(b);
+    bytes.push_back(XorChecksum(bytes.data(), bytes.size()));
+    return bytes;
+}
+
+AnalyzerRadio::Answer AnalyzerRadio::exchange(std::span<const std::uint8_t> request,
+                                              std::size_t answerBytes) {
+    if (m_port.write(request) != request.size()) return {};
+    return readAnswer(answerBytes);
+}
+
+AnalyzerRadio::Answer AnalyzerRadio::readAnswer(std::size_t answerBytes) {
+    Answer answer;
+    std::uint8_t byte = 0;
+    for (int i = 0; i < kHeaderReads; ++i) {
+        if (m_port.read(std::span(&byte, 1)) != 1) break;
+        if (byte == kAnswerHeader) {
+            answer.header = true;
+            break;
+        }
+    }
+    if (!answer.header) return answer;
+    answer.bytes.assign(answerBytes + 1, 0);
+    answer.bytes[0] = kAnswerHeader;
+    const std::size_t got = m_port.read(std::span(answer.bytes).subspan(1));
+    answer.complete = got == answerBytes;
+    answer.checksumOk = answer.complete && XorChecksum(answer.bytes.data(), answer.bytes.size()) == 0;
+    return answer;
+}
+
+bool AnalyzerRadio::ExpanderLogin() {
+    AnalyzerControls& c = m_services.controls;
+    if (!c.polling) return false;
+    const bool defaultCode = c.defaultCode;
+    std::uint8_t c1 = kDefaultAccessCode[0];
+    std::uint8_t c2 = kDefaultAccessCode[1];
+    if (!defaultCode) {
+        const std::string code = c.code();
+        if (code.size() != 4) {
+            showStatus(wavrek_text::kEnterPassword);
+            m_services.clock.sleep(1);
+            return false;
+        }
+        c1 = static_cast<std::uint8_t>(digitOf(code[0]) * 16 + digitOf(code[1]));
+        c2 = static_cast<std::uint8_t>(digitOf(code[2]) * 16 + digitOf(code[3]));
+    }
+    const auto request = frame({EXP_CMD_LOGIN, c1, c2, kAccessCodeFixed0, kAccessCodeFixed1});
+    const Answer answer = exchange(request, 3);
+    if (!answer.header) {
+        showStatus(wavrek_text::kNoRespond);
+        return false;
+    }
+    if (!answer.complete) {
+        showStatus(wavrek_text::kLinkConnection);
+        return false;
+    }
+    if (answer.checksumOk && accepted(answer.status())) {
+        if (!c.codeStored.exchange(true) && !defaultCode)
+            m_services.view.storeCode(static_cast<std::uint16_t>(c1 + c2 * 256));
+        return true;
+    }
+    showStatus(wavrek_text::kLinkConnection);
+    if (StatusNibble(answer.status()) == EXP_ST_DENIED) {
+        m_services.view.showMessage(text(wavrek_text::kWrongPassword));
+        m_services.view.emptyCodeBox();
+        c.codeStored = false;
+    }
+    return false;
+}
+
+bool AnalyzerRadio::ReadChannel() {
+    if (!m_services.controls.polling) return false;
+    const auto request = frame({EXP_CMD_READ_ROM, kChannelAddress >> 8, kChannelAddress & 0xFF, 1});
+    const Answer answer = exchange(request, 4);
+    if (!answer.checksumOk || !accepted(answer.status())) return false;
+    m_currentChannel = channelOfCode(answer.bytes[3]);
+    return true;
+}
+
+bool AnalyzerRadio::waitForWindowToTakeSamples() {
+    while (m_services.samples.pending() > 0) {
+        if (m_stop.stop_requested()) return false;
+        std::this_thread::yield();
+    }
+    return !m_stop.stop_requested();
+}
+
+bool AnalyzerRadio::SelectChannel(int n) {
+    AnalyzerControls& c = m_services.controls;
+    if (n < 1 || n > kAnalyzerChannels || !c.polling) return false;
+    if (!c.channel(n)) {
+        m_services.view.setLegend(n, false);
+        return false;
+    }
+    if (m_homeChannel == kNoChannel) {
+        if (!ReadChannel()) {
+            m_services.view.showMessage(text(wavrek_text::kCannotReadChannel));
+            return false;
+        }
+        m_homeChannel = m_currentChannel;
+    }
+    m_services.view.setLegend(n, true);
+    if (m_currentChannel == n) {
+        if (!waitForWindowToTakeSamples()) return false;
+        m_services.view.restartTrace();
+        return true;
+    }
+    // The buffer holds one channel's samples: those of the last channel go to the window first, or they
+    // would be drawn and logged as this one's.
+    if (!waitForWindowToTakeSamples()) return false;
+    m_currentChannel = kNoChannel;
+    showStatus(wavrek_text::kChannelSelection);
+    const auto code = static_cast<std::uint8_t>(channelCode(n));
+    const auto request = frame({EXP_CMD_WRITE_ROM, kChannelAddress >> 8, kChannelAddress & 0xFF, code});
+    const Answer answer = exchange(request, 3);
+    if (!answer.checksumOk || !accepted(answer.status())) return false;
+    m_currentChannel = n;
+    m_services.clock.sleep(kChannelSettleMs);
+    clearStatus();
+    return true;
+}
+
+bool AnalyzerRadio::ReadRSSI(int n) {
+    if (!m_services.controls.polling) return false;
+    static constexpr std::uint8_t kRequest[] = {
+        LINK_HDR_EXPANDER,
+        0x03,
+        EXP_CMD_READ_RAM,
+        kRssiAddress >> 8,
+        kRssiAddress & 0xFF,
+        0x01,
+        LINK_HDR_EXPANDER ^ 0x03 ^ EXP_CMD_READ_RAM ^ (kRssiAddress >> 8) ^ (kRssiAddress & 0xFF) ^ 0x01};
+    const Answer answer = exchange(kRequest, 4);
+    if (!answer.complete) return false;
+    if (answer.status() != EXP_ST_OK) {
+        showStatus(wavrek_text::kDeviceBusy);
+        if (answer.status() == 0x28) m_relogin = true;
+        return false;
+    }
+    if (!answer.checksumOk) {
+        showStatus(wavrek_text::kRssiReadError);
+        return false;
+    }
+    clearStatus();
+    const auto elapsed = static_cast<std::int32_t>(m_services.clock.now() - m_periodStart);
+    m_services.samples.append(n, {answer.bytes[3], elapsed});
+    return true;
+}
+
+void AnalyzerRadio::RestoreChannel() {
+    if (m_homeChannel == kNoChannel || m_homeChannel == m_currentChannel || !m_port.isOpen()) return;
+    const auto code = static_cast<std::uint8_t>(channelCode(m_homeChannel));
+    const auto request = frame({EXP_CMD_WRITE_ROM, kChannelAddress >> 8, kChannelAddress & 0xFF, code});
+    m_port.write(request);
+    // Closing the port discards what is still queued, and the port is usually closed next: give the
+    // frame its time on the line first.
+    m_services.clock.sleep(kRestoreLineMs);
+    m_homeChannel = kNoChannel;
+}
+
+}  // namespace vessari

@@ -1,0 +1,103 @@
+// Wavrek's own small expander link: the port, the login and the channel and RSSI exchanges the polling
+// worker runs.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <stop_token>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/serial_port.h"
+#include "utilities/analyzer/analyzer_controls.h"
+#include "utilities/analyzer/analyzer_view.h"
+#include "utilities/common/string_table.h"
+
+namespace vessari {
+
+// Analyzer channel n (1-6 the 434 MHz channels, 7-13 the 868 MHz ones) and the expander's channel code.
+// The whole byte is kept: a code outside 1-14 still maps back to itself when written again.
+constexpr int channelCode(int n) {
+    return n <= 6 ? n : n + 1;
+}
+constexpr int channelOfCode(int code) {
+    return code <= 6 ? code : code - 1;
+}
+
+class AnalyzerRadio {
+public:
+    static constexpr int kNoChannel = -1;
+    static constexpr std::uint16_t kChannelAddress = 0x6004;
+    static constexpr std::uint16_t kRssiAddress = 0x00C7;
+    static constexpr std::uint32_t kChannelSettleMs = 250;
+    static constexpr int kHeaderReads = 10;
+    static constexpr std::uint32_t kRestoreLineMs = 10;
+
+    struct Services {
+        Clock& clock;
+        AnalyzerControls& controls;
+        SampleBuffer& samples;
+        AnalyzerView& view;
+        const StringTable& strings;
+        int languageBase = 0;
+    };
+
+    explicit AnalyzerRadio(const Services& services);
+
+    // The worker's end request, seen by the waits of the exchanges.
+    void setStopToken(std::stop_token stop) { m_stop = std::move(stop); }
+
+    bool OpenRadioPort(const std::string& name);
+    void closePort() { m_port.close(); }
+    void clearPortSelection() { m_services.view.clearPortSelection(); }
+    bool portOpen() const { return m_port.isOpen(); }
+
+    bool ExpanderLogin();
+    bool ReadChannel();
+    bool SelectChannel(int n);
+    bool ReadRSSI(int n);
+    void RestoreChannel();
+
+    // Start of the channel's sampling period: sample times count from here.
+    void startPeriod() { m_periodStart = m_services.clock.now(); }
+
+    bool reloginPending() const { return m_relogin; }
+    void clearRelogin() { m_relogin = false; }
+    int homeChannel() const { return m_homeChannel; }
+    int currentChannel() const { return m_currentChannel; }
+    // A new worker run holds no current channel.
+    void forgetCurrentChannel() { m_currentChannel = kNoChannel; }
+
+    // Status label calls that repeat the label's last state are not sent again.
+    void showStatus(int textId);
+    void clearStatus();
+    void hideStatus();
+
+private:
+    struct Answer {
+        bool header = false;              // 0xAD came
+        std::vector<std::uint8_t> bytes;  // 0xAD and what followed it
+        bool complete = false;
+        bool checksumOk = false;
+        std::uint8_t status() const { return bytes.size() > 2 ? bytes[2] : 0; }
+    };
+
+    Answer exchange(std::span<const std::uint8_t> request, std::size_t answerBytes);
+    Answer readAnswer(std::size_t answerBytes);
+    std::vector<std::uint8_t> frame(std::vector<std::uint8_t> data) const;
+    std::string text(int id) const;
+    bool waitForWindowToTakeSamples();
+
+    Services m_services;
+    SerialPort m_port;
+    std::stop_token m_stop;
+    int m_homeChannel = kNoChannel;
+    int m_currentChannel = kNoChannel;
+    bool m_relogin = false;
+    std::uint64_t m_periodStart = 0;
+    enum class Label { Unknown, Clear, Shown } m_label = Label::Unknown;
+    std::string m_labelText;
+};
+
+}  // namespace vessari

@@ -1,0 +1,118 @@
+// The chart's series, axes and units.
+#include "utilities/analyzer/ui/analyzer_chart.h"
+
+#include <QLegendMarker>
+
+namespace vessari {
+namespace {
+
+// dBm labels show the axis value less 140.
+constexpr double kDbmOffset = -140;
+
+}  // namespace
+
+AnalyzerChart::AnalyzerChart(QWidget* parent)
+    : m_view(new QChartView(parent)), m_chart(new QChart), m_bottom(new QValueAxis), m_left(new QValueAxis) {
+    m_view->setObjectName("Chart1");
+    m_view->setChart(m_chart);
+    m_view->setRubberBand(QChartView::RectangleRubberBand);
+    m_chart->addAxis(m_bottom, Qt::AlignBottom);
+    m_chart->addAxis(m_left, Qt::AlignLeft);
+    m_bottom->setLabelFormat("%.0f");
+    m_left->setLabelFormat("%.0f");
+    for (int i = 0; i < kSeries; ++i) {
+        auto* s = new QLineSeries;
+        s->setObjectName(QString("Series%1").arg(i));
+        m_chart->addSeries(s);
+        s->attachAxis(m_bottom);
+        s->attachAxis(m_left);
+        m_series[static_cast<std::size_t>(i)] = s;
+        setLegend(i, false);
+        setActive(i, i < kHistoryOffset);
+    }
+}
+
+void AnalyzerChart::setTitle(int index, const QString& title) {
+    series(index)->setName(title);
+}
+
+void AnalyzerChart::setColour(int index, const QColor& colour) {
+    series(index)->setColor(colour);
+}
+
+void AnalyzerChart::setLegend(int index, bool shown) {
+    for (QLegendMarker* marker : m_chart->legend()->markers(series(index))) marker->setVisible(shown);
+}
+
+bool AnalyzerChart::legendShown(int index) const {
+    const auto markers = m_chart->legend()->markers(m_series[static_cast<std::size_t>(index)]);
+    return !markers.isEmpty() && markers.front()->isVisible();
+}
+
+void AnalyzerChart::setActive(int index, bool active) {
+    series(index)->setVisible(active);
+    // Hiding a series hides its marker too; the legend keeps its own choice.
+}
+
+bool AnalyzerChart::active(int index) const {
+    return m_series[static_cast<std::size_t>(index)]->isVisible();
+}
+
+QPointF AnalyzerChart::shown(const QPointF& raw) const {
+    return {raw.x(), raw.y() * multiplier() + (m_dbm ? kDbmOffset : 0)};
+}
+
+void AnalyzerChart::clear(int index) {
+    m_raw[static_cast<std::size_t>(index)].clear();
+    series(index)->clear();
+}
+
+void AnalyzerChart::clearAll() {
+    for (int i = 0; i < kSeries; ++i) clear(i);
+}
+
+void AnalyzerChart::append(int index, const std::vector<QPointF>& raw) {
+    auto& kept = m_raw[static_cast<std::size_t>(index)];
+    kept.insert(kept.end(), raw.begin(), raw.end());
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(raw.size()));
+    for (const QPointF& p : raw) points.append(shown(p));
+    series(index)->append(points);
+}
+
+void AnalyzerChart::redraw(int index) {
+    QList<QPointF> points;
+    for (const QPointF& p : m_raw[static_cast<std::size_t>(index)]) points.append(shown(p));
+    series(index)->replace(points);
+}
+
+void AnalyzerChart::setUnits(bool dbm, const QString& leftTitle) {
+    undoZoom();
+    m_dbm = dbm;
+    m_left->setTitleText(leftTitle);
+    setLeftRange(0, dbm ? 105 : 70);
+    for (int i = 0; i < kSeries; ++i) redraw(i);
+}
+
+void AnalyzerChart::setBottomRange(double min, double max) {
+    m_bottom->setRange(min, max);
+}
+
+void AnalyzerChart::setLeftRange(double min, double max) {
+    const double offset = m_dbm ? kDbmOffset : 0;
+    m_left->setRange(min + offset, max + offset);
+}
+
+double AnalyzerChart::leftMin() const {
+    return m_left->min() - (m_dbm ? kDbmOffset : 0);
+}
+
+double AnalyzerChart::leftMax() const {
+    return m_left->max() - (m_dbm ? kDbmOffset : 0);
+}
+
+void AnalyzerChart::undoZoom() {
+    if (m_chart->isZoomed()) m_chart->zoomReset();
+}
+
+}  // namespace vessari

@@ -1,0 +1,69 @@
+// Wavrek's chart: 26 line series (the live traces of channels 1-13, then their history overviews), the
+// level and time axes, and the two level units. Points are kept as raw levels and drawn in the units.
+#pragma once
+
+#include <QChart>
+#include <QChartView>
+#include <QLineSeries>
+#include <QPointF>
+#include <QValueAxis>
+
+#include <array>
+#include <vector>
+
+namespace vessari {
+
+class AnalyzerChart {
+public:
+    static constexpr int kSeries = 26;
+    static constexpr int kHistoryOffset = 13;
+
+    explicit AnalyzerChart(QWidget* parent);
+
+    QChartView* view() { return m_view; }
+    QChart* chart() { return m_chart; }
+    QValueAxis* bottomAxis() { return m_bottom; }
+    QValueAxis* leftAxis() { return m_left; }
+    QLineSeries* series(int index) { return m_series[static_cast<std::size_t>(index)]; }
+
+    void setTitle(int index, const QString& title);
+    void setColour(int index, const QColor& colour);
+    void setLegend(int index, bool shown);
+    bool legendShown(int index) const;
+    // An inactive series is not drawn.
+    void setActive(int index, bool active);
+    bool active(int index) const;
+
+    void clear(int index);
+    void clearAll();
+    void append(int index, const std::vector<QPointF>& raw);
+    const std::vector<QPointF>& rawPoints(int index) const { return m_raw[static_cast<std::size_t>(index)]; }
+
+    // dBm: y x 1.5 drawn against labels of the value - 140; RSSI units: y as it is.
+    void setUnits(bool dbm, const QString& leftTitle);
+    bool dbm() const { return m_dbm; }
+    double multiplier() const { return m_dbm ? 1.5 : 1.0; }
+
+    void setBottomRange(double min, double max);
+    // The left axis in the units' own values (before the dBm label offset).
+    void setLeftRange(double min, double max);
+    double leftMin() const;
+    double leftMax() const;
+
+    bool zoomed() const { return m_chart->isZoomed(); }
+    void undoZoom();
+
+private:
+    QPointF shown(const QPointF& raw) const;
+    void redraw(int index);
+
+    QChartView* m_view;
+    QChart* m_chart;
+    QValueAxis* m_bottom;
+    QValueAxis* m_left;
+    std::array<QLineSeries*, kSeries> m_series{};
+    std::array<std::vector<QPointF>, kSeries> m_raw;
+    bool m_dbm = true;
+};
+
+}  // namespace vessari

@@ -1,0 +1,69 @@
+// Reading and writing Wavrek's settings.
+#include "utilities/analyzer/ui/wavrek_settings.h"
+
+#include <QFileInfo>
+
+#include "utilities/analyzer/analyzer_settings.h"
+
+namespace vessari {
+namespace {
+
+constexpr char kComName[] = "ComName";
+constexpr char kCode[] = "Code";
+constexpr char kScale[] = "Scale";
+constexpr char kChanel1[] = "Chanel1";
+constexpr char kChanel2[] = "Chanel2";
+
+std::optional<std::uint32_t> readNumber(const QSettings& settings, const char* name) {
+    if (!settings.contains(name)) return std::nullopt;
+    bool ok = false;
+    const unsigned value = settings.value(name).toUInt(&ok);
+    if (!ok) return std::nullopt;
+    return value;
+}
+
+std::optional<std::uint16_t> readCode(const QSettings& settings, SecretStore& secrets) {
+    if (const auto secret = secrets.read(kCode); secret && secret->size() == 2) {
+        return static_cast<std::uint16_t>(static_cast<std::uint8_t>(secret->at(0)) |
+                                          static_cast<std::uint8_t>(secret->at(1)) << 8);
+    }
+    // The older form: the word in the clear.
+    if (const auto plain = readNumber(settings, kCode)) return static_cast<std::uint16_t>(*plain);
+    return std::nullopt;
+}
+
+}  // namespace
+
+WavrekSettings readWavrekSettings(QSettings& settings, SecretStore& secrets) {
+    WavrekSettings s;
+    settings.sync();
+    if (!QFileInfo::exists(settings.fileName())) return s;
+    if (settings.contains(kComName)) s.comName = settings.value(kComName).toString().toStdString();
+    s.code = readCode(settings, secrets);
+    if (settings.contains(kScale)) {
+        // A value that cannot be read sets the track bar to 1, which its range raises to 2.
+        s.scale = clampScale(static_cast<int>(readNumber(settings, kScale).value_or(1)));
+    } else {
+        s.scale = kScaleMissing;
+    }
+    s.chanel1 = readNumber(settings, kChanel1).value_or(kChanel1Missing);
+    s.chanel2 = readNumber(settings, kChanel2).value_or(kChanel2Missing);
+    return s;
+}
+
+void saveWavrekValue(QSettings& settings, WavrekValue kind, const QVariant& value) {
+    static constexpr const char* kNames[] = {kComName, kChanel1, kChanel2, kScale};
+    settings.setValue(kNames[static_cast<int>(kind)], value);
+    settings.sync();
+}
+
+void saveWavrekCode(QSettings& settings, SecretStore& secrets, std::uint16_t word) {
+    QByteArray bytes;
+    bytes.append(static_cast<char>(word & 0xFF));
+    bytes.append(static_cast<char>(word >> 8));
+    if (!secrets.write(kCode, bytes)) return;
+    settings.remove(kCode);
+    settings.sync();
+}
+
+}  // namespace vessari

@@ -1,0 +1,34 @@
+// Wavrek's settings in its settings store (in place of its registry key) and its code in the secret store.
+#pragma once
+
+#include <QSettings>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/qt/secret_store.h"
+
+namespace vessari {
+
+struct WavrekSettings {
+    std::optional<std::string> comName;
+    std::optional<std::uint16_t> code;
+    int scale = 5;
+    std::uint32_t chanel1 = 0;
+    std::uint32_t chanel2 = 0;
+};
+
+// What the form takes at start. With no settings file at all nothing is read: no port, no code, period 5
+// and every switch clear.
+WavrekSettings readWavrekSettings(QSettings& settings, SecretStore& secrets);
+
+// `SaveParametr` of the values it writes: kind 0 `ComName`, 1 `Chanel1`, 2 `Chanel2`, 3 `Scale`.
+enum class WavrekValue { ComName = 0, Chanel1 = 1, Chanel2 = 2, Scale = 3 };
+void saveWavrekValue(QSettings& settings, WavrekValue kind, const QVariant& value);
+
+// `SaveParametr` kind 4: `Code` goes to the secret store only; once it is there an older plain value leaves
+// the settings file. Without a secret service nothing is stored.
+void saveWavrekCode(QSettings& settings, SecretStore& secrets, std::uint16_t word);
+
+}  // namespace vessari

@@ -382,6 +382,19 @@ TEST_F(ConfigSystemDevices, ADialerIsAddedProgrammedAndRemovedFromTheCn) {
     EXPECT_FALSE(state.comPort.IsOpen());
 }
 
+TEST_F(ConfigSystemDevices, DeleteOnAKeypadItemRemovesItFromTheModelAlone) {
+    model().SystemDevices[1] = {0x08, 0};
+    openTab();
+    tree->setCurrentItem(itemWithData(0x802));
+    messages.answer(MsgAnswer::Yes);
+    messages.answer(MsgAnswer::No);  // not from the expander's memory
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(messages.texts().at(1), "Delete from expander memory?");
+    EXPECT_EQ(model().SystemDevices[1].TypeByte, 0);
+    EXPECT_EQ(itemWithData(0x802), nullptr);
+    EXPECT_TRUE(sim.device().requests().empty());
+}
+
 TEST_F(ConfigSystemDevices, ARemovalThatFailsLeavesTheModelsSlot) {
     model().SystemDevices[2] = {0x2C, 0x21};
     sim.device().withState([](sim::ExpanderState& s) { s.setSystemCode(0x5678); });  // another system's CN

@@ -64,6 +64,20 @@ TEST_F(SystemDeviceTest, ADialerInSlotZeroWritesItsSlotBothHalvesOfBlockZeroAndT
     EXPECT_EQ(nodeRom(0, 0x6720, 64), blockOf(0));
 }
 
+TEST_F(SystemDeviceTest, AReadingOfTheCnBringsAProgrammedDeviceBack) {
+    setSlot(4, 0x2C, 0x2D);  // block 13
+    fillBlock(13, 0x40);
+    const Bytes block = blockOf(13);
+    ASSERT_EQ(run(PROG_OP_PROGRAM_SYSDEV, 4), DialogEnd::Ok);
+    model->SystemDevices[4] = {};
+    std::fill(std::begin(model->SystemDeviceBlocks[13]), std::end(model->SystemDeviceBlocks[13]), 0);
+    messages.clear();
+    ASSERT_EQ(run(PROG_OP_READ, 0), DialogEnd::Ok);
+    EXPECT_EQ(model->SystemDevices[4].TypeByte, 0x2C);
+    EXPECT_EQ(model->SystemDevices[4].BlockByte, 0x2D);
+    EXPECT_EQ(blockOf(13), block);
+}
+
 TEST_F(SystemDeviceTest, ThreeBlocksFromBlockNineAreWrittenLastFirstWithTheirProgress) {
     setSlot(2, 0x4C, 0x69);
     for (int k = 9; k <= 11; ++k) fillBlock(k, static_cast<std::uint8_t>(k * 16));

@@ -4,6 +4,7 @@
 #include "core/model/model_defaults.h"
 #include "editor/config_tree.h"
 #include "editor/device_list.h"
+#include "editor/system_device_slots.h"
 
 namespace vessari {
 namespace {
@@ -25,8 +26,12 @@ std::vector<MenuEntry> tidy(const std::vector<MenuEntry>& entries) {
     return out;
 }
 
-std::vector<MenuEntry> rootMenu(bool hasCn) {
+const MenuEntry kAddSystemDeviceEntry{kCmdAddSystemDevice, "Add system device"};
+
+std::vector<MenuEntry> rootMenu(const SystemModel& m, bool hasCn) {
     std::vector<MenuEntry> entries{{kCmdTreeNewSystem, "New system"}};
+    if (hasCn && FreeSystemDeviceSlot(m) >= 0)
+        entries.insert(entries.end(), {kSeparator, kAddSystemDeviceEntry});
     if (!hasCn) entries.push_back({kCmdAddCn, "Add CN"});
     entries.insert(entries.end(), {kSeparator, {kCmdCollectAll, "Collect all system properties"}, kSeparator,
                                    {kCmdSystemProperties, "Properties"}});
@@ -126,17 +131,34 @@ MenuEntry programmingMenu(const SystemModel& m, int e, int slot, bool mirror) {
     return programming;
 }
 
+// The "System devices" item (slot 0) and the items of its devices.
+std::vector<MenuEntry> systemDeviceMenu(const SystemModel& m, std::uint32_t itemData) {
+    const int slot = static_cast<int>(TreeItemDataBits::Slot::get(itemData));
+    if (slot == 0)
+        return FreeSystemDeviceSlot(m) >= 0 ? std::vector<MenuEntry>{kAddSystemDeviceEntry}
+                                            : std::vector<MenuEntry>{};
+    if (slot > kSystemDeviceSlotCount) return {};
+    std::vector<MenuEntry> entries{
+        {kCmdProgramSystemDevice, "Program device"}, kSeparator, {kCmdRemoveSystemDevice, "Remove device"}};
+    constexpr int kKeypadType = 8;
+    if (SystemDeviceBits::Type::get(m.SystemDevices[slot - 1].TypeByte) != kKeypadType)
+        entries.insert(entries.end(), {kSeparator, {kCmdSystemDeviceProperties, "Properties"}});
+    return entries;
+}
+
 }  // namespace
 
 std::vector<MenuEntry> TreeMenuEntries(const SystemModel& m, std::uint32_t itemData, bool hasCn) {
     switch (TreeItemDataBits::Kind::get(itemData)) {
         case kTreeKindRoot:
-            return tidy(rootMenu(hasCn));
+            return tidy(rootMenu(m, hasCn));
         case kTreeKindNode: {
             const bool dynamic = isDynamicRouting(m);
             if (dynamic && (itemData & 0x40u)) return tidy(routerMenu());
             return tidy(expanderMenu(dynamic, itemData == 0 || itemData == 0x80));
         }
+        case kTreeKindSystemDevice:
+            return tidy(systemDeviceMenu(m, itemData));
         default:
             return {};
     }

@@ -169,6 +169,14 @@ public:
     int ReadRouterProperties();
     // Operation 3: the blank image into the node on the line, its code back to the default, a restart.
     int ClearExpander();
+
+    // ------------------------------------------------ system devices (cprogram_dialog_system_device.cpp)
+    // Operations 15 and 16 on system device slot m_nParam (0..7) of the CN: its slot and data blocks from
+    // the model, or blanks. 0; 1 a connection failed; 2 a check, a write or the notice failed, or the slot
+    // names blocks that do not exist (nothing sent); 10 the CN on the line is of another kind.
+    int ProgramSystemDevice();
+    int RemoveSystemDevice();
+
     // ------------------------------------------------ control commands (cprogram_dialog_control.cpp)
     // One control request through the CN's mailbox to node m_nExpander: operation 4 (m_nParam the action,
     // m_nItem the partition index plus 256 for a local partition), 20 (m_nItem the group mask, m_nParam
@@ -248,6 +256,13 @@ private:
     std::shared_ptr<COpenLDV> m_ldvLink;
     COpenLDVreceiver m_ldvReceiver;
 };
+
+// "PC is connected with device: ..." when the identity's kind does not belong to expander type `type`
+// (kinds 1 and 5 are the family of type 0); empty when it does.
+std::string ExpanderKindMismatch(std::uint8_t identity, int type);
+
+// What a sheet or a programming shows for a system device (1..8) whose slot names blocks past block 21.
+std::string SystemDeviceBlocksBeyondText(int device);
 
 // "%2.0f min %2.0f sec" of whole minutes and seconds, or "%2.0f sec." below a minute.
 std::string FormatProgressTime(double seconds);

@@ -247,16 +247,10 @@ int CProgramDialog::ProgramExpander() {
         if (!ExpanderStateBits::Programmed::test(m.Expanders[i].ExpanderState))
             return programming.refuse(kExpanderNeverProgrammed, kProgrammingCaption);
     } else {
-        // Kinds 1 and 5 are the family of expander type 0; every other kind is not.
-        const int kind = identityKind(id.identity);
         const int type =
             static_cast<int>(ExpanderHeaderBits::ExpanderType::get(m.Expanders[i].ExpanderHeader));
-        if ((kind == 1 || kind == 5) != (type == 0)) {
-            const std::string text = std::string("PC is connected with device: ") +
-                                     ExpanderKindName(id.identity) +
-                                     ",\nInstead of expected: " + expanderTypeName(type);
+        if (const std::string text = ExpanderKindMismatch(id.identity, type); !text.empty())
             return programming.refuse(text, "Programming error.");
-        }
     }
 
     if (ReconnectIdentified(remote, id) != kRunOk) return kRunConnectFailed;
@@ -344,6 +338,14 @@ int CProgramDialog::ProgramRouter() {
     }
     port().Close();
     return kRunOk;
+}
+
+std::string ExpanderKindMismatch(std::uint8_t identity, int type) {
+    // Kinds 1 and 5 are the family of expander type 0; every other kind is not.
+    const int kind = identityKind(identity);
+    if ((kind == 1 || kind == 5) == (type == 0)) return {};
+    return std::string("PC is connected with device: ") + ExpanderKindName(identity) +
+           ",\nInstead of expected: " + expanderTypeName(type);
 }
 
 int CProgramDialog::SendChangeNotice(std::span<const std::uint8_t, 5> event, std::uint8_t identity) {

@@ -30,6 +30,8 @@ RunnerRegistry buildProgramRunners() {
     registry.add(ProgramRunner::RestartExpander, &CProgramDialog::RestartExpander);
     registry.add(ProgramRunner::RemoteControlDevice, &CProgramDialog::RemoteControlDevice);
     registry.add(ProgramRunner::ReadChildDevicesStatus, &CProgramDialog::ReadChildDevicesStatus);
+    registry.add(ProgramRunner::ProgramSystemDevice, &CProgramDialog::ProgramSystemDevice);
+    registry.add(ProgramRunner::RemoveSystemDevice, &CProgramDialog::RemoveSystemDevice);
     return registry;
 }
 

@@ -21,6 +21,7 @@
 #include "editor/list_sort_marks.h"
 #include "editor/ui/config_child_ui.h"
 #include "editor/ui/config_node_ui.h"
+#include "editor/ui/config_system_device_ui.h"
 #include "editor/ui/config_system_ui.h"
 
 class QKeyEvent;
@@ -113,6 +114,15 @@ public:
     void ReinitiateChildDevice(std::uint32_t rowData);
     // Reads the device back from its expander, then opens its sheet.
     void ReadChildDevice(std::uint32_t rowData);
+    // System devices; `itemData` is the tree item data 0x800 | slot 1-8 (the add command needs none).
+    void AddSystemDevice();
+    void RemoveSystemDevice(std::uint32_t itemData);
+    // The device's property sheet (none for a keypad), then the Saved comparison and the views rebuilt.
+    void SystemDeviceProperties(std::uint32_t itemData);
+    // Writes the device's slot and blocks into the CN through the engine, then rebuilds the tree.
+    void ProgramSystemDevice(std::uint32_t itemData);
+    // The engine's removal of slot 0-7 from the CN; true only when its window ended with OK.
+    bool RunSystemDeviceRemoval(int slot, const std::string& caption);
 
     // Runs the engine's clearing of node 0-31 under a caption; true only when its window ended with OK.
     using ClearingRunner = std::function<bool(int node, const std::string& caption)>;
@@ -176,6 +186,7 @@ private:
     ConfigNodeUi m_nodeUi{*this};
     ConfigChildUi m_childUi{*this};
     ConfigSystemUi m_systemUi{*this};
+    ConfigSystemDeviceUi m_systemDeviceUi{*this};
     ClearingRunner m_clearingRunner;
     RamRomInputs m_ramRomInputs;  // the RAM/ROM tool's inputs, kept for the run of the program
 };

@@ -189,6 +189,18 @@ void CConfig::OnCommand(int id) {
         case kCmdActivateEverything:
             if (row && !isExpanderRow(*row)) SetDeviceBypass(*row, id);
             break;
+        case kCmdAddSystemDevice:
+            if (tree) AddSystemDevice();
+            break;
+        case kCmdSystemDeviceProperties:
+            if (tree) SystemDeviceProperties(*tree);
+            break;
+        case kCmdRemoveSystemDevice:
+            if (tree) RemoveSystemDevice(*tree);
+            break;
+        case kCmdProgramSystemDevice:
+            if (tree) ProgramSystemDevice(*tree);
+            break;
         default:
             break;
     }
@@ -316,6 +328,10 @@ bool CConfig::onKey(QObject* watched, QKeyEvent* event) {
         return true;
     }
     const auto tree = selectedTreeData();
+    if (tree && TreeItemDataBits::Kind::get(*tree) == kTreeKindSystemDevice) {
+        RemoveSystemDevice(*tree);
+        return true;
+    }
     if (!tree || TreeItemDataBits::Kind::get(*tree) != kTreeKindNode) return true;
     if (isRouterItem(m_state.model(), *tree)) {
         RemoveRouter(treeAddress(*tree));

@@ -4,6 +4,7 @@
 
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -378,6 +379,121 @@ TEST_F(ConfigProgram, ServiceKeysDumpTheMemoryAndOpenTheRamRomTool) {
     EXPECT_TRUE(busyInside);
     EXPECT_FALSE(state.linkBusy.isBusy());
     EXPECT_EQ(framesOf(EXP_CMD_READ_ROM), 128 + 1);  // the dump's blocks and the tool's read
+}
+
+// ---------------------------------------------------------------- system devices in the CN
+
+using Bytes = std::vector<std::uint8_t>;
+
+class ConfigSystemDevices : public ConfigProgram {
+protected:
+    ConfigSystemDevices() {
+        test::setDynamic(model(), false);
+        test::addExpander(model(), 0, 0);
+        wireAsNode(sim, model(), 0, 0x58);
+    }
+
+    QTreeWidgetItem* itemWithData(std::uint32_t data) const {
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, CConfig::kItemDataRole).toUInt() == data) return *it;
+        return nullptr;
+    }
+
+    // Chooses command `id` in the menu of the tree item with this data (the caller's script drives the
+    // dialogs).
+    void itemCommand(std::uint32_t data, int id) {
+        QTreeWidgetItem* item = itemWithData(data);
+        ASSERT_NE(item, nullptr) << data;
+        test::onNextMenu([id](QMenu* menu) { test::choose(menu, id); });
+        tab->OnTreeContextMenu(tree->visualItemRect(item).center());
+    }
+
+    Bytes cnRom(std::uint16_t address, std::size_t count) {
+        sim.settle();
+        Bytes out;
+        sim.device().withState([&](const sim::ExpanderState& s) {
+            for (std::size_t k = 0; k < count; ++k) out.push_back(s.memory.rom(address + k));
+        });
+        return out;
+    }
+};
+
+TEST_F(ConfigSystemDevices, ADialerIsAddedProgrammedAndRemovedFromTheCn) {
+    openTab();
+    {
+        test::DialogScript script;
+        script
+            .then([](QDialog* d) {
+                EXPECT_EQ(d->objectName().toStdString(), "dialog138");
+                auto* list = d->findChild<QListWidget*>("1005");
+                ASSERT_EQ(list->count(), 7);
+                list->setCurrentRow(1);  // Velcor-PSTN v.1
+                d->accept();
+            })
+            .then([](QDialog* d) {
+                EXPECT_EQ(d->windowTitle().toStdString(), "Device properties");
+                d->reject();
+            });
+        itemCommand(kTreeRootData, 50);
+    }
+    EXPECT_EQ(model().SystemDevices[0].TypeByte, 0x0C);
+    EXPECT_EQ(model().SystemDevices[0].BlockByte, 0x20);
+    ASSERT_NE(itemWithData(0x801), nullptr);
+
+    {
+        test::DialogScript script;
+        script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
+        itemCommand(0x801, 53);
+    }
+    EXPECT_EQ(captions, std::vector<std::string>{"Programming progress"});
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Properties programming has successfully completed!"});
+    EXPECT_EQ(cnRom(0x67D0, 2), (Bytes{0x0C, 0x20}));
+    EXPECT_EQ(cnRom(0x6720 + 32, 5), (Bytes{0x6B, 0x6C, 0x00, 0x00, 0xFF}));
+    EXPECT_FALSE(state.comPort.IsOpen());
+
+    messages.clear();
+    messages.answer(MsgAnswer::Yes);
+    messages.answer(MsgAnswer::Yes);
+    {
+        test::DialogScript script;
+        script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
+        itemCommand(0x801, 52);
+    }
+    EXPECT_EQ(captions.back(), "Deletion progress");
+    EXPECT_EQ(cnRom(0x67D0, 2), (Bytes{0x00, 0x00}));
+    EXPECT_EQ(cnRom(0x6720, 64), Bytes(64, 0xFF));
+    EXPECT_EQ(model().SystemDevices[0].TypeByte, 0);
+    EXPECT_EQ(itemWithData(0x801), nullptr);
+    EXPECT_FALSE(state.comPort.IsOpen());
+}
+
+TEST_F(ConfigSystemDevices, DeleteOnAKeypadItemRemovesItFromTheModelAlone) {
+    model().SystemDevices[1] = {0x08, 0};
+    openTab();
+    tree->setCurrentItem(itemWithData(0x802));
+    messages.answer(MsgAnswer::Yes);
+    messages.answer(MsgAnswer::No);  // not from the expander's memory
+    QTest::keyClick(tree, Qt::Key_Delete);
+    EXPECT_EQ(messages.texts().at(1), "Delete from expander memory?");
+    EXPECT_EQ(model().SystemDevices[1].TypeByte, 0);
+    EXPECT_EQ(itemWithData(0x802), nullptr);
+    EXPECT_TRUE(sim.device().requests().empty());
+}
+
+TEST_F(ConfigSystemDevices, ARemovalThatFailsLeavesTheModelsSlot) {
+    model().SystemDevices[2] = {0x2C, 0x21};
+    sim.device().withState([](sim::ExpanderState& s) { s.setSystemCode(0x5678); });  // another system's CN
+    openTab();
+    messages.answer(MsgAnswer::Yes);
+    messages.answer(MsgAnswer::Yes);
+    {
+        test::DialogScript script;
+        script.then([](QDialog*) {});
+        itemCommand(0x803, 52);
+    }
+    EXPECT_EQ(model().SystemDevices[2].TypeByte, 0x2C);
+    EXPECT_NE(itemWithData(0x803), nullptr);
 }
 
 }  // namespace

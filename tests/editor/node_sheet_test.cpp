@@ -489,15 +489,28 @@ std::vector<int> ids(const std::vector<MenuEntry>& entries) {
     return out;
 }
 
+TEST(ConfigMenus, EntriesOfTheSystemDeviceCommands) {
+    auto m = newSystem(true);
+    test::setSystemDevice(*m, 1, 0x08);
+    test::setSystemDevice(*m, 2, 0x2C);
+    EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeSystemDevicesData | 1, true)), (std::vector<int>{53, 0, 52}));
+    EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeSystemDevicesData | 2, true)),
+              (std::vector<int>{53, 0, 52, 0, 51}));
+    // No free slot: nothing to add.
+    for (int s = 3; s <= 8; ++s) test::setSystemDevice(*m, s, 0x08);
+    EXPECT_TRUE(TreeMenuEntries(*m, kTreeSystemDevicesData, true).empty());
+    EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, true)), (std::vector<int>{17, 0, 44, 0, 12}));
+}
+
 TEST(ConfigMenus, EntriesOfTheNodeCommands) {
     auto m = newSystem(true);
     EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, false)), (std::vector<int>{17, 11, 0, 44, 0, 12}));
-    EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, true)), (std::vector<int>{17, 0, 44, 0, 12}));
+    EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeRootData, true)), (std::vector<int>{17, 0, 50, 0, 44, 0, 12}));
     EXPECT_EQ(ids(TreeMenuEntries(*m, 0x80, true)),
               (std::vector<int>{13, 54, 16, 0, 21, 42, 0, 30, 26, 31, 0, 14}));
     EXPECT_EQ(ids(TreeMenuEntries(*m, dynamicAddress(18) | 2 << 12 | 0x10000, true)),
               (std::vector<int>{13, 54, 0, 56, 57, 0, 58, 55, 0, 59}));
-    EXPECT_TRUE(TreeMenuEntries(*m, kTreeSystemDevicesData, true).empty());
+    EXPECT_EQ(ids(TreeMenuEntries(*m, kTreeSystemDevicesData, true)), (std::vector<int>{50}));
     auto s = newSystem(false);
     EXPECT_EQ(ids(TreeMenuEntries(*s, staticAddr(1) | 1 << 12, true)),
               (std::vector<int>{13, 16, 0, 21, 42, 0, 30, 26, 0, 14}));

@@ -278,6 +278,8 @@ const std::vector<ProgramRunner> kBuiltRunners = {
     R::ClearExpander,
     R::ReadExpanderProperties,
     R::ReadRouterProperties,
+    R::ProgramSystemDevice,
+    R::RemoveSystemDevice,
 };
 
 TEST_F(EngineTest, RequestsForRunnersNotBuiltEndAtOnceWithoutAnyExchange) {

@@ -1,0 +1,224 @@
+// The autodialer's tables and rules.
+#include "editor/pages/dial_pages.h"
+
+#include <string>
+
+#include "editor/phone_digits.h"
+
+namespace vessari {
+namespace {
+
+constexpr int kSettingsByte = 32;
+constexpr int kFormatByte = 33;
+constexpr int kAddressByte = 34;
+constexpr int kEventsByte = 36;
+constexpr int kPhoneBytes = 8;
+constexpr int kPhoneDigits = 16;
+constexpr int kDialerDigitMode = 0;
+constexpr std::uint8_t kEventsAlwaysSet = 0x20;
+constexpr std::uint8_t kCyclesBits = 0x18;
+constexpr int kNorvane = 1;
+
+const char* const kProtocols[] = {"Contact-ID", "Norvane-F"};
+const char* const kFormats[] = {"Global partitions/ local partitions",
+                                "Local partitions/      child devices addresses"};
+const char* const kTestPeriods[] = {"2 min",   "10 min",   "30 min",   "1 hour",
+                                    "6 hours", "12 hours", "24 hours", "no"};
+const char* const kDialModes[] = {"Tone", "Pulse"};
+const char* const kRatios[] = {"2 (67 ms/33 ms)", "1.5 (60 ms/40 ms)"};
+const char* const kPauses[] = {"1 sec", "3 sec", "5 sec", "10 sec"};
+const char* const kLineChecks[] = {"10 \xD0\xBC\xD0\xB8\xD0\xBD", "1 \xD1\x87\xD0\xB0\xD1\x81",
+                                   "10 \xD1\x87\xD0\xB0\xD1\x81", "\xD0\xBD\xD0\xB5\xD1\x82"};
+const char* const kCycles[] = {"1", "4", "6", "9"};
+
+WordRef settingsByte(const PageContext& c) {
+    return WordRef::in(c.block + kSettingsByte, 1);
+}
+WordRef formatByte(const PageContext& c) {
+    return WordRef::in(c.block + kFormatByte, 1);
+}
+WordRef eventsByte(const PageContext& c) {
+    return WordRef::in(c.block + kEventsByte, 1);
+}
+
+// ---------------------------------------------------------------- page
+
+bool contactId(const PageBinder& b) {
+    return b.value(kDialProtocolId) != kNorvane;
+}
+
+// "Norvane-F" takes the second format only.
+void lockFormat(PageBinder& b) {
+    if (!contactId(b)) b.set(kDialFormatId, 1);
+}
+
+bool onProtocol(PageBinder& b, int) {
+    lockFormat(b);
+    return true;
+}
+
+void loadPage(PageBinder& b) {
+    const std::uint8_t* block = b.context().block;
+    b.set(kDialAddressId, block[kAddressByte] << 8 | block[kAddressByte + 1]);
+    for (int p = 0; p < 4; ++p)
+        b.userSetText(kDialPhoneIds[p],
+                      UnpackPhoneDigits(std::span(block + kPhoneBytes * p, kPhoneBytes), kDialerDigitMode));
+    lockFormat(b);
+}
+
+void storePage(const PageBinder& b, const PageContext& target) {
+    std::uint8_t* block = target.block;
+    const int address = b.value(kDialAddressId);
+    if (address != PageBinder::kNoValue) {
+        block[kAddressByte] = static_cast<std::uint8_t>(address >> 8);
+        block[kAddressByte + 1] = static_cast<std::uint8_t>(address);
+    }
+    for (int p = 0; p < 4; ++p) {
+        std::string text = b.text(kDialPhoneIds[p]);
+        PackPhoneDigits(kDialerDigitMode, text, std::span(block + kPhoneBytes * p, kPhoneBytes));
+    }
+}
+
+constexpr const char* kAllowedSymbols =
+    "Allowed symbols:\n'0'-'9' - numbers;\n't','t' - wait for a beep;\n'p','p' - make a pause of 0.5 s.";
+
+constexpr Binding phoneRow(int p, const char* text) {
+    return {.id = kDialPhoneIds[p], .kind = BindKind::Text, .text = text, .length = kPhoneDigits};
+}
+
+const Binding kPageRows[] = {
+    {.id = kDialAddressId,
+     .kind = BindKind::Edit,
+     .text = "Object conventional address",
+     .min = 0,
+     .max = 65535},
+    {.id = kDialProtocolId,
+     .kind = BindKind::Combo,
+     .text = "Transmission log-file",
+     .word = formatByte,
+     .lo = 0,
+     .width = 2,
+     .items = kProtocols,
+     .onChange = onProtocol},
+    {.kind = BindKind::Group, .text = "Information transmission format"},
+    {.id = kDialFormatId,
+     .kind = BindKind::RadioPair,
+     .word = formatByte,
+     .lo = 2,
+     .items = kFormats,
+     .id2 = 1008,
+     .enabled = contactId},
+    {.kind = BindKind::EndGroup},
+    {.id = kDialTestPeriodId,
+     .kind = BindKind::Combo,
+     .text = "Test transmission period",
+     .word = formatByte,
+     .lo = 5,
+     .width = 3,
+     .items = kTestPeriods},
+    phoneRow(0, "1"),
+    phoneRow(1, "2"),
+    phoneRow(2, "3"),
+    phoneRow(3, "4"),
+    {.kind = BindKind::Label, .text = kAllowedSymbols},
+};
+
+// ---------------------------------------------------------------- additional dialog
+
+bool pulseDialing(const PageBinder& b) {
+    return b.value(kDialModeId) == 1;
+}
+bool stationReplyOn(const PageBinder& b) {
+    return b.value(kDialStationReplyId) == 1;
+}
+bool stationReplyOff(const PageBinder& b) {
+    return !stationReplyOn(b);
+}
+
+// Without the station reply there is no busy identification.
+void clearBusyWithoutReply(PageBinder& b) {
+    if (!stationReplyOn(b)) b.set(kDialBusyId, 0);
+}
+bool onStationReply(PageBinder& b, int) {
+    clearBusyWithoutReply(b);
+    return true;
+}
+
+constexpr Binding eventCheck(int id, const char* text, unsigned bit) {
+    return {.id = id, .kind = BindKind::Check, .text = text, .word = eventsByte, .lo = bit};
+}
+
+const Binding kAdditionalRows[] = {
+    {.id = kDialModeId,
+     .kind = BindKind::RadioPair,
+     .word = settingsByte,
+     .lo = 0,
+     .items = kDialModes,
+     .id2 = 1008},
+    {.id = kDialRatioId,
+     .kind = BindKind::RadioPair,
+     .word = settingsByte,
+     .lo = 1,
+     .items = kRatios,
+     .id2 = 1010,
+     .enabled = pulseDialing},
+    {.id = kDialStationReplyId,
+     .kind = BindKind::Check,
+     .text = "Identification \"STATION REPLY\"",
+     .word = settingsByte,
+     .lo = 2,
+     .coding = Coding::Inverted,
+     .onChange = onStationReply},
+    {.id = kDialBusyId,
+     .kind = BindKind::Check,
+     .text = "Identification \"BUSY\"",
+     .word = settingsByte,
+     .lo = 3,
+     .coding = Coding::Inverted,
+     .enabled = stationReplyOn},
+    {.id = kDialPauseId,
+     .kind = BindKind::Combo,
+     .text = "Pause before dialing",
+     .word = settingsByte,
+     .lo = 4,
+     .width = 2,
+     .items = kPauses,
+     .enabled = stationReplyOff},
+    {.id = kDialLineCheckId,
+     .kind = BindKind::Combo,
+     .text = "Phone line check",
+     .word = settingsByte,
+     .lo = 6,
+     .width = 2,
+     .items = kLineChecks},
+    {.id = kDialCyclesId,
+     .kind = BindKind::Combo,
+     .text = "Dialing cycles quantity",
+     .word = formatByte,
+     .lo = 3,
+     .width = 2,
+     .items = kCycles},
+    {.kind = BindKind::Group, .text = "Transmit events"},
+    eventCheck(1013, "Armings / Disarmings", 0),
+    eventCheck(1023, "Child devices alarms", 1),
+    eventCheck(1024, "Child devices faults", 2),
+    eventCheck(1025, "Expanders faults", 3),
+    eventCheck(1026, "Expanders programming", 4),
+    eventCheck(1027, "Outputs activation", 6),
+    eventCheck(1028, "Tampers", 7),
+    {.kind = BindKind::EndGroup},
+};
+
+}  // namespace
+
+const PageSpec kDialPage{.rows = kPageRows, .init = loadPage, .onStore = storePage};
+const PageSpec kDialAdditionalDialog{.rows = kAdditionalRows, .init = clearBusyWithoutReply};
+
+void CommitDialAdditional(const std::uint8_t* additional, std::uint8_t* page) {
+    page[kSettingsByte] = additional[kSettingsByte];
+    page[kEventsByte] = static_cast<std::uint8_t>(additional[kEventsByte] | kEventsAlwaysSet);
+    page[kFormatByte] = static_cast<std::uint8_t>((page[kFormatByte] & ~kCyclesBits) |
+                                                  (additional[kFormatByte] & kCyclesBits));
+}
+
+}  // namespace vessari

@@ -1,0 +1,55 @@
+// The property sheet of a system device.
+#include "editor/ui/system_device_sheet.h"
+
+#include <vector>
+
+#include "core/programming/cprogram_dialog.h"
+#include "core/ui/cproperty_sheet.h"
+#include "editor/system_device_slots.h"
+#include "editor/ui/cbelmet_props.h"
+#include "editor/ui/csystem_dial_props.h"
+
+namespace vessari {
+namespace {
+
+constexpr int kEmptyType = 0;
+constexpr int kUnusedType = 31;
+constexpr int kCommunicationType = 12;
+constexpr int kDialerSubtype = 0;
+constexpr int kTransmitterSubtype = 1;
+
+}  // namespace
+
+bool RunSystemDeviceSheet(SystemModel& model, int s, MessageService& messages, QWidget* parent) {
+    const SystemDeviceSlot& slot = model.SystemDevices[s];
+    const int type = static_cast<int>(SystemDeviceBits::Type::get(slot.TypeByte));
+    const int subtype = static_cast<int>(SystemDeviceBits::Subtype::get(slot.TypeByte));
+    if (type == kEmptyType || type == kUnusedType) return false;
+    if (type != kCommunicationType) return true;  // a keypad has no pages
+    if (subtype > 5) return false;
+    if (SystemDeviceBlocksOutOfRange(slot)) {
+        messages.show(SystemDeviceBlocksBeyondText(s + 1), "Error", MsgIcon::Error);
+        return false;
+    }
+    NodeSheetPage* page = nullptr;
+    switch (subtype) {
+        case kDialerSubtype:
+            page = new CSystemDialProps(model, s, messages);
+            break;
+        case kTransmitterSubtype:
+            page = new CBelmetProps(model, s, messages);
+            break;
+        default:
+            messages.show("The pages of this device are not available in this version.", "Device properties",
+                          MsgIcon::Information);
+            return false;
+    }
+    CPropertySheet sheet("Device properties", parent);
+    sheet.setObjectName("systemDeviceSheet");
+    sheet.AddPage(page);
+    // No working copy: the page writes into the model itself.
+    if (sheet.exec() == QDialog::Accepted) page->WriteBack(model);
+    return true;
+}
+
+}  // namespace vessari

@@ -31,6 +31,8 @@ struct Stroke {
     int relay = 0;
     int expander = 0;
     int controlType = 0;
+
+    bool operator==(const Stroke&) const = default;
 };
 
 int StrokeCount(StrokeDevice device);

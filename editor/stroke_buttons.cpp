@@ -49,7 +49,8 @@ void StrokeButtons::apply(int stroke, const Stroke& chosen) {
                                                                : m_options & ~kGlobalRequestOption);
         return;
     }
-    WriteStroke(m_block.Bytes, stroke, chosen);
+    // A stroke confirmed as it was keeps its bytes, also bits no control shows.
+    if (chosen != OpenStroke(m_block.Bytes, stroke)) WriteStroke(m_block.Bytes, stroke, chosen);
 }
 
 bool StrokeButtons::setDefault(int stroke) {

@@ -69,5 +69,20 @@ TEST(StrokeButtons, AutomaticKindWaitsForOk) {
     EXPECT_EQ(stored.Bytes[26], 0x04);
 }
 
+TEST(StrokeButtons, AStrokeConfirmedUnchangedKeepsItsBytes) {
+    DeviceExtBlock block = blockOf(0);
+    block.Bytes[0] = 0x0D;  // stroke 0: groups of output modules
+    block.Bytes[6] = 0x03;
+    block.Bytes[19] = 0x83;  // control type 1 and bits no control shows
+    StrokeButtons page(StrokeDevice::KmdR, block, 0);
+    page.apply(0, page.strokeOf(0));
+    EXPECT_EQ(page.block().Bytes[19], 0x83);
+    Stroke changed = page.strokeOf(0);
+    changed.value = 0x07;
+    page.apply(0, changed);
+    EXPECT_EQ(page.block().Bytes[6], 0x07);
+    EXPECT_EQ(page.block().Bytes[19], 0x02);
+}
+
 }  // namespace
 }  // namespace vessari

@@ -9,8 +9,9 @@ namespace {
 constexpr int kAlarmLedId = 1013;
 constexpr int kBatteryLedId = 1020;
 
-constexpr Binding alarmLed(const char* text = "Indicate alarm") {
-    return {.id = kAlarmLedId, .kind = BindKind::Check, .text = text, .word = radioByte0, .lo = 0};
+constexpr Binding alarmLed() {
+    return {
+        .id = kAlarmLedId, .kind = BindKind::Check, .text = "Indicate alarm", .word = radioByte0, .lo = 0};
 }
 constexpr Binding batteryLed() {
     return {.id = kBatteryLedId,
@@ -19,6 +20,7 @@ constexpr Binding batteryLed() {
             .word = radioByte0,
             .lo = 1};
 }
+
 // ---------------------------------------------------------------- Tamrel
 
 const char* const kSensitivities[] = {"Increased", "Normal", "Reduced"};

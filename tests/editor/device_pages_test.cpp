@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "editor/pages/detector_pages.h"
+#include "editor/pages/device_kind_pages.h"
 #include "editor/pages/fire_detector_pages.h"
 #include "editor/pages/keypad_pages.h"
 #include "tests/editor/binder_checks.h"
@@ -321,6 +322,40 @@ TEST(KeypadPages, EnablingAndHiding) {
     EXPECT_TRUE(gyt.isEnabled(kGytKeepStarId));
     PageBinder nolba(kGytPage, {.model = m.get(), .node = 2, .item = 3, .form = kNolbaSubtype});
     for (int id : {1136, 1013, 1020, 1016, 1055, 1007}) EXPECT_FALSE(nolba.isVisible(id)) << id;
+}
+
+TEST(DevicePages, ChosenByTypeAndSubtype) {
+    struct Kind {
+        int type, subtype;
+        const PageSpec* page;
+        std::optional<StrokeDevice> strokes;
+    };
+    const Kind kinds[] = {
+        {1, 0, &TamrelPage(0), {}},
+        {1, 3, &TamrelPage(3), {}},
+        {2, 0, &kPelmisPage, {}},
+        {2, 3, &kPelmisPage, {}},
+        {2, 4, &kZeltonPage, {}},
+        {2, 5, &kDrevikPage, {}},
+        {2, 6, nullptr, {}},
+        {3, 0, &kTumxPage, {}},
+        {3, 1, &kHustaPage, {}},
+        {3, 2, &kFenmorPage, {}},
+        {3, 3, &kTumxPage, {}},
+        {3, 4, &kTumxPage, {}},
+        {3, 5, nullptr, {}},
+        {4, 0, &kGytPage, StrokeDevice::Gyt},
+        {4, 1, &kGytPage, StrokeDevice::NolbaR},
+        {5, 1, &kMqPage, {}},
+        {6, 0, nullptr, {}},
+        {7, 0, &kLisvarPage, {}},
+        {9, 2, &kKmdPage, StrokeDevice::KmdR},
+        {14, 0, nullptr, {}},
+    };
+    for (const Kind& k : kinds) {
+        EXPECT_EQ(DeviceKindPage(k.type, k.subtype), k.page) << k.type << "/" << k.subtype;
+        EXPECT_EQ(DeviceStrokePage(k.type, k.subtype), k.strokes) << k.type << "/" << k.subtype;
+    }
 }
 
 std::size_t radioOffset(int node, int slot) {

@@ -1,0 +1,61 @@
+// The kinds' tables by type and subtype.
+#include "editor/pages/device_kind_pages.h"
+
+#include "editor/pages/detector_pages.h"
+#include "editor/pages/fire_detector_pages.h"
+#include "editor/pages/keypad_pages.h"
+
+namespace vessari {
+namespace {
+
+const PageSpec* fireDetectorPage(int subtype) {
+    if (subtype >= 0 && subtype <= 3) return &kPelmisPage;
+    if (subtype == 4) return &kZeltonPage;
+    return subtype == 5 ? &kDrevikPage : nullptr;
+}
+
+const PageSpec* inputModulePage(int subtype) {
+    switch (subtype) {
+        case 0:
+        case kKlavSubtype:
+        case kZoktSubtype:
+            return &kTumxPage;
+        case 1:
+            return &kHustaPage;
+        case 2:
+            return &kFenmorPage;
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace
+
+const PageSpec* DeviceKindPage(int type, int subtype) {
+    switch (type) {
+        case 1:
+            return &TamrelPage(subtype);
+        case 2:
+            return fireDetectorPage(subtype);
+        case 3:
+            return inputModulePage(subtype);
+        case 4:
+            return &kGytPage;
+        case 5:
+            return &kMqPage;
+        case 7:
+            return &kLisvarPage;
+        case 9:
+            return &kKmdPage;
+        default:
+            return nullptr;
+    }
+}
+
+std::optional<StrokeDevice> DeviceStrokePage(int type, int subtype) {
+    if (type == 9) return StrokeDevice::KmdR;
+    if (type == 4) return subtype == kNolbaSubtype ? StrokeDevice::NolbaR : StrokeDevice::Gyt;
+    return std::nullopt;
+}
+
+}  // namespace vessari

@@ -1,0 +1,39 @@
+// The words of a child device's record that its kind's pages edit: the three radio setting bytes R0-R2 and
+// `DeviceOptions`, of slot `item` on expander `node`.
+#pragma once
+
+#include "core/model/system_model.h"
+#include "editor/page_binder.h"
+
+namespace vessari {
+
+inline ChildDeviceRecord& pageDevice(const PageContext& c) {
+    return c.model->Expanders[c.node].Devices[c.item];
+}
+inline WordRef radioByte0(const PageContext& c) {
+    return WordRef::of(pageDevice(c).RadioSettings[0]);
+}
+inline WordRef radioByte1(const PageContext& c) {
+    return WordRef::of(pageDevice(c).RadioSettings[1]);
+}
+inline WordRef radioByte2(const PageContext& c) {
+    return WordRef::of(pageDevice(c).RadioSettings[2]);
+}
+inline WordRef deviceOptions(const PageContext& c) {
+    return WordRef::of(pageDevice(c).DeviceOptions);
+}
+// A check over one bit of a device word.
+constexpr Binding bitCheck(int id, const char* text, WordAccessor word, unsigned bit,
+                           Coding coding = Coding::Plain) {
+    return {.id = id, .kind = BindKind::Check, .text = text, .word = word, .lo = bit, .coding = coding};
+}
+inline int pageSubtype(const PageBinder& b) {
+    return b.context().form;
+}
+// Devices above this address send no analog values.
+constexpr int kLastAnalogAddress = 32;
+inline bool analogAddress(const PageBinder& b) {
+    return b.context().item <= kLastAnalogAddress;
+}
+
+}  // namespace vessari

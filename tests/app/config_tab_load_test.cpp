@@ -98,7 +98,8 @@ TEST_F(ConfigTabLoad, OpenSystemRebuildsTheTab) {
     tree->setCurrentItem(cnItem()->child(0)->child(0));
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(list->item(0, 1)->text().toStdString(), "1.1.0.0.0:2");
-    // The Link quality tab lists the new system's expanders too.
+    // The Link quality tab, once shown, lists the new system's expanders too.
+    window->findChild<QTabWidget*>()->setCurrentIndex(3);
     const auto* expanders = window->findChild<QWidget*>("dialog137")->findChild<QTableWidget*>("1078");
     ASSERT_EQ(expanders->rowCount(), 2);
     EXPECT_EQ(expanders->item(1, 0)->text().toStdString(), "TMEK 3");

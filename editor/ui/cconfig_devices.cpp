@@ -9,6 +9,8 @@
 #include "core/ui/program_progress_window.h"
 #include "editor/child_device_editor.h"
 #include "editor/child_sheet_rules.h"
+#include "editor/pages/device_kind_pages.h"
+#include "editor/ui/binder_page.h"
 #include "editor/ui/cconfig.h"
 #include "editor/ui/child_common_page.h"
 
@@ -37,8 +39,9 @@ struct Showing {
     int u = 0;
 };
 
+// The kind's table edits the device in `context`; it is loaded before the sheet shows and stored after OK.
 Showing showSheet(const std::string& caption, int type, int subtype, const ChildDeviceRecord& d,
-                  QWidget* parent) {
+                  const PageContext& context, QWidget* parent) {
     Showing result;
     result.c = ControlPeriodValue(d);
     result.u = SupervisionValue(type, d.DeviceWord);
@@ -51,6 +54,11 @@ Showing showSheet(const std::string& caption, int type, int subtype, const Child
     page->m_nPartition = static_cast<int>(DeviceWordBits::Partition::get(d.DeviceWord));
     page->m_nPeriod = result.c;
     page->m_nSupervision = result.u;
+    BinderPage* kind = nullptr;
+    if (const PageSpec* spec = DeviceKindPage(type, subtype)) {
+        kind = new BinderPage("General", "kindTable", *spec, context);
+        page->AddKindTable(kind);
+    }
     sheet.AddPage(page);
     result.ok = sheet.exec() == QDialog::Accepted;
     if (result.ok) {
@@ -58,6 +66,7 @@ Showing showSheet(const std::string& caption, int type, int subtype, const Child
         result.partition = page->m_nPartition;
         result.c = page->m_nPeriod;
         result.u = page->m_nSupervision;
+        if (kind) kind->binder().store();
     }
     return result;
 }
@@ -89,9 +98,20 @@ int CConfig::DeviceProperties(std::uint32_t itemCode, ChildDeviceRecord* record,
 
     const auto modelBefore = std::make_unique<SystemModel>(m);
     const ChildSheetSnapshot before{*record, *block};
+    // The add form's record is not in the model yet: the kind's table edits it in slot 0 of a copy.
+    std::unique_ptr<SystemModel> addForm;
+    if (slot == 0) {
+        addForm = std::make_unique<SystemModel>(m);
+        addForm->Expanders[n].Devices[0] = *record;
+    }
+    SystemModel& pageModel = addForm ? *addForm : m;
+    const PageContext context{
+        .model = &pageModel, .node = n, .item = slot, .form = subtype, .messages = &m_state.messages()};
     Showing showing;
     for (;;) {
-        showing = showSheet(*caption, type, subtype, *record, this);
+        if (addForm) addForm->Expanders[n].Devices[0] = *record;
+        showing = showSheet(*caption, type, subtype, *record, context, this);
+        if (addForm) *record = addForm->Expanders[n].Devices[0];
         if (showing.ok) {
             DeviceWordBits::Address::assign(record->DeviceWord,
                                             static_cast<std::uint32_t>(showing.address & 0x3F));

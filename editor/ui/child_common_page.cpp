@@ -4,6 +4,9 @@
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "editor/ui/binder_page.h"
 
 namespace vessari {
 namespace {
@@ -29,11 +32,19 @@ CChildCommonPage::CChildCommonPage(const QString& caption, const std::vector<std
     m_partition = combo("1022", partitions, this);
     m_period = combo("1014", periodItems, this);
     m_supervision = combo("1015", supervisionItems, this);
-    auto* form = new QFormLayout(this);
+    m_layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    m_layout->addLayout(form);
     form->addRow("Device address", m_address);
     form->addRow("Partition number", m_partition);
     form->addRow("Period of control signals transmission", m_period);
     form->addRow("Supervision period", m_supervision);
+}
+
+void CChildCommonPage::AddKindTable(BinderPage* table) {
+    m_kind = table;
+    table->setParent(this);
+    m_layout->addWidget(table);
 }
 
 void CChildCommonPage::OnInitDialog() {
@@ -44,6 +55,7 @@ void CChildCommonPage::OnInitDialog() {
 }
 
 bool CChildCommonPage::OnOK() {
+    if (m_kind && !m_kind->OnOK()) return false;
     m_strAddress = m_address->text();
     m_nPartition = m_partition->currentIndex();
     m_nPeriod = m_period->currentIndex();

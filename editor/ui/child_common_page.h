@@ -11,8 +11,11 @@
 
 class QComboBox;
 class QLineEdit;
+class QVBoxLayout;
 
 namespace vessari {
+
+class BinderPage;
 
 class CChildCommonPage : public PropertyPage {
     Q_OBJECT
@@ -25,6 +28,10 @@ public:
     int m_nPeriod = 0;       // C
     int m_nSupervision = 0;  // U
 
+    // Puts the kind's own table below the common fields; the page owns it.
+    void AddKindTable(BinderPage* table);
+    BinderPage* kindTable() const { return m_kind; }
+
     bool OnOK() override;
 
 protected:
@@ -35,6 +42,8 @@ private:
     QComboBox* m_partition;
     QComboBox* m_period;
     QComboBox* m_supervision;
+    QVBoxLayout* m_layout;
+    BinderPage* m_kind = nullptr;
 };
 
 }  // namespace vessari

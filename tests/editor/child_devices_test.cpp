@@ -2,6 +2,7 @@
 // the catalogue, the sheet's period rule, and deleting with the Delete key.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -10,6 +11,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -181,6 +183,66 @@ TEST_F(ChildDevices, KeyfobWithoutControlSignalsMustGoUnsupervised) {
     EXPECT_EQ(DeviceWordBits::SupervisionPeriod::get(d.DeviceWord), 3u);
     EXPECT_FALSE(DeviceWordBits::Supervision::test(d.DeviceWord));
     EXPECT_EQ((d.RadioSettings[0] >> 2) & 3, 3);
+}
+
+// The kind's own controls sit on the "General" page below the common ones; whether a change needs the device
+// reprogrammed by hand (bit 8) depends on whether a remote command can carry it.
+TEST_F(ChildDevices, TamrelSettingsChangedOnTheGeneralPageMarkTheDevice) {
+    struct Case {
+        const char* what;
+        void (*change)(QDialog*);
+        std::uint8_t r0;
+        bool radioPending;
+    };
+    const Case cases[] = {
+        {"indicate alarm off", [](QDialog* d) { child<QCheckBox>(d, "1013")->click(); }, 0x76, true},
+        {"sensitivity reduced", [](QDialog* d) { pick(d, "1027", 2); }, 0xB7, false},
+    };
+    ChildDeviceRecord& d = test::addDevice(model(), 0, 5, 1);
+    show();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        d.RadioSettings[0] = 0x77;  // alarm and battery shown, "Normal", control period "32 sec"
+        d.RadioSettings[1] = 0x00;
+        DeviceWordBits::SupervisionPeriod::assign(d.DeviceWord, 2);
+        DeviceWordBits::Supervision::assign(d.DeviceWord, 1);
+        DeviceWordBits::NotProgrammed::assign(d.DeviceWord, 0);
+        DeviceWordBits::RadioPending::assign(d.DeviceWord, 0);
+        setSaved(model(), true);
+        test::DialogScript script;
+        script.then([&](QDialog* dialog) {
+            EXPECT_TRUE(child<QCheckBox>(dialog, "1013")->isChecked());
+            EXPECT_EQ(child<QComboBox>(dialog, "1027")->currentText(), "Normal");
+            c.change(dialog);
+            clickOk(dialog);
+        });
+        openSheet(5);
+        EXPECT_EQ(d.RadioSettings[0], c.r0);
+        EXPECT_EQ(d.RadioSettings[1], 0x00);
+        EXPECT_TRUE(DeviceWordBits::NotProgrammed::test(d.DeviceWord));
+        EXPECT_EQ(DeviceWordBits::RadioPending::test(d.DeviceWord), c.radioPending);
+        EXPECT_FALSE(isSaved(model()));
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(ChildDevices, CancelOnAKindsPageKeepsTheRecord) {
+    ChildDeviceRecord& d = test::addDevice(model(), 0, 9, 7);  // Lisvar-R
+    d.RadioSettings[0] = 0x77;
+    DeviceWordBits::SupervisionPeriod::assign(d.DeviceWord, 2);
+    DeviceWordBits::Supervision::assign(d.DeviceWord, 1);
+    const ChildDeviceRecord before = d;
+    setSaved(model(), true);
+    show();
+    test::DialogScript script;
+    script.then([](QDialog* dialog) {
+        child<QCheckBox>(dialog, "1017")->click();
+        pick(dialog, "1027", 3);
+        child<QPushButton>(dialog, "IDCANCEL")->click();
+    });
+    openSheet(9);
+    EXPECT_EQ(std::memcmp(&d, &before, sizeof d), 0);
+    EXPECT_TRUE(isSaved(model()));
 }
 
 TEST_F(ChildDevices, DeleteKeyRemovesADeviceFromTheModelOnly) {

@@ -13,6 +13,7 @@
 #include "editor/ui/binder_page.h"
 #include "editor/ui/cconfig.h"
 #include "editor/ui/child_common_page.h"
+#include "editor/ui/stroke_buttons_page.h"
 
 namespace vessari {
 namespace {
@@ -40,8 +41,9 @@ struct Showing {
 };
 
 // The kind's table edits the device in `context`; it is loaded before the sheet shows and stored after OK.
+// A stroke list edits a copy of `block` that goes back into it, and the device in `context`, on OK.
 Showing showSheet(const std::string& caption, int type, int subtype, const ChildDeviceRecord& d,
-                  const PageContext& context, QWidget* parent) {
+                  const PageContext& context, DeviceExtBlock& block, QWidget* parent) {
     Showing result;
     result.c = ControlPeriodValue(d);
     result.u = SupervisionValue(type, d.DeviceWord);
@@ -60,6 +62,11 @@ Showing showSheet(const std::string& caption, int type, int subtype, const Child
         page->AddKindTable(kind);
     }
     sheet.AddPage(page);
+    StrokeButtonsPage* strokes = nullptr;
+    if (const auto device = DeviceStrokePage(type, subtype)) {
+        strokes = new StrokeButtonsPage(*device, *context.model, context.node, d, block, *context.messages);
+        sheet.AddPage(strokes);
+    }
     result.ok = sheet.exec() == QDialog::Accepted;
     if (result.ok) {
         result.address = page->m_strAddress.toInt();
@@ -67,6 +74,7 @@ Showing showSheet(const std::string& caption, int type, int subtype, const Child
         result.c = page->m_nPeriod;
         result.u = page->m_nSupervision;
         if (kind) kind->binder().store();
+        if (strokes) strokes->storeInto(context.model->Expanders[context.node].Devices[context.item], block);
     }
     return result;
 }
@@ -110,7 +118,7 @@ int CConfig::DeviceProperties(std::uint32_t itemCode, ChildDeviceRecord* record,
     Showing showing;
     for (;;) {
         if (addForm) addForm->Expanders[n].Devices[0] = *record;
-        showing = showSheet(*caption, type, subtype, *record, context, this);
+        showing = showSheet(*caption, type, subtype, *record, context, *block, this);
         if (addForm) *record = addForm->Expanders[n].Devices[0];
         if (showing.ok) {
             DeviceWordBits::Address::assign(record->DeviceWord,

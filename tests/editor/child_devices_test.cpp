@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
 #include <QTreeWidget>
@@ -242,6 +243,81 @@ TEST_F(ChildDevices, CancelOnAKindsPageKeepsTheRecord) {
     });
     openSheet(9);
     EXPECT_EQ(std::memcmp(&d, &before, sizeof d), 0);
+    EXPECT_TRUE(isSaved(model()));
+}
+
+// Opens the stroke list page and double clicks the row `row` (from the end when negative).
+void openStrokeRow(QDialog* sheet, int row) {
+    sheet->findChild<QTabWidget*>()->setCurrentIndex(1);
+    auto* list = child<QTableWidget>(sheet, "1005");
+    if (row < 0) row += list->rowCount();
+    list->selectRow(row);
+    emit list->cellDoubleClicked(row, 0);
+}
+
+TEST_F(ChildDevices, KeypadStrokeSetInTheStrokeDialogLandsInItsBlockOnOk) {
+    ChildDeviceRecord& d = test::addDevice(model(), 0, 4, 9);  // KMD-R on block 0
+    std::memset(model().Expanders[0].ExtBlocks[0].Bytes, 0, sizeof(DeviceExtBlock));
+    d.RadioSettings[0] = 0x04;
+    DeviceWordBits::SupervisionPeriod::assign(d.DeviceWord, 2);
+    DeviceWordBits::Supervision::assign(d.DeviceWord, 1);
+    show();
+    test::DialogScript script;
+    script
+        .then([](QDialog* sheet) {
+            EXPECT_EQ(sheet->findChild<QWidget*>("dialog195") != nullptr, true);
+            openStrokeRow(sheet, 0);
+            auto* list = child<QTableWidget>(sheet, "1005");
+            EXPECT_EQ(list->item(0, 1)->text(), "Panic");
+            EXPECT_EQ(list->item(0, 6)->text(), "+");  // partition 5
+            EXPECT_EQ(list->item(0, 2)->text(), "");
+            clickOk(sheet);
+        })
+        .then([](QDialog* action) {
+            EXPECT_EQ(action->objectName(), "dialog159");
+            auto* actions = child<QComboBox>(action, "1016");
+            actions->setCurrentIndex(actions->findText("Panic in a local partition"));
+            child<QCheckBox>(action, "1051")->click();  // partition 5
+            EXPECT_FALSE(child<QCheckBox>(action, "1037")->isVisible());
+            clickOk(action);
+        });
+    openSheet(4);
+    const DeviceExtBlock& block = model().Expanders[0].ExtBlocks[0];
+    EXPECT_EQ(block.Bytes[0], 0x02);
+    EXPECT_EQ(block.Bytes[6], 0x04);
+    EXPECT_EQ(block.Bytes[19], 0x00);
+    EXPECT_TRUE(DeviceWordBits::NotProgrammed::test(d.DeviceWord));
+}
+
+TEST_F(ChildDevices, KeyfobAutomaticRowChangedThenCancelLeavesRecordAndBlock) {
+    ChildDeviceRecord& d = test::addDevice(model(), 0, 7, 4);
+    d.RadioSettings[0] = 0x84;
+    DeviceWordBits::SupervisionPeriod::assign(d.DeviceWord, 2);
+    DeviceWordBits::Supervision::assign(d.DeviceWord, 1);
+    DeviceExtBlock& block = model().Expanders[0].ExtBlocks[0];
+    block.Bytes[18] = 0x0F;
+    const ChildDeviceRecord recordBefore = d;
+    const DeviceExtBlock blockBefore = block;
+    setSaved(model(), true);
+    show();
+    test::DialogScript script;
+    script
+        .then([](QDialog* sheet) {
+            EXPECT_EQ(sheet->findChild<QWidget*>("dialog149") != nullptr, true);
+            openStrokeRow(sheet, -1);
+            EXPECT_EQ(child<QTableWidget>(sheet, "1005")->item(13, 1)->text(), "Glob. request");
+            child<QPushButton>(sheet, "IDCANCEL")->click();
+        })
+        .then([](QDialog* action) {
+            auto* actions = child<QComboBox>(action, "1016");
+            EXPECT_EQ(actions->count(), 2);
+            actions->setCurrentIndex(1);  // "Global partitions: Status request"
+            child<QCheckBox>(action, "1037")->click();
+            clickOk(action);
+        });
+    openSheet(7);
+    EXPECT_EQ(std::memcmp(&d, &recordBefore, sizeof d), 0);
+    EXPECT_EQ(std::memcmp(&block, &blockBefore, sizeof block), 0);
     EXPECT_TRUE(isSaved(model()));
 }
 

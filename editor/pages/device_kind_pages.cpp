@@ -52,6 +52,26 @@ const PageSpec* DeviceKindPage(int type, int subtype) {
     }
 }
 
+int DeviceKindDialog(int type, int subtype) {
+    if (!DeviceKindPage(type, subtype)) return 0;
+    switch (type) {
+        case 1:
+            return 147;
+        case 2:
+            return subtype == 4 ? 258 : subtype == 5 ? 263 : 152;
+        case 3:
+            return subtype == 1 ? 249 : subtype == 2 ? 250 : 151;
+        case 4:
+            return 148;
+        case 5:
+            return 185;
+        case 7:
+            return 193;
+        default:
+            return 196;
+    }
+}
+
 std::optional<StrokeDevice> DeviceStrokePage(int type, int subtype) {
     if (type == 9) return StrokeDevice::KmdR;
     if (type == 4) return subtype == kNolbaSubtype ? StrokeDevice::NolbaR : StrokeDevice::Gyt;

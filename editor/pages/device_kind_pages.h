@@ -12,6 +12,8 @@ namespace vessari {
 // The kind's "General" table (its context `form` is the subtype); nullptr for kinds built elsewhere or
 // without pages.
 const PageSpec* DeviceKindPage(int type, int subtype);
+// The dialog number of that "General" page; 0 with no table.
+int DeviceKindDialog(int type, int subtype);
 // The stroke list that is the second page of keypads and keyfobs.
 std::optional<StrokeDevice> DeviceStrokePage(int type, int subtype);
 

@@ -60,6 +60,7 @@ Showing showSheet(const std::string& caption, int type, int subtype, const Child
     if (const PageSpec* spec = DeviceKindPage(type, subtype)) {
         kind = new BinderPage("General", "kindTable", *spec, context);
         page->AddKindTable(kind);
+        page->setObjectName("dialog" + QString::number(DeviceKindDialog(type, subtype)));
     }
     sheet.AddPage(page);
     StrokeButtonsPage* strokes = nullptr;

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -212,6 +213,7 @@ TEST_F(ChildDevices, TamrelSettingsChangedOnTheGeneralPageMarkTheDevice) {
         setSaved(model(), true);
         test::DialogScript script;
         script.then([&](QDialog* dialog) {
+            EXPECT_NE(dialog->findChild<QWidget*>("dialog147"), nullptr);
             EXPECT_TRUE(child<QCheckBox>(dialog, "1013")->isChecked());
             EXPECT_EQ(child<QComboBox>(dialog, "1027")->currentText(), "Normal");
             c.change(dialog);
@@ -287,6 +289,36 @@ TEST_F(ChildDevices, KeypadStrokeSetInTheStrokeDialogLandsInItsBlockOnOk) {
     EXPECT_EQ(block.Bytes[6], 0x04);
     EXPECT_EQ(block.Bytes[19], 0x00);
     EXPECT_TRUE(DeviceWordBits::NotProgrammed::test(d.DeviceWord));
+}
+
+TEST_F(ChildDevices, AllStrokesByDefaultAsksFirst) {
+    test::addDevice(model(), 0, 4, 9);
+    DeviceExtBlock& block = model().Expanders[0].ExtBlocks[0];
+    std::memset(block.Bytes, 0x11, sizeof block.Bytes);
+    show();
+    for (const MsgAnswer answer : {MsgAnswer::No, MsgAnswer::Yes}) {
+        messages.answer(answer);
+        test::DialogScript script;
+        script.then([](QDialog* sheet) {
+            sheet->findChild<QTabWidget*>()->setCurrentIndex(1);
+            auto* list = child<QTableWidget>(sheet, "1005");
+            list->clearSelection();
+            test::onNextMenu([](QMenu* menu) {
+                EXPECT_EQ(test::menuEntries(menu), std::vector<std::string>{"cmd13"});
+                test::choose(menu, 13);
+            });
+            emit list->customContextMenuRequested({5, 5});
+            clickOk(sheet);
+        });
+        openSheet(4);
+        if (answer == MsgAnswer::No) EXPECT_EQ(block.Bytes[0], 0x11);
+    }
+    EXPECT_EQ(messages.texts(), std::vector<std::string>(
+                                    2, "Are you sure you want to set all the settings strokes by default?"));
+    EXPECT_EQ(block.Bytes[0], 0x33);
+    EXPECT_EQ(block.Bytes[4], 0x23);
+    EXPECT_EQ(block.Bytes[5], 0x00);
+    EXPECT_EQ(block.Bytes[27], 0xFF);
 }
 
 TEST_F(ChildDevices, KeyfobAutomaticRowChangedThenCancelLeavesRecordAndBlock) {

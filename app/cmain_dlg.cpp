@@ -18,8 +18,8 @@
 
 #include <cerrno>
 
-#include "app/cabout_dlg.h"
 #include "app/app_texts.h"
+#include "app/cabout_dlg.h"
 #include "core/model/model_defaults.h"
 #include "editor/ui/cconfig.h"
 #include "monitor/ui/ccontrol_page.h"
@@ -102,7 +102,8 @@ void CMainDlg::OnInitDialog() {
     buildMenus();
 
     m_state.programDir = m_options.programDir;
-    m_state.random.Init(m_options.seed ? *m_options.seed : static_cast<std::uint32_t>(highResolutionCounter()));
+    m_state.random.Init(m_options.seed ? *m_options.seed
+                                       : static_cast<std::uint32_t>(highResolutionCounter()));
     ResetProgramSettings(m_state.settings);
     m_settingsFile.setDirectory(m_state.programDir);
     m_settingsFile.LoadSettingsFile();
@@ -196,7 +197,8 @@ void CMainDlg::buildMenus() {
     connect(file, &QMenu::aboutToShow, this, &CMainDlg::updateFileMenu);
 
     auto* settings = m_menuBar->addMenu("Settings");
-    connect(addCommand(settings, kCmdSettings, "Settings", true), &QAction::triggered, this, &CMainDlg::OnSettings);
+    connect(addCommand(settings, kCmdSettings, "Settings", true), &QAction::triggered, this,
+            &CMainDlg::OnSettings);
 
     auto* tools = m_menuBar->addMenu("Tools");
     connect(addCommand(tools, kCmdClearing, "Expanders clearing utility file", true), &QAction::triggered, this,
@@ -210,9 +212,9 @@ void CMainDlg::buildMenus() {
             [this] { startCompanion("Wavrek", true, {wavrekPortArgument()}, "Can't open file ''Wavrek'' !"); });
     connect(addCommand(tools, kCmdMirrant, "The utility file Mirrant", true), &QAction::triggered, this,
             [this] { startCompanion("Mirrant", true, {}, "Can't open the file ''Mirrant'' !"); });
-    connect(addCommand(tools, kCmdCalvineRLib, "Program 'CalvineRLib'", true), &QAction::triggered, this, [this] {
-        startCompanion("CalvineRLib", false, {}, "Impossible to start file ''CalvineRLib'' !");
-    });
+    connect(
+        addCommand(tools, kCmdCalvineRLib, "Program 'CalvineRLib'", true), &QAction::triggered, this,
+        [this] { startCompanion("CalvineRLib", false, {}, "Impossible to start file ''CalvineRLib'' !"); });
 
     auto* help = m_menuBar->addMenu("Help");
     connect(addCommand(help, kCmdHelp, "Help", true), &QAction::triggered, this, [this] {
@@ -252,11 +254,11 @@ void CMainDlg::updateFileMenu() {
 
 void CMainDlg::buildPages() {
     const QString texts[kTabCount] = {"Events", "Configuration", "Status", "Link quality", "System service"};
-    const QStyle::StandardPixmap icons[kTabCount] = {QStyle::SP_FileDialogDetailedView, QStyle::SP_ComputerIcon,
-                                                     QStyle::SP_DialogApplyButton, QStyle::SP_DriveNetIcon,
-                                                     QStyle::SP_FileDialogInfoView};
+    const QStyle::StandardPixmap icons[kTabCount] = {QStyle::SP_FileDialogDetailedView,
+                                                     QStyle::SP_ComputerIcon, QStyle::SP_DialogApplyButton,
+                                                     QStyle::SP_DriveNetIcon, QStyle::SP_FileDialogInfoView};
     QWidget* pages[kTabCount] = {
-        new CEventPage(m_state, *this),
+        m_eventPage = new CEventPage(m_state, *this, nullptr, nullptr, m_options.executableDir),
         new CConfig(m_state, *this),
         new CControlPage(m_state, *this),
         new CNetPage(m_state, *this),
@@ -264,6 +266,10 @@ void CMainDlg::buildPages() {
     };
     const QSignalBlocker block(m_tabs);
     for (int i = 0; i < kTabCount; ++i) m_tabs->addTab(pages[i], style()->standardIcon(icons[i]), texts[i]);
+}
+
+void CMainDlg::SaveSettingsFile() {
+    m_settingsFile.Save();
 }
 
 void CMainDlg::UpdateTitle() {
@@ -317,7 +323,9 @@ void CMainDlg::selectTab(int index) {
     m_tabs->setFocus();
 }
 
-void CMainDlg::onTabChanged(int) { RecalcPartitionMasks(m_state.model(), m_state.monitor); }
+void CMainDlg::onTabChanged(int) {
+    RecalcPartitionMasks(m_state.model(), m_state.monitor);
+}
 
 void CMainDlg::showAbout() {
     CAboutDlg about(m_state.settings.Version, this);
@@ -326,8 +334,9 @@ void CMainDlg::showAbout() {
 
 bool CMainDlg::QuerySaveChanges() {
     if (isSaved(m_state.model()) || m_state.untouchedNew) return true;
-    const auto answer = m_state.messages().show("Save current settings changes?", "Settings have been changed",
-                                                MsgIcon::Question, MsgButtons::YesNoCancel);
+    const auto answer =
+        m_state.messages().show("Save current settings changes?", "Settings have been changed",
+                                MsgIcon::Question, MsgButtons::YesNoCancel);
     if (answer == MsgAnswer::No) return true;
     if (answer != MsgAnswer::Yes) return false;
     return SaveSystem() == 0;  // a failed or cancelled save abandons the command
@@ -347,8 +356,9 @@ std::string CMainDlg::chooseFile(bool save) {
 int CMainDlg::OpenSystemDialog() {
     const FileCommandScope running(m_fileCommandRunning);
     if (!isSaved(m_state.model()) && !m_state.untouchedNew) {
-        const auto answer = m_state.messages().show("Save current settings changes?", "Settings have been changed",
-                                                    MsgIcon::Question, MsgButtons::YesNoCancel);
+        const auto answer =
+            m_state.messages().show("Save current settings changes?", "Settings have been changed",
+                                    MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::Cancel) return 0;
         if (answer == MsgAnswer::Yes && SaveSystem() != 0) return 6;
     }
@@ -366,8 +376,9 @@ int CMainDlg::OpenLastSystem() {
     const auto& s = m_state.settings;
     if (!SettingsFlags::LastSystemKnown::test(s.Flags)) return 1;
     if (!isSaved(m_state.model()) && !m_state.untouchedNew) {
-        const auto answer = m_state.messages().show("Save current settings changes?", "Settings have been changed",
-                                                    MsgIcon::Question, MsgButtons::YesNoCancel);
+        const auto answer =
+            m_state.messages().show("Save current settings changes?", "Settings have been changed",
+                                    MsgIcon::Question, MsgButtons::YesNoCancel);
         if (answer == MsgAnswer::Cancel) return 7;
         if (answer == MsgAnswer::Yes && SaveSystem() != 0) return 6;
     }
@@ -402,7 +413,9 @@ int CMainDlg::SaveSystemAs() {
 }
 
 void CMainDlg::OnSettings() {
-    if (!RunProgramSettingsSheet(m_state.settings, m_state.messages(), m_options.enumeratePorts, this)) return;
+    if (!RunProgramSettingsSheet(m_state.settings, m_state.messages(), m_options.enumeratePorts, this,
+                                 &m_state.comPort))
+        return;
     // The link is marked closed, not closed: its next open drops the old port and takes the chosen one.
     m_state.comPort.MarkClosed();
     m_settingsFile.Save();
@@ -429,12 +442,12 @@ void CMainDlg::startCompanion(const std::string& name, bool stopExchange, std::v
     const std::string path = findBesideProgram(name);
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
-        m_state.messages().show("The file ''" + name + "'' is not found in the program root directory!", "Error",
-                                MsgIcon::Information);
+        m_state.messages().show("The file ''" + name + "'' is not found in the program root directory!",
+                                "Error", MsgIcon::Information);
         return;
     }
-    // The monitoring exchange is switched off here once the Events tab has one, so the companion gets the port.
-    (void)stopExchange;
+    // The companion gets the port.
+    if (stopExchange && m_eventPage) m_eventPage->StopExchange();
     if (!m_options.desktop->startProgram(path, arguments)) {
         m_state.messages().show(startFailure, "Error", MsgIcon::Error);
     }
@@ -479,6 +492,7 @@ bool CMainDlg::CloseSequence() {
     for (int i = 3; i >= 0; --i) {
         QWidget* page = m_tabs->widget(i);
         m_tabs->removeTab(i);
+        if (page == m_eventPage) m_eventPage = nullptr;
         delete page;
     }
 

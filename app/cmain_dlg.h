@@ -28,16 +28,18 @@ class QTimer;
 
 namespace vessari {
 
+class CEventPage;
+
 class CMainDlg : public QDialog, public MainWindowLink {
     Q_OBJECT
 public:
     struct StartOptions {
-        std::filesystem::path programDir;              // ends with a separator
-        std::vector<std::string> arguments;            // command-line arguments without the program
-        std::function<void(int)> exitProcess;          // ends the process at once
-        std::optional<std::uint32_t> seed;             // fixed random seed, else the high-resolution counter
-        std::filesystem::path executableDir;           // where companions and help are also looked up
-        Desktop* desktop = nullptr;                    // programs and documents; the Qt one when null
+        std::filesystem::path programDir;      // ends with a separator
+        std::vector<std::string> arguments;    // command-line arguments without the program
+        std::function<void(int)> exitProcess;  // ends the process at once
+        std::optional<std::uint32_t> seed;     // fixed random seed, else the high-resolution counter
+        std::filesystem::path executableDir;   // where companions and help are also looked up
+        Desktop* desktop = nullptr;            // programs and documents; the Qt one when null
         CSettingsCommon::PortEnumerator enumeratePorts;  // the platform's port list when empty
         // Asks for a system file to open (save = false) or to save; empty when cancelled.
         std::function<std::string(bool save)> chooseFile;
@@ -49,6 +51,7 @@ public:
     // The start-up sequence; runs once, from the constructor.
     void OnInitDialog();
     void UpdateTitle() override;
+    void SaveSettingsFile() override;
 
     // The file commands; results as their documentation gives them.
     int OpenSystemDialog();
@@ -114,6 +117,7 @@ private:
     bool m_fileCommandRunning = false;
     bool m_closing = false;
     bool m_linkOkShown = true;
+    CEventPage* m_eventPage = nullptr;  // the Events tab, which runs the monitoring exchange
 };
 
 }  // namespace vessari

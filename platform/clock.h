@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "platform/calendar_time.h"
+
 namespace vessari {
 
 class Clock {
@@ -13,6 +15,8 @@ public:
     virtual void sleep(std::uint32_t ms) = 0;
     // The 32-bit millisecond tick counter the device tables store.
     std::uint32_t tickCount() { return static_cast<std::uint32_t>(now()); }
+    // The PC's local date and time (what device clocks are set to).
+    virtual CalendarTime localTime() { return currentLocalTime(); }
 };
 
 // Real time over std::chrono::steady_clock.

@@ -8,6 +8,17 @@ void VirtualClock::sleep(std::uint32_t ms) {
     advance(ms);
 }
 
+CalendarTime VirtualClock::localTime() {
+    std::lock_guard lock(m_mutex);
+    return addSeconds(m_calendar, static_cast<std::int64_t>((m_now.load() - m_calendarSetAt) / 1000u));
+}
+
+void VirtualClock::setLocalTime(const CalendarTime& t) {
+    std::lock_guard lock(m_mutex);
+    m_calendar = t;
+    m_calendarSetAt = m_now.load();
+}
+
 void VirtualClock::settle() {
     std::vector<SettleHook> hooks;
     {

@@ -25,6 +25,11 @@ public:
 
     void advance(std::uint64_t ms) { m_now.fetch_add(ms); }
 
+    // Local time runs with the virtual time from the calendar time last set (1 Jan 2024 00:00:00 at
+    // the start).
+    CalendarTime localTime() override;
+    void setLocalTime(const CalendarTime& t);
+
     // Runs the settle hooks without moving time; the serial port does this before a read waits,
     // so a simulator's answer is on the line before the real read time-out starts.
     void settle();
@@ -51,6 +56,8 @@ private:
     std::vector<std::pair<int, SettleHook>> m_hooks;
     int m_nextHookId = 1;
     std::map<std::pair<std::string, LineDirection>, std::uint64_t> m_lineBytes;
+    CalendarTime m_calendar{2024, 1, 1, 0, 0, 0};
+    std::uint64_t m_calendarSetAt = m_now.load();
 };
 
 }  // namespace vessari

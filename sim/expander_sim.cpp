@@ -1,6 +1,7 @@
 // Request dispatch of the simulated expander.
 #include "sim/expander_sim.h"
 
+#include "sim/clock_handler.h"
 #include "sim/command_byte_handler.h"
 #include "sim/event_log_handler.h"
 #include "sim/memory_handler.h"
@@ -23,6 +24,7 @@ std::vector<std::uint8_t> tooLongAnswer(std::uint8_t requestHeader, std::uint8_t
 
 ExpanderSim::ExpanderSim(Clock& clock) : m_clock(clock) {
     m_state.setIdentity(0x18);  // a TMEK with firmware 8, as a new dynamic-routing system assumes
+    addHandler(std::make_unique<ClockHandler>(m_state.memory, clock));
     addHandler(std::make_unique<SessionHandler>());
     addHandler(std::make_unique<MemoryHandler>());
     addHandler(std::make_unique<EventLogHandler>());
@@ -38,6 +40,18 @@ void ExpanderSim::addHandler(std::unique_ptr<CommandHandler> handler) {
 void ExpanderSim::injectFault(Fault fault, int count, int after) {
     std::lock_guard lock(m_mutex);
     m_faults.inject(fault, count, after);
+}
+
+void ExpanderSim::runClock() {
+    std::lock_guard lock(m_mutex);
+    HandlerContext context{m_state, m_clock, m_faults};
+    for (const auto& h : m_handlers) h->tick(context);
+}
+
+void ExpanderSim::logEvent(std::span<const std::uint8_t> event) {
+    runClock();
+    std::lock_guard lock(m_mutex);
+    appendLogRecord(m_state, event);
 }
 
 void ExpanderSim::setLinePacing(std::uint32_t baud) {

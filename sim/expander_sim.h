@@ -38,6 +38,10 @@ public:
         return f(m_faults);
     }
     void injectFault(Fault fault, int count = FaultPlan::kAlways, int after = 0);
+    // The expander logs an event of its own (the first 4 or 5 record bytes), stamped with its clock.
+    void logEvent(std::span<const std::uint8_t> event);
+    // Brings the device's running parts (its clock) up to the time, as before a request.
+    void runClock();
     // Answers go out only once the request and the answer would have crossed a line of this speed
     // (10 bits a byte); 0 answers at once.
     void setLinePacing(std::uint32_t baud);

@@ -7,12 +7,14 @@
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/model/access_code.h"
 #include "core/programming/settings_memory.h"
 #include "platform/clock.h"
 #include "platform/port_announcement.h"
+#include "sim/demo_activity.h"
 #include "sim/sim_options.h"
 #include "sim/simulated_expander.h"
 
@@ -70,6 +72,16 @@ int main(int argc, char** argv) {
                  "Ctrl+C stops it\n",
                  static_cast<int>(::getpid()), static_cast<int>(::getpid()));
     if (!announcement.ok()) std::fputs("vessari-sim: the port could not be announced\n", stderr);
+
+    std::jthread demo;
+    if (options->demo) {
+        demo = std::jthread([&expander](std::stop_token stop) {
+            for (int step = 0; !stop.stop_requested(); ++step) {
+                vessari::systemClock().sleep(kDemoPeriodMs);
+                RunDemoStep(expander.device(), step);
+            }
+        });
+    }
 
     for (;;) {
         int signal = 0;

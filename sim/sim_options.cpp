@@ -180,6 +180,8 @@ std::string SimUsage() {
         text += "  " + name + entry.effect + "\n";
     }
     text +=
+        "--demo makes the expander log an event every few seconds and move its partition, level and\n"
+        "analog values, for watching the Events tab.\n"
         "SIGUSR1 exchanges the expander on the line for a new, blank one of the same kind (as when the\n"
         "cloning utility's second expander is connected); the process id is printed for it.\n"
         "The RSSI register (RAM 00C7) reads a level for the channel code in settings byte 6004: LEVEL\n"
@@ -193,6 +195,10 @@ std::optional<SimOptions> parseSimOptions(std::span<const std::string> args) {
         if (args[i] == "--help" || args[i] == "-h") {
             o.help = true;
             return o;
+        }
+        if (args[i] == "--demo") {
+            o.demo = true;
+            continue;
         }
         if (i + 1 >= args.size() || !takeOption(args[i], args[i + 1].c_str(), o)) return std::nullopt;
         ++i;

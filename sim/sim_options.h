@@ -49,6 +49,7 @@ struct SimOptions {
     std::vector<std::pair<std::uint8_t, std::uint8_t>> rssiLevels;
     std::optional<std::uint32_t> rssiSeed;
     std::vector<FaultOption> faults;
+    bool demo = false;  // an event every few seconds, moving partition and analog bytes
 };
 
 // What --help prints.

@@ -30,6 +30,10 @@ CComPort::CComPort(Clock& clock, MessageService& messages, const ProgramSettings
     : m_clock(clock), m_messages(messages), m_settings(settings), m_monitor(monitor), m_port(clock) {}
 
 int CComPort::Open() {
+    return Open(m_messages);
+}
+
+int CComPort::Open(MessageService& messages) {
     std::string portName;
     SerialPort::OpenResult opened;
     {
@@ -51,14 +55,14 @@ int CComPort::Open() {
     }
     switch (opened) {
         case SerialPort::OpenResult::OpenFailed:
-            m_messages.show("Can't find " + portName + "!\nThe resource might be used by another program.",
-                            kOpenCaption, MsgIcon::Error);
+            messages.show("Can't find " + portName + "!\nThe resource might be used by another program.",
+                          kOpenCaption, MsgIcon::Error);
             return kOpenFailed;
         case SerialPort::OpenResult::GetStateFailed:
-            m_messages.show("COM - port configurating error!", kOpenCaption, MsgIcon::Error);
+            messages.show("COM - port configurating error!", kOpenCaption, MsgIcon::Error);
             return kOpenGetStateFailed;
         default:
-            m_messages.show("COM - port configurating error!", kOpenCaption, MsgIcon::Error);
+            messages.show("COM - port configurating error!", kOpenCaption, MsgIcon::Error);
             return kOpenSetStateFailed;
     }
 }

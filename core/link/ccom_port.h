@@ -52,6 +52,9 @@ public:
     CComPort(Clock& clock, MessageService& messages, const ProgramSettings& settings, MonitorState& monitor);
 
     int Open();
+    // The same, with its failure shown through `messages` (the monitoring worker's, which gives up a
+    // pending box when the worker stops).
+    int Open(MessageService& messages);
     int Close();
     bool IsOpen() const;
     // Clears the open flag without closing, so that the next Open switches to the port the
@@ -73,6 +76,10 @@ public:
                         int expected, std::uint32_t delayMs);
 
     int DeviceMode() const { return m_monitor.DeviceMode.load(); }
+
+    // Holds the link for a series of transactions (a monitoring step); exchanges of other threads wait
+    // until it is let go. Open, Close and the transactions may be called while it is held.
+    std::unique_lock<std::recursive_mutex> LockLink() const { return std::unique_lock(m_mutex); }
 
     // The expander refused a login for its code now: it starts its login pause (expander_session.h).
     void NoteLoginRefused();

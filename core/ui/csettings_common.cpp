@@ -17,7 +17,8 @@ namespace vessari {
 namespace {
 
 constexpr std::uint32_t kSheetBits = (1u << 3) | (1u << 4) | (1u << 5) | (1u << 6) | (1u << 7) | (1u << 8) |
-                                     (1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13) | (1u << 15);
+                                     (1u << 9) | (1u << 10) | (1u << 11) | (1u << 12) | (1u << 13) |
+                                     (1u << 15);
 
 // The entry of the port in use: the same path, else the same device ("COM1" is /dev/ttyS0); -1 for none.
 int portEntryOf(const std::vector<SerialPortInfo>& ports, const std::string& path) {
@@ -34,9 +35,12 @@ int portEntryOf(const std::vector<SerialPortInfo>& ports, const std::string& pat
 
 }  // namespace
 
-CSettingsCommon::CSettingsCommon(ProgramSettings& settings, MessageService& messages, PortEnumerator enumerate,
-                                 QWidget* parent)
-    : PropertyPage("General", parent), m_settings(settings), m_messages(messages), m_enumerate(std::move(enumerate)) {
+CSettingsCommon::CSettingsCommon(ProgramSettings& settings, MessageService& messages,
+                                 PortEnumerator enumerate, QWidget* parent)
+    : PropertyPage("General", parent),
+      m_settings(settings),
+      m_messages(messages),
+      m_enumerate(std::move(enumerate)) {
     setObjectName("dialog160");
     m_flags = settings.Flags;
     m_rssiPeriod = settings.RssiPeriod;
@@ -87,8 +91,8 @@ CSettingsCommon::CSettingsCommon(ProgramSettings& settings, MessageService& mess
 
 QCheckBox* CSettingsCommon::addCheck(int id, const QString& text) {
     static const std::pair<int, std::uint32_t> kBits[] = {
-        {1016, 3}, {1015, 6}, {1021, 7}, {1013, 8}, {1025, 4}, {1026, 5},  {1027, 13},
-        {1017, 10}, {1018, 9}, {1019, 15}, {1022, 11}, {1023, 12},
+        {1016, 3},  {1015, 6},  {1021, 7}, {1013, 8},  {1025, 4},  {1026, 5},
+        {1027, 13}, {1017, 10}, {1018, 9}, {1019, 15}, {1022, 11}, {1023, 12},
     };
     auto* check = new QCheckBox(text, this);
     check->setObjectName(QString::number(id));
@@ -134,27 +138,28 @@ bool CSettingsCommon::OnOK() {
         const auto& entry = m_ports[static_cast<std::size_t>(index)];
         m_settings.PortIndex = static_cast<std::uint8_t>(index);
         setFieldText(m_settings.PortPath, sizeof m_settings.PortPath, entry.devicePath);
-        setFieldText(m_settings.PortName, sizeof m_settings.PortName, portNameFromFriendlyName(entry.friendlyName));
+        setFieldText(m_settings.PortName, sizeof m_settings.PortName,
+                     portNameFromFriendlyName(entry.friendlyName));
     }
     return true;
 }
 
 bool RunProgramSettingsSheet(ProgramSettings& settings, MessageService& messages,
-                             CSettingsCommon::PortEnumerator enumerate, QWidget* parent) {
+                             CSettingsCommon::PortEnumerator enumerate, QWidget* parent, CComPort* link) {
     CPropertySheet sheet("Program settings", parent);
     sheet.setObjectName("programSettingsSheet");
-    auto* page = new CSettingsCommon(settings, messages, std::move(enumerate), &sheet);
-    const ProgramSettings before = settings;
+    ProgramSettings edited = settings;
+    auto* page = new CSettingsCommon(edited, messages, std::move(enumerate), &sheet);
     sheet.AddPage(page);
-    if (sheet.exec() != QDialog::Accepted) {
-        settings = before;  // Cancel changes nothing, not even the port fields
-        return false;
-    }
-    const std::uint32_t oldFlags = settings.Flags;
-    settings.Flags = (oldFlags & ~kSheetBits) | (page->m_flags & kSheetBits);
-    if (((oldFlags ^ settings.Flags) >> 15) & 1u) SettingsFlags::NoRoutingQuestion::assign(settings.Flags, 0);
+    if (sheet.exec() != QDialog::Accepted) return false;  // Cancel changes nothing, not even the port fields
+    const std::uint32_t oldFlags = edited.Flags;
+    edited.Flags = (oldFlags & ~kSheetBits) | (page->m_flags & kSheetBits);
+    if (((oldFlags ^ edited.Flags) >> 15) & 1u) SettingsFlags::NoRoutingQuestion::assign(edited.Flags, 0);
     const int period = page->m_rssiPeriod % 601;
-    settings.RssiPeriod = static_cast<std::uint16_t>(period == 0 ? 1 : period);
+    edited.RssiPeriod = static_cast<std::uint16_t>(period == 0 ? 1 : period);
+    std::unique_lock<std::recursive_mutex> lock;
+    if (link) lock = link->LockLink();
+    settings = edited;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/files/program_settings.h"
+#include "core/link/ccom_port.h"
 #include "core/ui/property_page.h"
 #include "platform/message_service.h"
 #include "platform/serial_port_info.h"
@@ -45,8 +46,10 @@ private:
 };
 
 // Runs the "Program settings" sheet over the record. True when it ended with OK and the record changed
-// as the sheet says (the caller then saves the settings and marks the port for reopening).
+// as the sheet says (the caller then saves the settings and marks the port for reopening). The sheet edits a
+// copy; the record changes under the link's lock, since the port's own open reads its port fields.
 bool RunProgramSettingsSheet(ProgramSettings& settings, MessageService& messages,
-                             CSettingsCommon::PortEnumerator enumerate, QWidget* parent);
+                             CSettingsCommon::PortEnumerator enumerate, QWidget* parent,
+                             CComPort* link = nullptr);
 
 }  // namespace vessari

@@ -396,6 +396,24 @@ TEST_F(MainWindowFiles, CompanionsStartFromTheProgramDirectoryWithAnArgumentList
     EXPECT_EQ(messages.shown().back().icon, MsgIcon::Error);
 }
 
+TEST_F(MainWindowFiles, WavrekStopsTheMonitoringExchangeFirst) {
+    sim::SimulatedExpander sim(clock);
+    start();
+    std::ofstream(programDir.path() / "Wavrek") << "#";
+    std::strcpy(state->settings.PortPath, sim.portPath().c_str());
+    auto* exchange = window->findChild<QPushButton*>("1013");
+    ASSERT_NE(exchange, nullptr);
+    exchange->click();
+    QTRY_VERIFY_WITH_TIMEOUT(state->comPort.IsOpen(), 20000);
+    command(32786)->trigger();
+    EXPECT_FALSE(exchange->isChecked());
+    EXPECT_FALSE(state->comPort.IsOpen());
+    ASSERT_EQ(desktop.started.size(), 1u);
+    QCoreApplication::processEvents();  // what the worker posted before meanwhile
+    EXPECT_FALSE(exchange->isChecked());
+    EXPECT_FALSE(state->comPort.IsOpen());
+}
+
 TEST_F(MainWindowFiles, DocumentsOpenOrNameTheMissingFile) {
     start();
     command(32792)->trigger();

@@ -111,10 +111,12 @@ TEST_F(MainWindow, TitleFollowsTheSavedMark) {
 TEST_F(MainWindow, StatusLineShowsTheTextRedUntilTheLinkIsUp) {
     auto* status = window->findChild<QLabel*>("1120");
     ASSERT_NE(status, nullptr);
-    EXPECT_EQ(status->text().toStdString(), "Norm");
+    // With the exchange off, the monitoring worker keeps its text.
+    QTRY_COMPARE(status->text(), QString(" Log-file is not being read "));
     EXPECT_EQ(status->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(Qt::white));
 
+    state->linkBusy.set(true);  // another exchange holds the link: the worker leaves text and colour alone
     state->setStatusText("Login...");
     state->monitor.LinkOk = true;
     QTRY_COMPARE(status->text(), QString("Login..."));

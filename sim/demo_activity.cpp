@@ -1,0 +1,41 @@
+// The demonstration's events and moving values.
+#include "sim/demo_activity.h"
+
+#include <array>
+
+namespace vessari::sim {
+namespace {
+
+// First four record bytes: code, new bit with the source address, parameter, type byte.
+constexpr std::array<std::array<std::uint8_t, 4>, 8> kEvents{{
+    {0x00, 0x01, 0x01, 0x00},  // arming of partition 1 by user 1
+    {0x10, 0x85, 0x01, 0x01},  // security alarm, device 5, partition 1
+    {0x10, 0x05, 0x01, 0x01},  // ... reset
+    {0x21, 0x83, 0x00, 0x01},  // primary battery discharge, device 3
+    {0x70, 0x87, 0x01, 0x01},  // tamper, device 7
+    {0x11, 0x8A, 0x02, 0x02},  // fire alarm, device 10, partition 2
+    {0x11, 0x0A, 0x02, 0x02},  // ... reset
+    {0x00, 0x01, 0x00, 0x00},  // disarming by user 1
+}};
+
+}  // namespace
+
+void RunDemoStep(ExpanderSim& device, int step) {
+    const auto& e = kEvents[static_cast<std::size_t>(step) % kEvents.size()];
+    device.logEvent(e);
+    device.withState([step](ExpanderState& s) {
+        const bool armed = (step / 4) % 2 == 0;
+        s.memory.setRam(0x0380, armed ? 0x03 : 0x00);                        // armed partitions of expander 0
+        s.memory.setRam(0x02C0, step % 3 == 0 ? 0x01 : 0x00);                // active partitions
+        s.memory.setRam(0x0086, step % 2 == 0 ? 0x01 : 0x00);                // global partitions active
+        s.memory.setRam(0x00C7, static_cast<std::uint8_t>(30 + step % 20));  // level
+        s.memory.setRam(0x00EE, static_cast<std::uint8_t>(5 + step % 7));    // noise
+        s.memory.setRam(0x00EF, static_cast<std::uint8_t>(step % 10));       // traffic
+        for (int a = 0; a < 32; ++a) {
+            s.memory.setRam(0x05C0 + a, static_cast<std::uint8_t>((a * 7 + step * 3) % 60));  // smoke
+            s.memory.setRam(0x05E0 + a, static_cast<std::uint8_t>(120 + (a + step) % 30));    // temperature
+        }
+    });
+}
+
+}  // namespace vessari::sim

@@ -1,0 +1,240 @@
+// The monitoring worker end to end: the worker's steps on the test thread against a simulated expander.
+#include <gtest/gtest.h>
+
+#include "tests/monitor/monitor_fixture.h"
+
+namespace vessari::test {
+namespace {
+
+const CalendarTime kTestCalendar{2026, 1, 2, 14, 10, 7};
+
+TEST_F(MonitorTest, LoginWritesTheClockThenStepsReadInOrder) {
+    clock.setLocalTime(kTestCalendar);
+    setRam(0x0050, {37});
+    worker.PollStep();
+    const std::vector<Bytes> login{
+        requestFrame({0x07, 0x47, 0x25, 0xA5, 0x5A}),
+        {0xDA, 0x03, 0x01, 0x60, 0x00, 0x08, 0xB0},
+        ramRead(0x004C, 1),
+        requestFrame({0x02, 0x00, 0x20, 26, 0, 1, 14, 10, 7}),
+    };
+    EXPECT_EQ(takeWire(), login);
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(ram(0x0020 + i), (Bytes{26, 0, 1, 14, 10, 7}[i]));
+    EXPECT_EQ(page.switchShown, (std::vector<bool>{false, true}));
+
+    worker.PollStep();
+    std::vector<Bytes> step{romRead(0x6000, 7), ramRead(0x004C, 5)};
+    for (std::uint16_t a : {0x01E0, 0x02A0, 0x02C0, 0x02E0, 0x0380, 0x03A0, 0x04D0, 0x0840})
+        step.push_back(ramRead(a, 2));
+    for (auto [a, n] : std::vector<std::pair<std::uint16_t, int>>{{0x0086, 2},
+                                                                  {0x00B8, 8},
+                                                                  {0x00C7, 1},
+                                                                  {0x0890, 2},
+                                                                  {0x0671, 3},
+                                                                  {0x0008, 1},
+                                                                  {0x00EE, 2},
+                                                                  {0x05C0, 64},
+                                                                  {0x03C5, 3},
+                                                                  {0x06D0, 32},
+                                                                  {0x0897, 1},
+                                                                  {0x0550, 16}})
+        step.push_back(ramRead(a, n));
+    EXPECT_EQ(takeWire(), step);
+    EXPECT_EQ(monitor.LastReadIndex, 37);  // records written before the session are not read
+    EXPECT_TRUE(page.lines.empty());
+    EXPECT_EQ(page.indexTexts.back(), "37: 65535");
+    EXPECT_TRUE(monitor.LinkOk.load());
+    EXPECT_EQ(page.statuses.back(), "Norm.  Connected to Ostra 0, device: ''TMEK'', ver.8 ");
+    EXPECT_EQ(counter(), 0);
+}
+
+TEST_F(MonitorTest, NewRecordGivesItsLinesAndTheAlarmSound) {
+    setRam(0x0050, {37});
+    worker.PollStep();
+    worker.PollStep();
+    device().withState([](sim::ExpanderState& s) {
+        s.memory.writeRom(0x6928, Bytes{0x10, 0x85, 0x05, 0x01, 0x00, 0x0B, 0x8A, 0x07});
+        s.memory.setRam(0x0050, 38);
+    });
+    takeWire();
+    worker.PollStep();
+    const auto frames = takeWire();
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[2], (Bytes{0xDA, 0x03, 0x01, 0x69, 0x28, 0x08, 0x91}));
+    ASSERT_EQ(page.lines.size(), 2u);
+    EXPECT_EQ(page.lines[0].record, (LogEvent{0x10, 0x85, 0x01, 0x01, 0x00, 0x0B, 0x8A, 0x07}));
+    EXPECT_EQ(page.lines[1].record[2], 3);
+    EXPECT_EQ(page.lines[0].readIndex, 37);
+    EXPECT_EQ(page.lines[0].systemCodeByte, 0x12);
+    EXPECT_EQ(page.sounds, std::vector<int>{kSoundAlarm});
+    EXPECT_EQ(monitor.LastReadIndex, 38);
+
+    // An empty record moves on without a line or a sound; a restoration plays nothing.
+    device().withState([](sim::ExpanderState& s) {
+        s.memory.writeRom(0x6930, Bytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF});
+        s.memory.writeRom(0x6938, Bytes{0x20, 0x05, 0x00, 0x01, 0x00, 0x0B, 0x8A, 0x07});
+        s.memory.setRam(0x0050, 40);
+    });
+    worker.PollStep();
+    worker.PollStep();
+    EXPECT_EQ(monitor.LastReadIndex, 40);
+    EXPECT_EQ(page.lines.size(), 3u);
+    EXPECT_EQ(page.sounds.size(), 1u);
+}
+
+TEST_F(MonitorTest, IndexWrapsAfter255) {
+    setRam(0x0050, {255});
+    worker.PollStep();
+    worker.PollStep();
+    device().withState([](sim::ExpanderState& s) {
+        s.memory.writeRom(0x6800 + 8 * 255, Bytes{0x21, 0x85, 0x00, 0x01, 0x00, 0, 0, 0});
+        s.memory.setRam(0x0050, 0);
+    });
+    worker.PollStep();
+    EXPECT_EQ(monitor.LastReadIndex, 0);
+    EXPECT_EQ(page.sounds, std::vector<int>{kSoundFault});
+}
+
+TEST_F(MonitorTest, BrokenFramesShowNoLinkAtThe35thStep) {
+    device().injectFault(sim::Fault::BrokenChecksum);
+    for (int step = 1; step <= 34; ++step) worker.PollStep();
+    EXPECT_GT(counter(), 100);
+    for (const auto& s : page.statuses) EXPECT_NE(s, "No link with expander !");
+    worker.PollStep();
+    EXPECT_EQ(page.statuses.back(), "No link with expander !");
+    EXPECT_FALSE(monitor.LinkOk.load());
+    EXPECT_EQ(monitor.CurrentLevel, 0xFF);
+}
+
+TEST_F(MonitorTest, WhileTheLinkIsBusyTheCounterStaysBelowTheLimitAndThePortIsLeftAlone) {
+    busy.set(true);
+    for (int step = 0; step < 200; ++step) {
+        worker.PollStep();
+        if (step >= 70) {
+            EXPECT_GE(counter(), 41);
+            EXPECT_LE(counter(), 70);
+        }
+    }
+    EXPECT_TRUE(wire().empty());
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(page.statuses.empty());
+}
+
+TEST_F(MonitorTest, SwitchingOffEndsTheSessionOnceAndClosesThePort) {
+    worker.PollStep();
+    worker.PollStep();
+    takeWire();
+    worker.setExchangeOn(false);
+    worker.PollStep();
+    EXPECT_EQ(takeWire(), (std::vector<Bytes>{{0xDA, 0x00, 0x06, 0xDC}}));
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_EQ(page.statuses.back(), " Log-file is not being read ");
+    EXPECT_FALSE(monitor.LinkOk.load());
+    EXPECT_EQ(monitor.CurrentLevel, 0xFF);
+    worker.PollStep();
+    EXPECT_TRUE(takeWire().empty());
+}
+
+TEST_F(MonitorTest, ClockIsComparedOnceAMinuteAndWrittenOnlyWhenItDiffers) {
+    worker.PollStep();
+    worker.PollStep();
+    clock.advance(61'000);
+    takeWire();
+    worker.PollStep();
+    auto frames = takeWire();
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[1], ramRead(0x0020, 6));
+    EXPECT_EQ(frames[2], ramRead(0x004C, 5));  // equal clocks are not written
+
+    setRam(0x0020, {20, 5, 5, 5, 5, 5});
+    worker.PollStep();
+    EXPECT_EQ(takeWire()[1], ramRead(0x004C, 5));  // within the minute: no comparison
+    clock.advance(61'000);
+    worker.PollStep();
+    frames = takeWire();
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_EQ(frames[2][2], EXP_CMD_WRITE_RAM);
+    EXPECT_EQ(ram(0x0020), clock.localTime().year - 2000);
+}
+
+TEST_F(MonitorTest, WrongAccessCodeShowsItsTextAndPauses) {
+    device().withState([](sim::ExpanderState& s) { s.accessCode = makeAccessCode(0x1111); });
+    const auto before = clock.now();
+    worker.PollStep();
+    EXPECT_EQ(page.statuses.back(), "Expander's wrong access password !");
+    EXPECT_GE(clock.now() - before, 2000u);
+    EXPECT_EQ(counter(), 0);
+}
+
+TEST_F(MonitorTest, AnotherExpanderReportsOnlyItsOwnWords) {
+    device().withState([](sim::ExpanderState& s) { s.setNumber(5); });
+    auto in = inputs;
+    in.ExpanderPresent = 0x0021;
+    setInputs(in);
+    setRam(0x0380, {0x03, 0x00, 0xFF, 0xFF});
+    setRam(0x00B8, {0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00});
+    worker.PollStep();
+    worker.PollStep();
+    std::lock_guard lock(monitor.mutex);
+    EXPECT_EQ(monitor.ConnectedNumber, 5);
+    EXPECT_EQ(monitor.PartitionStateArrays[4][5], 0x0003);
+    EXPECT_EQ(monitor.PartitionStateArrays[4][0], 0);
+    EXPECT_EQ(monitor.PartitionStateArrays[4][1], 0);
+    EXPECT_EQ(monitor.ExpanderStatusWords[0], 1u << 5);
+    EXPECT_EQ(monitor.ExpanderStatusWords[1], 0);
+    EXPECT_EQ(monitor.ExpanderPartitions[5].status, 0x0D);
+    EXPECT_EQ(monitor.ExpanderPartitions[5].armed, 0x0003);
+}
+
+TEST_F(MonitorTest, RepeatedRadioAnswerIsIgnoredUntilTheSequenceChanges) {
+    auto in = inputs;
+    in.DynamicRouting = true;
+    setInputs(in);
+    const Bytes answer{0x0A, 0x20, 0x03, 0x00, 0xF5, 11, 12, 13, 14, 15, 16, 17, 18, 0, 0, 0};
+    setRam(0x0550, answer);
+    worker.PollStep();
+    worker.PollStep();
+    EXPECT_EQ(monitor.DeviceRssi[3][0], 11);
+    EXPECT_EQ(monitor.DeviceRssi[3][7], 18);
+    EXPECT_EQ(monitor.LevelsSendingMask.load(), 1u << 3);
+    monitor.LevelsSendingMask.fetch_and(~(1u << 3));
+    worker.PollStep();
+    EXPECT_EQ(monitor.LevelsSendingMask.load(), 0u);
+    setRam(0x0897, {1});
+    worker.PollStep();
+    EXPECT_EQ(monitor.LevelsSendingMask.load(), 1u << 3);
+}
+
+TEST_F(MonitorTest, GlobalPartitionsMergeFromTheirMembers) {
+    auto in = inputs;
+    in.ExpanderPresent = 0x0003;
+    in.GlobalPartition[0][0] = 1;  // global 1: partition 1 of expanders 0 and 1
+    in.GlobalPartition[1][0] = 1;
+    in.GlobalPartition[0][1] = 2;  // global 2: partition 2 of expander 0
+    setInputs(in);
+    {
+        std::lock_guard lock(monitor.mutex);
+        monitor.ExpanderPartitions[0].withDevices = 0x0003;
+        monitor.PartitionStateArrays[4][0] = 0x0003;  // armed
+        monitor.PartitionStateArrays[4][1] = 0x0001;
+        monitor.PartitionStateArrays[6][1] = 0x0001;  // alarm
+        monitor.GlobalActiveWord = 0x0004;
+    }
+    worker.MergePartitionStates();
+    {
+        std::lock_guard lock(monitor.mutex);
+        const auto& g = monitor.GlobalPartitions;
+        EXPECT_EQ(g.armed, 0xFFFF);
+        EXPECT_EQ(g.withDevices, 0x0003);
+        EXPECT_EQ(g.alarm, 0x0001);
+        EXPECT_EQ(g.active, 0x0004);
+        EXPECT_EQ(monitor.ExpanderPartitions[0].withDevices, 0x0003);
+        monitor.PartitionStateArrays[4][1] = 0x0000;  // one member disarmed
+    }
+    worker.MergePartitionStates();
+    std::lock_guard lock(monitor.mutex);
+    EXPECT_EQ(monitor.GlobalPartitions.armed, 0xFFFE);
+}
+
+}  // namespace
+}  // namespace vessari::test

@@ -140,7 +140,149 @@ const Binding kGeneralRows[] = {
     {.kind = BindKind::EndGroup},
 };
 
+// ---------------------------------------------------------------- SMS page
+
+constexpr int kLimitByte = 31;
+constexpr int kTestTimeByte = 37;
+constexpr int kCentreByte = 38;
+constexpr int kUssdByte = 45;
+constexpr int kUssdLength = 12;
+constexpr int kLanguageLo = 5;
+
+const char* const kSounds[] = {"Arming - 2 tones, disarming - 1", "Arming - 1 tone, disarming - 2"};
+const char* const kFormats[] = {"SMS", "EMS (\"patch\")"};
+const char* const kLanguages[] = {"English", "Russian", "Transliteration"};
+const char* const kPartitionEvents[] = {"local", "global"};
+const char* const kThresholds[] = {"5", "10", "50", "100", "200", "500", "1000", "no"};
+const char* const kSmsLimits[] = {"One SMS before reset", "Three SMS (bad/good/bad)"};
+const char* const kHours[] = {"00:00", "01:00", "02:00", "03:00", "04:00", "05:00", "06:00", "07:00",
+                              "08:00", "09:00", "10:00", "11:00", "12:00", "13:00", "14:00", "15:00",
+                              "16:00", "17:00", "18:00", "19:00", "20:00", "21:00", "22:00", "23:00"};
+const char* const kDays[] = {"1", "2", "3", "4", "5", "6", "7"};
+const char* const kPresets[] = {"Auto", "Megafon SPb", "MTS SPb", "Tele-2 SPb", "Beeline SPb", "Other"};
+// Our own operators' numbers, indexed like the presets; "Auto" and "Other" have none.
+const char* const kPresetCentres[] = {"", "+79010000011", "+79020000022", "+79030000033", "+79040000044", ""};
+const char* const kPresetUssd[] = {"", "*100#", "*101#", "*102#", "*103#", ""};
+
+WordRef limitByte(const PageContext& c) {
+    return WordRef::in(c.block + kLimitByte, 1);
+}
+WordRef testTimeByte(const PageContext& c) {
+    return WordRef::in(c.block + kTestTimeByte, 1);
+}
+
+bool centreEditable(const PageBinder& b) {
+    return b.value(kGsmPresetId) != kGsmPresetAuto;
+}
+
+bool onPreset(PageBinder& b, int id) {
+    const int preset = b.value(id);
+    b.userSetText(kGsmCentreId, kPresetCentres[preset]);
+    b.userSetText(kGsmUssdId, kPresetUssd[preset]);
+    return true;
+}
+
+int presetOf(const std::uint8_t* block, const std::string& centre) {
+    if (block[kCentreByte] == 0) return kGsmPresetAuto;
+    for (int p = kGsmPresetAuto + 1; p < kGsmPresetOther; ++p)
+        if (centre == kPresetCentres[p]) return p;
+    return kGsmPresetOther;
+}
+
+// Bit 6 clear reads "English" (so does a zero field); set, bit 5 tells Russian from transliteration.
+int languageOf(std::uint8_t options) {
+    if (!((options >> 6) & 1u)) return 0;
+    return (options >> 5) & 1u ? 2 : 1;
+}
+
+void loadSms(PageBinder& b) {
+    const std::uint8_t* block = b.context().block;
+    const std::string centre = UnpackPhoneDigits(std::span(block + kCentreByte, kPhoneBytes), kGsmDigitMode);
+    b.set(kGsmLanguageId, languageOf(block[kOptionsByte]));
+    b.set(kGsmPresetId, presetOf(block, centre));
+    b.userSetText(kGsmCentreId, centre);
+    b.userSetText(kGsmUssdId, UnpackPhoneDigits(std::span(block + kUssdByte, kPhoneBytes), kGsmDigitMode));
+}
+
+void storeSms(const PageBinder& b, const PageContext& target) {
+    std::uint8_t* block = target.block;
+    const int language = b.value(kGsmLanguageId);
+    if (language != PageBinder::kNoValue)
+        block[kOptionsByte] = static_cast<std::uint8_t>((block[kOptionsByte] & ~(3u << kLanguageLo)) |
+                                                        static_cast<unsigned>(language + 1) << kLanguageLo);
+    std::string centre = b.text(kGsmCentreId);
+    PackPhoneDigits(kGsmDigitMode, centre, std::span(block + kCentreByte, kPhoneBytes));
+    std::string ussd = b.text(kGsmUssdId);
+    PackPhoneDigits(kGsmDigitMode, ussd, std::span(block + kUssdByte, kPhoneBytes));
+}
+
+const Binding kSmsRows[] = {
+    {.id = kGsmTestHourId,
+     .kind = BindKind::Combo,
+     .text = "Transmission time",
+     .word = testTimeByte,
+     .lo = 0,
+     .width = 5,
+     .items = kHours},
+    {.id = kGsmTestDayId,
+     .kind = BindKind::Combo,
+     .text = "each",
+     .word = testTimeByte,
+     .lo = 5,
+     .width = 3,
+     .items = kDays,
+     .column = 1},
+    {.kind = BindKind::Label, .text = "24 hours", .column = 2},
+    {.id = kGsmFormatId,
+     .kind = BindKind::RadioPair,
+     .word = optionsByte,
+     .lo = 4,
+     .items = kFormats,
+     .id2 = 1008},
+    {.id = kGsmPartitionEventsId,
+     .kind = BindKind::Combo,
+     .text = "Send partitions events-SMS",
+     .word = optionsByte,
+     .lo = 7,
+     .items = kPartitionEvents},
+    {.id = kGsmLanguageId, .kind = BindKind::Combo, .text = "Lang", .items = kLanguages},
+    {.id = kGsmSoundId,
+     .kind = BindKind::RadioPair,
+     .word = optionsByte,
+     .lo = 0,
+     .items = kSounds,
+     .id2 = 1012},
+    {.id = kGsmSmsLimitId,
+     .kind = BindKind::RadioPair,
+     .text = "Limit SMS quantity",
+     .word = limitByte,
+     .lo = 3,
+     .items = kSmsLimits,
+     .id2 = 1011},
+    {.kind = BindKind::Group, .text = "SMS service centre"},
+    {.id = kGsmPresetId, .kind = BindKind::Combo, .items = kPresets, .onChange = onPreset},
+    {.id = kGsmCentreId,
+     .kind = BindKind::Text,
+     .length = kGsmPhoneNumberDigits,
+     .column = 1,
+     .enabled = centreEditable},
+    {.kind = BindKind::EndGroup},
+    {.kind = BindKind::Group, .text = "Balance request (USSD)"},
+    {.id = kGsmUssdId, .kind = BindKind::Text, .text = "Number", .length = kUssdLength},
+    {.id = kGsmThresholdId,
+     .kind = BindKind::Combo,
+     .word = limitByte,
+     .lo = 0,
+     .width = 3,
+     .items = kThresholds,
+     .column = 1},
+    {.kind = BindKind::Label, .text = "unit", .column = 2},
+    {.kind = BindKind::EndGroup},
+};
+
 }  // namespace
+
+const PageSpec kGsmSmsPage{.rows = kSmsRows, .init = loadSms, .onStore = storeSms};
 
 const PageSpec kGsmGeneralPage{.rows = kGeneralRows, .init = loadGeneral, .onStore = storeGeneral};
 

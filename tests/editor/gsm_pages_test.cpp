@@ -103,5 +103,96 @@ TEST_F(GsmGeneralPage, PinTakesDigitsOnly) {
     EXPECT_EQ(binder.text(kGsmPinId), "0012");
 }
 
+struct GsmSmsPage : ::testing::Test {
+    Block block = newDevice();
+    PageBinder binder{kGsmSmsPage, {.block = block.data()}};
+
+    void reload() {
+        binder.store();
+        binder = PageBinder(kGsmSmsPage, {.block = block.data()});
+        binder.load();
+    }
+};
+
+TEST_F(GsmSmsPage, NewDeviceShowsItsDefaults) {
+    binder.load();
+    EXPECT_EQ(binder.value(kGsmThresholdId), 3);  // "100"
+    EXPECT_EQ(binder.value(kGsmLanguageId), 1);   // "Russian"
+    EXPECT_EQ(binder.value(kGsmTestHourId), 12);  // "12:00"
+    EXPECT_EQ(binder.value(kGsmTestDayId), 0);    // every day
+    EXPECT_EQ(binder.value(kGsmFormatId), 1);
+    EXPECT_EQ(binder.value(kGsmPartitionEventsId), 1);
+    EXPECT_EQ(binder.value(kGsmSoundId), 0);
+    EXPECT_EQ(binder.value(kGsmSmsLimitId), 0);
+    EXPECT_EQ(binder.value(kGsmPresetId), kGsmPresetAuto);
+    EXPECT_FALSE(binder.isEnabled(kGsmCentreId));
+    binder.store();
+    EXPECT_EQ(block, newDevice());
+}
+
+TEST_F(GsmSmsPage, ControlsWriteTheirBits) {
+    binder.load();
+    binder.userSet(kGsmTestHourId, 23);
+    binder.userSet(kGsmTestDayId, 6);
+    binder.userSet(kGsmLanguageId, 0);
+    binder.userSet(kGsmFormatId, 0);
+    binder.userSet(kGsmPartitionEventsId, 0);
+    binder.userSet(kGsmSoundId, 1);
+    binder.userSet(kGsmThresholdId, 7);
+    binder.userSet(kGsmSmsLimitId, 1);
+    block[31] |= 0xF0;  // bits the page does not own
+    reload();
+    EXPECT_EQ(block[37], 0xD7);
+    EXPECT_EQ(block[30], 0x27);  // sound 1, delivery kept, EMS off, language 01, local
+    EXPECT_EQ(block[31], 0xFF);
+    EXPECT_EQ(binder.value(kGsmTestHourId), 23);
+    EXPECT_EQ(binder.value(kGsmTestDayId), 6);
+}
+
+TEST_F(GsmSmsPage, LanguageReadsBitSixThenBitFive) {
+    const std::vector<std::pair<std::uint8_t, int>> cases = {{0x00, 0}, {0x20, 0}, {0x40, 1}, {0x60, 2}};
+    for (const auto& [byte30, language] : cases) {
+        block[30] = byte30;
+        binder.load();
+        EXPECT_EQ(binder.value(kGsmLanguageId), language) << int{byte30};
+    }
+    binder.userSet(kGsmLanguageId, 2);
+    reload();
+    EXPECT_EQ(block[30] & 0x60, 0x60);
+}
+
+TEST_F(GsmSmsPage, PresetsFillTheNumbersAndAreFoundAgain) {
+    binder.load();
+    binder.userSet(kGsmPresetId, 2);
+    const std::string centre = binder.text(kGsmCentreId);
+    EXPECT_EQ(centre.size(), 12u);
+    EXPECT_EQ(centre[0], '+');
+    EXPECT_TRUE(binder.isEnabled(kGsmCentreId));
+    reload();
+    EXPECT_EQ(binder.value(kGsmPresetId), 2);
+    EXPECT_EQ(binder.text(kGsmCentreId), centre);
+
+    binder.userSet(kGsmPresetId, kGsmPresetOther);
+    EXPECT_EQ(binder.text(kGsmCentreId), "");
+    EXPECT_EQ(binder.text(kGsmUssdId), "");
+    binder.userSetText(kGsmCentreId, "+7-911-0000000");
+    binder.userSetText(kGsmUssdId, "*105#");
+    reload();
+    EXPECT_EQ(binder.value(kGsmPresetId), kGsmPresetOther);
+    EXPECT_EQ(block[38], 0x7D);
+    EXPECT_EQ(binder.text(kGsmUssdId), "*105#");
+
+    binder.userSetText(kGsmCentreId, centre);  // an operator's number typed by hand
+    reload();
+    EXPECT_EQ(binder.value(kGsmPresetId), 2);
+
+    binder.userSet(kGsmPresetId, kGsmPresetAuto);
+    EXPECT_FALSE(binder.isEnabled(kGsmCentreId));
+    reload();
+    EXPECT_EQ(std::vector<std::uint8_t>(block.begin() + 38, block.begin() + 52),
+              std::vector<std::uint8_t>(14, 0));
+    EXPECT_EQ(binder.value(kGsmPresetId), kGsmPresetAuto);
+}
+
 }  // namespace
 }  // namespace vessari

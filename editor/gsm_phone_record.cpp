@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "core/model/device_names.h"
 #include "editor/phone_digits.h"
 
 namespace vessari {
@@ -59,6 +60,14 @@ bool isRelayAction(int action) {
 
 bool isGroupAction(int action) {
     return action >= 7 && action <= 9;
+}
+
+constexpr const char* kOwnRelays[] = {"R1", "R2", "R3", "LA", "SA"};
+constexpr int kExpanderSlots = 48;
+constexpr int kCnSlots = 63;
+
+bool isOutputDevice(int type) {
+    return type == 6 || type == 11 || type == 13;
 }
 
 bool bit(std::uint8_t byte, int b) {
@@ -229,6 +238,23 @@ GsmPhoneControl ClickGsmCheck(GsmPhoneControl control, int k) {
 bool GsmCheckSet(const GsmPhoneControl& control, int k) {
     if (control.action == kGsmActionPanic) return control.selection == k;
     return k >= 0 && k < 16 && ((control.selection >> k) & 1u);
+}
+
+std::vector<GsmRelayEntry> GsmRelayEntries(const SystemModel& m, int e) {
+    std::vector<GsmRelayEntry> entries;
+    if (e < 0 || e >= kExpanderCount) return entries;
+    const ExpanderRecord& expander = m.Expanders[e];
+    if (ExpanderHeaderBits::ExpanderType::get(expander.ExpanderHeader) == 0)
+        for (int r = 0; r < 5; ++r) entries.push_back({kOwnRelays[r], static_cast<std::uint16_t>(1u << r)});
+    const int slots = e == 0 ? kCnSlots : kExpanderSlots;
+    for (int slot = 0; slot < slots; ++slot) {
+        const ChildDeviceRecord& d = expander.Devices[slot];
+        if (!isDevicePresent(d) || !isOutputDevice(deviceType(d))) continue;
+        entries.push_back(
+            {std::to_string(slot) + " " + DeviceShortName(deviceType(d), m.DeviceSubtypes[e][slot]),
+             static_cast<std::uint16_t>(slot << 8 | 1)});
+    }
+    return entries;
 }
 
 }  // namespace vessari

@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
+
+#include "core/model/system_model.h"
 
 namespace vessari {
 
@@ -124,5 +127,17 @@ GsmPhoneControl ApplyGsmAction(GsmPhoneControl control);
 GsmPhoneControl ClickGsmCheck(GsmPhoneControl control, int k);
 // Whether check k shows as set.
 bool GsmCheckSet(const GsmPhoneControl& control, int k);
+
+// One entry of the relay combo of the relay actions: its text and the code the selection takes.
+struct GsmRelayEntry {
+    std::string text;
+    std::uint16_t code = 0;
+
+    bool operator==(const GsmRelayEntry&) const = default;
+};
+
+// The relays of expander e: a TMEK family expander's own "R1"-"SA" (codes 1, 2, 4, 8, 16), then each present
+// output device among slots 0-47 (0-62 for the CN) as "%d %s" with code slot << 8 | 1.
+std::vector<GsmRelayEntry> GsmRelayEntries(const SystemModel& m, int e);
 
 }  // namespace vessari

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/editor/test_models.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -221,6 +223,23 @@ TEST(GsmPhoneRecord, ChecksToggleBitsAndPanicSelectsOnePartition) {
     EXPECT_EQ(r[5], 0x0A);
     EXPECT_EQ(r[7], 0x04);
     EXPECT_EQ(r[8], 0x00);
+}
+
+TEST(GsmPhoneRecord, RelayListOfAnExpander) {
+    auto m = test::emptyModel();
+    test::addExpander(*m, 0, 0, 0);
+    test::addExpander(*m, 2, 0, 1);  // another family: output devices only
+    test::addDevice(*m, 0, 60, 13, 3);
+    test::addDevice(*m, 2, 3, 6);
+    test::addDevice(*m, 2, 5, 2);  // no output device
+    test::addDevice(*m, 2, 7, 11, 1);
+    test::addDevice(*m, 2, 50, 11);  // past an expander's 48 slots
+
+    EXPECT_EQ(GsmRelayEntries(*m, 2),
+              (std::vector<GsmRelayEntry>{{"3 YT-R", 0x0301}, {"7 Kobrel-R", 0x0701}}));
+    EXPECT_EQ(GsmRelayEntries(*m, 0),
+              (std::vector<GsmRelayEntry>{
+                  {"R1", 1}, {"R2", 2}, {"R3", 4}, {"LA", 8}, {"SA", 16}, {"60 Morrit-R", 0x3C01}}));
 }
 
 }  // namespace

@@ -161,6 +161,28 @@ void WriteGsmPhone(GsmPhoneRecord& record, const GsmPhoneFields& fields) {
                                           int{!fields.terminalActivation} << 6 | int{!fields.noLink} << 7);
 }
 
+std::uint16_t GsmReferencedPartitions(const GsmPhoneRecords& records) {
+    std::uint16_t mask = 0;
+    for (const GsmPhoneRecord& r : records)
+        if (IsGsmPhoneInUse(r)) mask = static_cast<std::uint16_t>(mask | OpenGsmPhone(r).partitions);
+    return mask;
+}
+
+std::vector<int> GsmPartitionColumns(std::uint16_t inUse, std::uint16_t referenced) {
+    std::vector<int> columns;
+    for (int g = 0; g < 16; ++g)
+        if (((inUse | referenced) >> g) & 1u) columns.push_back(g);
+    return columns;
+}
+
+std::vector<std::string> GsmPhoneRowTexts(const GsmPhoneRecord& record, int i, const std::string& name,
+                                          const std::vector<int>& columns) {
+    const GsmPhoneFields f = OpenGsmPhone(record);
+    std::vector<std::string> texts = {std::to_string(i + 1), f.number, name};
+    for (const int g : columns) texts.push_back((f.partitions >> g) & 1u ? "+" : " ");
+    return texts;
+}
+
 std::span<const GsmEventRow> GsmEventRows() {
     return kEventRows;
 }

@@ -66,6 +66,15 @@ GsmPhoneFields OpenGsmPhone(const GsmPhoneRecord& record);
 // Writes bytes 0-4 and the number (packed as 14 digits); bytes 5-8 are kept.
 void WriteGsmPhone(GsmPhoneRecord& record, const GsmPhoneFields& fields);
 
+// Global partitions (bit g: partition g + 1) the telephones in use report.
+std::uint16_t GsmReferencedPartitions(const GsmPhoneRecords& records);
+// The partition columns of the telephone table and the telephone dialog: each global partition (0-15) in use
+// in the system or referenced, in order.
+std::vector<int> GsmPartitionColumns(std::uint16_t inUse, std::uint16_t referenced);
+// Row texts of telephone i in the table: "%d" (i + 1), the number, the name, then "+" or " " per column.
+std::vector<std::string> GsmPhoneRowTexts(const GsmPhoneRecord& record, int i, const std::string& name,
+                                          const std::vector<int>& columns);
+
 // One row of the list "Send system events-SMS": its text and its bit, or -1 for a separator row.
 struct GsmEventRow {
     const char* text;

@@ -225,6 +225,22 @@ TEST(GsmPhoneRecord, ChecksToggleBitsAndPanicSelectsOnePartition) {
     EXPECT_EQ(r[8], 0x00);
 }
 
+TEST(GsmPhoneRecord, TableColumnsAndRows) {
+    GsmPhoneRecords records;
+    records.fill(kDefault);
+    records[7][0] = 0x80;  // a free record's partitions make no column
+    GsmPhoneFields f = OpenGsmPhone(kDefault);
+    f.number = "555";
+    f.partitions = 0x0204;  // partitions 3 and 10
+    WriteGsmPhone(records[4], f);
+
+    EXPECT_EQ(GsmReferencedPartitions(records), 0x0204);
+    const std::vector<int> columns = GsmPartitionColumns(0x0003, GsmReferencedPartitions(records));
+    EXPECT_EQ(columns, (std::vector<int>{0, 1, 2, 9}));
+    EXPECT_EQ(GsmPhoneRowTexts(records[4], 4, "Desk", columns),
+              (std::vector<std::string>{"5", "555", "Desk", " ", " ", "+", "+"}));
+}
+
 TEST(GsmPhoneRecord, RelayListOfAnExpander) {
     auto m = test::emptyModel();
     test::addExpander(*m, 0, 0, 0);

@@ -131,6 +131,13 @@ void SetGsmPhoneName(std::span<std::uint8_t> extra, int i, const std::string& na
     std::copy_n(name.begin(), n, entry.begin());
 }
 
+bool HasGsmPhoneNumber(const std::string& text) {
+    GsmPhoneRecord probe{};
+    std::string number = text;
+    PackPhoneDigits(kNumberMode, number, std::span(probe).subspan(kNumberByte, kNumberBytes));
+    return IsGsmPhoneInUse(probe);
+}
+
 GsmPhoneFields OpenGsmPhone(const GsmPhoneRecord& record) {
     GsmPhoneFields f;
     f.number = UnpackPhoneDigits(std::span(record).subspan(kNumberByte, kNumberBytes), kNumberMode);

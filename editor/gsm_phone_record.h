@@ -62,6 +62,9 @@ struct GsmPhoneFields {
     bool operator==(const GsmPhoneFields&) const = default;
 };
 
+// Whether a typed number holds at least one dial character: one without would pack to a free record.
+bool HasGsmPhoneNumber(const std::string& text);
+
 GsmPhoneFields OpenGsmPhone(const GsmPhoneRecord& record);
 // Writes bytes 0-4 and the number (packed as 14 digits); bytes 5-8 are kept.
 void WriteGsmPhone(GsmPhoneRecord& record, const GsmPhoneFields& fields);

@@ -62,6 +62,11 @@ TEST(GsmPhoneRecord, DialogWritesByteFourAndTheNumberAndKeepsTheAction) {
     EXPECT_EQ(OpenGsmPhone(r), f);
 }
 
+TEST(GsmPhoneRecord, ANumberWithoutDialCharactersCountsAsEmpty) {
+    for (const char* text : {"", "abc", "---", "  "}) EXPECT_FALSE(HasGsmPhoneNumber(text)) << text;
+    for (const char* text : {"1", "a1", "+", "t"}) EXPECT_TRUE(HasGsmPhoneNumber(text)) << text;
+}
+
 TEST(GsmPhoneRecord, TextSignalsReadFromBitsFourAndFive) {
     const std::vector<std::pair<std::uint8_t, GsmTextSignals>> cases = {
         {0x00, GsmTextSignals::DoNotSend},

@@ -218,7 +218,7 @@ std::string SimUsage() {
         "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
         "[--number N]\n"
         "                   [--fault NAME[:COUNT[:AFTER]]]... [--rssi CODE:LEVEL]... [--rssi-seed N]\n"
-        "                   [--offer-device T:S:IDENTIFIER[:short-range]]\n"
+        "                   [--offer-device T:S:IDENTIFIER[:short-range]] [--demo]\n"
         "       vessari-sim --routing static|dynamic [--node N[:D.D.D.D.D]]... [--router R]... [options]\n"
         "       vessari-sim --voice calvine-r|tovn [--voice-version M.mm] [--fault NAME[:COUNT[:AFTER]]]...\n"
         "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <cstring>
 #include <initializer_list>
+#include <span>
 #include <utility>
 
 #include "editor/device_catalogue.h"
+#include "editor/gsm_phone_record.h"
 
 namespace vessari {
 namespace {
@@ -28,14 +30,12 @@ bool isFree(std::uint32_t mask, int block) {
 
 using ByteValue = std::pair<int, std::uint8_t>;
 
-// A new GSM communicator's eight telephone records (16 bytes each from offset 64, no number), the first
-// enabled.
+// A new GSM communicator's eight telephone records (no number), the first retransmitting incoming SMS.
 void gsmTelephones(std::uint8_t* data) {
-    constexpr int kRecords = 8;
-    constexpr int kRecordSize = 16;
-    constexpr std::uint8_t kHead[] = {0x00, 0x01, 0xF0, 0x8F, 0x26, 0x01, 0x05, 0x00, 0x00};
-    for (int r = 0; r < kRecords; ++r) std::memcpy(data + 64 + r * kRecordSize, kHead, sizeof kHead);
-    data[68] |= 0x01;
+    GsmPhoneRecords records;
+    records.fill(DefaultGsmPhoneRecord());
+    records[0][4] |= 0x01;
+    WriteGsmPhoneRecords(std::span(data, kGsmPhoneOffset + kGsmPhoneCount * kGsmPhoneRecordSize), records);
 }
 
 void applyDefaults(std::uint8_t* data, std::uint8_t slotByte) {

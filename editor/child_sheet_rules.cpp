@@ -15,6 +15,11 @@ constexpr int kSupervisionOff = 4;
 constexpr int kKeyfobOff = 3;
 constexpr std::size_t kActuatingBlockMarkedBytes = 30;  // its last two bytes are the key mask
 
+// The personal device stores its control period index plus 1.
+bool isMorrit(int type, int subtype) {
+    return type == 13 && subtype == 3;
+}
+
 std::string format(const char* pattern, int a, int b) {
     char text[256];
     std::snprintf(text, sizeof text, pattern, a, b);
@@ -101,8 +106,7 @@ std::optional<std::string> ChildSheetCaption(int type, int subtype, int slot, in
 
 std::vector<std::string> ControlPeriodItems(int type, int subtype) {
     if (type == kKeyfob) return {"12 sec", "32 sec", "1 min", "off"};
-    // Guess: the personal device's three items are the first three of the voice devices' list.
-    if (type == 13 && subtype == 3) return {"7 sec", "12 sec", "32 sec"};
+    if (isMorrit(type, subtype)) return {"12 sec", "32 sec", "1 min"};
     if ((type == 11 && subtype != 4) || type == 13) return {"7 sec", "12 sec", "32 sec", "1 min"};
     return {"12 sec", "32 sec", "1 min", "2 min"};
 }
@@ -119,16 +123,19 @@ int SupervisionValue(int type, std::uint32_t deviceWord) {
     return kSupervisionOff;
 }
 
-int ControlPeriodValue(const ChildDeviceRecord& d) {
-    return (d.RadioSettings[0] >> 2) & 3;
+int ControlPeriodValue(int type, int subtype, const ChildDeviceRecord& d) {
+    const int raw = (d.RadioSettings[0] >> 2) & 3;
+    if (isMorrit(type, subtype)) return raw == 0 ? 0 : raw - 1;
+    return raw;
 }
 
 bool PeriodsAccepted(int type, int c, int u) {
     return u + 1 >= c && !(type == kKeyfob && c == kKeyfobOff && u != kKeyfobOff);
 }
 
-void StorePeriods(int type, ChildDeviceRecord& d, int c, int u) {
-    d.RadioSettings[0] = static_cast<std::uint8_t>((d.RadioSettings[0] & ~0x0Cu) | (c & 3) << 2);
+void StorePeriods(int type, int subtype, ChildDeviceRecord& d, int c, int u) {
+    const int raw = isMorrit(type, subtype) ? c + 1 : c;
+    d.RadioSettings[0] = static_cast<std::uint8_t>((d.RadioSettings[0] & ~0x0Cu) | (raw & 3) << 2);
     std::uint32_t& w = d.DeviceWord;
     if (type == kKeyfob) {
         DeviceWordBits::SupervisionPeriod::assign(w, static_cast<std::uint32_t>(u & 3));

@@ -20,11 +20,12 @@ std::vector<std::string> SupervisionItems(int type);
 
 // U: the supervision combo's index (4 "off" for every type but keyfobs); C: the control period index.
 int SupervisionValue(int type, std::uint32_t deviceWord);
-int ControlPeriodValue(const ChildDeviceRecord& d);
+// The Morrit-R stores its period index plus 1 (a stored 0 shows the first item).
+int ControlPeriodValue(int type, int subtype, const ChildDeviceRecord& d);
 // Whether the device's supervision outlasts two control periods.
 bool PeriodsAccepted(int type, int c, int u);
 // Writes C and U back into the record.
-void StorePeriods(int type, ChildDeviceRecord& d, int c, int u);
+void StorePeriods(int type, int subtype, ChildDeviceRecord& d, int c, int u);
 
 // What the sheet changed, against the snapshots taken before it was first shown.
 struct ChildSheetSnapshot {

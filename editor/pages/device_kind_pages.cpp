@@ -4,6 +4,8 @@
 #include "editor/pages/detector_pages.h"
 #include "editor/pages/fire_detector_pages.h"
 #include "editor/pages/keypad_pages.h"
+#include "editor/pages/output_pages.h"
+#include "editor/pages/voice_light_pages.h"
 
 namespace vessari {
 namespace {
@@ -29,6 +31,27 @@ const PageSpec* inputModulePage(int subtype) {
     }
 }
 
+const PageSpec* sounderPage(int subtype) {
+    switch (subtype) {
+        case 0:
+        case 5:
+            return &kYtR2Page;
+        case 1:
+        case kKobrelV2Subtype:
+            return &KobrelPage(subtype);
+        case 4:
+            return &kPelmisKvrPage;
+        default:
+            return nullptr;
+    }
+}
+
+const PageSpec* voiceLightPage(int subtype) {
+    if (subtype >= 0 && subtype <= 2) return &kCalvinePage;
+    if (subtype == kMorritSubtype) return &kMorritPage;
+    return subtype == kVintorSubtype ? &kVintorPage : nullptr;
+}
+
 }  // namespace
 
 const PageSpec* DeviceKindPage(int type, int subtype) {
@@ -43,10 +66,16 @@ const PageSpec* DeviceKindPage(int type, int subtype) {
             return &kGytPage;
         case 5:
             return &kMqPage;
+        case 6:
+            return &kYtRPage;
         case 7:
             return &kLisvarPage;
         case 9:
             return &kKmdPage;
+        case 11:
+            return sounderPage(subtype);
+        case 13:
+            return voiceLightPage(subtype);
         default:
             return nullptr;
     }

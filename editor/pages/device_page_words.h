@@ -22,6 +22,20 @@ inline WordRef radioByte2(const PageContext& c) {
 inline WordRef deviceOptions(const PageContext& c) {
     return WordRef::of(pageDevice(c).DeviceOptions);
 }
+inline WordRef deviceBlockByte(const PageContext& c) {
+    return WordRef::of(pageDevice(c).DeviceBlockByte);
+}
+// Combo 1030 of the control units: the output-modules group number, stored minus 1 above the block index.
+inline const char* const kOutputGroupItems[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
+constexpr Binding outputGroupCombo() {
+    return {.id = 1030,
+            .kind = BindKind::Combo,
+            .text = "Output modules group number",
+            .word = deviceBlockByte,
+            .lo = 5,
+            .width = 3,
+            .items = kOutputGroupItems};
+}
 // A check over one bit of a device word.
 constexpr Binding bitCheck(int id, const char* text, WordAccessor word, unsigned bit,
                            Coding coding = Coding::Plain) {

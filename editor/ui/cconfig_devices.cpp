@@ -45,7 +45,7 @@ struct Showing {
 Showing showSheet(const std::string& caption, int type, int subtype, const ChildDeviceRecord& d,
                   const PageContext& context, DeviceExtBlock& block, QWidget* parent) {
     Showing result;
-    result.c = ControlPeriodValue(d);
+    result.c = ControlPeriodValue(type, subtype, d);
     result.u = SupervisionValue(type, d.DeviceWord);
     CPropertySheet sheet(QString::fromUtf8(caption.c_str()), parent);
     auto* page = new CChildCommonPage("General", ControlPeriodItems(type, subtype), SupervisionItems(type));
@@ -134,7 +134,7 @@ int CConfig::DeviceProperties(std::uint32_t itemCode, ChildDeviceRecord* record,
             "transmitting !",
             "Error", MsgIcon::Error);
     }
-    StorePeriods(type, *record, showing.c, showing.u);
+    StorePeriods(type, subtype, *record, showing.c, showing.u);
     MarkChildSheetChanges(m, *modelBefore, *record, *block, before, type, subtype);
     RecalcPartitionMasks(m, m_state.monitor);
     FillDeviceList();

@@ -25,12 +25,22 @@ TEST(ChildSheetRules, PeriodRule) {
         EXPECT_EQ(PeriodsAccepted(c.type, c.c, c.u), c.accepted) << c.type << c.c << c.u;
 
     ChildDeviceRecord d{};
-    StorePeriods(1, d, 2, 4);
+    StorePeriods(1, 0, d, 2, 4);
     EXPECT_FALSE(DeviceWordBits::Supervision::test(d.DeviceWord));
     EXPECT_EQ(DeviceWordBits::SupervisionPeriod::get(d.DeviceWord), 3u);
     EXPECT_EQ(SupervisionValue(1, d.DeviceWord), 4);
     EXPECT_EQ(SupervisionValue(4, d.DeviceWord), 3);
     EXPECT_EQ(d.RadioSettings[0], 0x08);
+
+    // The personal device: a stored 0 shows "12 sec" and is saved as 1.
+    ChildDeviceRecord morrit{};
+    EXPECT_EQ(ControlPeriodItems(13, 3).front(), "12 sec");
+    EXPECT_EQ(ControlPeriodValue(13, 3, morrit), 0);
+    StorePeriods(13, 3, morrit, ControlPeriodValue(13, 3, morrit), 4);
+    EXPECT_EQ(morrit.RadioSettings[0], 0x04);
+    morrit.RadioSettings[0] = 0x0C;
+    EXPECT_EQ(ControlPeriodValue(13, 3, morrit), 2);
+    EXPECT_EQ(ControlPeriodValue(13, 0, morrit), 3);
 }
 
 TEST(ChildSheetRules, CaptionsByTypeAndSubtype) {

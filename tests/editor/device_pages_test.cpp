@@ -347,7 +347,7 @@ TEST(DevicePages, ChosenByTypeAndSubtype) {
         {4, 0, &kGytPage, StrokeDevice::Gyt},
         {4, 1, &kGytPage, StrokeDevice::NolbaR},
         {5, 1, &kMqPage, {}},
-        {6, 0, nullptr, {}},
+        {12, 0, nullptr, {}},
         {7, 0, &kLisvarPage, {}},
         {9, 2, &kKmdPage, StrokeDevice::KmdR},
         {14, 0, nullptr, {}},

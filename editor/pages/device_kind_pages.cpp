@@ -94,8 +94,14 @@ int DeviceKindDialog(int type, int subtype) {
             return 148;
         case 5:
             return 185;
+        case 6:
+            return 186;
         case 7:
             return 193;
+        case 11:
+            return subtype == 0 || subtype == 5 ? 232 : subtype == 4 ? 264 : 197;
+        case 13:
+            return subtype == kMorritSubtype ? 261 : subtype == kVintorSubtype ? 262 : 230;
         default:
             return 196;
     }

@@ -358,6 +358,17 @@ TEST(DevicePages, ChosenByTypeAndSubtype) {
     }
 }
 
+// The sheet names a kind's page after its dialog, so tests and people find it by that id.
+TEST(DevicePages, NamedAfterTheirDialog) {
+    const std::array<int, 3> cases[] = {
+        {1, 0, 147}, {2, 0, 152}, {2, 4, 258}, {2, 5, 263}, {3, 0, 151}, {3, 1, 249}, {3, 2, 250},
+        {4, 0, 148}, {5, 1, 185}, {6, 0, 186}, {7, 0, 193}, {9, 2, 196}, {11, 0, 232}, {11, 5, 232},
+        {11, 1, 197}, {11, 3, 197}, {11, 4, 264}, {13, 0, 230}, {13, 3, 261}, {13, 4, 262}, {12, 0, 0},
+    };
+    for (const auto& [type, subtype, dialog] : cases)
+        EXPECT_EQ(DeviceKindDialog(type, subtype), dialog) << type << "/" << subtype;
+}
+
 std::size_t radioOffset(int node, int slot) {
     return offsetof(SystemModel, Expanders) + static_cast<std::size_t>(node) * sizeof(ExpanderRecord) +
            offsetof(ExpanderRecord, Devices) + static_cast<std::size_t>(slot) * sizeof(ChildDeviceRecord) +

@@ -122,8 +122,8 @@ void WordRef::write(std::uint32_t value) const {
     }
 }
 
-PageBinder::PageBinder(const PageSpec& spec, const PageContext& context)
-    : m_spec(spec), m_context(context), m_states(spec.rows.size()) {}
+PageBinder::PageBinder(const PageSpec& pageSpec, const PageContext& context)
+    : m_spec(pageSpec), m_context(context), m_states(pageSpec.rows.size()) {}
 
 bool PageBinder::acceptsValue(const Binding& row, int value) {
     if (row.kind == BindKind::Slider || row.kind == BindKind::Edit)

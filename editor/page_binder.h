@@ -155,9 +155,9 @@ class PageBinder {
 public:
     static constexpr int kNoValue = -1;
 
-    PageBinder(const PageSpec& spec, const PageContext& context);
+    PageBinder(const PageSpec& pageSpec, const PageContext& context);
 
-    const PageSpec& spec() const { return m_spec; }
+    const PageSpec& pageSpec() const { return m_spec; }
     PageContext& context() { return m_context; }
     const PageContext& context() const { return m_context; }
     BindMode mode() const { return m_spec.mode; }

@@ -59,10 +59,10 @@ bool hasLabel(const Binding& row) {
 
 }  // namespace
 
-BinderPage::BinderPage(const QString& caption, const QString& dialogName, const PageSpec& spec,
+BinderPage::BinderPage(const QString& caption, const QString& dialogName, const PageSpec& pageSpec,
                        const PageContext& context, QWidget* parent)
     : NodeSheetPage(caption, *context.model, context.node, parent),
-      m_binder(spec, context),
+      m_binder(pageSpec, context),
       m_messages(context.messages) {
     setObjectName(dialogName);
     build();
@@ -80,7 +80,7 @@ void BinderPage::build() {
     m_layout->addLayout(top);
     std::vector<Container> containers{{top, -1}};
     std::vector<QWidget*> parents{this};
-    const auto rows = m_binder.spec().rows;
+    const auto rows = m_binder.pageSpec().rows;
     m_widgets.resize(rows.size());
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Binding& row = rows[i];
@@ -263,7 +263,7 @@ void BinderPage::editChanged(const Binding& row, const QString& text) {
 
 void BinderPage::refresh() {
     m_refreshing = true;
-    const auto rows = m_binder.spec().rows;
+    const auto rows = m_binder.pageSpec().rows;
     for (std::size_t i = 0; i < rows.size(); ++i) refreshRow(rows[i], m_widgets[i]);
     m_refreshing = false;
 }
@@ -335,7 +335,7 @@ void BinderPage::OnInitDialog() {
 }
 
 bool BinderPage::OnOK() {
-    const auto rows = m_binder.spec().rows;
+    const auto rows = m_binder.pageSpec().rows;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const Binding& row = rows[i];
         if (row.kind != BindKind::Edit || !m_widgets[i].control) continue;

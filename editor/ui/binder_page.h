@@ -21,7 +21,7 @@ class BinderPage : public NodeSheetPage {
 public:
     // `context.model` is the model the page edits (a sheet's working copy). The values are loaded here, so
     // the sheet can store them after OK also when the page was never shown.
-    BinderPage(const QString& caption, const QString& dialogName, const PageSpec& spec,
+    BinderPage(const QString& caption, const QString& dialogName, const PageSpec& pageSpec,
                const PageContext& context, QWidget* parent = nullptr);
 
     PageBinder& binder() { return m_binder; }

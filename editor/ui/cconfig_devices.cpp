@@ -57,8 +57,8 @@ Showing showSheet(const std::string& caption, int type, int subtype, const Child
     page->m_nPeriod = result.c;
     page->m_nSupervision = result.u;
     BinderPage* kind = nullptr;
-    if (const PageSpec* spec = DeviceKindPage(type, subtype)) {
-        kind = new BinderPage("General", "kindTable", *spec, context);
+    if (const PageSpec* pageSpec = DeviceKindPage(type, subtype)) {
+        kind = new BinderPage("General", "kindTable", *pageSpec, context);
         page->AddKindTable(kind);
         page->setObjectName("dialog" + QString::number(DeviceKindDialog(type, subtype)));
     }

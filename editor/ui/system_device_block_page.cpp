@@ -12,7 +12,7 @@
 namespace vessari {
 
 SystemDeviceBlockPage::SystemDeviceBlockPage(const QString& caption, const QString& dialogName,
-                                             const PageSpec& spec, SystemModel& model, int s,
+                                             const PageSpec& pageSpec, SystemModel& model, int s,
                                              MessageService& messages, AdditionalDialog additional,
                                              QWidget* parent)
     : NodeSheetPage(caption, model, 0, parent),
@@ -22,7 +22,7 @@ SystemDeviceBlockPage::SystemDeviceBlockPage(const QString& caption, const QStri
     setObjectName(dialogName);
     std::memcpy(m_copy->data(), model.SystemDeviceBlocks[m_block], m_copy->size());
     m_page =
-        new BinderPage(caption, dialogName + "Controls", spec,
+        new BinderPage(caption, dialogName + "Controls", pageSpec,
                        {.model = &model, .item = s, .block = m_copy->data(), .messages = &messages}, this);
     m_page->ensureInitialised();
     auto* more = new QPushButton("Additionally", this);
@@ -47,14 +47,14 @@ void SystemDeviceBlockPage::additionally() {
 }
 
 SystemDeviceAdditionalDialog::SystemDeviceAdditionalDialog(const QString& caption, const QString& dialogName,
-                                                           const PageSpec& spec, DeviceBlock& pageCopy,
+                                                           const PageSpec& pageSpec, DeviceBlock& pageCopy,
                                                            Commit commit, SystemModel& model,
                                                            MessageService& messages, QWidget* parent)
     : QDialog(parent),
       m_pageCopy(pageCopy),
       m_copy(pageCopy),
       m_commit(commit),
-      m_page(new BinderPage(caption, dialogName + "Controls", spec,
+      m_page(new BinderPage(caption, dialogName + "Controls", pageSpec,
                             {.model = &model, .block = m_copy.data(), .messages = &messages}, this)) {
     setObjectName(dialogName);
     setWindowTitle(caption);

@@ -26,7 +26,7 @@ public:
     using AdditionalDialog = std::function<bool(DeviceBlock& copy, QWidget* parent)>;
 
     // The page of slot s (0-7) of `model`, over the block the slot names first.
-    SystemDeviceBlockPage(const QString& caption, const QString& dialogName, const PageSpec& spec,
+    SystemDeviceBlockPage(const QString& caption, const QString& dialogName, const PageSpec& pageSpec,
                           SystemModel& model, int s, MessageService& messages, AdditionalDialog additional,
                           QWidget* parent = nullptr);
 
@@ -54,7 +54,7 @@ class SystemDeviceAdditionalDialog : public QDialog {
 public:
     using Commit = void (*)(const std::uint8_t* additional, std::uint8_t* page);
 
-    SystemDeviceAdditionalDialog(const QString& caption, const QString& dialogName, const PageSpec& spec,
+    SystemDeviceAdditionalDialog(const QString& caption, const QString& dialogName, const PageSpec& pageSpec,
                                  DeviceBlock& pageCopy, Commit commit, SystemModel& model,
                                  MessageService& messages, QWidget* parent = nullptr);
 

@@ -16,10 +16,10 @@
 namespace vessari::test {
 
 // Bits of the model that the table's rows name for the context's item.
-inline std::vector<std::uint8_t> namedBits(const PageSpec& spec, const PageContext& context) {
+inline std::vector<std::uint8_t> namedBits(const PageSpec& pageSpec, const PageContext& context) {
     std::vector<std::uint8_t> mask(sizeof(SystemModel), 0);
     const auto* base = reinterpret_cast<const std::uint8_t*>(context.model);
-    for (const Binding& row : spec.rows) {
+    for (const Binding& row : pageSpec.rows) {
         if (row.kind == BindKind::Text && row.textField) {
             const TextRef ref = row.textField(context);
             const std::size_t offset =
@@ -37,7 +37,7 @@ inline std::vector<std::uint8_t> namedBits(const PageSpec& spec, const PageConte
 
 // Sets every bound row of the table to values it can take, by the rules' back door (no questions), then
 // stores; only named bits may differ, and those `storeRule` adds for the page's store rule.
-inline void expectStoresOnlyNamedBits(const PageSpec& spec, PageContext context, unsigned seed,
+inline void expectStoresOnlyNamedBits(const PageSpec& pageSpec, PageContext context, unsigned seed,
                                       const std::function<void(std::vector<std::uint8_t>&)>& storeRule = {}) {
     auto model = emptyModel();
     std::mt19937 random(seed);
@@ -45,9 +45,9 @@ inline void expectStoresOnlyNamedBits(const PageSpec& spec, PageContext context,
     for (std::size_t i = 0; i < sizeof(SystemModel); ++i) bytes[i] = static_cast<std::uint8_t>(random());
     const auto before = std::make_unique<SystemModel>(*model);
     context.model = model.get();
-    PageBinder binder(spec, context);
+    PageBinder binder(pageSpec, context);
     binder.load();
-    for (const Binding& row : spec.rows) {
+    for (const Binding& row : pageSpec.rows) {
         if (row.kind == BindKind::Text) binder.userSetText(row.id, "random text here");
         if (!row.word) continue;
         for (int v = 0; v < 300; ++v) {
@@ -58,7 +58,7 @@ inline void expectStoresOnlyNamedBits(const PageSpec& spec, PageContext context,
         }
     }
     binder.store();
-    auto mask = namedBits(spec, binder.context());
+    auto mask = namedBits(pageSpec, binder.context());
     if (storeRule) storeRule(mask);
     const auto* after = reinterpret_cast<const std::uint8_t*>(model.get());
     const auto* old = reinterpret_cast<const std::uint8_t*>(before.get());

@@ -61,9 +61,9 @@ const Binding kRows[] = {
 class BinderPageTest : public ::testing::Test {
 protected:
     std::unique_ptr<BinderPage> open(BindMode mode) {
-        spec = PageSpec{.rows = kRows, .mode = mode};
+        pageSpec = PageSpec{.rows = kRows, .mode = mode};
         auto page = std::make_unique<BinderPage>(
-            "Test", "dialog999", spec,
+            "Test", "dialog999", pageSpec,
             PageContext{.model = model.get(), .node = 2, .item = 5, .messages = &messages});
         page->ensureInitialised();
         return page;
@@ -71,7 +71,7 @@ protected:
 
     std::unique_ptr<SystemModel> model = test::emptyModel();
     test::ScriptedMessages messages;
-    PageSpec spec;
+    PageSpec pageSpec;
 };
 
 TEST_F(BinderPageTest, ControlsShowTheWordsAndWriteThroughAtOnce) {

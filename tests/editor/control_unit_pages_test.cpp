@@ -240,7 +240,7 @@ std::size_t recordOffset(int node, int slot) {
 // the type-13 devices, R1 bits 2-3 of the YT-R).
 TEST(ControlUnitPages, StoreOnlyTheirBitsAndNoneOfTheSecondPage) {
     struct Page {
-        const PageSpec* spec;
+        const PageSpec* pageSpec;
         int subtype;
         std::array<std::uint8_t, 4> secondPage;  // R0, R1, R2, options
     };
@@ -257,11 +257,12 @@ TEST(ControlUnitPages, StoreOnlyTheirBitsAndNoneOfTheSecondPage) {
     const std::size_t options = record + offsetof(ChildDeviceRecord, DeviceOptions);
     for (const Page& p : pages) {
         const PageContext context{.node = node, .item = slot, .form = p.subtype};
-        for (unsigned seed = 1; seed <= 3; ++seed) test::expectStoresOnlyNamedBits(*p.spec, context, seed);
+        for (unsigned seed = 1; seed <= 3; ++seed)
+            test::expectStoresOnlyNamedBits(*p.pageSpec, context, seed);
         auto m = test::emptyModel();
         PageContext at = context;
         at.model = m.get();
-        const auto named = test::namedBits(*p.spec, at);
+        const auto named = test::namedBits(*p.pageSpec, at);
         for (std::size_t k = 0; k < 3; ++k) EXPECT_EQ(named[radio + k] & p.secondPage[k], 0) << k;
         EXPECT_EQ(named[options] & p.secondPage[3], 0);
     }

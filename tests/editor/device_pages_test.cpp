@@ -361,8 +361,8 @@ TEST(DevicePages, ChosenByTypeAndSubtype) {
 // The sheet names a kind's page after its dialog, so tests and people find it by that id.
 TEST(DevicePages, NamedAfterTheirDialog) {
     const std::array<int, 3> cases[] = {
-        {1, 0, 147}, {2, 0, 152}, {2, 4, 258}, {2, 5, 263}, {3, 0, 151}, {3, 1, 249}, {3, 2, 250},
-        {4, 0, 148}, {5, 1, 185}, {6, 0, 186}, {7, 0, 193}, {9, 2, 196}, {11, 0, 232}, {11, 5, 232},
+        {1, 0, 147},  {2, 0, 152},  {2, 4, 258},  {2, 5, 263},  {3, 0, 151},  {3, 1, 249},  {3, 2, 250},
+        {4, 0, 148},  {5, 1, 185},  {6, 0, 186},  {7, 0, 193},  {9, 2, 196},  {11, 0, 232}, {11, 5, 232},
         {11, 1, 197}, {11, 3, 197}, {11, 4, 264}, {13, 0, 230}, {13, 3, 261}, {13, 4, 262}, {12, 0, 0},
     };
     for (const auto& [type, subtype, dialog] : cases)
@@ -377,7 +377,7 @@ std::size_t radioOffset(int node, int slot) {
 
 TEST(DevicePages, StoreOnlyTheirBits) {
     struct Page {
-        const PageSpec* spec;
+        const PageSpec* pageSpec;
         int subtype;
         std::array<std::uint8_t, 4> ruleBits;  // R0, R1, R2, options the store rule writes
     };
@@ -402,8 +402,8 @@ TEST(DevicePages, StoreOnlyTheirBits) {
         const std::size_t options =
             radio - offsetof(ChildDeviceRecord, RadioSettings) + offsetof(ChildDeviceRecord, DeviceOptions);
         for (unsigned seed = 1; seed <= 3; ++seed) {
-            test::expectStoresOnlyNamedBits(*p.spec, {.node = node, .item = slot, .form = p.subtype}, seed,
-                                            [&](std::vector<std::uint8_t>& mask) {
+            test::expectStoresOnlyNamedBits(*p.pageSpec, {.node = node, .item = slot, .form = p.subtype},
+                                            seed, [&](std::vector<std::uint8_t>& mask) {
                                                 for (std::size_t k = 0; k < 3; ++k)
                                                     mask[radio + k] |= p.ruleBits[k];
                                                 mask[options] |= p.ruleBits[3];

@@ -175,8 +175,8 @@ TEST(PageBinder, CodingsBothWays) {
         const std::uint32_t mask = ((1u << c.row.width) - 1u) << c.row.lo;
         w = (w & ~mask) | (c.raw << c.row.lo);
         const Binding rows[] = {c.row};
-        const PageSpec spec{.rows = rows};
-        PageBinder binder(spec, {.model = m.get(), .node = 1, .item = 2});
+        const PageSpec pageSpec{.rows = rows};
+        PageBinder binder(pageSpec, {.model = m.get(), .node = 1, .item = 2});
         binder.load();
         EXPECT_EQ(binder.value(1), c.shown);
         EXPECT_EQ(binder.kept(1), c.shown == PageBinder::kNoValue);
@@ -208,10 +208,10 @@ TEST(PageBinder, ValuesAControlCannotTakeAreRefused) {
          .k = 1,
          .items = kFour},
     };
-    const PageSpec spec{.rows = rows, .mode = BindMode::WriteThrough};
+    const PageSpec pageSpec{.rows = rows, .mode = BindMode::WriteThrough};
     m->Expanders[1].Partitions[2].Word0 = 0x00000F03u;
     m->AutoRearmTime[1][2] = 77;
-    PageBinder binder(spec, {.model = m.get(), .node = 1, .item = 2});
+    PageBinder binder(pageSpec, {.model = m.get(), .node = 1, .item = 2});
     binder.load();
     const auto before = std::make_unique<SystemModel>(*m);
     EXPECT_FALSE(binder.userSet(1, 4));
@@ -237,14 +237,14 @@ TEST(PageBinder, StoreOverRandomBytesChangesOnlyNamedBits) {
         {.id = 5, .kind = BindKind::Text, .textField = comment, .length = 7},
         {.id = 6, .kind = BindKind::Check},  // page state
     };
-    const PageSpec spec{.rows = rows};
+    const PageSpec pageSpec{.rows = rows};
     std::mt19937 random(17);
     for (int round = 0; round < 8; ++round) {
         auto m = test::emptyModel();
         auto* bytes = reinterpret_cast<std::uint8_t*>(m.get());
         for (std::size_t i = 0; i < sizeof(SystemModel); ++i) bytes[i] = static_cast<std::uint8_t>(random());
         const auto before = std::make_unique<SystemModel>(*m);
-        PageBinder binder(spec, {.model = m.get(), .node = 4, .item = 9});
+        PageBinder binder(pageSpec, {.model = m.get(), .node = 4, .item = 9});
         binder.load();
         binder.userSet(1, round % 4);
         binder.userSet(2, round & 1);
@@ -301,8 +301,8 @@ TEST(PageBinder, WriteThroughRulesAndShownValues) {
     m->Expanders[1].Partitions[0].Word0 = 1u << 5;
     m->Expanders[1].Partitions[1].Word0 = 2u | 1u << 5;
     m->AutoRearmTime[1][1] = 9;
-    const PageSpec spec{.rows = kRuleRows, .mode = BindMode::WriteThrough, .init = hideFirst};
-    PageBinder binder(spec, {.model = m.get(), .node = 1, .item = 0, .messages = &messages});
+    const PageSpec pageSpec{.rows = kRuleRows, .mode = BindMode::WriteThrough, .init = hideFirst};
+    PageBinder binder(pageSpec, {.model = m.get(), .node = 1, .item = 0, .messages = &messages});
     binder.load();
     EXPECT_EQ(binder.value(5), 0);  // shown cleared, bits kept
     EXPECT_TRUE(binder.kept(5));
@@ -340,11 +340,11 @@ TEST(PageBinder, OnOkStoresIntoTheModelThatReplacedTheCopy) {
     int stores = 0;
     static int* storeCount;
     storeCount = &stores;
-    const PageSpec spec{.rows = rows, .onStore = [](const PageBinder&, const PageContext& target) {
-                            ++*storeCount;
-                            target.model->AutoRearmMask[target.node] = 0xFFFF;
-                        }};
-    PageBinder binder(spec, {.model = work.get(), .node = 3});
+    const PageSpec pageSpec{.rows = rows, .onStore = [](const PageBinder&, const PageContext& target) {
+                                ++*storeCount;
+                                target.model->AutoRearmMask[target.node] = 0xFFFF;
+                            }};
+    PageBinder binder(pageSpec, {.model = work.get(), .node = 3});
     binder.load();
     EXPECT_EQ(binder.text(5), "old");
     binder.userSet(4, 6);

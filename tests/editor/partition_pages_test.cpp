@@ -29,8 +29,8 @@ protected:
         for (int i = 0; i < 3; ++i)
             ExpanderHeaderBits::Present::assign(model->Expanders[i].ExpanderHeader, 1);
     }
-    PageBinder open(const PageSpec& spec, int node, int p = 0) {
-        PageBinder binder(spec, {.model = model.get(), .node = node, .messages = &messages});
+    PageBinder open(const PageSpec& pageSpec, int node, int p = 0) {
+        PageBinder binder(pageSpec, {.model = model.get(), .node = node, .messages = &messages});
         LoadPartition(binder, p);
         return binder;
     }

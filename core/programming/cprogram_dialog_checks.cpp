@@ -5,8 +5,9 @@
 #include <cstdio>
 #include <string>
 
-#include "core/programming/cprogram_dialog.h"
 #include "core/model/device_names.h"
+#include "core/programming/cprogram_dialog.h"
+#include "core/programming/message_text.h"
 #include "core/programming/settings_memory.h"
 
 namespace vessari {
@@ -40,26 +41,15 @@ constexpr const char* kVersionsCaption = "Versions error";
 constexpr const char* kNewerProgramText =
     "A newer version of the program can be downloaded from the manufacturer's web site.";
 
-std::string formatText(const char* pattern, int value) {
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
-std::string formatText(const char* pattern, const char* value) {
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
 // "Ostra5" for an expander, "Ostra-M3" for router 3 (node 19).
 std::string nodeNumberText(int number) {
-    return number < kExpanderCount ? formatText("Ostra%d", number)
-                                   : formatText("Ostra-M%d", number - kExpanderCount);
+    return number < kExpanderCount ? FormatMessageText("Ostra%d", number)
+                                   : FormatMessageText("Ostra-M%d", number - kExpanderCount);
 }
 
 std::string otherSystemText(std::uint16_t code) {
-    return formatText("Expander, which is connected to a PC, belongs to another system (%2xXX)", code >> 8);
+    return FormatMessageText("Expander, which is connected to a PC, belongs to another system (%2xXX)",
+                             code >> 8);
 }
 
 }  // namespace
@@ -86,15 +76,15 @@ int CProgramDialog::CheckConnectedExpander(int flags, std::uint16_t& code, int& 
     if ((flags & kCheckSystem) && code != own)
         return refuse(otherSystemText(code), "Programming error (different system codes)");
     if ((flags & kCheckIsCoordinator) && number != 0) {
-        return refuse(
-            formatText("Expander, which is connected with a PC, must be \nwireless system coordinator and "
-                       "must have the number 0.\nInstead, it has number %s.",
-                       nodeNumberText(number).c_str()),
-            "Error (expander isn't a coordinator of the system)");
+        return refuse(FormatMessageText(
+                          "Expander, which is connected with a PC, must be \nwireless system coordinator and "
+                          "must have the number 0.\nInstead, it has number %s.",
+                          nodeNumberText(number).c_str()),
+                      "Error (expander isn't a coordinator of the system)");
     }
     if ((flags & kCheckIsRequested) && number != m_nExpander) {
-        return refuse(formatText("Expander, which is connected to a PC, has the number %s.",
-                                 nodeNumberText(number).c_str()),
+        return refuse(FormatMessageText("Expander, which is connected to a PC, has the number %s.",
+                                        nodeNumberText(number).c_str()),
                       "Error (expanders' different numbers)");
     }
     return kRunOk;
@@ -118,14 +108,15 @@ int CProgramDialog::CheckKnownToCoordinator(int n) {
         return kRunConnectFailed;
     }
     if (entry[0] == 0 && (dynamic || entry[1] == 0)) {
-        ShowError(
-            router ? formatText("Router %d is unknown to NC (Ostra 0). It wasn't programmed, \nor after its "
-                                "programming the CN (Ostra0) hasn't been reprogrammed.",
-                                r)
-                   : formatText("Expander %d unknown CN (Ostra0). It wasn't programmed, \nor after its "
-                                "programming the CN (Ostra0) hasn't been reprogrammed.",
-                                n),
-            "Error");
+        ShowError(router ? FormatMessageText(
+                               "Router %d is unknown to NC (Ostra 0). It wasn't programmed, \nor after its "
+                               "programming the CN (Ostra0) hasn't been reprogrammed.",
+                               r)
+                         : FormatMessageText(
+                               "Expander %d unknown CN (Ostra0). It wasn't programmed, \nor after its "
+                               "programming the CN (Ostra0) hasn't been reprogrammed.",
+                               n),
+                  "Error");
         port().Close();
         return kRunExchangeFailed;
     }
@@ -137,8 +128,8 @@ int CProgramDialog::CheckKnownToCoordinator(int n) {
     }
     const unsigned heard = mask[0] | mask[1] << 8;
     if ((heard >> (n % 16)) & 1u) return kRunOk;
-    ShowError(router ? formatText("Router %d is in no connection with CN (Ostra 0)!", r)
-                     : formatText("Expander %d doesn't have link with CN (Ostra 0)!", n),
+    ShowError(router ? FormatMessageText("Router %d is in no connection with CN (Ostra 0)!", r)
+                     : FormatMessageText("Expander %d doesn't have link with CN (Ostra 0)!", n),
               "Error");
     return kRunConnectFailed;
 }
@@ -149,16 +140,16 @@ bool CProgramDialog::CheckDeviceVersion(std::uint8_t identity, int type, int sub
     const char* name = DeviceLongName(t, s);
     const int kind = identityKind(identity);
     if (kind >= 1 && kind <= 3 && t > 5) {
-        ShowError(formatText("Device \n ''%s'' \nsupported only by two-antenna expanders!", name),
+        ShowError(FormatMessageText("Device \n ''%s'' \nsupported only by two-antenna expanders!", name),
                   kVersionsCaption);
         return false;
     }
     const int needed = kMinimumFirmware[static_cast<std::size_t>(t)][static_cast<std::size_t>(s)];
     if (needed == kNotProgrammable) {
-        ShowError(
-            formatText("Device programming \n ''%s'' \nnot supported by the current program version!", name) +
-                "\n\n" + kNewerProgramText,
-            kVersionsCaption);
+        ShowError(FormatMessageText(
+                      "Device programming \n ''%s'' \nnot supported by the current program version!", name) +
+                      "\n\n" + kNewerProgramText,
+                  kVersionsCaption);
         return false;
     }
     if (firmwareVersion(identity) < needed) {

@@ -7,6 +7,7 @@
 #include "core/model/access_code.h"
 #include "core/programming/blank_image.h"
 #include "core/programming/cprogram_dialog.h"
+#include "core/programming/message_text.h"
 #include "core/programming/settings_memory.h"
 
 namespace vessari {
@@ -22,9 +23,7 @@ constexpr int kSignalLineBlocks = 8;
 constexpr int kNodeCodeBlocks = 4;
 
 std::string formatText(const char* pattern, int a, int b = 0, int c = 0) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, a, b, c);
-    return text;
+    return FormatMessageText(pattern, a, b, c);
 }
 
 std::string confirmationText(int requested, int n) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/programming/cprogram_dialog.h"
+#include "core/programming/message_text.h"
 #include "core/programming/settings_memory.h"
 
 namespace vessari {
@@ -29,12 +30,6 @@ constexpr int kLocalPartitionFlag = 0x100;
 
 std::uint8_t low(unsigned value) {
     return static_cast<std::uint8_t>(value & 0xFF);
-}
-
-std::string formatNumber(const char* pattern, int value) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
 }
 
 std::uint16_t nodeAddress(const SystemModel& m, int node) {
@@ -92,10 +87,10 @@ bool groupHoldsPartition(const ExpanderRecord& e, int group, int p) {
 // The connected node must be the CN (or, for status readings and detector commands, the target) of this
 // system: what the two connection-dependent runners say otherwise.
 std::string wrongNodeText(const char* purpose, int n) {
-    return formatNumber((std::string("PC must be connected to Ostra or CN (OstraO)\n") + purpose +
-                         "\nInstead, this PC is connected to Ostra %d")
-                            .c_str(),
-                        n);
+    return FormatMessageText((std::string("PC must be connected to Ostra or CN (OstraO)\n") + purpose +
+                              "\nInstead, this PC is connected to Ostra %d")
+                                 .c_str(),
+                             n);
 }
 
 // Connects with the CN's code and checks the node on the line with `flags`; 0 with its number in n, 1 when
@@ -283,7 +278,7 @@ int CProgramDialog::ReadChildDevicesStatus() {
                 return kRunExchangeFailed;
             keep(8 * g, 8);
             ++read;
-            SetStatus(formatNumber("Remote information reading: %d%%", 100 * read / total));
+            SetStatus(FormatMessageText("Remote information reading: %d%%", 100 * read / total));
             ShowProgress(100);
             if (read < total) Wait(kBetweenGroupsMs);
         }

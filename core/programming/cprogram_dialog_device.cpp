@@ -9,6 +9,7 @@
 #include "core/model/model_defaults.h"
 #include "core/programming/cprogram_dialog.h"
 #include "core/programming/expander_image_decoder.h"
+#include "core/programming/message_text.h"
 #include "core/programming/settings_memory.h"
 
 namespace vessari {
@@ -48,9 +49,7 @@ std::string formatInt(const char* pattern, int value) {
 }
 
 std::string formatText(const char* pattern, const std::string& value) {
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, value.c_str());
-    return text;
+    return FormatMessageText(pattern, value.c_str());
 }
 
 std::uint16_t entryAddress(int slot) {
@@ -589,33 +588,28 @@ private:
     ConnectionInfo m_id;
 };
 
+// Every device runner: a request naming no device stops at once; the port is closed whatever the outcome.
+int runDeviceOperation(CProgramDialog& d, int (DeviceOperation::*step)()) {
+    DeviceOperation op(d);
+    if (!op.valid()) return kRunStopped;
+    d.m_bRemoteDevice = false;
+    const int result = (op.*step)();
+    d.port().Close();
+    return result;
+}
+
 }  // namespace
 
 int CProgramDialog::ProgramRadioDevice() {
-    DeviceOperation op(*this);
-    if (!op.valid()) return kRunStopped;
-    m_bRemoteDevice = false;
-    const int result = op.program();
-    port().Close();
-    return result;
+    return runDeviceOperation(*this, &DeviceOperation::program);
 }
 
 int CProgramDialog::RemoveRadioDevice() {
-    DeviceOperation op(*this);
-    if (!op.valid()) return kRunStopped;
-    m_bRemoteDevice = false;
-    const int result = op.remove();
-    port().Close();
-    return result;
+    return runDeviceOperation(*this, &DeviceOperation::remove);
 }
 
 int CProgramDialog::ReadRadioDeviceProperties() {
-    DeviceOperation op(*this);
-    if (!op.valid()) return kRunStopped;
-    m_bRemoteDevice = false;
-    const int result = op.readBack();
-    port().Close();
-    return result;
+    return runDeviceOperation(*this, &DeviceOperation::readBack);
 }
 
 int CProgramDialog::SyncDeviceSettings(const RadioBytes& newBytes, const RadioBytes& oldBytes, int type,

@@ -7,6 +7,7 @@
 
 #include "core/programming/cprogram_dialog.h"
 #include "core/programming/expander_image.h"
+#include "core/programming/message_text.h"
 #include "core/programming/settings_memory.h"
 
 namespace vessari {
@@ -45,14 +46,8 @@ constexpr const char* kRouterNeverProgrammed =
     "Router must be at least once\nprogram through RS-232 (or, if programming\nhave been hold before, it's "
     "necessary to read its properties first)!\n\nOnly after this remote programming becomes possible.";
 
-std::string formatNumber(const char* pattern, int value) {
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
-
 std::string versionText(std::uint8_t identity) {
-    return formatNumber(
+    return FormatMessageText(
         "To work in dynamic routing mode expander must be\r\nfirmware version is not older than 8.\r\n\r\n"
         "Expander, which is connected to a PC, has the firmware version number %d.\r\n\r\nChange of firmware "
         "version number can be executed at the production-plant.",
@@ -236,8 +231,9 @@ int CProgramDialog::ProgramExpander() {
     if (const int result = programming.connectAndCheck(id, code, n); result != kRunOk) return result;
     const bool cleared = code == kClearedSystemCode;
     if (n != i && n != 0 && !cleared)
-        return programming.refuse(formatNumber("Expander, which is connected to a PC, has the number %d.", n),
-                                  kNumbersCaption);
+        return programming.refuse(
+            FormatMessageText("Expander, which is connected to a PC, has the number %d.", n),
+            kNumbersCaption);
     if (isDynamicRouting(m) && firmwareVersion(id.identity) < kFirstDynamicRoutingFirmware)
         return programming.refuse(versionText(id.identity), kVersionCaption);
 
@@ -302,8 +298,8 @@ int CProgramDialog::ProgramRouter() {
     if (n != node && n != 0 && !cleared) {
         return programming.refuse(
             n >= kExpanderCount
-                ? formatNumber("Router to which a PC is connected has number %d.", n - kExpanderCount)
-                : formatNumber("Instead of router PC is connecetd to expander number %d.", n),
+                ? FormatMessageText("Router to which a PC is connected has number %d.", n - kExpanderCount)
+                : FormatMessageText("Instead of router PC is connecetd to expander number %d.", n),
             kNumbersCaption);
     }
     if (firmwareVersion(id.identity) < kFirstDynamicRoutingFirmware)

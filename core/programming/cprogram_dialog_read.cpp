@@ -5,6 +5,7 @@
 
 #include "core/programming/cprogram_dialog.h"
 #include "core/programming/expander_image_decoder.h"
+#include "core/programming/message_text.h"
 #include "core/programming/settings_memory.h"
 
 namespace vessari {
@@ -33,12 +34,6 @@ constexpr const char* kExpanderRemoteQuestion =
 constexpr const char* kRouterRemoteQuestion =
     "Expander, which is connected to a PC, has the number 0.\nRemote settings reading can be made. Meanwhile "
     "the expander must be on and have link with CN (OstraO).\n\n Should remote reading be proceeded?";
-
-std::string formatNumber(const char* pattern, int value) {
-    char text[256];
-    std::snprintf(text, sizeof text, pattern, value);
-    return text;
-}
 
 std::string percentText(double percent) {
     char text[16];
@@ -251,8 +246,9 @@ int CProgramDialog::ReadExpanderProperties() {
     bool remote = false;
     if (n != i) {
         if (i == 0 || n != 0)
-            return reading.refuse(formatNumber("Expander, which is connected to a PC, has the number %d.", n),
-                                  kNumbersCaption);
+            return reading.refuse(
+                FormatMessageText("Expander, which is connected to a PC, has the number %d.", n),
+                kNumbersCaption);
         if (!reading.confirmRemote(kExpanderRemoteQuestion)) return reading.stop();
         remote = true;
     }
@@ -313,8 +309,9 @@ int CProgramDialog::ReadRouterProperties() {
         if (n != 0) {
             return reading.refuse(
                 n >= kExpanderCount
-                    ? formatNumber("Router to which a PC is connected has number %d.", n - kExpanderCount)
-                    : formatNumber("Instead of router PC is connecetd to expander number %d.", n),
+                    ? FormatMessageText("Router to which a PC is connected has number %d.",
+                                        n - kExpanderCount)
+                    : FormatMessageText("Instead of router PC is connecetd to expander number %d.", n),
                 kNumbersCaption);
         }
         if (!reading.confirmRemote(kRouterRemoteQuestion)) return reading.stop();

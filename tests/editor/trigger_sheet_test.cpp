@@ -14,6 +14,8 @@
 #include <QTest>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "tests/editor/child_sheet_fixture.h"
 #include "tests/editor/dialog_script.h"
@@ -120,6 +122,15 @@ TEST_F(TriggerSheet, CalvineMessageChosenInPlaceLandsInItsByteOnOk) {
         EXPECT_EQ(choice->itemText(3), "10 sec");
         choice->setCurrentIndex(3);
         EXPECT_EQ(list->item(4, 2)->text(), "10 sec");
+        // A click on the partition's number or a right click puts the combo away without a change.
+        clickCell(list, 4, 1);
+        ASSERT_TRUE(choice->isVisible());
+        clickCell(list, 4, 0);
+        EXPECT_FALSE(choice->isVisible());
+        clickCell(list, 6, 1);
+        emit list->customContextMenuRequested({5, 5});
+        EXPECT_FALSE(choice->isVisible());
+        EXPECT_EQ(list->item(6, 1)->text(), "-");
         auto* limits = child<QComboBox>(page, "1028");
         EXPECT_EQ(limits->count(), 8);
         pick(page, "1028", 6);                    // "2 times"
@@ -181,6 +192,38 @@ TEST_F(TriggerSheet, VintorFirstTimeLimitFollowsItsSupplyEachTimeTheSecondPageIs
     openSheet(11);
     EXPECT_EQ(d.RadioSettings[1], 0x04);
     EXPECT_EQ(d.RadioSettings[2], 0x00);
+}
+
+// The Morrit-R's period combo starts at "12 sec" (stored 1): its "1 min" is stored 3 and, like every
+// other device's, needs "9 min" supervision. Its "Green" reached by the header is saved as 3.
+TEST_F(TriggerSheet, MorritPeriodRuleAndGreenByTheHeader) {
+    ChildDeviceRecord& d = addUnit(12, 13, 3, 4);
+    show();
+    test::DialogScript script;
+    script
+        .then([](QDialog* sheet) {
+            pick(sheet, "1014", 2);  // "1 min"
+            pick(sheet, "1015", 1);  // "3 min"
+            clickOk(sheet);
+        })
+        .then([](QDialog* sheet) {
+            EXPECT_EQ(child<QComboBox>(sheet, "1014")->currentText(), "12 sec");
+            pick(sheet, "1014", 2);
+            QWidget* page = secondPage(sheet, "dialog231");
+            auto* list = child<QTableWidget>(page, "1005");
+            clickHeader(list, 1);
+            clickHeader(list, 1);
+            EXPECT_EQ(list->item(15, 1)->text(), "Green");
+            clickOk(sheet);
+        });
+    openSheet(12);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Device supervision period should be more as minimum\ntwo periods of "
+                                       "control signals transmitting !"});
+    EXPECT_EQ((d.RadioSettings[0] >> 2) & 3, 3);
+    EXPECT_EQ(DeviceWordBits::SupervisionPeriod::get(d.DeviceWord), 2u);
+    const DeviceExtBlock& block = model().Expanders[0].ExtBlocks[4];
+    for (int i = 0; i < 16; ++i) EXPECT_EQ(block.Bytes[i], 0x03) << i;
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 #include "editor/ui/csystem_tirsel_props.h"
 
 #include <QHeaderView>
-#include <QTreeWidget>
+#include <QTableWidget>
 
 #include <mutex>
 
@@ -27,22 +27,25 @@ CSystemTirselProps::CSystemTirselProps(SystemModel& model, int s, MonitorState& 
                                        MessageService& messages, QWidget* parent)
     : SystemDeviceBlockPage("Filter of events", "dialog260", kStationFilterPage, model, s, messages, {},
                             parent),
-      m_list(new QTreeWidget) {
+      m_list(new QTableWidget) {
     const std::uint8_t* block = page()->binder().context().block;
     m_partitions = FilterPartitionColumns(partitionsInUse(model, monitor), FilterPartitionMask(block));
-    QStringList headers{" "};
-    for (const int g : m_partitions) headers << QString::number(g);
-    m_list->setColumnCount(static_cast<int>(headers.size()));
-    m_list->setHeaderLabels(headers);
-    m_list->setRootIsDecorated(false);
-    m_list->header()->setStretchLastSection(false);
-    m_list->header()->setSectionsClickable(false);
-    for (int c = 0; c < m_list->columnCount(); ++c) m_list->setColumnWidth(c, kColumnWidth);
+    QStringList titles{" "};
+    for (const int g : m_partitions) titles << QString::number(g);
+    m_list->setRowCount(1);
+    m_list->setColumnCount(static_cast<int>(titles.size()));
+    m_list->setHorizontalHeaderLabels(titles);
+    m_list->verticalHeader()->hide();
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionMode(QAbstractItemView::NoSelection);
+    for (int c = 0; c < m_list->columnCount(); ++c) {
+        m_list->setColumnWidth(c, kColumnWidth);
+        m_list->setItem(0, c, new QTableWidgetItem);
+        m_list->item(0, c)->setTextAlignment(Qt::AlignCenter);
+    }
     m_list->setMinimumWidth(kColumnWidth * (m_list->columnCount() + 1));
-    new QTreeWidgetItem(m_list);  // the one row
-    m_list->setFixedHeight(m_list->header()->sizeHint().height() * 3);
-    connect(m_list, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem*, int column) { toggle(column); });
+    m_list->setFixedHeight(m_list->horizontalHeader()->sizeHint().height() + m_list->rowHeight(0) + 4);
+    connect(m_list, &QTableWidget::cellClicked, this, [this](int, int column) { toggle(column); });
     page()->setCustomControl(kFilterPartitionListId, m_list);
     showMask();
 }
@@ -56,11 +59,9 @@ void CSystemTirselProps::toggle(int column) {
 
 void CSystemTirselProps::showMask() {
     const std::uint16_t mask = FilterPartitionMask(page()->binder().context().block);
-    QTreeWidgetItem* row = m_list->topLevelItem(0);
     for (std::size_t c = 0; c < m_partitions.size(); ++c) {
         const bool on = mask & (1u << (m_partitions[c] - 1));
-        row->setText(static_cast<int>(c + 1), on ? "+" : " ");
-        row->setTextAlignment(static_cast<int>(c + 1), Qt::AlignCenter);
+        m_list->item(0, static_cast<int>(c + 1))->setText(on ? "+" : " ");
     }
 }
 

@@ -6,7 +6,7 @@
 #include "core/model/monitor_state.h"
 #include "editor/ui/system_device_block_page.h"
 
-class QTreeWidget;
+class QTableWidget;
 
 namespace vessari {
 
@@ -22,7 +22,7 @@ private:
     void showMask();
 
     std::vector<int> m_partitions;  // global partition of column c + 1
-    QTreeWidget* m_list;
+    QTableWidget* m_list;
 };
 
 }  // namespace vessari

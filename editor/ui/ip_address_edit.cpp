@@ -2,6 +2,7 @@
 #include "editor/ui/ip_address_edit.h"
 
 #include <QApplication>
+#include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -53,10 +54,10 @@ void IpAddressEdit::setAddress(std::uint32_t address) {
 void IpAddressEdit::enter(int k) {
     m_current = k;
     m_fresh = true;
+    if (!isAncestorOf(QApplication::focusWidget())) return;
     QLineEdit* box = m_boxes[static_cast<std::size_t>(k)];
+    box->setFocus();
     box->selectAll();
-    if (hasFocus() || (QApplication::focusWidget() && isAncestorOf(QApplication::focusWidget())))
-        box->setFocus();
 }
 
 void IpAddressEdit::edited(int k, const QString& text) {
@@ -81,20 +82,23 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
     const int k = boxOf(watched);
     if (k < 0) return QWidget::eventFilter(watched, event);
     if (event->type() == QEvent::FocusIn) {
-        if (k != m_current) {
-            m_current = k;
-            m_fresh = true;
-        }
+        // A click places the caret where the person wants to type; other ways in take the box whole.
+        m_current = k;
+        m_fresh = static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason;
         return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
     const QString text = static_cast<QKeyEvent*>(event)->text();
+    QLineEdit* box = m_boxes[static_cast<std::size_t>(k)];
     if (text != ".") {
-        if (!text.isEmpty()) m_fresh = false;
+        if (text.isEmpty()) return false;
+        // The first character typed in a box just entered replaces its octet.
+        if (m_fresh) box->selectAll();
+        m_fresh = false;
         return false;
     }
     // A dot ends an octet that has digits; it is never part of one.
-    if (!m_fresh && k < kLastBox && !m_boxes[static_cast<std::size_t>(k)]->text().isEmpty()) enter(k + 1);
+    if (!m_fresh && k < kLastBox && !box->text().isEmpty()) enter(k + 1);
     return true;
 }
 

@@ -17,7 +17,7 @@ public:
 
     // The first octet is the most significant; an empty box counts as 0.
     std::uint32_t address() const;
-    // Shows `address` and makes the first box current, its text selected so that typing replaces it.
+    // Shows `address` and makes the first box current: what is typed at the control replaces its octet.
     void setAddress(std::uint32_t address);
 
 signals:
@@ -30,7 +30,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Box k becomes current with its text selected; a dot typed there before any digit is not a separator.
+    // Box k becomes current and its octet is replaced by what is typed next; a dot typed there before any
+    // digit is not a separator.
     void enter(int k);
     void edited(int k, const QString& text);
     int boxOf(QObject* object) const;

@@ -6,8 +6,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTest>
-#include <QTreeWidget>
 
 #include <string>
 #include <vector>
@@ -33,21 +33,21 @@ std::string addressText(QDialog* d, const char* id) {
            std::to_string(a >> 8 & 0xFF) + "." + std::to_string(a & 0xFF);
 }
 
-std::vector<std::string> headers(QTreeWidget* list) {
+std::vector<std::string> headers(QTableWidget* list) {
     std::vector<std::string> texts;
-    for (int c = 0; c < list->columnCount(); ++c) texts.push_back(list->headerItem()->text(c).toStdString());
+    for (int c = 0; c < list->columnCount(); ++c)
+        texts.push_back(list->horizontalHeaderItem(c)->text().toStdString());
     return texts;
 }
 
-std::vector<std::string> marks(QTreeWidget* list) {
+std::vector<std::string> marks(QTableWidget* list) {
     std::vector<std::string> texts;
-    for (int c = 0; c < list->columnCount(); ++c)
-        texts.push_back(list->topLevelItem(0)->text(c).toStdString());
+    for (int c = 0; c < list->columnCount(); ++c) texts.push_back(list->item(0, c)->text().toStdString());
     return texts;
 }
 
 // A person's click on the row's cell of column c.
-void clickColumn(QTreeWidget* list, int c) {
+void clickColumn(QTableWidget* list, int c) {
     const QRect cell = list->visualRect(list->model()->index(0, c));
     ASSERT_TRUE(cell.isValid()) << c;
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
@@ -126,7 +126,7 @@ TEST_F(EthernetStationSheets, APartitionInTheMaskButNotInUseKeepsItsColumn) {
     model().SystemDeviceBlocks[0][0] = 0x11;  // global partitions 1 and 5, neither in use
     sheet(0, [this](QDialog* d) {
         EXPECT_EQ(state.monitor.GlobalPartitions.withDevices, 0x0004);
-        auto* list = child<QTreeWidget>(d, "1006");
+        auto* list = child<QTableWidget>(d, "1006");
         EXPECT_EQ(headers(list), (std::vector<std::string>{" ", "1", "3", "5"}));
         EXPECT_EQ(marks(list), (std::vector<std::string>{"", "+", " ", "+"}));
         clickColumn(list, 3);  // clears 5
@@ -139,7 +139,7 @@ TEST_F(EthernetStationSheets, APartitionInTheMaskButNotInUseKeepsItsColumn) {
 
     // Reopened, partition 5 has gone from the list.
     sheet(0, [](QDialog* d) {
-        EXPECT_EQ(headers(child<QTreeWidget>(d, "1006")), (std::vector<std::string>{" ", "1", "3"}));
+        EXPECT_EQ(headers(child<QTableWidget>(d, "1006")), (std::vector<std::string>{" ", "1", "3"}));
     });
 }
 
@@ -161,7 +161,7 @@ TEST_F(EthernetStationSheets, DztAndStationStoreTheSameLayoutUnderTheirCaptions)
             EXPECT_EQ(d->findChild<QPushButton*>("1010"), nullptr);
             child<QCheckBox>(d, "1013")->click();
             child<QCheckBox>(d, "1030")->click();
-            clickColumn(child<QTreeWidget>(d, "1006"), 1);
+            clickColumn(child<QTableWidget>(d, "1006"), 1);
         });
         EXPECT_EQ(block(k, 0, 3), (Bytes{0x00, 0x00, 0xA1})) << c.caption;
         EXPECT_EQ(block(k, 3, 61), Bytes(61, 0x00)) << c.caption;

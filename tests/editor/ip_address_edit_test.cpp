@@ -15,7 +15,7 @@ TEST(IpAddressEdit, TypedTextFillsTheOctetsInTurn) {
         const char* typed;
         std::uint32_t after;
     } cases[] = {
-        {0, "192.168.1.10", 0xC0A8010A},
+        {0, "192.168.1.10", 0xC0A8010A},   // each octet replaced as it is reached
         {0xFFFFFFFF, "10.1", 0x0A01FFFF},  // the octets not reached stay
         {0, "256.1.2.3", 0x19010203},      // no octet above 255: the 6 is refused
         {0, "1..2", 0x01020000},           // a dot before any digit separates nothing

@@ -512,12 +512,10 @@ void CNetworkTopologyDM::OnPrint() {
     }
     QPrintDialog dialog(printer, this);
     if (dialog.exec() != QDialog::Accepted) return;
-    const QImage image = renderChart();
     QPainter painter;
     if (!painter.begin(printer)) return;
-    const QRect page = painter.viewport();
-    const QSize size = image.size().scaled(page.size(), Qt::KeepAspectRatio);
-    painter.drawImage(QRect(page.topLeft(), size), image);
+    // Drawn again at the printer's resolution, lines and texts included, over the whole page.
+    m_view->render(&painter, QRectF(), m_view->viewport()->rect(), Qt::KeepAspectRatio);
     painter.end();
 }
 

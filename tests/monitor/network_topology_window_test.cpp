@@ -203,6 +203,20 @@ TEST_F(TopologyWindow, AutoRefreshFollowsTheParentTableAndUpdateCopiesItWhenOff)
     EXPECT_EQ(items(), "All,0,1,2,m1");
 }
 
+TEST_F(TopologyWindow, NumbersAndTextInformationChangeThePicture) {
+    CNetworkTopologyDM* window = open();
+    QWidget* view = control<QWidget>(window, "1112");
+    const QImage plain = view->grab().toImage();
+    control(window, "1018")->click();  // "Text. information"
+    const QImage texts = view->grab().toImage();
+    EXPECT_NE(texts, plain);
+    control(window, "1018")->click();
+    EXPECT_EQ(view->grab().toImage(), plain);
+    control(window, "1015")->click();  // "Nodes numbers" off
+    EXPECT_NE(view->grab().toImage(), plain);
+    EXPECT_FALSE(window->options().numbers);
+}
+
 TEST_F(TopologyWindow, DraggingMovesANodeOnlyInTheArbitraryLayout) {
     CNetworkTopologyDM* window = open();
     const SystemModel before = state.model();

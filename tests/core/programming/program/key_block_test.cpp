@@ -316,11 +316,17 @@ TEST_F(KeyBlockTest, ABlockOnAnotherExpanderIsReachedThroughTheCn) {
         s.memory.setRom(kGroupBytes, 0xFF);
     });
 
+    // Control period index 3: the waits on this block show a limit of 135 s.
+    model->Expanders[3].Devices[kSlot].RadioSettings[0] = 3 << 2;
+
     EXPECT_EQ(run(PROG_OP_TM_KEYS, 3, 0xC3, 1u << 4), DialogEnd::Ok);
     EXPECT_EQ(dialog->m_nResult, kRunOk);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Configuration was a success!"});
     EXPECT_NE(std::find(view.statuses.begin(), view.statuses.end(), "Remote command transmission:"),
               view.statuses.end());
+    EXPECT_TRUE(std::any_of(view.percents.begin(), view.percents.end(), [](const std::string& p) {
+        return p.starts_with("Completed ") && p.ends_with(" out of  2 min 15 sec");
+    }));
     // The key command went by radio; the block's record came into the CN's log.
     const auto taken = network->taken();
     const sim::MailboxBytes command{0x0A, 0x60, 0x00, 0x95, 0x38, 0x05, 0xC3};
@@ -340,6 +346,32 @@ TEST_F(KeyBlockTest, ABlockOnAnotherExpanderIsReachedThroughTheCn) {
     EXPECT_NE(std::find(view.statuses.begin(), view.statuses.end(), "Remote response waiting from ZEF-R..."),
               view.statuses.end());
     EXPECT_EQ(model->DeviceWords[3][kSlot], 0x0005u);
+}
+
+TEST_F(KeyBlockTest, ACancelDuringARadioReadEndsTheWaitWithFive) {
+    wireNode(0, kOwnSystemCode, 0x58);
+    makeNetwork();
+    ASSERT_TRUE(network->addExpander(3, kExpander3));
+    network->withNode(3, [](sim::ExpanderState& s) { sim::placeKeyBlock(s, kSlot); });
+    const struct {
+        int operation;
+        int item;
+        const char* wait;
+    } cases[] = {
+        {PROG_OP_TM_KEYS, 0xC3, "Waiting for command processing start ..."},
+        {PROG_OP_TM_COMMAND, 0, "Remote response waiting from ZEF-R..."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wait);
+        view.statuses.clear();
+        // The first pump of the wait comes from inside its first radio read.
+        whenShown(c.wait, [&] { dialog->m_bCancel = true; });
+        EXPECT_EQ(run(c.operation, 3, c.item), DialogEnd::Cancel);
+        EXPECT_EQ(dialog->m_nResult, kRunKeyWaitFailed);
+        EXPECT_TRUE(messages.texts().empty());
+        EXPECT_FALSE(port.IsOpen());
+    }
+    EXPECT_EQ(model->DeviceWords[3][kSlot], 0u);
 }
 
 TEST_F(KeyBlockTest, AnExpanderTheCnDoesNotHearIsNotTried) {

@@ -175,26 +175,12 @@ public:
         const WaitEnd executed = wait(status, kExecutionLimitSeconds, true, kDirectCycleMs,
                                       [&] { return nextLogRecordEnds(x, code); });
         if (executed == WaitEnd::Failed) return kRunExchangeFailed;
-        if (executed != WaitEnd::Met) {
-            m_d.messages().show(FormatMessageText("%s %d failed!",
-                                                  isRegisterCode(code) ? "Adding TM key in ZEF-R"
-                                                                       : "TM key (keys) removing from ZEF-R",
-                                                  m_slot),
-                                "Error", MsgIcon::Error);
-            return closed(kRunKeyWaitFailed);
-        }
+        if (executed != WaitEnd::Met) return executionFailed(code);
         if (delivered != WaitEnd::Met) return closed(kRunKeyWaitFailed);
 
         const int group = isRegisterCode(code) ? static_cast<int>(m_d.m_nKeyGroups >> (2 * k) & 3) : 0;
         if (const int result = writeGroup(k, group); result != kRunOk) return result;
-
-        ModelKeys keys(m_d.model(), m_i, m_slot);
-        if (isRegisterCode(code))
-            keys.setKey(k, true, group);
-        else if (code == kRemoveBits)
-            keys.clearAll();
-        else if (isRemoveCode(code))
-            keys.setKey(k, false, 0);
+        storeKey(code, k, group);
         return kRunOk;
     }
 
@@ -231,6 +217,27 @@ public:
     }
 
 private:
+    int executionFailed(int code) {
+        m_d.messages().show(FormatMessageText("%s %d failed!",
+                                              isRegisterCode(code) ? "Adding TM key in ZEF-R"
+                                                                   : "TM key (keys) removing from ZEF-R",
+                                              m_slot),
+                            "Error", MsgIcon::Error);
+        return closed(kRunKeyWaitFailed);
+    }
+
+    // What the block now holds goes into the model at once, so that the model stays in step with the block
+    // whatever becomes of the sheet that asked.
+    void storeKey(int code, int k, int group) {
+        ModelKeys keys(m_d.model(), m_i, m_slot);
+        if (isRegisterCode(code))
+            keys.setKey(k, true, group);
+        else if (code == kRemoveBits)
+            keys.clearAll();
+        else if (isRemoveCode(code))
+            keys.setKey(k, false, 0);
+    }
+
     int closed(int result) {
         m_d.port().Close();
         return result;

@@ -5,6 +5,7 @@
 
 #include "core/model/system_model.h"
 #include "sim/child_commands.h"
+#include "sim/key_block_commands.h"
 #include "sim/routing_tree.h"
 
 namespace vessari::sim {
@@ -124,8 +125,12 @@ MailboxBytes RadioNetwork::reply(RadioNode& node, const InFlight& packet) {
     return writeEcho(request, packet.routing, nodeByte);
 }
 
-void RadioNetwork::deliverCommands(std::uint64_t now) {
-    for (auto& [number, node] : m_nodes) deliverDueCommands(node.state, now);
+void RadioNetwork::deliverCommands(ExpanderState& cn, std::uint64_t now) {
+    for (auto& [number, node] : m_nodes) {
+        deliverDueCommands(node.state, now);
+        // What a node's actuating block reports is logged by the CN on the line.
+        moveKeyBlockRecords(node.state, cn);
+    }
 }
 
 void RadioNetwork::arrive(ExpanderState& cn, std::uint64_t now) {
@@ -133,12 +138,12 @@ void RadioNetwork::arrive(ExpanderState& cn, std::uint64_t now) {
     while (!m_inFlight.empty() && m_inFlight.front().due <= now) {
         const InFlight packet = std::move(m_inFlight.front());
         m_inFlight.erase(m_inFlight.begin());
-        deliverCommands(packet.due);
+        deliverCommands(cn, packet.due);
         const MailboxBytes answer = reply(m_nodes.at(packet.number), packet);
         cn.memory.writeRam(kRamRadioAnswerBuffer, answer);
         m_levelsDue = std::max(m_levelsDue, packet.due + kAnswerKeptMs);
     }
-    deliverCommands(now);
+    deliverCommands(cn, now);
 }
 
 namespace {

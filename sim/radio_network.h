@@ -92,7 +92,7 @@ private:
 
     int nodeAt(std::uint16_t address) const;
     MailboxBytes reply(RadioNode& node, const InFlight& packet);
-    void deliverCommands(std::uint64_t now);
+    void deliverCommands(ExpanderState& cn, std::uint64_t now);
 
     mutable std::mutex m_mutex;
     RadioTiming m_timing;

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 #include "core/model/model_defaults.h"
 #include "core/programming/cprogram_dialog.h"
@@ -14,9 +15,12 @@
 #include "editor/ui/cconfig.h"
 #include "editor/ui/child_common_page.h"
 #include "editor/ui/stroke_buttons_page.h"
+#include "editor/ui/zefr_sheet_pages.h"
 
 namespace vessari {
 namespace {
+
+constexpr int kActuatingBlockType = 14;
 
 int rowExpander(std::uint32_t data) {
     return static_cast<int>(ListItemDataBits::Expander::get(data));
@@ -43,7 +47,7 @@ struct Showing {
 // The kind's table edits the device in `context`; it is loaded before the sheet shows and stored after OK.
 // A stroke list edits a copy of `block` that goes back into it, and the device in `context`, on OK.
 Showing showSheet(const std::string& caption, int type, int subtype, const ChildDeviceRecord& d,
-                  const PageContext& context, DeviceExtBlock& block, QWidget* parent) {
+                  const PageContext& context, DeviceExtBlock& block, AppState& state, QWidget* parent) {
     Showing result;
     result.c = ControlPeriodValue(type, subtype, d);
     result.u = SupervisionValue(type, d.DeviceWord);
@@ -68,6 +72,8 @@ Showing showSheet(const std::string& caption, int type, int subtype, const Child
         strokes = new StrokeButtonsPage(*device, *context.model, context.node, d, block, *context.messages);
         sheet.AddPage(strokes);
     }
+    std::optional<ZefRSheetPages> actuating;
+    if (type == kActuatingBlockType) actuating.emplace(sheet, *page, context, d, block, state);
     result.ok = sheet.exec() == QDialog::Accepted;
     if (result.ok) {
         result.address = page->m_strAddress.toInt();
@@ -76,6 +82,7 @@ Showing showSheet(const std::string& caption, int type, int subtype, const Child
         result.u = page->m_nSupervision;
         if (kind) kind->binder().store();
         if (strokes) strokes->storeInto(context.model->Expanders[context.node].Devices[context.item], block);
+        if (actuating) actuating->store();
     }
     return result;
 }
@@ -119,7 +126,7 @@ int CConfig::DeviceProperties(std::uint32_t itemCode, ChildDeviceRecord* record,
     Showing showing;
     for (;;) {
         if (addForm) addForm->Expanders[n].Devices[0] = *record;
-        showing = showSheet(*caption, type, subtype, *record, context, *block, this);
+        showing = showSheet(*caption, type, subtype, *record, context, *block, m_state, this);
         if (addForm) *record = addForm->Expanders[n].Devices[0];
         if (showing.ok) {
             DeviceWordBits::Address::assign(record->DeviceWord,

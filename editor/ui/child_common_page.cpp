@@ -54,6 +54,10 @@ void CChildCommonPage::OnInitDialog() {
     m_supervision->setCurrentIndex(m_nSupervision);
 }
 
+int CChildCommonPage::currentPartition() const {
+    return wasShown() ? m_partition->currentIndex() : m_nPartition;
+}
+
 bool CChildCommonPage::OnOK() {
     if (m_kind && !m_kind->OnOK()) return false;
     m_strAddress = m_address->text();

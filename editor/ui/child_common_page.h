@@ -33,6 +33,8 @@ public:
     BinderPage* kindTable() const { return m_kind; }
 
     bool OnOK() override;
+    // The partition index the page shows now (the loaded one until the page was shown).
+    int currentPartition() const;
 
 protected:
     void OnInitDialog() override;

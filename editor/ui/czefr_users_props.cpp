@@ -89,6 +89,10 @@ void CZEFRUsersProps::fillKeys(int select) {
         std::vector<std::string> texts(row.texts.begin(), row.texts.end());
         texts[2] = cp1251ToUtf8(texts[2]);
         setRow(m_keyList, r, texts, row.key);
+        // A key the block does not hold yet is drawn dimmed.
+        if (!row.registered)
+            for (int c = 0; c < m_keyList->columnCount(); ++c)
+                m_keyList->item(r, c)->setForeground(palette().brush(QPalette::Disabled, QPalette::Text));
         if (row.key != select) continue;
         m_keyList->selectRow(r);
         m_keyList->setCurrentCell(r, 0);

@@ -5,14 +5,16 @@
 #include "core/programming/cprogram_dialog.h"
 #include "core/ui/cproperty_sheet.h"
 #include "core/ui/program_progress_window.h"
+#include "editor/ui/child_common_page.h"
 #include "editor/ui/czefr_in_out_props.h"
 #include "editor/ui/czefr_users_props.h"
 
 namespace vessari {
 
-ZefRSheetPages::ZefRSheetPages(CPropertySheet& sheet, const CChildCommonPage& general, PageContext context,
+ZefRSheetPages::ZefRSheetPages(CPropertySheet& sheet, CChildCommonPage& general, PageContext context,
                                const ChildDeviceRecord& record, DeviceExtBlock& block, AppState& state)
     : m_block(block) {
+    general.SetAddressCaption("Address ZEF-R");
     context.block = block.Bytes;
     m_inOut = new CZEFRInOutProps(context, general);
     sheet.AddPage(m_inOut);

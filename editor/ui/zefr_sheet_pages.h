@@ -16,7 +16,7 @@ class ZefRSheetPages {
 public:
     // `context` is the General page's; `record` and `block` are the device's (or the add form's). The keys
     // page runs its engine requests with the program's services over the program's model.
-    ZefRSheetPages(CPropertySheet& sheet, const CChildCommonPage& general, PageContext context,
+    ZefRSheetPages(CPropertySheet& sheet, CChildCommonPage& general, PageContext context,
                    const ChildDeviceRecord& record, DeviceExtBlock& block, AppState& state);
 
     // The sheet's OK.

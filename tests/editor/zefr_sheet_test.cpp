@@ -117,6 +117,7 @@ TEST_F(ZefRSheet, ThreePagesStoreIntoRecordBlockAndDeviceWordsOnOk) {
             EXPECT_EQ(sheet->windowTitle(), "Properties of ZEF-R control panel (address 5) Ostra 0");
             EXPECT_EQ(sheet->findChild<QTabWidget*>()->count(), 3);
             QWidget* general = pageOf(sheet, "dialog241", 0);
+            EXPECT_EQ(child<QLineEdit>(general, "1001")->text(), "05");
             child<QComboBox>(general, "1022")->setCurrentIndex(9);  // partition 10
             QWidget* loops = pageOf(sheet, "dialog243", 1);
             EXPECT_EQ(child<QLineEdit>(loops, "1002")->text(), "10");

@@ -196,6 +196,62 @@ TEST_F(ZefRSheet, KeyOperationsGoThroughTheEngine) {
     EXPECT_EQ(std::memcmp(&block(), &before, sizeof before), 0);  // the operation did not succeed
 }
 
+TEST_F(ZefRSheet, KeyMenuAddsAKeyAndRemovesAllThroughTheSheet) {
+    messages.answer(MsgAnswer::Yes);
+    {
+        test::DialogScript script;
+        script
+            .then([](QDialog* sheet) {
+                QWidget* keys = pageOf(sheet, "dialog244", 2);
+                auto* list = child<QTableWidget>(keys, "1008");
+                list->selectRow(0);
+                test::onNextMenu([](QMenu* menu) {
+                    EXPECT_EQ(test::menuEntries(menu), (std::vector<std::string>{"cmd11", "cmd12", "cmd13",
+                                                                                 "cmd14", "cmd15", "cmd16"}));
+                    test::choose(menu, 11);
+                });
+                emit list->customContextMenuRequested({5, 5});
+                ASSERT_EQ(list->rowCount(), 3);
+                EXPECT_EQ(list->item(1, 0)->text(), "2");
+                EXPECT_EQ(list->item(1, 1)->text(), "3");
+                EXPECT_EQ(list->item(1, 2)->text(), "Bea");
+                EXPECT_TRUE(list->item(1, 0)->isSelected());
+                clickOk(sheet);
+            })
+            .then([](QDialog* key) {
+                EXPECT_EQ(key->objectName(), "dialog245");
+                EXPECT_EQ(child<QLineEdit>(key, "1003")->text(), "2");
+                EXPECT_EQ(child<QLineEdit>(key, "1002")->text(), "5");
+                child<QComboBox>(key, "1004")->setCurrentIndex(2);
+                QTest::keyClicks(child<QLineEdit>(key, "1005"), "Bea");
+                clickOk(key);
+            });
+        openSheet();
+    }
+    EXPECT_EQ(model().DeviceWords[0][kSlot], 0x0007u);
+    EXPECT_EQ(block().Bytes[26], 0x08);  // key 2 in group 3
+    EXPECT_EQ(std::string(fieldText(model().DeviceBlocks[0][kSlot] + 16, 16)), "Bea");
+
+    // Removing all while a key is registered asks, then goes to the engine, which has not removed them.
+    test::DialogScript again;
+    std::vector<std::string> captions;
+    again
+        .then([](QDialog* sheet) {
+            keyCommand(pageOf(sheet, "dialog244", 2), -1, 13);
+            EXPECT_EQ(child<QTableWidget>(sheet, "1008")->rowCount(), 3);
+            child<QPushButton>(sheet, "IDCANCEL")->click();
+        })
+        .then([&captions](QDialog* progress) { captions.push_back(progress->windowTitle().toStdString()); });
+    openSheet();
+    ASSERT_FALSE(messages.texts().empty());
+    EXPECT_EQ(
+        messages.texts()[0],
+        "TM keys were added into ZEF-R memory.\r\nTo carry out ''remove'' action ZEF-R and its parent Ostra "
+        "must be turned on.\r\nRemove all TM keys from ZEF-R 5?");
+    EXPECT_EQ(captions, std::vector<std::string>{"Restration of TM in ZEF-R 5 Ostra 0"});
+    EXPECT_EQ(model().DeviceWords[0][kSlot], 0x0007u);
+}
+
 // The keys page in a sheet of its own, with a stand-in answering for the key operations.
 class ZefRKeysPage : public ZefRSheet {
 protected:

@@ -280,6 +280,8 @@ const std::vector<ProgramRunner> kBuiltRunners = {
     R::ReadRouterProperties,
     R::ProgramSystemDevice,
     R::RemoveSystemDevice,
+    R::ProgramTouchMemoryKeys,
+    R::ExchangeWithKeyModule,
 };
 
 TEST_F(EngineTest, RequestsForRunnersNotBuiltEndAtOnceWithoutAnyExchange) {

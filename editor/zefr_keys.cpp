@@ -15,7 +15,6 @@ constexpr std::size_t kRegisteredBytes = 30;
 constexpr std::size_t kNameSize = 16;
 constexpr int kRegisterCode = 0xC0;
 constexpr int kRemoveCode = 0xE0;
-constexpr std::uint16_t kAllKeys = 0xFFFF;
 
 std::uint16_t bitOf(int k) {
     return static_cast<std::uint16_t>(1u << k);
@@ -58,12 +57,11 @@ bool confirmed(MessageService& messages, const std::string& question) {
 }  // namespace
 
 ZefRKeys::ZefRKeys(SystemModel& m, int expander, int address, const ChildDeviceRecord& record,
-                   DeviceExtBlock& block, MessageService& messages, ZefRKeysUi& ui)
+                   const DeviceExtBlock& block, MessageService& messages, ZefRKeysUi& ui)
     : m_model(m),
       m_expander(expander),
       m_address(address),
       m_record(record),
-      m_block(block),
       m_copy(block),
       m_groups(groupsOf(block)),
       m_registered(
@@ -168,7 +166,6 @@ bool ZefRKeys::removeKey(int k) {
     if (!confirmed(m_messages, question)) return false;
     if (registered && !runKeyCode((k + 1) | kRemoveCode)) return false;
     clearKey(k);
-    if (registered) writeOutcome(bitOf(k));
     setSaved(m_model, false);
     return true;
 }
@@ -187,7 +184,6 @@ bool ZefRKeys::removeAll() {
     if (!confirmed(m_messages, question)) return false;
     if (registered && !runKeyCode(kRemoveCode)) return false;
     for (int k = 0; k < kKeyCount; ++k) clearKey(k);
-    if (registered) writeOutcome(kAllKeys);
     setSaved(m_model, false);
     return true;
 }
@@ -197,7 +193,6 @@ bool ZefRKeys::registerKey(int k) {
     if (!runKeyCode((k + 1) | kRegisterCode)) return false;
     const bool added = !isRegistered(k);
     m_registered = static_cast<std::uint16_t>(m_registered | bitOf(k));
-    writeOutcome(bitOf(k));
     if (added) setSaved(m_model, false);
     return added;
 }
@@ -214,7 +209,6 @@ bool ZefRKeys::readKeys() {
         if (!((held >> k) & 1u)) clearKey(k);
     m_registered = held;
     m_known = held;
-    writeOutcome(static_cast<std::uint16_t>(~held));
     setSaved(m_model, false);
     return true;
 }
@@ -239,14 +233,6 @@ bool ZefRKeys::runKeyCode(int keyCode) {
     int item = keyCode;
     return m_ui.RunKeyRequest(PROG_OP_TM_KEYS, item, m_groups,
                               keyCaption("Restration of TM in ZEF-R %d Ostra %d"));
-}
-
-// The block now holds what the operation did; a later Cancel of the sheet must not leave the model behind it.
-void ZefRKeys::writeOutcome(std::uint16_t changed) {
-    putRegistered(m_block, m_registered);
-    m_model.DeviceWords[m_expander][m_address] = m_known;
-    for (int k = 0; k < kKeyCount; ++k)
-        if ((changed >> k) & 1u) putGroupBits(m_block, k, groupOf(k));
 }
 
 std::string ZefRKeys::keyCaption(const char* pattern) const {

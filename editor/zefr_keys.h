@@ -1,7 +1,7 @@
 // The actuating block's keys page: its up to 16 TouchMemory keys (known, registered in the block, their
 // groups and owner names), the eight group actions, and the commands that edit them or run the engine's key
-// operations on the block. It edits the sheet's copy of the extension block; owner names, and the outcome of
-// a key operation that succeeded, go into the model at once.
+// operations on the block. It edits the sheet's copy of the extension block; owner names go into the model
+// at once, and so does what a key operation that succeeded leaves in the block (the engine writes that).
 #pragma once
 
 #include <array>
@@ -29,10 +29,10 @@ public:
     static constexpr int kRegisterCommand = 15;
     static constexpr int kReadCommand = 16;
 
-    // `block` is the device's extension block in the model (or the add form's), `record` the device's record;
-    // the page works on a copy of the block.
+    // `block` is the device's extension block (or the add form's), `record` the device's record; the page
+    // works on a copy of the block.
     ZefRKeys(SystemModel& m, int expander, int address, const ChildDeviceRecord& record,
-             DeviceExtBlock& block, MessageService& messages, ZefRKeysUi& ui);
+             const DeviceExtBlock& block, MessageService& messages, ZefRKeysUi& ui);
 
     struct KeyRow {
         int key = 0;  // 0..15
@@ -75,15 +75,12 @@ private:
     // The block must be stored in its expander before a key operation; false after the message.
     bool blockProgrammed();
     bool runKeyCode(int keyCode);
-    // A key operation that succeeded: the masks, and the groups of the keys in `changed`, into the model.
-    void writeOutcome(std::uint16_t changed);
     std::string keyCaption(const char* pattern) const;
 
     SystemModel& m_model;
     int m_expander;
     int m_address;
     const ChildDeviceRecord& m_record;
-    DeviceExtBlock& m_block;
     DeviceExtBlock m_copy;
     std::uint32_t m_groups;
     std::uint16_t m_registered;

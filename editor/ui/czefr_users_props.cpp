@@ -56,8 +56,8 @@ void setRow(QTableWidget* list, int row, const std::vector<std::string>& texts, 
 }  // namespace
 
 CZEFRUsersProps::CZEFRUsersProps(SystemModel& m, int expander, int address, const ChildDeviceRecord& record,
-                                 DeviceExtBlock& block, MessageService& messages, KeyRequestRunner runner,
-                                 QWidget* parent)
+                                 const DeviceExtBlock& block, MessageService& messages,
+                                 KeyRequestRunner runner, QWidget* parent)
     : PropertyPage("TouchMemory keys (TM) / Proximity cards", parent),
       m_expander(expander),
       m_address(address),

@@ -20,7 +20,7 @@ public:
                                                 std::uint32_t keyGroups, const std::string& caption)>;
 
     CZEFRUsersProps(SystemModel& m, int expander, int address, const ChildDeviceRecord& record,
-                    DeviceExtBlock& block, MessageService& messages, KeyRequestRunner runner,
+                    const DeviceExtBlock& block, MessageService& messages, KeyRequestRunner runner,
                     QWidget* parent = nullptr);
 
     bool OnOK() override;

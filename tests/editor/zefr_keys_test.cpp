@@ -1,6 +1,6 @@
 // The actuating block's keys page without widgets: the key set, its commands and questions, the requests to
-// the key operations (answered here by a stand-in), what reaches the model at once and what only on OK; and
-// the group action rows.
+// the key operations (answered here by a stand-in; the engine's own tests run them against a simulated
+// block), what reaches the model at once and what only on OK; and the group action rows.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -203,10 +203,10 @@ TEST_F(ZefRKeysTest, RemovingARegisteredKeyRemovesItFromTheBlockFirst) {
     EXPECT_EQ(ui.requests[1].operation, PROG_OP_TM_KEYS);
     EXPECT_EQ(ui.requests[1].item, 0xE3);
     EXPECT_EQ(ui.requests[1].caption, "Restration of TM in ZEF-R 5 Ostra 3");
-    // What the block now holds is in the model at once: key 3 neither registered nor known, its group 0.
-    EXPECT_EQ(block().Bytes[30], 0x01);
-    EXPECT_EQ(block().Bytes[26], 0x03);
-    EXPECT_EQ(m->DeviceWords[kNode][kAddress], 0x0001u);
+    EXPECT_EQ(page().registered(), 0x0001);
+    EXPECT_EQ(page().known(), 0x0001);
+    EXPECT_EQ(page().groupOf(2), 0);
+    EXPECT_EQ(nameIn(2), "");
     EXPECT_FALSE(isSaved(*m));
 }
 
@@ -229,10 +229,9 @@ TEST_F(ZefRKeysTest, RemovingAllKeys) {
                   "and its parent Ostra must be turned on.\r\nRemove all TM keys from ZEF-R 5?"});
     ASSERT_EQ(ui.requests.size(), 1u);
     EXPECT_EQ(ui.requests[0].item, 0xE0);
-    EXPECT_EQ(block().Bytes[30], 0);
-    EXPECT_EQ(block().Bytes[31], 0);
-    EXPECT_EQ(block().Bytes[29], 0);
-    EXPECT_EQ(m->DeviceWords[kNode][kAddress], 0u);
+    EXPECT_EQ(page().registered(), 0);
+    EXPECT_EQ(page().known(), 0);
+    EXPECT_EQ(page().groupOf(15), 0);
 }
 
 TEST_F(ZefRKeysTest, RegisteringNeedsTheBlockStoredInItsExpander) {
@@ -249,19 +248,21 @@ TEST_F(ZefRKeysTest, RegisteringNeedsTheBlockStoredInItsExpander) {
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
 }
 
-TEST_F(ZefRKeysTest, ARegistrationReachesTheModelAtOnce) {
+TEST_F(ZefRKeysTest, ARegistrationThatSucceededMarksTheKey) {
     keys(0, 0x0104, 0x00020020);  // key 3 group 3, key 9 group 3
     ui.results = {false, true};
     EXPECT_FALSE(page().registerKey(2));
-    EXPECT_EQ(block().Bytes[30], 0);
+    EXPECT_EQ(page().registered(), 0);
+    EXPECT_TRUE(isSaved(*m));
     EXPECT_TRUE(page().registerKey(2));
     EXPECT_EQ(ui.requests[1].item, 0xC3);
     EXPECT_EQ(ui.requests[1].keyGroups, 0x00020020u);
-    EXPECT_EQ(block().Bytes[30], 0x04);
-    EXPECT_EQ(block().Bytes[26], 0x20);
-    EXPECT_EQ(m->DeviceWords[kNode][kAddress], 0x0104u);
     EXPECT_EQ(rows()[0][3], "+");
     EXPECT_FALSE(isSaved(*m));
+    page().storeOnOk();
+    EXPECT_EQ(page().copy().Bytes[30], 0x04);
+    EXPECT_EQ(page().copy().Bytes[26], 0x20);
+    EXPECT_EQ(m->DeviceWords[kNode][kAddress], 0x0104u);
 }
 
 TEST_F(ZefRKeysTest, ReadingTheKeysKeepsOnlyThoseTheBlockHolds) {
@@ -276,9 +277,10 @@ TEST_F(ZefRKeysTest, ReadingTheKeysKeepsOnlyThoseTheBlockHolds) {
     EXPECT_EQ(rows(), (Rows{{"1", "4", "x", "+"}, {"2", "4", "x", "+"}}));
     EXPECT_EQ(nameIn(2), "");
     EXPECT_EQ(nameIn(4), "");
-    EXPECT_EQ(block().Bytes[30], 0x03);
-    EXPECT_EQ(block().Bytes[26], 0x0F);
-    EXPECT_EQ(block().Bytes[27], 0x00);
+    page().storeOnOk();
+    EXPECT_EQ(page().copy().Bytes[30], 0x03);
+    EXPECT_EQ(page().copy().Bytes[26], 0x0F);
+    EXPECT_EQ(page().copy().Bytes[27], 0x00);
     EXPECT_EQ(m->DeviceWords[kNode][kAddress], 0x0003u);
 
     setSaved(*m, true);

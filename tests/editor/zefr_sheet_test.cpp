@@ -1,5 +1,6 @@
 // The actuating block's sheet on the offscreen platform with real widgets: its three pages through the
-// Configuration tab's real wiring, and the keys page with a stand-in for the key operations' results.
+// Configuration tab's real wiring, its key operations against a simulated block on the line, and the keys
+// page's own dialogs in a sheet of its own.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
@@ -19,12 +20,15 @@
 #include <string>
 #include <vector>
 
+#include "core/model/access_code.h"
 #include "core/programming/program_operation.h"
 #include "core/ui/cproperty_sheet.h"
 #include "editor/ui/cconfig.h"
 #include "editor/ui/czefr_users_props.h"
 #include "platform/code_page.h"
 #include "platform/virtual_clock.h"
+#include "sim/key_block_commands.h"
+#include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
@@ -252,6 +256,70 @@ TEST_F(ZefRSheet, KeyMenuAddsAKeyAndRemovesAllThroughTheSheet) {
     EXPECT_EQ(model().DeviceWords[0][kSlot], 0x0007u);
 }
 
+// The block on a simulated expander on the line: a key operation that succeeded stays in the model when the
+// sheet is cancelled.
+class ZefRSheetOnLine : public ZefRSheet {
+protected:
+    ZefRSheetOnLine() {
+        setFieldText(state.settings.PortPath, sizeof state.settings.PortPath, sim.portPath());
+        const auto& cn = model().Expanders[0];
+        const AccessCode code{cn.AccessCode[0], cn.AccessCode[1], cn.AccessCode[2], cn.AccessCode[3]};
+        sim.device().withState([&](sim::ExpanderState& s) {
+            s.setSystemCode(systemCode16(model()));
+            s.setNumber(0);
+            s.setIdentity(0x58);
+            s.accessCode = code;
+            sim::placeKeyBlock(s, kSlot);
+            s.keys.block->keyHeld = true;
+        });
+    }
+
+    sim::SimulatedExpander sim{clock};
+};
+
+TEST_F(ZefRSheetOnLine, CancelAfterARegistrationKeepsTheKey) {
+    block().Bytes[26] = 0x10;  // key 3 in group 2
+    std::vector<std::string> captions;
+    test::DialogScript script;
+    script
+        .then([](QDialog* sheet) {
+            QWidget* keys = pageOf(sheet, "dialog244", 2);
+            keyCommand(keys, 1, 15);
+            EXPECT_EQ(child<QTableWidget>(keys, "1008")->item(1, 3)->text(), "+");
+            child<QPushButton>(sheet, "IDCANCEL")->click();
+        })
+        .then([&captions](QDialog* progress) { captions.push_back(progress->windowTitle().toStdString()); });
+    openSheet();
+    EXPECT_EQ(captions, std::vector<std::string>{"Restration of TM in ZEF-R 5 Ostra 0"});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Configuration was a success!"});
+    EXPECT_EQ(block().Bytes[30], 0x05);
+    EXPECT_EQ(block().Bytes[26], 0x10);
+    EXPECT_EQ(model().DeviceWords[0][kSlot] & 0x0004u, 0x0004u);
+    EXPECT_FALSE(isSaved(model()));
+    sim.device().withState([](sim::ExpanderState& s) { EXPECT_EQ(s.keys.block->registered, 0x0004); });
+}
+
+TEST_F(ZefRSheetOnLine, ReadingTheKeysForgetsThoseTheBlockDoesNotHold) {
+    sim.device().withState([](sim::ExpanderState& s) { s.keys.block->registered = 0x0003; });
+    test::DialogScript script;
+    script
+        .then([](QDialog* sheet) {
+            QWidget* keys = pageOf(sheet, "dialog244", 2);
+            keyCommand(keys, -1, 16);
+            auto* list = child<QTableWidget>(keys, "1008");
+            ASSERT_EQ(list->rowCount(), 2);
+            EXPECT_EQ(list->item(1, 0)->text(), "2");
+            EXPECT_EQ(list->item(1, 3)->text(), "+");
+            clickOk(sheet);
+        })
+        .then([](QDialog*) {});
+    openSheet();
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Configuration was a success!"});
+    EXPECT_EQ(block().Bytes[30], 0x03);
+    EXPECT_EQ(model().DeviceWords[0][kSlot], 0x0003u);
+    EXPECT_EQ(model().DeviceBlocks[0][kSlot][32], 0);  // key 3's owner is forgotten
+}
+
 // The keys page in a sheet of its own, with a stand-in answering for the key operations.
 class ZefRKeysPage : public ZefRSheet {
 protected:
@@ -279,20 +347,6 @@ protected:
     std::vector<Request> requests;
     std::vector<test::DialogScript::Step> more;
 };
-
-TEST_F(ZefRKeysPage, CancelAfterARegistrationKeepsTheBit) {
-    run([](QDialog* sheet, CZEFRUsersProps* page) {
-        keyCommand(page, 1, 15);
-        EXPECT_EQ(child<QTableWidget>(page, "1008")->item(1, 3)->text(), "+");
-        child<QPushButton>(sheet, "IDCANCEL")->click();
-    });
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].operation, PROG_OP_TM_KEYS);
-    EXPECT_EQ(requests[0].item, 0xC3);
-    EXPECT_EQ(block().Bytes[30], 0x05);
-    EXPECT_EQ(model().DeviceWords[0][kSlot], 0x0005u);
-    EXPECT_FALSE(isSaved(model()));
-}
 
 TEST_F(ZefRKeysPage, KeyDialogValidatesTheNumberAndRefusesARegisteredOne) {
     more = {

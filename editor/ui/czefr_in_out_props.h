@@ -1,5 +1,5 @@
 // The actuating block's "Loops/outputs" page (dialog 243): its table, the spins of the loops' partitions,
-// and SL1's partition taken from the "General" page each time the page is shown.
+// the partition buttons, and SL1's partition taken from the "General" page each time the page is shown.
 #pragma once
 
 #include "editor/ui/binder_page.h"
@@ -19,8 +19,10 @@ protected:
 
 private:
     void attachSpin(int editId, int spinId, bool readOnly);
+    void makePushLike(int id);
 
     const CChildCommonPage& m_general;
+    QWidget* m_hiddenChecks = nullptr;
 };
 
 }  // namespace vessari

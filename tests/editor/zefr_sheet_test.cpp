@@ -132,7 +132,11 @@ TEST_F(ZefRSheet, ThreePagesStoreIntoRecordBlockAndDeviceWordsOnOk) {
             spin->stepUp();
             spin->stepUp();
             EXPECT_EQ(child<QLineEdit>(loops, "1004")->text(), "3");
-            child<QCheckBox>(loops, "1062")->click();  // partition 3
+            auto* partition3 = child<QPushButton>(loops, "1062");
+            partition3->click();
+            EXPECT_TRUE(partition3->isChecked());
+            for (QCheckBox* box : loops->findChildren<QCheckBox*>())  // the partitions show as buttons only
+                EXPECT_FALSE(box->isVisible() && box->text() == "3");
             // A new partition on the General page shows for SL1 once Loops/outputs is shown again.
             pageOf(sheet, "dialog241", 0);
             child<QComboBox>(general, "1022")->setCurrentIndex(2);

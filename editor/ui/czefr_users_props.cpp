@@ -12,6 +12,7 @@
 
 #include "editor/ui/caction.h"
 #include "editor/ui/cadd_touch_memory.h"
+#include "editor/ui/column_shares.h"
 #include "editor/ui/command_menu.h"
 #include "editor/zefr_group_actions.h"
 #include "platform/code_page.h"
@@ -89,6 +90,7 @@ void CZEFRUsersProps::fillKeys(int select) {
         std::vector<std::string> texts(row.texts.begin(), row.texts.end());
         texts[2] = cp1251ToUtf8(texts[2]);
         setRow(m_keyList, r, texts, row.key);
+        for (const int centred : {1, 3}) m_keyList->item(r, centred)->setTextAlignment(Qt::AlignCenter);
         // A key the block does not hold yet is drawn dimmed.
         if (!row.registered)
             for (int c = 0; c < m_keyList->columnCount(); ++c)
@@ -178,6 +180,14 @@ std::optional<TouchMemoryKey> CZEFRUsersProps::EditKey(const TouchMemoryKey& key
 bool CZEFRUsersProps::RunKeyRequest(int operation, int& item, std::uint32_t keyGroups,
                                     const std::string& caption) {
     return m_runner && m_runner(this, operation, item, keyGroups, caption);
+}
+
+void CZEFRUsersProps::OnInitDialog() {
+    SetColumnShares(m_keyList, {0.18, 0.14, 0.33, 0.34});
+    constexpr double kLow = 1.0 / 29;     // partitions 1-9
+    constexpr double kHigh = 10.0 / 220;  // partitions 10-16
+    SetColumnShares(m_actionList, {0.08, 0.17,  kLow,  kLow,  kLow,  kLow,  kLow,  kLow,  kLow, kLow,
+                                   kLow, kHigh, kHigh, kHigh, kHigh, kHigh, kHigh, kHigh, 0.05, 0.07});
 }
 
 bool CZEFRUsersProps::OnOK() {

@@ -31,6 +31,7 @@ public:
     void runCommand(int command);
 
 protected:
+    void OnInitDialog() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

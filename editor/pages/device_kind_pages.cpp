@@ -77,7 +77,7 @@ const PageSpec* DeviceKindPage(int type, int subtype) {
             return sounderPage(subtype);
         case 13:
             return voiceLightPage(subtype);
-        case 14:
+        case kDeviceTypeActuatingBlock:
             return &kZefRCommonPage;
         default:
             return nullptr;
@@ -105,7 +105,7 @@ int DeviceKindDialog(int type, int subtype) {
             return subtype == 0 || subtype == 5 ? 232 : subtype == 4 ? 264 : 197;
         case 13:
             return subtype == kMorritSubtype ? 261 : subtype == kVintorSubtype ? 262 : 230;
-        case 14:
+        case kDeviceTypeActuatingBlock:
             return 241;
         default:
             return 196;

@@ -22,8 +22,6 @@
 namespace vessari {
 namespace {
 
-constexpr int kActuatingBlockType = 14;
-
 int rowExpander(std::uint32_t data) {
     return static_cast<int>(ListItemDataBits::Expander::get(data));
 }
@@ -80,7 +78,7 @@ Showing showSheet(const std::string& caption, int type, int subtype, const Child
                                                     globalMask, kind ? &kind->binder() : nullptr);
     if (trigger) sheet.AddPage(trigger);
     std::optional<ZefRSheetPages> actuating;
-    if (type == kActuatingBlockType) actuating.emplace(sheet, *page, context, d, block, state);
+    if (type == kDeviceTypeActuatingBlock) actuating.emplace(sheet, *page, context, d, block, state);
     result.ok = sheet.exec() == QDialog::Accepted;
     if (result.ok) {
         result.address = page->m_strAddress.toInt();

@@ -1,8 +1,8 @@
 // Group action coding and texts.
 #include "editor/zefr_group_actions.h"
 
-#include <cstdio>
 
+#include "core/programming/message_text.h"
 #include "editor/pages/relay_page.h"
 
 namespace vessari {
@@ -33,11 +33,8 @@ const char* GroupActionRowName(int r) {
 }
 
 std::string GroupActionCaption(int r) {
-    char text[64];
-    std::snprintf(text, sizeof text,
-                  r % 2 ? "TM of group %d - double touch ('**')" : "TM of group %d - single touch ('*')",
-                  r / 2 + 1);
-    return text;
+    return FormatMessageText(
+        r % 2 ? "TM of group %d - double touch ('**')" : "TM of group %d - single touch ('*')", r / 2 + 1);
 }
 
 Stroke OpenGroupAction(ConstStrokeBlock block, int r) {

@@ -1,8 +1,8 @@
 // The actuating block's key set and its commands.
 #include "editor/zefr_keys.h"
 
-#include <cstdio>
 
+#include "core/programming/message_text.h"
 #include "core/programming/program_operation.h"
 #include "editor/zefr_group_actions.h"
 #include "platform/code_page.h"
@@ -41,12 +41,6 @@ void putRegistered(DeviceExtBlock& e, std::uint16_t registered) {
 // " (name)" behind a key number in a question, nothing for a key without an owner.
 std::string ownerSuffix(const std::string& name) {
     return name.empty() ? std::string() : " (" + cp1251ToUtf8(name) + ")";
-}
-
-std::string formatKeyQuestion(const char* pattern, int number, const std::string& suffix) {
-    char text[320];
-    std::snprintf(text, sizeof text, pattern, number, suffix.c_str());
-    return text;
 }
 
 bool confirmed(MessageService& messages, const std::string& question) {
@@ -135,10 +129,9 @@ std::optional<int> ZefRKeys::editKey(int k) {
         if (!chosen || chosen->number < 1 || chosen->number > kKeyCount) return std::nullopt;
         const int n = chosen->number - 1;
         if (n != k && isRegistered(n)) {
-            char text[96];
-            std::snprintf(text, sizeof text, "Key %d is already programmed into device!\nRemove it before.",
-                          n + 1);
-            m_messages.show(text, "Error", MsgIcon::Error);
+            m_messages.show(
+                FormatMessageText("Key %d is already programmed into device!\nRemove it before.", n + 1),
+                "Error", MsgIcon::Error);
             continue;
         }
         if (n != k) {
@@ -156,13 +149,13 @@ std::optional<int> ZefRKeys::editKey(int k) {
 bool ZefRKeys::removeKey(int k) {
     if (k < 0 || k >= kKeyCount || !isKnown(k)) return false;
     const bool registered = isRegistered(k);
+    const std::string owner = ownerSuffix(nameOf(k));
     const std::string question =
-        registered ? formatKeyQuestion(
+        registered ? FormatMessageText(
                          "TM Key №%d%s was added into ZEF-R memory.\r\nto carry out ''remove'' "
                          "action ZEF-R and its parent Ostra must be turned onRemove TM key?",
-                         k + 1, ownerSuffix(nameOf(k)))
-                   : formatKeyQuestion("are you sure you want to remove TM №%d%s key?", k + 1,
-                                       ownerSuffix(nameOf(k)));
+                         k + 1, owner.c_str())
+                   : FormatMessageText("are you sure you want to remove TM №%d%s key?", k + 1, owner.c_str());
     if (!confirmed(m_messages, question)) return false;
     if (registered && !runKeyCode((k + 1) | kRemoveCode)) return false;
     clearKey(k);
@@ -172,15 +165,13 @@ bool ZefRKeys::removeKey(int k) {
 
 bool ZefRKeys::removeAll() {
     const bool registered = m_registered != 0;
-    std::string question = "Are you sure you want to remove all TM keys ?";
-    if (registered) {
-        char text[256];
-        std::snprintf(text, sizeof text,
-                      "TM keys were added into ZEF-R memory.\r\nTo carry out ''remove'' action ZEF-R and its "
-                      "parent Ostra must be turned on.\r\nRemove all TM keys from ZEF-R %d?",
-                      m_address);
-        question = text;
-    }
+    const std::string question =
+        registered ? FormatMessageText(
+                         "TM keys were added into ZEF-R memory.\r\nTo carry out ''remove'' action "
+                         "ZEF-R and its parent Ostra must be turned on.\r\nRemove all TM keys from "
+                         "ZEF-R %d?",
+                         m_address)
+                   : std::string("Are you sure you want to remove all TM keys ?");
     if (!confirmed(m_messages, question)) return false;
     if (registered && !runKeyCode(kRemoveCode)) return false;
     for (int k = 0; k < kKeyCount; ++k) clearKey(k);
@@ -221,10 +212,10 @@ void ZefRKeys::storeOnOk() {
 
 bool ZefRKeys::blockProgrammed() {
     if (DeviceWordBits::Stored::test(m_record.DeviceWord)) return true;
-    char text[128];
-    std::snprintf(text, sizeof text,
-                  "Device ZEF-R %d is not programmed in Ostra!\r\nProgram it into TesmarSystem!", m_address);
-    m_messages.show(text, "Error", MsgIcon::Error);
+    m_messages.show(
+        FormatMessageText("Device ZEF-R %d is not programmed in Ostra!\r\nProgram it into TesmarSystem!",
+                          m_address),
+        "Error", MsgIcon::Error);
     return false;
 }
 
@@ -236,9 +227,7 @@ bool ZefRKeys::runKeyCode(int keyCode) {
 }
 
 std::string ZefRKeys::keyCaption(const char* pattern) const {
-    char text[96];
-    std::snprintf(text, sizeof text, pattern, m_address, m_expander);
-    return text;
+    return FormatMessageText(pattern, m_address, m_expander);
 }
 
 }  // namespace vessari

@@ -1,7 +1,6 @@
 // Group action coding and texts.
 #include "editor/zefr_group_actions.h"
 
-
 #include "core/programming/message_text.h"
 #include "editor/pages/relay_page.h"
 

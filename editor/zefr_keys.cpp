@@ -1,7 +1,6 @@
 // The actuating block's key set and its commands.
 #include "editor/zefr_keys.h"
 
-
 #include "core/programming/message_text.h"
 #include "core/programming/program_operation.h"
 #include "editor/zefr_group_actions.h"

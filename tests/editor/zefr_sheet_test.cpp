@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
@@ -258,6 +259,51 @@ TEST_F(ZefRSheet, KeyMenuAddsAKeyAndRemovesAllThroughTheSheet) {
         "must be turned on.\r\nRemove all TM keys from ZEF-R 5?");
     EXPECT_EQ(captions, std::vector<std::string>{"Restration of TM in ZEF-R 5 Ostra 0"});
     EXPECT_EQ(model().DeviceWords[0][kSlot], 0x0007u);
+}
+
+TEST_F(ZefRSheet, ANewBlockFromTheCatalogueTakesItsPagesAndKeys) {
+    tab = std::make_unique<CConfig>(state, mainWindow);
+    tab->resize(900, 600);
+    tab->show();
+    tab->FillTree();
+    auto* tree = tab->findChild<QTreeWidget*>("1002");
+    test::DialogScript script;
+    script
+        .then([](QDialog* d) {
+            EXPECT_EQ(d->objectName(), "dialog194");
+            for (QListWidget* list : d->findChildren<QListWidget*>()) {
+                const auto found = list->findItems("ZEF-R (Actuating/control block)", Qt::MatchExactly);
+                if (found.isEmpty()) continue;
+                QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                                  list->visualItemRect(found[0]).center());
+            }
+            clickOk(d);
+        })
+        .then([](QDialog* sheet) {
+            EXPECT_EQ(sheet->windowTitle(), "Properties of ZEF-R control panel (address 0) Ostra 0");
+            child<QComboBox>(pageOf(sheet, "dialog243", 1), "1015")->setCurrentIndex(4);  // SL2 "Panic"
+            QWidget* keys = pageOf(sheet, "dialog244", 2);
+            keyCommand(keys, -1, 11);
+            keyCommand(keys, 0, 15);  // a block not placed yet is not in its expander
+            clickOk(sheet);
+        })
+        .then([](QDialog* key) {
+            QTest::keyClicks(child<QLineEdit>(key, "1005"), "Kim");
+            clickOk(key);
+        });
+    test::onNextMenu([](QMenu* menu) { test::choose(menu, 16); });
+    tab->OnTreeContextMenu(tree->visualItemRect(tree->topLevelItem(0)->child(0)).center());
+
+    const ChildDeviceRecord& placed = model().Expanders[0].Devices[1];
+    ASSERT_EQ(deviceType(placed), kDeviceTypeActuatingBlock);
+    const DeviceExtBlock& e =
+        model().Expanders[0].ExtBlocks[DeviceBlockByteBits::ExtBlock::get(placed.DeviceBlockByte)];
+    EXPECT_EQ(e.Bytes[5] & 0x0C, 0x08);
+    EXPECT_EQ(model().DeviceWords[0][1], 0x0001u);
+    EXPECT_EQ(std::string(fieldText(model().DeviceBlocks[0][1], 16)), "Kim");
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{
+                  "Device ZEF-R 0 is not programmed in Ostra!\r\nProgram it into TesmarSystem!"});
 }
 
 // The block on a simulated expander on the line: a key operation that succeeded stays in the model when the

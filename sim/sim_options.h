@@ -52,6 +52,7 @@ struct SimOptions {
     std::vector<FaultOption> faults;
     std::optional<OfferedDevice> offeredDevice;  // answers the wired expander's device search
     bool demo = false;  // an event every few seconds, moving partition and analog bytes
+    bool keypad = false;  // a KM-R keypad shares the line, its synchronisation window open
     std::optional<VoiceKind> voice;  // set: a voice device in place of the expander
     std::optional<std::pair<int, int>> voiceVersion;
 };

@@ -5,7 +5,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstring>
 #include <memory>
@@ -92,9 +94,16 @@ TEST_F(KeypadCommands, ImportAsksToSaveThenReadsIntoANewSystem) {
     SettingsFlags::LastSystemKnown::assign(state->settings.Flags, 1);
     std::strcpy(state->settings.LastSystemPath, "/data/site.sts");
     messages.answer(MsgAnswer::No);
+    window->findChild<QTabWidget*>("1000")->setCurrentIndex(1);
+    auto* tree = window->findChild<QTreeWidget*>("1002");
+    ASSERT_NE(tree, nullptr);
 
     test::DialogScript script;
-    script.then([](QDialog* d) { EXPECT_EQ(d->windowTitle().toStdString(), "System import from KM-R"); });
+    script.then([tree](QDialog* d) {
+        EXPECT_EQ(d->windowTitle().toStdString(), "System import from KM-R");
+        // The new system is shown while the keypad is read.
+        EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "System (with dynamic routing)");
+    });
     ASSERT_TRUE(command(32802)->isEnabled());
     command(32802)->trigger();
 
@@ -103,6 +112,7 @@ TEST_F(KeypadCommands, ImportAsksToSaveThenReadsIntoANewSystem) {
     EXPECT_EQ(m.SystemCode, 0x6B);
     EXPECT_EQ(m.SystemCodeLow, 0x21);
     EXPECT_FALSE(isDynamicRouting(m));
+    EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "System");  // the tab shows what was imported
     EXPECT_TRUE(isExpanderPresent(m, 3));
     EXPECT_EQ(ExpanderHeaderBits::Address::get(m.Expanders[3].ExpanderHeader), 0x00Cu);
     EXPECT_FALSE(SettingsFlags::LastSystemKnown::test(state->settings.Flags));

@@ -153,10 +153,15 @@ void CMainDlg::refreshAfterLoad() {
         config->FillTree();
         config->FillDeviceList();
     }
-    if (auto* net = qobject_cast<CNetPage*>(m_tabs->widget(3))) {
+    if (auto* net = qobject_cast<CNetPage*>(builtPage(3))) {
         net->InitLists();
         net->FillChildList();
         net->UpdateQuality();
+    }
+    if (auto* service = qobject_cast<CServicePage*>(builtPage(4))) {
+        service->FillExpanderList();
+        service->FillDeviceList();
+        service->UpdateAnalogValues();
     }
 }
 

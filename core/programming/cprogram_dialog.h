@@ -205,6 +205,16 @@ public:
     // through the CN) into DeviceStatusWords of the services' monitoring tables.
     int ReadChildDevicesStatus();
 
+    // ------------------------------------------------ actuating block keys (cprogram_dialog_keys.cpp)
+    // Operation 21: key code m_nItem (0xC0 | n registers key n, 0xE0 | n removes it, 0xE0 alone removes
+    // all) to the block in slot m_nParam of expander m_nExpander, then the key's group bits into the
+    // block's extension block. Operation 22: the block's registered-key mask into m_nItem. Directly or
+    // through the CN. 0 done (the outcome is in the model too); 1 the connection failed; 2 a check or an
+    // access failed, or the PC is on another expander; 5 the block did not carry the command out or a
+    // wait was cancelled; 10 the CN does not know or hear the block's expander.
+    int ProgramTouchMemoryKeys();
+    int ExchangeWithKeyModule();
+
     // ------------------------------------------------ what runners show and how they wait
     void SetStatus(const std::string& text);
     void SetPercentText(const std::string& text);
@@ -276,5 +286,11 @@ std::string SystemDeviceBlocksBeyondText(int device);
 
 // "%2.0f min %2.0f sec" of whole minutes and seconds, or "%2.0f sec." below a minute.
 std::string FormatProgressTime(double seconds);
+
+// "Completed ... out of ...": what a wait on a child device shows of its elapsed time and its limit.
+std::string FormatCompletedText(double elapsed, double limit);
+
+// How long a child device of control period index 0..3 may take to pick up a command, in seconds.
+int CommandLimitSeconds(int periodIndex);
 
 }  // namespace vessari

@@ -113,4 +113,19 @@ std::optional<StrokeDevice> DeviceStrokePage(int type, int subtype) {
     return std::nullopt;
 }
 
+// Every kind with a "General" table of types 6, 11 and 13 has one.
+TriggerPageKind DeviceTriggerPage(int type, int subtype) {
+    if (!DeviceKindPage(type, subtype)) return TriggerPageKind::None;
+    switch (type) {
+        case 6:
+            return TriggerPageKind::YtR;
+        case 11:
+            return subtype == 0 || subtype == 5 ? TriggerPageKind::YtR2 : TriggerPageKind::Kobrel;
+        case 13:
+            return TriggerPageKind::Message;
+        default:
+            return TriggerPageKind::None;
+    }
+}
+
 }  // namespace vessari

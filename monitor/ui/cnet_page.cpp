@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QValueAxis>
 
@@ -22,6 +23,7 @@
 #include "editor/ui/cmulty_query.h"
 #include "editor/ui/command_menu.h"
 #include "monitor/rssi_log.h"
+#include "monitor/ui/cnetwork_topology_dm.h"
 #include "monitor/ui/crssi_history.h"
 
 namespace vessari {
@@ -111,6 +113,11 @@ CNetPage::CNetPage(AppState& state, MainWindowLink& mainWindow, QWidget* parent)
     if (m_state.settings.RssiPeriod == 0) m_state.settings.RssiPeriod = 1;
 }
 
+CNetPage::~CNetPage() {
+    // The window uses the autosave counters, which go with this page.
+    delete m_topologyWindow;
+}
+
 void CNetPage::buildControls() {
     m_expanders = makeList(this, "1078");
     m_devices = makeList(this, "1005");
@@ -134,8 +141,6 @@ void CNetPage::buildControls() {
     m_text->setObjectName("1088");
     m_topology = new QPushButton("Show topology", this);
     m_topology->setObjectName("1010");
-    // The topology window comes with its own work; until then the button cannot be pressed.
-    m_topology->setEnabled(false);
     connect(m_topology, &QPushButton::clicked, this, &CNetPage::ShowTopology);
 
     auto* levelLayout = new QHBoxLayout(m_level);
@@ -405,8 +410,13 @@ void CNetPage::keyPressEvent(QKeyEvent* event) {
 }
 
 void CNetPage::ShowTopology() {
-    m_state.messages().show("The network topology window is not available in this version.", "Show topology",
-                            MsgIcon::Information);
+    // A closed window is hidden at once and deleted a moment later.
+    if (m_topologyWindow && m_topologyWindow->isVisible()) return;
+    m_topologyWindow = new CNetworkTopologyDM(m_state, m_mainWindow, m_topologyAutosave, this);
+    if (const QScreen* display = screen()) {
+        m_topologyWindow->move(display->availableGeometry().center() - m_topologyWindow->rect().center());
+    }
+    m_topologyWindow->show();
 }
 
 }  // namespace vessari

@@ -2,6 +2,7 @@
 // chart and text block, the mode commands, the radio level log writer and the history window.
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,6 +13,8 @@
 #include "core/app_state.h"
 #include "core/ui/main_window_link.h"
 #include "monitor/net_view.h"
+#include "monitor/topology_pictures.h"
+#include "monitor/ui/cnetwork_topology_dm.h"
 
 class QChart;
 class QChartView;
@@ -27,6 +30,7 @@ class CNetPage : public QWidget {
     Q_OBJECT
 public:
     CNetPage(AppState& state, MainWindowLink& mainWindow, QWidget* parent = nullptr);
+    ~CNetPage() override;
 
     void InitLists();
     void FillChildList();
@@ -45,6 +49,8 @@ public:
     void setMinuteSecondSource(MinuteSecond source) { m_minuteSecond = std::move(source); }
     double meanTraffic() const { return m_meanTraffic; }
     QLineSeries* liveSeries() const { return m_series; }
+    // The open topology window, if any.
+    CNetworkTopologyDM* topologyWindow() const { return m_topologyWindow; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -79,6 +85,9 @@ private:
     double m_meanTraffic = 0;
     int m_tick = 0;
     int m_lastPeriod = 0;
+    // The topology window's autosave lives as long as the program; the window comes and goes.
+    TopologyAutosave m_topologyAutosave;
+    QPointer<CNetworkTopologyDM> m_topologyWindow;  // set while one is open
 };
 
 }  // namespace vessari

@@ -282,6 +282,8 @@ const std::vector<ProgramRunner> kBuiltRunners = {
     R::RemoveSystemDevice,
     R::ExportToKeypad,
     R::ImportFromKeypad,
+    R::ProgramTouchMemoryKeys,
+    R::ExchangeWithKeyModule,
 };
 
 TEST_F(EngineTest, RequestsForRunnersNotBuiltEndAtOnceWithoutAnyExchange) {

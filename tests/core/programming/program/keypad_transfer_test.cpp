@@ -110,6 +110,31 @@ TEST_F(KeypadTransfer, ExportWaitsForTheWindowThenWritesTheWholeImageAndCloses) 
     EXPECT_EQ(view.bars.back(), 100);
 }
 
+TEST_F(KeypadTransfer, AnExportExchangeThatFailsEndsWithTwo) {
+    // The keypad falls silent after the identity, half way through the blocks, or before the closing write.
+    struct Case {
+        int answered;
+        std::size_t blocksWritten;
+    };
+    for (const Case c : {Case{1, 0}, Case{200, 197}, Case{575, 572}}) {
+        SCOPED_TRACE(c.answered);
+        messages.clear();
+        device().clearRequests();
+        keypad->withState([](sim::KeypadState& s) { s.windowOpen = true; });
+        keypad->injectFault(sim::Fault::Silence, sim::FaultPlan::kAlways, c.answered);
+        dialog = makeDialog(ProgramRunners());
+        EXPECT_EQ(run(PROG_OP_KEYPAD_EXPORT), DialogEnd::Cancel);
+        EXPECT_EQ(dialog->m_nResult, kRunExchangeFailed);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
+        const auto frames = keypadFrames();
+        // Every request that found no answer was tried ten times; nothing came after.
+        EXPECT_EQ(count(frames, EXP_CMD_WRITE_ROM), c.blocksWritten + (c.answered == 200 ? 10u : 0u));
+        EXPECT_EQ(count(frames, EXP_CMD_WRITE_RAM), c.answered == 575 ? 10u : 0u);
+        EXPECT_FALSE(port.IsOpen());
+        keypad->injectFault(sim::Fault::Silence, 0);
+    }
+}
+
 TEST_F(KeypadTransfer, ExportSetsTheKeypadClockWhenAskedTo) {
     keypad->openWindow();
     clock.setLocalTime({2026, 12, 31, 23, 58, 0});

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/timed_request.h"
 #include "bench/wait_counting_clock.h"
 #include "core/model/model_defaults.h"
 #include "core/programming/cprogram_dialog.h"
@@ -78,18 +79,7 @@ int main() {
         request.m_pModel = run.model;
         request.m_nOperation = run.operation;
         request.m_nSettingsFlags = SettingsFlags::SyncTime::kMask;
-        const std::uint64_t sleptBefore = clock.slept();
-        const std::uint64_t lineBefore = line.device().pacedLineMicros();
-        const auto start = std::chrono::steady_clock::now();
-        request.OnTimer();
-        const bool ok = request.m_nResult == kRunOk;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double waits = static_cast<double>(clock.slept() - sleptBefore) / 1000.0;
-        const double lineTime = static_cast<double>(line.device().pacedLineMicros() - lineBefore) / 1e6;
-        const double expected = lineTime + waits;
-        failed = failed || !ok;
-        std::printf("%-26s wall %7.3f s   line %7.3f s + waits %7.3f s = %7.3f s   ratio %.3f%s\n", run.name,
-                    wall, lineTime, waits, expected, wall / expected, ok ? "" : "   (FAILED)");
+        failed = !bench::TimeRequest(run.name, request, clock, line.device()) || failed;
     }
     std::printf("goal: a ratio of at most 1.10\n");
     return failed ? 1 : 0;

@@ -201,9 +201,11 @@ void CMainDlg::buildMenus() {
             [this] { SaveSystemAs(); });
     file->addSeparator();
     auto* import = file->addMenu("System import");
-    addCommand(import, kCmdKeypadImport, "from the keypad KM-R (KMF-R)", false);
+    connect(addCommand(import, kCmdKeypadImport, "from the keypad KM-R (KMF-R)", true), &QAction::triggered,
+            this, &CMainDlg::OnKeypadImport);
     auto* exportMenu = file->addMenu("System export");
-    addCommand(exportMenu, kCmdKeypadExport, "to the keypad KM-R (KMF-R)", false);
+    connect(addCommand(exportMenu, kCmdKeypadExport, "to the keypad KM-R (KMF-R)", true), &QAction::triggered,
+            this, &CMainDlg::OnKeypadExport);
     file->addSeparator();
     auto* exitAction = addCommand(file, kCmdExit, "Exit", true);
     connect(exitAction, &QAction::triggered, this, [this] { CloseSequence(); });
@@ -263,9 +265,8 @@ void CMainDlg::updateFileMenu() {
         save->setText(QString::fromStdString(saveMenuText(m_state.systemFile)));
         save->setEnabled(!isSaved(m_state.model()) || m_state.systemFile.empty());
     }
-    if (QAction* exportAction = commandAction(kCmdKeypadExport)) {
-        exportAction->setEnabled(false);  // keypad export comes with its own operation
-    }
+    // A system without its CN has nothing a keypad could work with.
+    commandAction(kCmdKeypadExport)->setEnabled(isExpanderPresent(m_state.model(), 0));
 }
 
 void CMainDlg::buildPages() {

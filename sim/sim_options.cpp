@@ -258,7 +258,7 @@ std::string SimUsage() {
         "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
         "[--number N]\n"
         "                   [--fault NAME[:COUNT[:AFTER]]]... [--rssi CODE:LEVEL]... [--rssi-seed N]\n"
-        "                   [--offer-device T:S:IDENTIFIER[:short-range]] [--demo]\n"
+        "                   [--offer-device T:S:IDENTIFIER[:short-range]] [--demo] [--keypad]\n"
         "                   [--key-block N:SLOT]...\n"
         "       vessari-sim --routing static|dynamic [--node N[:D.D.D.D.D]]... [--router R]... [options]\n"
         "       vessari-sim --voice calvine-r|tovn [--voice-version M.mm] [--fault NAME[:COUNT[:AFTER]]]...\n"
@@ -286,6 +286,8 @@ std::string SimUsage() {
         "line or a --node; a key is always held to its reader, so it registers every key it is asked to.\n"
         "--demo makes the expander log an event every few seconds and move its partition, level and\n"
         "analog values, for watching the Events tab.\n"
+        "--keypad puts a KM-R keypad on the same line, its synchronisation window open: it answers the\n"
+        "keypad's frames until the PC's closing write; SIGUSR2 opens its window again.\n"
         "With --voice it serves a voice device instead: a Calvine-R, or a TOVN with three memory banks\n"
         "(version 1.05 unless --voice-version is given); of the faults it takes silence and\n"
         "broken-checksum.\n"
@@ -305,6 +307,10 @@ std::optional<SimOptions> parseSimOptions(std::span<const std::string> args) {
         }
         if (args[i] == "--demo") {
             o.demo = true;
+            continue;
+        }
+        if (args[i] == "--keypad") {
+            o.keypad = true;
             continue;
         }
         if (i + 1 >= args.size() || !takeOption(args[i], args[i + 1].c_str(), o)) return std::nullopt;

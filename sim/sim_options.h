@@ -59,6 +59,7 @@ struct SimOptions {
     std::optional<OfferedDevice> offeredDevice;  // answers the wired expander's device search
     std::vector<KeyBlockOption> keyBlocks;
     bool demo = false;               // an event every few seconds, moving partition and analog bytes
+    bool keypad = false;             // a KM-R keypad shares the line, its synchronisation window open
     std::optional<VoiceKind> voice;  // set: a voice device in place of the expander
     std::optional<std::pair<int, int>> voiceVersion;
 };

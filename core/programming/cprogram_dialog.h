@@ -13,6 +13,7 @@
 #include "core/model/random_sequence.h"
 #include "core/model/system_model.h"
 #include "core/programming/device_settings_sync.h"
+#include "core/programming/keypad_image.h"
 #include "core/programming/operation_view.h"
 #include "core/programming/program_operation.h"
 #include "core/programming/program_services.h"
@@ -176,6 +177,15 @@ public:
     // names blocks that do not exist (nothing sent); 10 the CN on the line is of another kind.
     int ProgramSystemDevice();
     int RemoveSystemDevice();
+
+    // ------------------------------------------------ the KM-R keypad (cprogram_dialog_keypad.cpp)
+    // Operations 18 and 19 with a keypad on the port (header 0xE5, no poll, no login), once the user has
+    // opened its synchronisation window. 0; 1 the port did not open; 2 an exchange failed; 10 cancelled.
+    // The port is closed on return. The import decodes into the model only once every block was read.
+    int ExportToKeypad();
+    int ImportFromKeypad();
+    // One read of the keypad's identity, without retries: true only for a full answer (status and 8 bytes).
+    bool ReadKeypadIdentity(KeypadIdentity& identity);
 
     // ------------------------------------------------ control commands (cprogram_dialog_control.cpp)
     // One control request through the CN's mailbox to node m_nExpander: operation 4 (m_nParam the action,

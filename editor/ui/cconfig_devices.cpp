@@ -3,6 +3,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 #include "core/model/model_defaults.h"
 #include "core/programming/cprogram_dialog.h"
@@ -16,6 +17,7 @@
 #include "editor/ui/child_common_page.h"
 #include "editor/ui/device_trigger_page.h"
 #include "editor/ui/stroke_buttons_page.h"
+#include "editor/ui/zefr_sheet_pages.h"
 
 namespace vessari {
 namespace {
@@ -47,7 +49,7 @@ struct Showing {
 // `context`, on OK. `globalMask`: the global partitions in use.
 Showing showSheet(const std::string& caption, int type, int subtype, const ChildDeviceRecord& d,
                   const PageContext& context, DeviceExtBlock& block, std::uint16_t globalMask,
-                  QWidget* parent) {
+                  AppState& state, QWidget* parent) {
     Showing result;
     result.c = ControlPeriodValue(type, subtype, d);
     result.u = SupervisionValue(type, d.DeviceWord);
@@ -75,6 +77,8 @@ Showing showSheet(const std::string& caption, int type, int subtype, const Child
     DeviceBlockPage* trigger = NewDeviceTriggerPage(DeviceTriggerPage(type, subtype), context, block,
                                                     globalMask, kind ? &kind->binder() : nullptr);
     if (trigger) sheet.AddPage(trigger);
+    std::optional<ZefRSheetPages> actuating;
+    if (type == kDeviceTypeActuatingBlock) actuating.emplace(sheet, *page, context, d, block, state);
     result.ok = sheet.exec() == QDialog::Accepted;
     if (result.ok) {
         result.address = page->m_strAddress.toInt();
@@ -84,6 +88,7 @@ Showing showSheet(const std::string& caption, int type, int subtype, const Child
         if (kind) kind->binder().store();
         if (strokes) strokes->storeInto(context.model->Expanders[context.node].Devices[context.item], block);
         if (trigger) trigger->storeInto(context.model->Expanders[context.node].Devices[context.item], block);
+        if (actuating) actuating->store();
     }
     return result;
 }
@@ -132,7 +137,7 @@ int CConfig::DeviceProperties(std::uint32_t itemCode, ChildDeviceRecord* record,
     Showing showing;
     for (;;) {
         if (addForm) addForm->Expanders[n].Devices[0] = *record;
-        showing = showSheet(*caption, type, subtype, *record, context, *block, globalMask, this);
+        showing = showSheet(*caption, type, subtype, *record, context, *block, globalMask, m_state, this);
         if (addForm) *record = addForm->Expanders[n].Devices[0];
         if (showing.ok) {
             DeviceWordBits::Address::assign(record->DeviceWord,

@@ -4,10 +4,8 @@
 
 #include <filesystem>
 #include <functional>
-#include <memory>
 #include <string>
 
-class QLibrary;
 class QWidget;
 
 namespace vessari {
@@ -26,7 +24,6 @@ public:
     // The module is looked for in `moduleDir` only (never on the library search path). A failure to load
     // it goes to `report` (and standard error) once.
     ChartLoader(std::filesystem::path moduleDir, Report report);
-    ~ChartLoader();
 
     // A chart from the module, or a blank area when it cannot be loaded.
     ChartArea* newChartArea(QWidget* parent);
@@ -34,11 +31,10 @@ public:
 
 private:
     using Factory = ChartArea* (*)(QWidget*);
-    bool load();
+    void load();
 
     std::filesystem::path m_moduleDir;
     Report m_report;
-    std::unique_ptr<QLibrary> m_library;
     Factory m_factory = nullptr;
     bool m_tried = false;
 };

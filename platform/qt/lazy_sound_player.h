@@ -8,8 +8,6 @@
 
 #include "platform/sound_player.h"
 
-class QLibrary;
-
 namespace vessari {
 
 // The module's file name and the factory it exports.
@@ -29,10 +27,9 @@ public:
     bool available();
 
 private:
-    bool load();
+    void load();
 
     std::filesystem::path m_moduleDir;
-    std::unique_ptr<QLibrary> m_library;
     std::unique_ptr<SoundPlayer> m_player;
     bool m_tried = false;
 };

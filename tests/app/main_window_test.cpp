@@ -88,7 +88,7 @@ TEST_F(MainWindow, MenuHoldsEveryCommandAndOnlyBuiltOnesAreEnabled) {
         {32785, "No", false},
         {32789, "Save system\tCtrl+S", false},
         {32779, "Save system as ...", true},
-        {32802, "from the keypad KM-R (KMF-R)", false},
+        {32802, "from the keypad KM-R (KMF-R)", true},
         {32803, "to the keypad KM-R (KMF-R)", false},
         {32771, "Exit", true},
         {132, "Settings", true},

@@ -1,0 +1,26 @@
+// Loading our modules by absolute path.
+#include "platform/qt/qt_module.h"
+
+#include <QLibrary>
+
+namespace vessari {
+
+void* ResolveModuleSymbol(const std::filesystem::path& dir, const char* file, const char* symbol,
+                          std::string& error) {
+    if (!dir.is_absolute()) {
+        // A relative name would be looked up on the library path or from the working directory.
+        error = std::string("no program directory to load ") + file + " from";
+        return nullptr;
+    }
+    QLibrary library(QString::fromStdString((dir / file).string()));
+    if (!library.load()) {
+        error = library.errorString().toStdString();
+        return nullptr;
+    }
+    // QLibrary leaves the module loaded when it goes; the code resolved here stays valid.
+    if (auto* address = reinterpret_cast<void*>(library.resolve(symbol))) return address;
+    error = library.errorString().toStdString();
+    return nullptr;
+}
+
+}  // namespace vessari

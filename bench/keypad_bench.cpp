@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/wait_counting_clock.h"
 #include "core/model/model_defaults.h"
 #include "core/programming/cprogram_dialog.h"
 #include "platform/clock.h"
@@ -21,20 +22,7 @@ using namespace vessari;
 
 constexpr std::uint32_t kBaud = 57600;
 
-// Real time; every sleep is one of the operation's own waits, so they are summed.
-class WaitCountingClock final : public Clock {
-public:
-    std::uint64_t now() override { return m_real.now(); }
-    void sleep(std::uint32_t ms) override {
-        m_slept += ms;
-        m_real.sleep(ms);
-    }
-    std::uint64_t slept() const { return m_slept; }
-
-private:
-    SystemClock m_real;
-    std::uint64_t m_slept = 0;
-};
+using bench::WaitCountingClock;
 
 // Any box but the export's success message is a failure of the run.
 class BenchMessages final : public MessageService {

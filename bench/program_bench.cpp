@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/wait_counting_clock.h"
 #include "core/model/access_code.h"
 #include "core/programming/cprogram_dialog.h"
 #include "core/programming/settings_memory.h"
@@ -25,20 +26,7 @@ using namespace vessari;
 constexpr std::uint32_t kBaud = 57600;
 constexpr std::uint16_t kSystemCode = 0x5A3C;
 
-// Real time; every sleep is one of the operation's own waits, so they are summed.
-class WaitCountingClock final : public Clock {
-public:
-    std::uint64_t now() override { return m_real.now(); }
-    void sleep(std::uint32_t ms) override {
-        m_slept += ms;
-        m_real.sleep(ms);
-    }
-    std::uint64_t slept() const { return m_slept; }
-
-private:
-    SystemClock m_real;
-    std::uint64_t m_slept = 0;
-};
+using bench::WaitCountingClock;
 
 // Says Yes to every question; any other box but a success message is a failure of the run.
 class BenchMessages final : public MessageService {

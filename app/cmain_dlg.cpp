@@ -303,7 +303,7 @@ QWidget* CMainDlg::page(int index) {
             m_pages[index] = new CControlPage(m_state, *this);
             break;
         case 3:
-            m_pages[index] = new CNetPage(m_state, *this);
+            m_pages[index] = new CNetPage(m_state, *this, m_options.executableDir);
             break;
         default:
             m_pages[index] = new CServicePage(m_state, *this);

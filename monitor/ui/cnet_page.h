@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -15,12 +16,10 @@
 #include "monitor/net_view.h"
 #include "monitor/topology_pictures.h"
 #include "monitor/ui/cnetwork_topology_dm.h"
+#include "platform/qt/chart_loader.h"
 
-class QChart;
-class QChartView;
 class QGroupBox;
 class QLabel;
-class QLineSeries;
 class QPushButton;
 class QTableWidget;
 
@@ -29,7 +28,9 @@ namespace vessari {
 class CNetPage : public QWidget {
     Q_OBJECT
 public:
-    CNetPage(AppState& state, MainWindowLink& mainWindow, QWidget* parent = nullptr);
+    // The chart module is loaded from `executableDir` when the page is built.
+    CNetPage(AppState& state, MainWindowLink& mainWindow, std::filesystem::path executableDir,
+             QWidget* parent = nullptr);
     ~CNetPage() override;
 
     void InitLists();
@@ -48,7 +49,8 @@ public:
     using MinuteSecond = std::function<std::pair<int, int>()>;
     void setMinuteSecondSource(MinuteSecond source) { m_minuteSecond = std::move(source); }
     double meanTraffic() const { return m_meanTraffic; }
-    QLineSeries* liveSeries() const { return m_series; }
+    // The live level chart; its series 0 holds the levels.
+    ChartArea* liveChart() const { return m_chart; }
     // The open topology window, if any.
     CNetworkTopologyDM* topologyWindow() const { return m_topologyWindow; }
 
@@ -73,9 +75,9 @@ private:
     QTableWidget* m_expanders = nullptr;  // 1078
     QTableWidget* m_devices = nullptr;    // 1005
     QGroupBox* m_level = nullptr;         // 1087
-    QChartView* m_chartView = nullptr;    // 1091
-    QChart* m_chart = nullptr;
-    QLineSeries* m_series = nullptr;    // series 0
+    // Made before the charts: the history and topology windows get theirs from it too.
+    ChartLoader m_charts;
+    ChartArea* m_chart = nullptr;       // 1091
     QLabel* m_text = nullptr;           // 1088
     QPushButton* m_topology = nullptr;  // 1010
     std::string m_submenuTitle;

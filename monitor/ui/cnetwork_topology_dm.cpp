@@ -2,7 +2,6 @@
 #include "monitor/ui/cnetwork_topology_dm.h"
 
 #include <QAction>
-#include <QChart>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -15,20 +14,17 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScatterSeries>
 #include <QVBoxLayout>
-#include <QValueAxis>
 
 #include <chrono>
 #include <cstring>
 #include <random>
 
 #include "core/model/format_duration.h"
-#include "monitor/ui/topology_chart_view.h"
+#include "platform/qt/chart_area.h"
+#include "platform/qt/chart_loader.h"
 
 namespace vessari {
 namespace {
@@ -77,12 +73,12 @@ QColor colourOf(const Rgb& c) {
 }  // namespace
 
 CNetworkTopologyDM::CNetworkTopologyDM(AppState& state, MainWindowLink& mainWindow,
-                                       TopologyAutosave& autosave, QWidget* parent)
+                                       TopologyAutosave& autosave, ChartLoader& charts, QWidget* parent)
     : QWidget(parent, Qt::Window), m_state(state), m_mainWindow(mainWindow), m_autosave(autosave) {
     setObjectName("dialog247");
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Wireless system network topology");
-    buildControls();
+    buildControls(charts);
     buildMenu();
     m_options = DecodeTopologyOptions(m_state.settings.TopologyOptions);
     writeControls();
@@ -103,28 +99,18 @@ CNetworkTopologyDM::~CNetworkTopologyDM() = default;
 
 // ---------------------------------------------------------------- controls
 
-void CNetworkTopologyDM::buildControls() {
+void CNetworkTopologyDM::buildControls(ChartLoader& charts) {
     m_client = new QWidget(this);
     m_client->installEventFilter(this);
 
-    m_nodes = new QScatterSeries;
-    m_nodes->setMarkerSize(12);
-    m_chart = new QChart;
-    m_chart->legend()->hide();
-    m_chart->addSeries(m_nodes);
-    m_axisX = new QValueAxis;
-    m_axisY = new QValueAxis;
-    m_chart->addAxis(m_axisX, Qt::AlignBottom);
-    m_chart->addAxis(m_axisY, Qt::AlignLeft);
-    m_nodes->attachAxis(m_axisX);
-    m_nodes->attachAxis(m_axisY);
-    m_view = new TopologyChartView(m_chart, m_client);
-    m_view->setObjectName("1112");
-    m_view->setOverlay([this](QPainter& painter) {
+    m_chart = charts.newChartArea(m_client);
+    m_chart->setObjectName("1112");
+    m_chart->setMarkerSize(m_chart->addSeries(ChartArea::SeriesKind::Scatter), 12);
+    m_chart->setOverlay([this](QPainter& painter) {
         paintLabels(painter);
         paintLines(painter);
     });
-    m_view->viewport()->installEventFilter(this);
+    m_chart->canvas()->installEventFilter(this);
 
     auto group = [this](const char* id, const char* text) {
         QGroupBox* box = makeControl<QGroupBox>(m_client, id, text);
@@ -169,7 +155,7 @@ void CNetworkTopologyDM::buildControls() {
     });
     connect(m_numbers, &QCheckBox::clicked, this, [this] {
         readControls();
-        m_view->viewport()->update();
+        m_chart->redraw();
     });
     connect(m_filter, &QComboBox::activated, this, [this] {
         m_filterNode = m_filter->currentData().toInt();
@@ -217,7 +203,7 @@ void CNetworkTopologyDM::arrange() {
     const int w = m_client->width();
     const int h = m_client->height();
     const int right = w;
-    m_view->setGeometry(10, 15, std::max(0, w - 190), std::max(0, h - 30));
+    m_chart->setGeometry(10, 15, std::max(0, w - 190), std::max(0, h - 30));
     auto place = [this](const char* id, int x, int y, int width, int height) {
         if (auto* control = m_client->findChild<QWidget*>(id, Qt::FindDirectChildrenOnly))
             control->setGeometry(x, y, width, height);
@@ -326,11 +312,11 @@ void CNetworkTopologyDM::fillNodeFilter() {
 }
 
 void CNetworkTopologyDM::setAxes() {
-    m_axisY->setRange(-100, 100);
+    m_chart->setAxisRange(Qt::Vertical, -100, 100);
     if (m_options.layout == kLayoutLinear) {
-        m_axisX->setRange(-5, 195);
+        m_chart->setAxisRange(Qt::Horizontal, -5, 195);
     } else {
-        m_axisX->setRange(-100, 100);
+        m_chart->setAxisRange(Qt::Horizontal, -100, 100);
     }
 }
 
@@ -339,9 +325,9 @@ void CNetworkTopologyDM::DrawChart() {
     ComputeLayout(m_tree, m_options.layout, m_state.model());
     QList<QPointF> points;
     for (const TopologyPoint& p : DrawnPoints(m_tree, m_options.layout, m_options)) points.append({p.x, p.y});
-    m_nodes->replace(points);
+    m_chart->setPoints(0, points);
     loadBackground();
-    m_view->viewport()->update();
+    m_chart->redraw();
 }
 
 void CNetworkTopologyDM::loadBackground() {
@@ -352,26 +338,27 @@ void CNetworkTopologyDM::loadBackground() {
         // Qt reads no EMF or WMF picture: such a background stays undrawn.
         if (!file.empty()) picture.load(fromPath(file));
     }
-    m_view->setPicture(picture);
+    m_chart->setBackgroundPicture(picture);
 }
 
 const QImage& CNetworkTopologyDM::backgroundPicture() const {
-    return m_view->picture();
+    return m_chart->backgroundPicture();
 }
 
 QPointF CNetworkTopologyDM::scenePoint(int node) const {
     const int index = m_tree.nodes[static_cast<std::size_t>(node)].point;
-    if (index < 0 || index >= m_nodes->count()) return {-1, -1};
-    return m_chart->mapToScene(m_chart->mapToPosition(m_nodes->at(index), m_nodes));
+    const QList<QPointF> points = m_chart->points(0);
+    if (index < 0 || index >= points.size()) return {-1, -1};
+    return m_chart->pixelOf(points[index]);
 }
 
 QPoint CNetworkTopologyDM::nodePixel(int node) const {
     if (m_tree.nodes[static_cast<std::size_t>(node)].point < 0) return {-1, -1};
-    return m_view->mapFromScene(scenePoint(node));
+    return scenePoint(node).toPoint();
 }
 
 QPointF CNetworkTopologyDM::valueAt(const QPoint& viewportPixel) const {
-    return m_chart->mapToValue(m_chart->mapFromScene(m_view->mapToScene(viewportPixel)), m_nodes);
+    return m_chart->valueAt(viewportPixel);
 }
 
 void CNetworkTopologyDM::paintLabels(QPainter& painter) {
@@ -425,7 +412,7 @@ void CNetworkTopologyDM::saveAutosavePicture(const std::string& name) {
 }
 
 QImage CNetworkTopologyDM::renderChart() {
-    return m_view->grab().toImage();
+    return m_chart->image();
 }
 
 void CNetworkTopologyDM::OnUpdate() {
@@ -505,18 +492,8 @@ void CNetworkTopologyDM::OnSaveImage() {
 }
 
 void CNetworkTopologyDM::OnPrint() {
-    QPrinter* printer = m_printer;
-    if (printer == nullptr) {
-        if (!m_ownPrinter) m_ownPrinter = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer = m_ownPrinter.get();
-    }
-    QPrintDialog dialog(printer, this);
-    if (dialog.exec() != QDialog::Accepted) return;
-    QPainter painter;
-    if (!painter.begin(printer)) return;
     // Drawn again at the printer's resolution, lines and texts included, over the whole page.
-    m_view->render(&painter, QRectF(), m_view->viewport()->rect(), Qt::KeepAspectRatio);
-    painter.end();
+    m_chart->print(this, m_printer);
 }
 
 void CNetworkTopologyDM::OnDownloadBackground() {
@@ -524,7 +501,7 @@ void CNetworkTopologyDM::OnDownloadBackground() {
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
-    m_view->setPicture({});
+    m_chart->setBackgroundPicture({});
     // A folder or copy that fails leaves no picture, as a missing picture file does.
     InstallBackgroundImage(m_state.programDir, m_state.model().SystemCode,
                            toPath(dialog.selectedFiles().first()));
@@ -558,7 +535,7 @@ bool CNetworkTopologyDM::mousePress(const QPoint& pixel, Qt::MouseButton button)
     }
     m_draggedNode = HitNode(points, pixel.x(), pixel.y());
     if (m_draggedNode < 0) return false;
-    m_view->viewport()->setCursor(Qt::SizeAllCursor);
+    m_chart->canvas()->setCursor(Qt::SizeAllCursor);
     return true;
 }
 
@@ -567,7 +544,7 @@ void CNetworkTopologyDM::mouseMove(const QPoint& pixel) {
 }
 
 void CNetworkTopologyDM::mouseRelease(const QPoint& pixel, Qt::MouseButton button) {
-    m_view->viewport()->unsetCursor();
+    m_chart->canvas()->unsetCursor();
     if (m_options.layout != kLayoutArbitrary || button != Qt::LeftButton || m_draggedNode < 0) return;
     moveDraggedNode(pixel);
     m_draggedNode = -1;
@@ -585,7 +562,7 @@ bool CNetworkTopologyDM::eventFilter(QObject* watched, QEvent* event) {
         arrange();
         return false;
     }
-    if (m_view == nullptr || watched != m_view->viewport()) return false;
+    if (m_chart == nullptr || watched != m_chart->canvas()) return false;
     switch (event->type()) {
         case QEvent::MouseButtonPress: {
             auto* mouse = static_cast<QMouseEvent*>(event);

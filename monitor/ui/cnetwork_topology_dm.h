@@ -8,7 +8,6 @@
 #include <QWidget>
 
 #include <filesystem>
-#include <memory>
 
 #include "core/app_state.h"
 #include "core/ui/main_window_link.h"
@@ -17,26 +16,25 @@
 
 class QAction;
 class QCheckBox;
-class QChart;
 class QComboBox;
 class QMenu;
 class QPainter;
 class QPrinter;
 class QPushButton;
 class QRadioButton;
-class QScatterSeries;
-class QValueAxis;
 
 namespace vessari {
 
-class TopologyChartView;
+class ChartArea;
+class ChartLoader;
 
 class CNetworkTopologyDM final : public QWidget {
     Q_OBJECT
 public:
-    // `autosave` is the program's: its period and counters outlive the window.
+    // `autosave` is the program's: its period and counters outlive the window. The chart comes from
+    // `charts`.
     CNetworkTopologyDM(AppState& state, MainWindowLink& mainWindow, TopologyAutosave& autosave,
-                       QWidget* parent = nullptr);
+                       ChartLoader& charts, QWidget* parent = nullptr);
     ~CNetworkTopologyDM() override;
 
     // Timer 6's tick; other ids are ignored.
@@ -53,6 +51,7 @@ public:
     const TopologyOptions& options() const { return m_options; }
     // The picture under the arbitrary layout; null when none is shown.
     const QImage& backgroundPicture() const;
+    ChartArea* chart() const { return m_chart; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -60,7 +59,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildControls();
+    void buildControls(ChartLoader& charts);
     void buildMenu();
     void arrange();
     void readControls();
@@ -103,14 +102,9 @@ private:
     int m_draggedNode = -1;
     QTimer m_timer;  // timer 6
     QPrinter* m_printer = nullptr;
-    std::unique_ptr<QPrinter> m_ownPrinter;
 
     QWidget* m_client = nullptr;
-    QChart* m_chart = nullptr;
-    QScatterSeries* m_nodes = nullptr;  // series 0
-    QValueAxis* m_axisX = nullptr;
-    QValueAxis* m_axisY = nullptr;
-    TopologyChartView* m_view = nullptr;  // 1112
+    ChartArea* m_chart = nullptr;         // 1112; its series 0 holds the nodes
     QRadioButton* m_linear = nullptr;     // 1007
     QRadioButton* m_radial = nullptr;     // 1008
     QRadioButton* m_arbitrary = nullptr;  // 1037

@@ -66,6 +66,8 @@ TEST_F(MainWindow, StartsWithFivePagesInOrderAndANewSystem) {
         EXPECT_EQ(window->builtPage(i), page);
         EXPECT_TRUE(page->isVisibleTo(window.get())) << dialogs[i];
     }
+    // The Link quality tab's chart came from the module beside the program: no failure was reported.
+    EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - New...*");
     EXPECT_EQ(window->objectName().toStdString(), "dialog102");
     EXPECT_EQ(state->model().FormatTag, '0');

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
-#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -20,6 +19,8 @@
 #include "core/files/program_settings.h"
 #include "monitor/ui/cnet_page.h"
 #include "monitor/ui/cnetwork_topology_dm.h"
+#include "platform/program_dir.h"
+#include "platform/qt/chart_area.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/support/file_size_limit.h"
@@ -92,7 +93,7 @@ protected:
             state.monitor.NodeBlocks[0][0] = 1 << 2;
             state.monitor.NodeBlocks[1][0] = 1;
         }
-        page = std::make_unique<CNetPage>(state, mainWindow);
+        page = std::make_unique<CNetPage>(state, mainWindow, executableDirectory());
         page->resize(900, 600);
         page->show();
     }
@@ -122,7 +123,7 @@ protected:
         return n;
     }
     void mouse(CNetworkTopologyDM* window, QEvent::Type type, QPoint at) {
-        QWidget* viewport = control<QAbstractScrollArea>(window, "1112")->viewport();
+        QWidget* viewport = window->chart()->canvas();
         ASSERT_NE(viewport, nullptr);
         const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
         QMouseEvent event(type, at, viewport->mapToGlobal(at),
@@ -328,7 +329,7 @@ TEST_F(TopologyWindow, SaveImageWritesJpegOrBmpByTheNameAndReportsAFailedWrite) 
     EXPECT_EQ(readFile(dir.path() / "shot.BMP").substr(0, 2), "BM");
     // The tree lines are in the picture, in the colours of their marks.
     const QImage shot(QString::fromStdString((dir.path() / "shot.BMP").string()));
-    QWidget* viewport = control<QAbstractScrollArea>(window, "1112")->viewport();
+    QWidget* viewport = window->chart()->canvas();
     auto middle = [&](int a, int b) {
         return (window->nodePixel(a) + window->nodePixel(b)) / 2 + viewport->pos();
     };

@@ -1,4 +1,5 @@
-// The topology window's chart view: a background picture under the plot and a pixel overlay over it.
+// The chart module's view: a white canvas with an optional picture under the plot and a pixel overlay over
+// it.
 #pragma once
 
 #include <QChartView>
@@ -8,11 +9,11 @@
 
 namespace vessari {
 
-class TopologyChartView final : public QChartView {
+class ChartView final : public QChartView {
 public:
     using Overlay = std::function<void(QPainter&)>;
 
-    explicit TopologyChartView(QChart* chart, QWidget* parent = nullptr);
+    explicit ChartView(QChart* chart, QWidget* parent = nullptr);
 
     // A null picture shows a plain plot area.
     void setPicture(const QImage& picture);

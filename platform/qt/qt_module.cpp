@@ -12,7 +12,14 @@ void* ResolveModuleSymbol(const std::filesystem::path& dir, const char* file, co
         error = std::string("no program directory to load ") + file + " from";
         return nullptr;
     }
-    QLibrary library(QString::fromStdString((dir / file).string()));
+    const auto path = dir / file;
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        // Said plainly: the loader's own text would name the last variant of the name it tried.
+        error = path.string() + " is missing";
+        return nullptr;
+    }
+    QLibrary library(QString::fromStdString(path.string()));
     if (!library.load()) {
         error = library.errorString().toStdString();
         return nullptr;

@@ -39,7 +39,10 @@ TEST(ChartLoader, WithoutTheModuleChartsAreBlankAndTheFailureIsReportedOnce) {
     test::TempDir dir;
     struct Case {
         std::filesystem::path moduleDir;
-    } cases[] = {{dir.path()}, {"bin"}, {""}};
+        std::string reason;
+    } cases[] = {{dir.path(), (dir.path() / "libvessari_charts.so").string() + " is missing"},
+                 {"bin", "no program directory"},
+                 {"", "no program directory"}};
     for (const auto& c : cases) {
         std::vector<std::string> reports;
         ChartLoader charts(c.moduleDir, [&reports](const std::string& text) { reports.push_back(text); });
@@ -50,6 +53,7 @@ TEST(ChartLoader, WithoutTheModuleChartsAreBlankAndTheFailureIsReportedOnce) {
         EXPECT_FALSE(charts.available()) << c.moduleDir;
         ASSERT_EQ(reports.size(), 1u) << c.moduleDir;
         EXPECT_EQ(reports[0].rfind("Charts cannot be shown: ", 0), 0u) << reports[0];
+        EXPECT_NE(reports[0].find(c.reason), std::string::npos) << reports[0];
         EXPECT_EQ(said, reports[0] + "\n");
         // A blank chart takes what a page gives it and shows nothing.
         ASSERT_NE(first, nullptr);

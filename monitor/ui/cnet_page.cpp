@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <ctime>
 #include <filesystem>
+#include <span>
 
 #include "core/programming/cprogram_dialog.h"
 #include "core/ui/program_progress_window.h"
@@ -21,6 +22,7 @@
 #include "monitor/rssi_log.h"
 #include "monitor/ui/cnetwork_topology_dm.h"
 #include "monitor/ui/crssi_history.h"
+#include "monitor/ui/report_list.h"
 #include "platform/qt/chart_area.h"
 
 namespace vessari {
@@ -30,46 +32,21 @@ constexpr int kTimerMs = 500;
 constexpr int kChartPoints = 40;
 constexpr int kParamRole = Qt::UserRole;
 
-struct Column {
-    const char* title;
-    int width;
-};
-constexpr Column kExpanderColumns[] = {{"Device", 90}, {"Levels sending", 70}};
-constexpr Column kDeviceColumns[] = {{"Device", 110},     {"Address", 70},    {"Quality, RSSI", 110},
-                                     {"Quality, dB", 97}, {"Evaluation", 60}, {"Comments", 110},
-                                     {"Link", 120}};
+constexpr ListColumn kExpanderColumns[] = {{"Device", 90}, {"Levels sending", 70}};
+constexpr ListColumn kDeviceColumns[] = {{"Device", 110},     {"Address", 70},    {"Quality, RSSI", 110},
+                                         {"Quality, dB", 97}, {"Evaluation", 60}, {"Comments", 110},
+                                         {"Link", 120}};
 
-template <std::size_t N>
-void setColumns(QTableWidget* list, const Column (&columns)[N]) {
+// Titles and widths anew; the rows go with the old columns.
+void setColumns(QTableWidget* list, std::span<const ListColumn> columns) {
     list->clear();
-    list->setColumnCount(static_cast<int>(N));
-    QStringList titles;
-    for (const Column& c : columns) titles << c.title;
-    list->setHorizontalHeaderLabels(titles);
-    for (int i = 0; i < static_cast<int>(N); ++i) list->setColumnWidth(i, columns[i].width);
+    SetListColumns(list, columns);
 }
 
 QTableWidget* makeList(QWidget* parent, const char* id) {
-    auto* list = new QTableWidget(0, 1, parent);
-    list->setObjectName(id);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setSelectionMode(QAbstractItemView::SingleSelection);
-    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    list->setShowGrid(true);
-    list->setWordWrap(false);
-    list->verticalHeader()->hide();
+    QTableWidget* list = MakeReportList(parent, id);
     list->setContextMenuPolicy(Qt::CustomContextMenu);
     return list;
-}
-
-void setCell(QTableWidget* list, int row, int column, const std::string& text) {
-    QTableWidgetItem* item = list->item(row, column);
-    const QString value = QString::fromStdString(text);
-    if (item == nullptr) {
-        list->setItem(row, column, new QTableWidgetItem(value));
-    } else if (item->text() != value) {
-        item->setText(value);
-    }
 }
 
 int rowParam(const QTableWidget* list, int row) {
@@ -194,7 +171,7 @@ void CNetPage::UpdateQuality() {
     const SystemModel& m = m_state.model();
     for (int r = 0; r < m_expanders->rowCount(); ++r) {
         const int node = rowParam(m_expanders, r);
-        if (node >= 1) setCell(m_expanders, r, 1, LevelsSendingText(c, node));
+        if (node >= 1) SetListCell(m_expanders, r, 1, LevelsSendingText(c, node));
     }
     const std::uint32_t now = m_state.clock().tickCount();
     for (int r = 0; r < m_devices->rowCount(); ++r) {
@@ -202,7 +179,7 @@ void CNetPage::UpdateQuality() {
             NetDeviceRowColumns(m, c, static_cast<std::uint32_t>(rowParam(m_devices, r)), now);
         const std::string* texts[] = {&col.address,    &col.rssi,    &col.db,
                                       &col.evaluation, &col.comment, &col.link};
-        for (int k = 0; k < 6; ++k) setCell(m_devices, r, k + 1, *texts[k]);
+        for (int k = 0; k < 6; ++k) SetListCell(m_devices, r, k + 1, *texts[k]);
     }
 }
 

@@ -15,13 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "editor/system_device_slots.h"
-#include "editor/ui/cconfig.h"
-#include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
-#include "tests/editor/test_models.h"
-#include "tests/support/scripted_messages.h"
+#include "tests/editor/system_device_sheet_fixture.h"
 
 namespace vessari {
 namespace {
@@ -29,50 +25,7 @@ namespace {
 using test::child;
 using Bytes = std::vector<std::uint8_t>;
 
-class NullMainWindow final : public MainWindowLink {
-public:
-    void UpdateTitle() override {}
-};
-
-class SystemDevicePages : public ::testing::Test {
-protected:
-    SystemDevicePages() { std::memcpy(&state.model(), test::emptyModel().get(), sizeof(SystemModel)); }
-
-    // A new device of this kind in slot s, then the tab.
-    void addDevice(int s, std::uint8_t slotByte) {
-        ASSERT_TRUE(PlaceSystemDevice(model(), s, slotByte));
-        setSaved(model(), true);
-        tab = std::make_unique<CConfig>(state, mainWindow);
-        tab->show();
-    }
-
-    // The sheet of slot s through the tab's command, with `steps` run on its page.
-    void sheet(int s, const std::function<void(QDialog*)>& steps, bool ok = true) {
-        test::DialogScript script;
-        script.then([&](QDialog* d) {
-            steps(d);
-            if (ok) {
-                d->accept();
-            } else {
-                d->reject();
-            }
-        });
-        tab->SystemDeviceProperties(kTreeSystemDevicesData | static_cast<std::uint32_t>(s + 1));
-    }
-
-    Bytes block(int k, int from, int count) {
-        const std::uint8_t* b = model().SystemDeviceBlocks[k];
-        return Bytes(b + from, b + from + count);
-    }
-
-    SystemModel& model() { return state.model(); }
-
-    VirtualClock clock;
-    test::ScriptedMessages messages;
-    AppState state{clock, messages};
-    NullMainWindow mainWindow;
-    std::unique_ptr<CConfig> tab;
-};
+using SystemDevicePages = test::SystemDeviceSheetFixture;
 
 // ---------------------------------------------------------------- autodialer
 

@@ -237,6 +237,25 @@ TEST_F(GsmSheet, ATelephoneWrittenByTheDialog) {
     EXPECT_FALSE(isSaved(model()));
 }
 
+TEST_F(GsmSheet, ACancelledSheetDropsANewTelephone) {
+    const Bytes before(data(), data() + 192);
+    smsPage(
+        [](QWidget*, QTableWidget* table) {
+            test::DialogScript phone;
+            phone.then([](QDialog* p) {
+                QTest::keyClicks(child<QLineEdit>(p, "1001"), "555");
+                QTest::keyClicks(child<QLineEdit>(p, "1002"), "Gate");
+                child<QPushButton>(p, "IDOK")->click();
+            });
+            doubleClickAt(table, emptySpace(table));
+            EXPECT_EQ(table->rowCount(), 1);
+        },
+        false);
+    EXPECT_EQ(Bytes(data(), data() + 192), before);
+    EXPECT_EQ(storedName(0), "");
+    EXPECT_TRUE(isSaved(model()));
+}
+
 TEST_F(GsmSheet, EightTelephonesLeaveNoRoom) {
     for (int i = 0; i < 8; ++i) putPhone(i);
     smsPage([this](QWidget*, QTableWidget* table) {

@@ -153,10 +153,15 @@ void CMainDlg::refreshAfterLoad() {
         config->FillTree();
         config->FillDeviceList();
     }
-    if (auto* net = qobject_cast<CNetPage*>(m_tabs->widget(3))) {
+    if (auto* net = qobject_cast<CNetPage*>(builtPage(3))) {
         net->InitLists();
         net->FillChildList();
         net->UpdateQuality();
+    }
+    if (auto* service = qobject_cast<CServicePage*>(builtPage(4))) {
+        service->FillExpanderList();
+        service->FillDeviceList();
+        service->UpdateAnalogValues();
     }
 }
 
@@ -196,9 +201,11 @@ void CMainDlg::buildMenus() {
             [this] { SaveSystemAs(); });
     file->addSeparator();
     auto* import = file->addMenu("System import");
-    addCommand(import, kCmdKeypadImport, "from the keypad KM-R (KMF-R)", false);
+    connect(addCommand(import, kCmdKeypadImport, "from the keypad KM-R (KMF-R)", true), &QAction::triggered,
+            this, &CMainDlg::OnKeypadImport);
     auto* exportMenu = file->addMenu("System export");
-    addCommand(exportMenu, kCmdKeypadExport, "to the keypad KM-R (KMF-R)", false);
+    connect(addCommand(exportMenu, kCmdKeypadExport, "to the keypad KM-R (KMF-R)", true), &QAction::triggered,
+            this, &CMainDlg::OnKeypadExport);
     file->addSeparator();
     auto* exitAction = addCommand(file, kCmdExit, "Exit", true);
     connect(exitAction, &QAction::triggered, this, [this] { CloseSequence(); });
@@ -258,9 +265,8 @@ void CMainDlg::updateFileMenu() {
         save->setText(QString::fromStdString(saveMenuText(m_state.systemFile)));
         save->setEnabled(!isSaved(m_state.model()) || m_state.systemFile.empty());
     }
-    if (QAction* exportAction = commandAction(kCmdKeypadExport)) {
-        exportAction->setEnabled(false);  // keypad export comes with its own operation
-    }
+    // A system without its CN has nothing a keypad could work with.
+    commandAction(kCmdKeypadExport)->setEnabled(isExpanderPresent(m_state.model(), 0));
 }
 
 void CMainDlg::buildPages() {
@@ -297,7 +303,7 @@ QWidget* CMainDlg::page(int index) {
             m_pages[index] = new CControlPage(m_state, *this);
             break;
         case 3:
-            m_pages[index] = new CNetPage(m_state, *this);
+            m_pages[index] = new CNetPage(m_state, *this, m_options.executableDir);
             break;
         default:
             m_pages[index] = new CServicePage(m_state, *this);

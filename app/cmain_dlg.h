@@ -79,6 +79,9 @@ protected:
     // The clearing utility (32784): clears the expander on the port with a typed or the default code, on a
     // temporary model, until a clearing succeeds or the user cancels.
     void OnClearingTool();
+    // Keypad export (32803) of the model, and import (32802) into a new system, through the progress window.
+    void OnKeypadExport();
+    void OnKeypadImport();
 
 private:
     void buildMenus();

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "bench/wait_counting_clock.h"
 #include "core/app_state.h"
 #include "core/model/access_code.h"
 #include "core/ui/ccancel_dialog.h"
@@ -26,21 +27,7 @@ constexpr std::uint32_t kBaud = 57600;
 constexpr std::uint16_t kSystemCode = 0x5A3C;
 constexpr int kSteps = 300;
 
-// Real time; the sleeps of the measured thread are its waits and are summed (other threads' are not).
-class WaitCountingClock final : public Clock {
-public:
-    std::uint64_t now() override { return m_real.now(); }
-    void sleep(std::uint32_t ms) override {
-        if (std::this_thread::get_id() == m_measured) m_slept += ms;
-        m_real.sleep(ms);
-    }
-    std::uint64_t slept() const { return m_slept; }
-
-private:
-    SystemClock m_real;
-    std::thread::id m_measured = std::this_thread::get_id();
-    std::atomic<std::uint64_t> m_slept{0};
-};
+using bench::WaitCountingClock;
 
 class PrintedMessages final : public MessageService {
 public:

@@ -7,6 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "bench/timed_request.h"
+#include "bench/wait_counting_clock.h"
 #include "core/model/access_code.h"
 #include "core/programming/cprogram_dialog.h"
 #include "core/programming/settings_memory.h"
@@ -25,20 +27,7 @@ using namespace vessari;
 constexpr std::uint32_t kBaud = 57600;
 constexpr std::uint16_t kSystemCode = 0x5A3C;
 
-// Real time; every sleep is one of the operation's own waits, so they are summed.
-class WaitCountingClock final : public Clock {
-public:
-    std::uint64_t now() override { return m_real.now(); }
-    void sleep(std::uint32_t ms) override {
-        m_slept += ms;
-        m_real.sleep(ms);
-    }
-    std::uint64_t slept() const { return m_slept; }
-
-private:
-    SystemClock m_real;
-    std::uint64_t m_slept = 0;
-};
+using bench::WaitCountingClock;
 
 // Says Yes to every question; any other box but a success message is a failure of the run.
 class BenchMessages final : public MessageService {
@@ -108,18 +97,7 @@ int main() {
         request.m_pModel = model.get();
         request.m_nExpander = run.node;
         request.m_nOperation = run.operation;
-        const std::uint64_t sleptBefore = clock.slept();
-        const std::uint64_t lineBefore = line.device().pacedLineMicros();
-        const auto start = std::chrono::steady_clock::now();
-        request.OnTimer();
-        const bool ok = request.m_nResult == kRunOk;
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        const double waits = static_cast<double>(clock.slept() - sleptBefore) / 1000.0;
-        const double lineTime = static_cast<double>(line.device().pacedLineMicros() - lineBefore) / 1e6;
-        const double expected = lineTime + waits;
-        failed = failed || !ok;
-        std::printf("%-28s wall %7.3f s   line %7.3f s + waits %7.3f s = %7.3f s   ratio %.3f%s\n", run.name,
-                    wall, lineTime, waits, expected, wall / expected, ok ? "" : "   (FAILED)");
+        failed = !bench::TimeRequest(run.name, request, clock, line.device()) || failed;
     }
     std::printf("goal: a ratio of at most 1.10\n");
     return failed ? 1 : 0;

@@ -19,6 +19,10 @@ constexpr std::size_t kActuatingBlockMarkedBytes = 30;  // its last two bytes ar
 bool isMorrit(int type, int subtype) {
     return type == 13 && subtype == 3;
 }
+// The period field of R0 for the period combo's index.
+int storedControlPeriod(int type, int subtype, int c) {
+    return isMorrit(type, subtype) ? c + 1 : c;
+}
 
 std::string format(const char* pattern, int a, int b) {
     char text[256];
@@ -129,12 +133,13 @@ int ControlPeriodValue(int type, int subtype, const ChildDeviceRecord& d) {
     return raw;
 }
 
-bool PeriodsAccepted(int type, int c, int u) {
-    return u + 1 >= c && !(type == kKeyfob && c == kKeyfobOff && u != kKeyfobOff);
+bool PeriodsAccepted(int type, int subtype, int c, int u) {
+    const int stored = storedControlPeriod(type, subtype, c);
+    return u + 1 >= stored && !(type == kKeyfob && c == kKeyfobOff && u != kKeyfobOff);
 }
 
 void StorePeriods(int type, int subtype, ChildDeviceRecord& d, int c, int u) {
-    const int raw = isMorrit(type, subtype) ? c + 1 : c;
+    const int raw = storedControlPeriod(type, subtype, c);
     d.RadioSettings[0] = static_cast<std::uint8_t>((d.RadioSettings[0] & ~0x0Cu) | (raw & 3) << 2);
     std::uint32_t& w = d.DeviceWord;
     if (type == kKeyfob) {

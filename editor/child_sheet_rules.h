@@ -22,8 +22,9 @@ std::vector<std::string> SupervisionItems(int type);
 int SupervisionValue(int type, std::uint32_t deviceWord);
 // The Morrit-R stores its period index plus 1 (a stored 0 shows the first item).
 int ControlPeriodValue(int type, int subtype, const ChildDeviceRecord& d);
-// Whether the device's supervision outlasts two control periods.
-bool PeriodsAccepted(int type, int c, int u);
+// Whether the device's supervision outlasts two control periods. `c` is the period combo's index; the rule
+// compares the stored period (the Morrit-R's index plus 1).
+bool PeriodsAccepted(int type, int subtype, int c, int u);
 // Writes C and U back into the record.
 void StorePeriods(int type, int subtype, ChildDeviceRecord& d, int c, int u);
 

@@ -105,6 +105,7 @@ enum class BindKind {
     Edit,       // numeric edit, value min..max
     Text,       // text edit of at most `length` characters over `textField`
     Label,      // static text
+    Custom,     // a control the page class supplies in the row's place; the binder keeps no value for it
     Group,      // opens a framed group: the rows up to its EndGroup go inside
     EndGroup,
 };

@@ -28,12 +28,6 @@ bool validMask(std::span<const std::uint8_t> block, int pair, int partition) {
 std::uint8_t setBits(std::uint8_t byte, std::uint8_t mask, int value, int shift) {
     return static_cast<std::uint8_t>((byte & ~mask) | ((value << shift) & mask));
 }
-int optionCount(int subtype) {
-    if (subtype >= 0 && subtype <= 2) return 4;
-    if (subtype == kMorritSubtypeCode) return 3;
-    return subtype == 4 ? 2 : 1;
-}
-
 }  // namespace
 
 bool PartitionSet(std::span<const std::uint8_t> block, int pair, int partition) {
@@ -101,9 +95,15 @@ std::vector<std::string> MessageOptionItems(int subtype) {
     return {"-"};
 }
 
+int MessageOptionCount(int subtype) {
+    if (subtype >= 0 && subtype <= 2) return 4;
+    if (subtype == kMorritSubtypeCode) return 3;
+    return subtype == 4 ? 2 : 1;
+}
+
 void CycleMessageOptions(std::span<std::uint8_t> bytes, int subtype) {
     if (bytes.empty()) return;
-    const int option = (MessageOption(bytes[0]) + 1) % optionCount(subtype);
+    const int option = (MessageOption(bytes[0]) + 1) % MessageOptionCount(subtype);
     for (std::uint8_t& byte : bytes) byte = setBits(byte, kOptionBits, option, 0);
 }
 

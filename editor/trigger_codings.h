@@ -35,6 +35,8 @@ void SetMessageOption(std::uint8_t& byte, int index, int subtype);
 void SetMessageDelay(std::uint8_t& byte, int delay);
 // The subtype's option texts.
 std::vector<std::string> MessageOptionItems(int subtype);
+// How many options a person can choose: the Morrit-R's second "Green" is only ever stored.
+int MessageOptionCount(int subtype);
 // Header clicks over 16 bytes, led by the first.
 void CycleMessageOptions(std::span<std::uint8_t> bytes, int subtype);
 void CycleMessageDelays(std::span<std::uint8_t> bytes);

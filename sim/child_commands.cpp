@@ -2,6 +2,7 @@
 #include "sim/child_commands.h"
 
 #include "core/programming/settings_memory.h"
+#include "sim/key_block_commands.h"
 
 namespace vessari::sim {
 namespace {
@@ -14,6 +15,7 @@ bool slotHoldsDevice(const ExpanderState& state, int slot) {
 }  // namespace
 
 void noteCommandWrite(ExpanderState& state, std::uint32_t address, std::size_t count, std::uint64_t now) {
+    noteKeyCommandWrite(state, address, count, now);
     for (int slot = 1; slot < kDeviceSlots; ++slot) {
         const std::uint32_t byte = kRamDeviceCommandBytes + static_cast<std::uint32_t>(slot);
         if (byte < address || byte >= address + count) continue;
@@ -26,14 +28,17 @@ void noteCommandWrite(ExpanderState& state, std::uint32_t address, std::size_t c
 }
 
 void deliverDueCommands(ExpanderState& state, std::uint64_t now) {
+    runKeyBlock(state, now);
     for (int slot = 1; slot < kDeviceSlots; ++slot) {
         auto& due = state.commandDueAt[static_cast<std::size_t>(slot)];
         if (!due || *due > now) continue;
         due.reset();
         if (!slotHoldsDevice(state, slot)) continue;
         const std::uint32_t byte = kRamDeviceCommandBytes + static_cast<std::uint32_t>(slot);
-        state.receivedCommands[static_cast<std::size_t>(slot)].push_back(state.memory.ram(byte));
+        const std::uint8_t command = state.memory.ram(byte);
+        state.receivedCommands[static_cast<std::size_t>(slot)].push_back(command);
         state.memory.setRam(byte, 0);
+        deliverToKeyBlock(state, slot, command);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "sim/command_byte_handler.h"
 
 #include "sim/child_commands.h"
+#include "sim/key_block_commands.h"
 #include "sim/memory_handler.h"
 
 namespace vessari::sim {
@@ -13,6 +14,7 @@ std::vector<std::uint8_t> CommandByteHandler::handle(std::span<const std::uint8_
 
 void CommandByteHandler::tick(HandlerContext& context) {
     deliverDueCommands(context.state, context.clock.now());
+    moveKeyBlockRecords(context.state, context.state);
 }
 
 void CommandByteHandler::observe(std::span<const std::uint8_t> request, std::span<const std::uint8_t> answer,

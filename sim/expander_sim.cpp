@@ -39,6 +39,11 @@ void ExpanderSim::addHandler(std::unique_ptr<CommandHandler> handler) {
     m_handlers.push_back(std::move(handler));
 }
 
+void ExpanderSim::attachKeypad(std::shared_ptr<KeypadSim> keypad) {
+    std::lock_guard lock(m_mutex);
+    m_keypad = std::move(keypad);
+}
+
 void ExpanderSim::injectFault(Fault fault, int count, int after) {
     std::lock_guard lock(m_mutex);
     m_faults.inject(fault, count, after);
@@ -105,6 +110,8 @@ std::optional<std::vector<std::uint8_t>> ExpanderSim::answerData(const RequestDe
     // The device's own work goes on whether or not it answers this frame.
     for (const auto& h : m_handlers) h->tick(context);
     // Frames for the keypad are not the expander's to answer.
+    if (request.frame.header == LINK_HDR_KEYPAD && m_keypad)
+        return m_keypad->answer(request.frame.data, request.checksumOk);
     if (request.frame.header != LINK_HDR_EXPANDER) return std::nullopt;
     if (m_faults.take(Fault::Silence)) return std::nullopt;
     if (m_faults.take(Fault::Busy)) return std::vector<std::uint8_t>{s.status(EXP_ST_BUSY)};

@@ -10,6 +10,7 @@
 #include "sim/command_handler.h"
 #include "sim/expander_state.h"
 #include "sim/fault_plan.h"
+#include "sim/keypad_sim.h"
 #include "sim/pty_peer.h"
 #include "sim/request_decoder.h"
 
@@ -25,6 +26,8 @@ public:
 
     // Further features (mailbox, radio network ...) come in as handlers.
     void addHandler(std::unique_ptr<CommandHandler> handler);
+    // A KM-R keypad on the same line answers the frames with the keypad header.
+    void attachKeypad(std::shared_ptr<KeypadSim> keypad);
 
     // Setting up and inspecting the device, under its lock.
     template <class F>
@@ -63,6 +66,7 @@ private:
     FaultPlan m_faults;
     RequestDecoder m_decoder;
     std::vector<std::unique_ptr<CommandHandler>> m_handlers;
+    std::shared_ptr<KeypadSim> m_keypad;
     std::vector<std::vector<std::uint8_t>> m_requests;
     std::uint32_t m_paceBaud = 0;
     std::uint64_t m_pacedLineUs = 0;

@@ -9,6 +9,7 @@
 #include "core/link/link_protocol.h"
 #include "core/model/access_code.h"
 #include "sim/expander_memory.h"
+#include "sim/key_block.h"
 #include "sim/rssi_register.h"
 
 namespace vessari::sim {
@@ -55,6 +56,8 @@ struct ExpanderState {
     // its levels.
     std::uint64_t bypassedSlots = 0;
     bool levelsSending = false;
+    // The actuating block in one of its slots, if any.
+    KeyBlockSite keys;
 
     std::uint8_t status(std::uint8_t nibble) const {
         return static_cast<std::uint8_t>(nibble | ((mode & 7) << 1));

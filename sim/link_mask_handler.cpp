@@ -1,5 +1,7 @@
-// Link masks kept up to date before every request.
+// Link masks and the routing tree kept up to date before every request.
 #include "sim/link_mask_handler.h"
+
+#include "sim/radio_request.h"
 
 namespace vessari::sim {
 namespace {
@@ -20,6 +22,8 @@ std::vector<std::uint8_t> LinkMaskHandler::handle(std::span<const std::uint8_t> 
 void LinkMaskHandler::tick(HandlerContext& context) {
     putMask(context.state.memory, kRamLinkMask, m_radio->expanderLinkMask());
     putMask(context.state.memory, kRamRouterLinkMask, m_radio->routerLinkMask());
+    if (routingOfIdentity(context.state.memory.rom(kRomIdentityBlock + 2)) == Routing::Dynamic)
+        m_radio->putRouting(context.state);
 }
 
 }  // namespace vessari::sim

@@ -1,4 +1,5 @@
-// The CN's link masks: which expanders (RAM 0x00BC) and routers (RAM 0x0BFC) it hears.
+// The CN's link masks: which expanders (RAM 0x00BC) and routers (RAM 0x0BFC) it hears; in dynamic routing
+// also its routing tree (RAM 0x0EE0) and link blocks (RAM 0x0BF0).
 #pragma once
 
 #include <memory>
@@ -10,7 +11,7 @@ namespace vessari::sim {
 
 class LinkMaskHandler final : public CommandHandler {
 public:
-    explicit LinkMaskHandler(std::shared_ptr<const RadioNetwork> radio) : m_radio(std::move(radio)) {}
+    explicit LinkMaskHandler(std::shared_ptr<RadioNetwork> radio) : m_radio(std::move(radio)) {}
 
     // Takes no command of its own: the PC reads the masks with the memory commands.
     bool handles(std::uint8_t /*command*/) const override { return false; }
@@ -18,7 +19,7 @@ public:
     void tick(HandlerContext& context) override;
 
 private:
-    std::shared_ptr<const RadioNetwork> m_radio;
+    std::shared_ptr<RadioNetwork> m_radio;
 };
 
 }  // namespace vessari::sim

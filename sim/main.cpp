@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "platform/clock.h"
 #include "platform/port_announcement.h"
 #include "sim/demo_activity.h"
+#include "sim/keypad_sim.h"
 #include "sim/sim_options.h"
 #include "sim/simulated_expander.h"
 #include "sim/simulated_voice_device.h"
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGUSR1);
+    sigaddset(&stopSignals, SIGUSR2);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     if (options->voice) return serveVoiceDevice(*options, stopSignals);
@@ -77,6 +80,11 @@ int main(int argc, char** argv) {
     }
     expander.device().withState([&](ExpanderState& s) { applySimOptions(*options, s); });
     applyFaultOptions(*options, expander.device());
+    auto keypad = std::make_shared<KeypadSim>();
+    if (options->keypad) {
+        keypad->openWindow();
+        expander.device().attachKeypad(keypad);
+    }
     std::optional<SimNetwork> network;
     if (options->routing) {
         network.emplace(expander.device(), *options->routing,
@@ -110,6 +118,12 @@ int main(int argc, char** argv) {
     for (;;) {
         int signal = 0;
         sigwait(&stopSignals, &signal);
+        if (signal == SIGUSR2) {
+            keypad->openWindow();
+            std::printf("the keypad's synchronisation window is open\n");
+            std::fflush(stdout);
+            continue;
+        }
         if (signal != SIGUSR1) return 0;
         expander.device().withState([](ExpanderState& s) { exchangeForBlank(s); });
         std::printf("exchanged for a blank expander\n");

@@ -5,6 +5,8 @@
 
 #include "core/model/system_model.h"
 #include "sim/child_commands.h"
+#include "sim/key_block_commands.h"
+#include "sim/routing_tree.h"
 
 namespace vessari::sim {
 namespace {
@@ -123,8 +125,12 @@ MailboxBytes RadioNetwork::reply(RadioNode& node, const InFlight& packet) {
     return writeEcho(request, packet.routing, nodeByte);
 }
 
-void RadioNetwork::deliverCommands(std::uint64_t now) {
-    for (auto& [number, node] : m_nodes) deliverDueCommands(node.state, now);
+void RadioNetwork::deliverCommands(ExpanderState& cn, std::uint64_t now) {
+    for (auto& [number, node] : m_nodes) {
+        deliverDueCommands(node.state, now);
+        // What a node's actuating block reports is logged by the CN on the line.
+        moveKeyBlockRecords(node.state, cn);
+    }
 }
 
 void RadioNetwork::arrive(ExpanderState& cn, std::uint64_t now) {
@@ -132,12 +138,12 @@ void RadioNetwork::arrive(ExpanderState& cn, std::uint64_t now) {
     while (!m_inFlight.empty() && m_inFlight.front().due <= now) {
         const InFlight packet = std::move(m_inFlight.front());
         m_inFlight.erase(m_inFlight.begin());
-        deliverCommands(packet.due);
+        deliverCommands(cn, packet.due);
         const MailboxBytes answer = reply(m_nodes.at(packet.number), packet);
         cn.memory.writeRam(kRamRadioAnswerBuffer, answer);
         m_levelsDue = std::max(m_levelsDue, packet.due + kAnswerKeptMs);
     }
-    deliverCommands(now);
+    deliverCommands(cn, now);
 }
 
 namespace {
@@ -154,7 +160,7 @@ std::vector<std::uint16_t> levelAreas(const RadioNode& node, int number, Routing
         const bool oldLevels = identity == 0x11 || identity == 0x21 || identity == 0x31;
         areas.push_back(routing == Routing::Static && oldLevels ? 0x03C0 : 0x0670);
     }
-    if (routing == Routing::Dynamic) areas.push_back(0x0BF0);
+    if (routing == Routing::Dynamic) areas.push_back(kRamLinkBlock);
     return areas;
 }
 
@@ -193,6 +199,18 @@ std::uint16_t RadioNetwork::expanderLinkMask() const {
 std::uint16_t RadioNetwork::routerLinkMask() const {
     std::lock_guard lock(m_mutex);
     return maskOf(m_nodes, kExpanderCount);
+}
+
+void RadioNetwork::putRouting(ExpanderState& cn) {
+    std::lock_guard lock(m_mutex);
+    std::uint32_t heard = 0;
+    for (const auto& [number, node] : m_nodes) {
+        if (node.heard) heard |= 1u << number;
+    }
+    const RoutingTree tree = BuildRoutingTree(heard);
+    cn.memory.writeRam(kRamRoutingParents, tree.parents);
+    cn.memory.writeRam(kRamLinkBlock, tree.blocks[0]);
+    for (auto& [number, node] : m_nodes) node.state.memory.writeRam(kRamLinkBlock, tree.blocks[number]);
 }
 
 }  // namespace vessari::sim

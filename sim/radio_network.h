@@ -77,6 +77,9 @@ public:
     // The 16-bit masks of the expanders (the CN's own bit 0 included) and of the routers the CN hears.
     std::uint16_t expanderLinkMask() const;
     std::uint16_t routerLinkMask() const;
+    // Dynamic routing: the routing tree over the nodes the CN hears, into the CN's parent table and link
+    // block and into every node's link block, which its level packets carry.
+    void putRouting(ExpanderState& cn);
 
 private:
     struct InFlight {
@@ -89,7 +92,7 @@ private:
 
     int nodeAt(std::uint16_t address) const;
     MailboxBytes reply(RadioNode& node, const InFlight& packet);
-    void deliverCommands(std::uint64_t now);
+    void deliverCommands(ExpanderState& cn, std::uint64_t now);
 
     mutable std::mutex m_mutex;
     RadioTiming m_timing;
@@ -105,5 +108,7 @@ private:
 constexpr std::uint32_t kLevelsPacketMs = 1000;
 constexpr std::uint32_t kAnswerKeptMs = 2000;
 constexpr std::uint16_t kRamRadioAnswerSequence = 0x0897;
+constexpr std::uint16_t kRamLinkBlock = 0x0BF0;       // a node's marks of its links, 2 bits per node
+constexpr std::uint16_t kRamRoutingParents = 0x0EE0;  // the CN's parent of every node, 0xFF for none
 
 }  // namespace vessari::sim

@@ -72,7 +72,6 @@ void SimNetwork::putLevels(ExpanderState& state, int number) {
         state.memory.setRam(0x0671 + b, static_cast<std::uint8_t>(20 + 4 * b));
         state.memory.setRam(0x03C1 + b, static_cast<std::uint8_t>(5 + b));  // in units of 4
     }
-    for (std::uint32_t k = 0; k < 8; ++k) state.memory.setRam(0x0BF0 + k, 0x55);  // "good" to every node
 }
 
 bool SimNetwork::addNode(int number, std::uint16_t address, std::uint8_t identity) {

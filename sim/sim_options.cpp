@@ -1,14 +1,22 @@
 // Reading the vessari-sim options.
 #include "sim/sim_options.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
 #include "core/model/access_code.h"
+#include "sim/key_block_commands.h"
 
 namespace vessari::sim {
 namespace {
+
+// Nobody can hold a key to a block of the simulator: one is always held.
+void placeHeldKeyBlock(ExpanderState& s, int slot) {
+    placeKeyBlock(s, slot);
+    s.keys.block->keyHeld = true;
+}
 
 std::optional<unsigned long> parseNumber(const char* text, int base, unsigned long max) {
     char* end = nullptr;
@@ -50,6 +58,31 @@ std::optional<NodeOption> parseNode(const std::string& text) {
     return node;
 }
 
+// "N:SLOT": expander 0-15 and slot 1-63.
+std::optional<KeyBlockOption> parseKeyBlock(const std::string& text) {
+    const auto colon = text.find(':');
+    if (colon == std::string::npos) return std::nullopt;
+    const auto expander = parseNumber(text.substr(0, colon).c_str(), 10, 15);
+    const auto slot = parseNumber(text.c_str() + colon + 1, 10, 63);
+    if (!expander || !slot || *slot == 0) return std::nullopt;
+    return KeyBlockOption{static_cast<int>(*expander), static_cast<int>(*slot)};
+}
+
+// The number of the expander on the line.
+int wiredNumber(const SimOptions& o) {
+    return o.number.value_or(0);
+}
+
+// A block sits on the expander on the line or on one of the nodes.
+bool keyBlocksPlaced(const SimOptions& o) {
+    for (const auto& block : o.keyBlocks) {
+        const bool onNode = std::any_of(o.nodes.begin(), o.nodes.end(),
+                                        [&](const NodeOption& n) { return n.number == block.expander; });
+        if (block.expander != wiredNumber(o) && !onNode) return false;
+    }
+    return true;
+}
+
 // Nodes belong to a network, static-routing expanders need an address and dynamic ones take none,
 // routers come only with dynamic routing, and the CN is number 0.
 bool consistent(const SimOptions& o) {
@@ -58,8 +91,10 @@ bool consistent(const SimOptions& o) {
         for (const auto& f : o.faults) {
             if (f.fault != Fault::Silence && f.fault != Fault::BrokenChecksum) return false;
         }
-        return !o.routing && !o.systemCode && !o.accessCode && !o.identity && !o.subtype && !o.number;
+        return !o.routing && !o.systemCode && !o.accessCode && !o.identity && !o.subtype && !o.number &&
+               o.keyBlocks.empty();
     }
+    if (!keyBlocksPlaced(o)) return false;
     if (o.voiceVersion) return false;
     if (!o.routing) return o.nodes.empty() && o.routers.empty();
     if (o.number) return false;
@@ -199,6 +234,11 @@ bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
         o.offeredDevice = parseOfferedDevice(value);
         return o.offeredDevice.has_value();
     }
+    if (arg == "--key-block") {
+        const auto block = parseKeyBlock(value);
+        if (block) o.keyBlocks.push_back(*block);
+        return block.has_value();
+    }
     if (arg == "--fault") {
         const auto fault = parseFault(value);
         if (fault) o.faults.push_back(*fault);
@@ -218,7 +258,8 @@ std::string SimUsage() {
         "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
         "[--number N]\n"
         "                   [--fault NAME[:COUNT[:AFTER]]]... [--rssi CODE:LEVEL]... [--rssi-seed N]\n"
-        "                   [--offer-device T:S:IDENTIFIER[:short-range]] [--demo]\n"
+        "                   [--offer-device T:S:IDENTIFIER[:short-range]] [--demo] [--keypad]\n"
+        "                   [--key-block N:SLOT]...\n"
         "       vessari-sim --routing static|dynamic [--node N[:D.D.D.D.D]]... [--router R]... [options]\n"
         "       vessari-sim --voice calvine-r|tovn [--voice-version M.mm] [--fault NAME[:COUNT[:AFTER]]]...\n"
         "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
@@ -241,8 +282,12 @@ std::string SimUsage() {
         "--offer-device makes a child device of type T (1-31) and subtype S (0-7) with the radio identifier\n"
         "IDENTIFIER (eight hexadecimal digits) answer every device search of the expander on the line, a\n"
         "moment after the search starts; short-range marks it as unable to work in long-range mode.\n"
+        "--key-block places a ZEF-R actuating block in slot SLOT (1-63) of expander N, the one on the\n"
+        "line or a --node; a key is always held to its reader, so it registers every key it is asked to.\n"
         "--demo makes the expander log an event every few seconds and move its partition, level and\n"
         "analog values, for watching the Events tab.\n"
+        "--keypad puts a KM-R keypad on the same line, its synchronisation window open: it answers the\n"
+        "keypad's frames until the PC's closing write; SIGUSR2 opens its window again.\n"
         "With --voice it serves a voice device instead: a Calvine-R, or a TOVN with three memory banks\n"
         "(version 1.05 unless --voice-version is given); of the faults it takes silence and\n"
         "broken-checksum.\n"
@@ -264,6 +309,10 @@ std::optional<SimOptions> parseSimOptions(std::span<const std::string> args) {
             o.demo = true;
             continue;
         }
+        if (args[i] == "--keypad") {
+            o.keypad = true;
+            continue;
+        }
         if (i + 1 >= args.size() || !takeOption(args[i], args[i + 1].c_str(), o)) return std::nullopt;
         ++i;
     }
@@ -281,6 +330,9 @@ void applySimOptions(const SimOptions& o, ExpanderState& s) {
     if (o.offeredDevice) s.offeredDevice = *o.offeredDevice;
     for (const auto& [code, level] : o.rssiLevels) s.rssi.setFixed(code, level);
     if (o.rssiSeed) s.rssi.seed(*o.rssiSeed);
+    for (const auto& block : o.keyBlocks) {
+        if (block.expander == wiredNumber(o)) placeHeldKeyBlock(s, block.slot);
+    }
 }
 
 void applyVoiceOptions(const SimOptions& o, VoiceDeviceState& s) {
@@ -305,6 +357,10 @@ bool buildNetwork(const SimOptions& o, SimNetwork& network) {
     }
     for (int router : o.routers) {
         if (!network.addRouter(router)) return false;
+    }
+    for (const auto& block : o.keyBlocks) {
+        if (block.expander == wiredNumber(o)) continue;
+        network.withNode(block.expander, [&](ExpanderState& s) { placeHeldKeyBlock(s, block.slot); });
     }
     return true;
 }

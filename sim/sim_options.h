@@ -36,6 +36,12 @@ struct FaultName {
 };
 std::span<const FaultName> FaultNames();
 
+// An actuating block in slot `slot` of expander `expander` (the wired one or a node).
+struct KeyBlockOption {
+    int expander = 0;
+    int slot = 0;
+};
+
 struct SimOptions {
     bool help = false;
     std::optional<std::uint16_t> systemCode;
@@ -51,7 +57,9 @@ struct SimOptions {
     std::optional<std::uint32_t> rssiSeed;
     std::vector<FaultOption> faults;
     std::optional<OfferedDevice> offeredDevice;  // answers the wired expander's device search
-    bool demo = false;  // an event every few seconds, moving partition and analog bytes
+    std::vector<KeyBlockOption> keyBlocks;
+    bool demo = false;               // an event every few seconds, moving partition and analog bytes
+    bool keypad = false;             // a KM-R keypad shares the line, its synchronisation window open
     std::optional<VoiceKind> voice;  // set: a voice device in place of the expander
     std::optional<std::pair<int, int>> voiceVersion;
 };
@@ -62,7 +70,7 @@ std::string SimUsage();
 // The arguments after the program name; none when one is unknown, malformed or does not fit the others.
 std::optional<SimOptions> parseSimOptions(std::span<const std::string> args);
 
-// Codes, identity, subtype, number and offered device of the wired expander.
+// Codes, identity, subtype, number, offered device and actuating blocks of the wired expander.
 void applySimOptions(const SimOptions& o, ExpanderState& s);
 
 // Kind and version of a simulated voice device.
@@ -72,7 +80,8 @@ void applyVoiceOptions(const SimOptions& o, VoiceDeviceState& s);
 void applyFaultOptions(const SimOptions& o, ExpanderSim& device);
 void applyFaultOptions(const SimOptions& o, VoiceDeviceSim& device);
 
-// The nodes around the wired expander; false when two share a number or an address.
+// The nodes around the wired expander, with their actuating blocks; false when two share a number or an
+// address.
 bool buildNetwork(const SimOptions& o, SimNetwork& network);
 
 }  // namespace vessari::sim

@@ -13,6 +13,7 @@
 #include "core/model/random_sequence.h"
 #include "core/model/system_model.h"
 #include "core/programming/device_settings_sync.h"
+#include "core/programming/keypad_image.h"
 #include "core/programming/operation_view.h"
 #include "core/programming/program_operation.h"
 #include "core/programming/program_services.h"
@@ -177,6 +178,15 @@ public:
     int ProgramSystemDevice();
     int RemoveSystemDevice();
 
+    // ------------------------------------------------ the KM-R keypad (cprogram_dialog_keypad.cpp)
+    // Operations 18 and 19 with a keypad on the port (header 0xE5, no poll, no login), once the user has
+    // opened its synchronisation window. 0; 1 the port did not open; 2 an exchange failed; 10 cancelled.
+    // The port is closed on return. The import decodes into the model only once every block was read.
+    int ExportToKeypad();
+    int ImportFromKeypad();
+    // One read of the keypad's identity, without retries: true only for a full answer (status and 8 bytes).
+    bool ReadKeypadIdentity(KeypadIdentity& identity);
+
     // ------------------------------------------------ control commands (cprogram_dialog_control.cpp)
     // One control request through the CN's mailbox to node m_nExpander: operation 4 (m_nParam the action,
     // m_nItem the partition index plus 256 for a local partition), 20 (m_nItem the group mask, m_nParam
@@ -194,6 +204,16 @@ public:
     // The status bytes of the devices of expander m_nExpander (m_nItem its local partition when read
     // through the CN) into DeviceStatusWords of the services' monitoring tables.
     int ReadChildDevicesStatus();
+
+    // ------------------------------------------------ actuating block keys (cprogram_dialog_keys.cpp)
+    // Operation 21: key code m_nItem (0xC0 | n registers key n, 0xE0 | n removes it, 0xE0 alone removes
+    // all) to the block in slot m_nParam of expander m_nExpander, then the key's group bits into the
+    // block's extension block. Operation 22: the block's registered-key mask into m_nItem. Directly or
+    // through the CN. 0 done (the outcome is in the model too); 1 the connection failed; 2 a check or an
+    // access failed, or the PC is on another expander; 5 the block did not carry the command out or a
+    // wait was cancelled; 10 the CN does not know or hear the block's expander.
+    int ProgramTouchMemoryKeys();
+    int ExchangeWithKeyModule();
 
     // ------------------------------------------------ what runners show and how they wait
     void SetStatus(const std::string& text);
@@ -266,5 +286,11 @@ std::string SystemDeviceBlocksBeyondText(int device);
 
 // "%2.0f min %2.0f sec" of whole minutes and seconds, or "%2.0f sec." below a minute.
 std::string FormatProgressTime(double seconds);
+
+// "Completed ... out of ...": what a wait on a child device shows of its elapsed time and its limit.
+std::string FormatCompletedText(double elapsed, double limit);
+
+// How long a child device of control period index 0..3 may take to pick up a command, in seconds.
+int CommandLimitSeconds(int periodIndex);
 
 }  // namespace vessari

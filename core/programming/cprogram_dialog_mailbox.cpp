@@ -166,11 +166,15 @@ int radioResult(RadioOutcome outcome) {
     return 1;
 }
 
-std::string formatCompleted(double elapsed, double limit) {
+}  // namespace
+
+std::string FormatCompletedText(double elapsed, double limit) {
     return "Completed " + FormatProgressTime(elapsed) + " out of " + FormatProgressTime(limit);
 }
 
-}  // namespace
+int CommandLimitSeconds(int periodIndex) {
+    return kDeliveryLimitSeconds[static_cast<std::size_t>(periodIndex & 3)] + kDeliveryMarginSeconds;
+}
 
 int CProgramDialog::SendRadioPacket(std::uint16_t nodeAddress, std::uint16_t offset, bool ram, int count,
                                     std::span<const std::uint8_t> data) {
@@ -284,8 +288,7 @@ int CProgramDialog::SendRemoteCommand(std::uint8_t command, bool remote, int per
     SetPercentText(" 0 s");
     SetProgressBar(0);
     m_bCancel = false;
-    const double limit =
-        kDeliveryLimitSeconds[static_cast<std::size_t>(periodIndex & 3)] + kDeliveryMarginSeconds;
+    const double limit = CommandLimitSeconds(periodIndex);
     std::array<std::uint8_t, 1> waiting{0xFF};
     do {
         SetStatus("Waiting for command sending ...");
@@ -297,7 +300,7 @@ int CProgramDialog::SendRemoteCommand(std::uint8_t command, bool remote, int per
             return 2;
         }
         const double elapsed = static_cast<double>(clock.now() - start) / 1000.0;
-        SetPercentText(formatCompleted(elapsed, limit));
+        SetPercentText(FormatCompletedText(elapsed, limit));
         SetProgressBar(std::clamp(static_cast<int>(elapsed / limit * 100), 0, 100));
         Refresh();
         // A command delivered counts as delivered, however long it took.

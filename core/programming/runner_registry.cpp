@@ -32,6 +32,10 @@ RunnerRegistry buildProgramRunners() {
     registry.add(ProgramRunner::ReadChildDevicesStatus, &CProgramDialog::ReadChildDevicesStatus);
     registry.add(ProgramRunner::ProgramSystemDevice, &CProgramDialog::ProgramSystemDevice);
     registry.add(ProgramRunner::RemoveSystemDevice, &CProgramDialog::RemoveSystemDevice);
+    registry.add(ProgramRunner::ExportToKeypad, &CProgramDialog::ExportToKeypad);
+    registry.add(ProgramRunner::ImportFromKeypad, &CProgramDialog::ImportFromKeypad);
+    registry.add(ProgramRunner::ProgramTouchMemoryKeys, &CProgramDialog::ProgramTouchMemoryKeys);
+    registry.add(ProgramRunner::ExchangeWithKeyModule, &CProgramDialog::ExchangeWithKeyModule);
     return registry;
 }
 

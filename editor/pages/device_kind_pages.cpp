@@ -6,6 +6,7 @@
 #include "editor/pages/keypad_pages.h"
 #include "editor/pages/output_pages.h"
 #include "editor/pages/voice_light_pages.h"
+#include "editor/pages/zefr_pages.h"
 
 namespace vessari {
 namespace {
@@ -76,6 +77,8 @@ const PageSpec* DeviceKindPage(int type, int subtype) {
             return sounderPage(subtype);
         case 13:
             return voiceLightPage(subtype);
+        case kDeviceTypeActuatingBlock:
+            return &kZefRCommonPage;
         default:
             return nullptr;
     }
@@ -102,6 +105,8 @@ int DeviceKindDialog(int type, int subtype) {
             return subtype == 0 || subtype == 5 ? 232 : subtype == 4 ? 264 : 197;
         case 13:
             return subtype == kMorritSubtype ? 261 : subtype == kVintorSubtype ? 262 : 230;
+        case kDeviceTypeActuatingBlock:
+            return 241;
         default:
             return 196;
     }
@@ -111,6 +116,21 @@ std::optional<StrokeDevice> DeviceStrokePage(int type, int subtype) {
     if (type == 9) return StrokeDevice::KmdR;
     if (type == 4) return subtype == kNolbaSubtype ? StrokeDevice::NolbaR : StrokeDevice::Gyt;
     return std::nullopt;
+}
+
+// Every kind with a "General" table of types 6, 11 and 13 has one.
+TriggerPageKind DeviceTriggerPage(int type, int subtype) {
+    if (!DeviceKindPage(type, subtype)) return TriggerPageKind::None;
+    switch (type) {
+        case 6:
+            return TriggerPageKind::YtR;
+        case 11:
+            return subtype == 0 || subtype == 5 ? TriggerPageKind::YtR2 : TriggerPageKind::Kobrel;
+        case 13:
+            return TriggerPageKind::Message;
+        default:
+            return TriggerPageKind::None;
+    }
 }
 
 }  // namespace vessari

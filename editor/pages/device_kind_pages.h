@@ -1,5 +1,5 @@
-// Which of the detector, keypad and keyfob tables a child device's sheet shows by type and subtype, and
-// which stroke list follows it.
+// Which of the kinds' tables a child device's sheet shows by type and subtype, and which stroke list or
+// triggering page follows it.
 #pragma once
 
 #include <optional>
@@ -16,5 +16,8 @@ const PageSpec* DeviceKindPage(int type, int subtype);
 int DeviceKindDialog(int type, int subtype);
 // The stroke list that is the second page of keypads and keyfobs.
 std::optional<StrokeDevice> DeviceStrokePage(int type, int subtype);
+// The triggering page that is the second page of output modules, sounders, voice and light devices.
+enum class TriggerPageKind { None, YtR, YtR2, Kobrel, Message };
+TriggerPageKind DeviceTriggerPage(int type, int subtype);
 
 }  // namespace vessari

@@ -36,6 +36,8 @@ constexpr Binding outputGroupCombo() {
             .width = 3,
             .items = kOutputGroupItems};
 }
+// The relay output's types of the output modules.
+inline const char* const kRelayTypeItems[] = {"norm. closed", "norm. opened", "pulse (3 sec)", "meander"};
 // A check over one bit of a device word.
 constexpr Binding bitCheck(int id, const char* text, WordAccessor word, unsigned bit,
                            Coding coding = Coding::Plain) {

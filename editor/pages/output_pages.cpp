@@ -8,8 +8,6 @@
 namespace vessari {
 namespace {
 
-const char* const kRelayTypes[] = {"norm. closed", "norm. opened", "pulse (3 sec)", "meander"};
-
 // ---------------------------------------------------------------- YT-R
 
 constexpr int kYtRNoFaultInputId = 1027;
@@ -73,7 +71,7 @@ const Binding kYtR2Rows[] = {
      .word = radioByte1,
      .lo = 2,
      .width = 2,
-     .items = kRelayTypes},
+     .items = kRelayTypeItems},
     {.kind = BindKind::EndGroup},
     {.kind = BindKind::Group, .text = "Voltage output 12/24 V"},
     {.id = kYtR2ActivateId,

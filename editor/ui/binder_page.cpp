@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -51,6 +52,7 @@ bool hasLabel(const Binding& row) {
         case BindKind::Slider:
         case BindKind::Edit:
         case BindKind::Text:
+        case BindKind::Custom:
             return row.text && *row.text;
         default:
             return false;
@@ -105,7 +107,7 @@ void BinderPage::build() {
         widgets.control = makeControl(row, parents.back(), widgets);
         place(containers.back(), row, widgets);
         connectControl(row, widgets);
-        if (row.id) m_controls[row.id] = widgets.control;
+        if (row.id && row.kind != BindKind::Custom) m_controls[row.id] = widgets.control;
         if (row.kind == BindKind::RadioPair && row.id2) m_controls[row.id2] = widgets.second;
     }
     m_layout->addStretch(1);
@@ -180,9 +182,29 @@ QWidget* BinderPage::makeControl(const Binding& row, QWidget* parent, RowWidgets
         case BindKind::EndGroup:
             control = new QLabel(fromUtf8(row.text), parent);
             break;
+        case BindKind::Custom: {
+            // The place only: the page's control takes the id when it is put in.
+            control = new QWidget(parent);
+            auto* layout = new QHBoxLayout(control);
+            layout->setContentsMargins(0, 0, 0, 0);
+            return control;
+        }
     }
     if (row.id) control->setObjectName(QString::number(row.id));
     return control;
+}
+
+void BinderPage::setCustomControl(int id, QWidget* control) {
+    const auto rows = m_binder.pageSpec().rows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].id != id || rows[i].kind != BindKind::Custom) continue;
+        QWidget* place = m_widgets[i].control;
+        control->setParent(place);
+        control->setObjectName(QString::number(id));
+        place->layout()->addWidget(control);
+        m_controls[id] = control;
+        return;
+    }
 }
 
 void BinderPage::place(Container& container, const Binding& row, const RowWidgets& widgets) {
@@ -325,6 +347,7 @@ void BinderPage::refreshRow(const Binding& row, const RowWidgets& widgets) {
             static_cast<QGroupBox*>(widgets.control)->setTitle(caption);
             break;
         case BindKind::EndGroup:
+        case BindKind::Custom:
             break;
     }
     if (widgets.label) widgets.label->setText(caption);

@@ -31,6 +31,9 @@ public:
     // Holds the table's controls; a page adds its own widgets around it.
     QBoxLayout* pageLayout() const { return m_layout; }
 
+    // Puts a control of the page class's own in the place its Custom row left, under the row's id.
+    void setCustomControl(int id, QWidget* control);
+
     // Puts the binder's values, captions, visibility and enabling into the controls.
     void refresh();
 

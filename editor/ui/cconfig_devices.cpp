@@ -2,6 +2,8 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <mutex>
+#include <optional>
 
 #include "core/model/model_defaults.h"
 #include "core/programming/cprogram_dialog.h"
@@ -13,7 +15,9 @@
 #include "editor/ui/binder_page.h"
 #include "editor/ui/cconfig.h"
 #include "editor/ui/child_common_page.h"
+#include "editor/ui/device_trigger_page.h"
 #include "editor/ui/stroke_buttons_page.h"
+#include "editor/ui/zefr_sheet_pages.h"
 
 namespace vessari {
 namespace {
@@ -41,9 +45,11 @@ struct Showing {
 };
 
 // The kind's table edits the device in `context`; it is loaded before the sheet shows and stored after OK.
-// A stroke list edits a copy of `block` that goes back into it, and the device in `context`, on OK.
+// A stroke list or a triggering page edits a copy of `block` that goes back into it, and the device in
+// `context`, on OK. `globalMask`: the global partitions in use.
 Showing showSheet(const std::string& caption, int type, int subtype, const ChildDeviceRecord& d,
-                  const PageContext& context, DeviceExtBlock& block, QWidget* parent) {
+                  const PageContext& context, DeviceExtBlock& block, std::uint16_t globalMask,
+                  AppState& state, QWidget* parent) {
     Showing result;
     result.c = ControlPeriodValue(type, subtype, d);
     result.u = SupervisionValue(type, d.DeviceWord);
@@ -68,6 +74,11 @@ Showing showSheet(const std::string& caption, int type, int subtype, const Child
         strokes = new StrokeButtonsPage(*device, *context.model, context.node, d, block, *context.messages);
         sheet.AddPage(strokes);
     }
+    DeviceBlockPage* trigger = NewDeviceTriggerPage(DeviceTriggerPage(type, subtype), context, block,
+                                                    globalMask, kind ? &kind->binder() : nullptr);
+    if (trigger) sheet.AddPage(trigger);
+    std::optional<ZefRSheetPages> actuating;
+    if (type == kDeviceTypeActuatingBlock) actuating.emplace(sheet, *page, context, d, block, state);
     result.ok = sheet.exec() == QDialog::Accepted;
     if (result.ok) {
         result.address = page->m_strAddress.toInt();
@@ -76,6 +87,8 @@ Showing showSheet(const std::string& caption, int type, int subtype, const Child
         result.u = page->m_nSupervision;
         if (kind) kind->binder().store();
         if (strokes) strokes->storeInto(context.model->Expanders[context.node].Devices[context.item], block);
+        if (trigger) trigger->storeInto(context.model->Expanders[context.node].Devices[context.item], block);
+        if (actuating) actuating->store();
     }
     return result;
 }
@@ -116,10 +129,15 @@ int CConfig::DeviceProperties(std::uint32_t itemCode, ChildDeviceRecord* record,
     SystemModel& pageModel = addForm ? *addForm : m;
     const PageContext context{
         .model = &pageModel, .node = n, .item = slot, .form = subtype, .messages = &m_state.messages()};
+    std::uint16_t globalMask = 0;
+    {
+        std::lock_guard lock(m_state.monitor.mutex);
+        globalMask = m_state.monitor.GlobalPartitions.withDevices;
+    }
     Showing showing;
     for (;;) {
         if (addForm) addForm->Expanders[n].Devices[0] = *record;
-        showing = showSheet(*caption, type, subtype, *record, context, *block, this);
+        showing = showSheet(*caption, type, subtype, *record, context, *block, globalMask, m_state, this);
         if (addForm) *record = addForm->Expanders[n].Devices[0];
         if (showing.ok) {
             DeviceWordBits::Address::assign(record->DeviceWord,
@@ -128,7 +146,7 @@ int CConfig::DeviceProperties(std::uint32_t itemCode, ChildDeviceRecord* record,
                                               static_cast<std::uint32_t>(showing.partition));
         }
         // The rule holds after Cancel as well: stored periods that break it cannot be left standing.
-        if (PeriodsAccepted(type, showing.c, showing.u)) break;
+        if (PeriodsAccepted(type, subtype, showing.c, showing.u)) break;
         m_state.messages().show(
             "Device supervision period should be more as minimum\ntwo periods of control signals "
             "transmitting !",

@@ -35,7 +35,7 @@ void CConfig::SystemDeviceProperties(std::uint32_t itemData) {
     const int slot = static_cast<int>(TreeItemDataBits::Slot::get(itemData));
     const int s = slot == 0 ? 0 : slot - 1;
     const auto snapshot = std::make_unique<SystemModel>(m);
-    if (!RunSystemDeviceSheet(m, s, m_state.messages(), this)) return;
+    if (!RunSystemDeviceSheet(m, s, m_state.monitor, m_state.messages(), this)) return;
     if (SystemDeviceDataChanged(*snapshot, m, s)) setSaved(m, false);
     FillTree();
     FillDeviceList();

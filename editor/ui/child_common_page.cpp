@@ -3,6 +3,7 @@
 
 #include <QComboBox>
 #include <QFormLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -33,12 +34,12 @@ CChildCommonPage::CChildCommonPage(const QString& caption, const std::vector<std
     m_period = combo("1014", periodItems, this);
     m_supervision = combo("1015", supervisionItems, this);
     m_layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    m_layout->addLayout(form);
-    form->addRow("Device address", m_address);
-    form->addRow("Partition number", m_partition);
-    form->addRow("Period of control signals transmission", m_period);
-    form->addRow("Supervision period", m_supervision);
+    m_form = new QFormLayout;
+    m_layout->addLayout(m_form);
+    m_form->addRow("Device address", m_address);
+    m_form->addRow("Partition number", m_partition);
+    m_form->addRow("Period of control signals transmission", m_period);
+    m_form->addRow("Supervision period", m_supervision);
 }
 
 void CChildCommonPage::AddKindTable(BinderPage* table) {
@@ -52,6 +53,14 @@ void CChildCommonPage::OnInitDialog() {
     m_partition->setCurrentIndex(m_nPartition);
     m_period->setCurrentIndex(m_nPeriod);
     m_supervision->setCurrentIndex(m_nSupervision);
+}
+
+void CChildCommonPage::SetAddressCaption(const QString& caption) {
+    if (auto* label = qobject_cast<QLabel*>(m_form->labelForField(m_address))) label->setText(caption);
+}
+
+int CChildCommonPage::currentPartition() const {
+    return wasShown() ? m_partition->currentIndex() : m_nPartition;
 }
 
 bool CChildCommonPage::OnOK() {

@@ -10,6 +10,7 @@
 #include "core/ui/property_page.h"
 
 class QComboBox;
+class QFormLayout;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -33,12 +34,17 @@ public:
     BinderPage* kindTable() const { return m_kind; }
 
     bool OnOK() override;
+    // The partition index the page shows now (the loaded one until the page was shown).
+    int currentPartition() const;
+    // A kind names the address box after itself.
+    void SetAddressCaption(const QString& caption);
 
 protected:
     void OnInitDialog() override;
 
 private:
     QLineEdit* m_address;
+    QFormLayout* m_form;
     QComboBox* m_partition;
     QComboBox* m_period;
     QComboBox* m_supervision;

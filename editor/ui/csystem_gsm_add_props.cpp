@@ -10,13 +10,13 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <mutex>
 #include <span>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/model/model_defaults.h"
-#include "core/model/monitor_state.h"
 #include "editor/pages/gsm_pages.h"
 #include "editor/ui/cgsm_phone.h"
 #include "platform/code_page.h"
@@ -26,20 +26,14 @@ namespace {
 
 constexpr int kFixedColumns = 3;  // "N", "Telephone", "Name"
 
-// The global partitions that hold devices, computed afresh: the page's columns follow the system as it is.
-std::uint16_t globalPartitionsInUse(const SystemModel& model) {
-    const auto state = std::make_unique<MonitorState>();
-    RecalcPartitionMasks(model, *state);
-    return state->GlobalPartitions.withDevices;
-}
-
 }  // namespace
 
 CSystemGSMAddProps::CSystemGSMAddProps(SystemModel& model, std::shared_ptr<GsmDeviceCopy> copy,
-                                       MessageService& messages, QWidget* parent)
+                                       MonitorState& monitor, MessageService& messages, QWidget* parent)
     : BinderPage("SMS / private users", "dialog236", kGsmSmsPage,
                  {.model = &model, .block = copy->data(), .messages = &messages}, parent),
       m_copy(std::move(copy)),
+      m_monitor(monitor),
       m_messages(messages),
       m_phones(ReadGsmPhoneRecords(std::span<const std::uint8_t>(m_copy->data(), kGsmDataSize))) {
     auto* frame = new QGroupBox("Users' telephones", this);
@@ -61,7 +55,11 @@ CSystemGSMAddProps::CSystemGSMAddProps(SystemModel& model, std::shared_ptr<GsmDe
 
 void CSystemGSMAddProps::OnInitDialog() {
     BinderPage::OnInitDialog();
-    m_inUse = globalPartitionsInUse(m_work);
+    RecalcPartitionMasks(m_work, m_monitor);
+    {
+        std::lock_guard lock(m_monitor.mutex);
+        m_inUse = m_monitor.GlobalPartitions.withDevices;
+    }
     FillPhoneList();
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/model/monitor_state.h"
 #include "editor/gsm_device_copy.h"
 #include "editor/gsm_phone_record.h"
 #include "editor/ui/binder_page.h"
@@ -16,8 +17,9 @@ namespace vessari {
 class CSystemGSMAddProps : public BinderPage {
     Q_OBJECT
 public:
-    CSystemGSMAddProps(SystemModel& model, std::shared_ptr<GsmDeviceCopy> copy, MessageService& messages,
-                       QWidget* parent = nullptr);
+    // Opening it recalculates the partitions in use into `monitor`.
+    CSystemGSMAddProps(SystemModel& model, std::shared_ptr<GsmDeviceCopy> copy, MonitorState& monitor,
+                       MessageService& messages, QWidget* parent = nullptr);
 
     void FillPhoneList();
     void AddPhone();
@@ -40,6 +42,7 @@ private:
     void doubleClicked(const QPoint& at);
 
     std::shared_ptr<GsmDeviceCopy> m_copy;
+    MonitorState& m_monitor;
     MessageService& m_messages;
     GsmPhoneRecords m_phones;
     std::uint16_t m_inUse = 0;  // global partitions in use in the system

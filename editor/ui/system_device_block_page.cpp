@@ -25,11 +25,12 @@ SystemDeviceBlockPage::SystemDeviceBlockPage(const QString& caption, const QStri
         new BinderPage(caption, dialogName + "Controls", pageSpec,
                        {.model = &model, .item = s, .block = m_copy->data(), .messages = &messages}, this);
     m_page->ensureInitialised();
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_page);
+    if (!m_additional) return;
     auto* more = new QPushButton("Additionally", this);
     more->setObjectName("1010");
     connect(more, &QPushButton::clicked, this, [this] { additionally(); });
-    auto* layout = new QVBoxLayout(this);
-    layout->addWidget(m_page);
     layout->addWidget(more, 0, Qt::AlignLeft);
 }
 

@@ -1,5 +1,6 @@
 // A page of a system device's sheet: a binding table over the page's own copy of the device's first data
-// block, and an "Additionally" button whose dialog edits a second copy that it hands back on "Accept".
+// block, and for some kinds an "Additionally" button whose dialog edits a second copy that it hands back on
+// "Accept".
 #pragma once
 
 #include <QDialog>
@@ -25,7 +26,8 @@ public:
     // Runs the additional dialog on `copy` (the page's copy): true after its "Accept", which changed `copy`.
     using AdditionalDialog = std::function<bool(DeviceBlock& copy, QWidget* parent)>;
 
-    // The page of slot s (0-7) of `model`, over the block the slot names first.
+    // The page of slot s (0-7) of `model`, over the block the slot names first; without `additional` the
+    // page has no "Additionally" button.
     SystemDeviceBlockPage(const QString& caption, const QString& dialogName, const PageSpec& pageSpec,
                           SystemModel& model, int s, MessageService& messages, AdditionalDialog additional,
                           QWidget* parent = nullptr);

@@ -11,6 +11,8 @@
 #include "editor/ui/csystem_dial_props.h"
 #include "editor/ui/csystem_gsm_add_props.h"
 #include "editor/ui/csystem_gsm_props.h"
+#include "editor/ui/csystem_qv10_props.h"
+#include "editor/ui/csystem_tirsel_props.h"
 
 namespace vessari {
 namespace {
@@ -21,10 +23,26 @@ constexpr int kCommunicationType = 12;
 constexpr int kDialerSubtype = 0;
 constexpr int kTransmitterSubtype = 1;
 constexpr int kGsmSubtype = 2;
+constexpr int kDztSubtype = 3;
+constexpr int kEthernetSubtype = 4;
+constexpr int kStationSubtype = 5;
+
+// The two monitoring-station links share one page and differ in the caption.
+const char* sheetCaption(int subtype) {
+    switch (subtype) {
+        case kDztSubtype:
+            return "Properties of DZT v.02 of ''Tirsel-20'' system";
+        case kStationSubtype:
+            return "Properties of station  ''Vessari-Monitoring''";
+        default:
+            return "Device properties";
+    }
+}
 
 }  // namespace
 
-bool RunSystemDeviceSheet(SystemModel& model, int s, MessageService& messages, QWidget* parent) {
+bool RunSystemDeviceSheet(SystemModel& model, int s, MonitorState& monitor, MessageService& messages,
+                          QWidget* parent) {
     const SystemDeviceSlot& slot = model.SystemDevices[s];
     const int type = static_cast<int>(SystemDeviceBits::Type::get(slot.TypeByte));
     const int subtype = static_cast<int>(SystemDeviceBits::Subtype::get(slot.TypeByte));
@@ -48,15 +66,22 @@ bool RunSystemDeviceSheet(SystemModel& model, int s, MessageService& messages, Q
             // Both pages edit one copy of the device's data; either page's WriteBack stores all of it.
             auto copy = std::make_shared<GsmDeviceCopy>(model, s);
             page = new CSystemGSMProps(model, copy, messages);
-            second = new CSystemGSMAddProps(model, copy, messages);
+            second = new CSystemGSMAddProps(model, copy, monitor, messages);
             break;
         }
+        case kEthernetSubtype:
+            page = new CSystemQV10Props(model, s, messages);
+            break;
+        case kDztSubtype:
+        case kStationSubtype:
+            page = new CSystemTirselProps(model, s, monitor, messages);
+            break;
         default:
             messages.show("The pages of this device are not available in this version.", "Device properties",
                           MsgIcon::Information);
             return false;
     }
-    CPropertySheet sheet("Device properties", parent);
+    CPropertySheet sheet(sheetCaption(subtype), parent);
     sheet.setObjectName("systemDeviceSheet");
     sheet.AddPage(page);
     if (second) sheet.AddPage(second);

@@ -3,6 +3,7 @@
 
 #include <QWidget>
 
+#include "core/model/monitor_state.h"
 #include "core/model/system_model.h"
 #include "platform/message_service.h"
 
@@ -10,7 +11,9 @@ namespace vessari {
 
 // The sheet of the device in slot s (0-7); on OK the pages write into `model`, on Cancel nothing changes.
 // False when the slot is empty or of a kind without a sheet that ends the command at once (nothing to
-// compare or rebuild); true after a sheet (either button) and for a keypad, which has none.
-bool RunSystemDeviceSheet(SystemModel& model, int s, MessageService& messages, QWidget* parent);
+// compare or rebuild); true after a sheet (either button) and for a keypad, which has none. The pages that
+// depend on the partitions in use bring `monitor`'s up to date.
+bool RunSystemDeviceSheet(SystemModel& model, int s, MonitorState& monitor, MessageService& messages,
+                          QWidget* parent);
 
 }  // namespace vessari

@@ -19,7 +19,7 @@
 #include "monitor/event_filter_rules.h"
 #include "monitor/event_sound.h"
 #include "monitor/ui/cevent_filter.h"
-#include "platform/qt/qt_sound_player.h"
+#include "platform/qt/lazy_sound_player.h"
 
 namespace vessari {
 namespace {
@@ -45,7 +45,7 @@ CEventPage::CEventPage(AppState& state, MainWindowLink& mainWindow, QWidget* par
       m_workerMessages(state.messages(), this) {
     setObjectName("dialog129");
     if (!m_sound) {
-        m_ownSound = std::make_unique<QtSoundPlayer>();
+        m_ownSound = std::make_unique<LazySoundPlayer>(m_executableDir);
         m_sound = m_ownSound.get();
     }
 

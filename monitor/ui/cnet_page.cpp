@@ -1,17 +1,14 @@
 // The Link quality tab.
 #include "monitor/ui/cnet_page.h"
 
-#include <QChart>
-#include <QChartView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineSeries>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
-#include <QValueAxis>
 
 #include <algorithm>
 #include <ctime>
@@ -22,7 +19,9 @@
 #include "editor/ui/cmulty_query.h"
 #include "editor/ui/command_menu.h"
 #include "monitor/rssi_log.h"
+#include "monitor/ui/cnetwork_topology_dm.h"
 #include "monitor/ui/crssi_history.h"
+#include "platform/qt/chart_area.h"
 
 namespace vessari {
 namespace {
@@ -99,8 +98,14 @@ std::pair<int, int> localMinuteSecond() {
 
 }  // namespace
 
-CNetPage::CNetPage(AppState& state, MainWindowLink& mainWindow, QWidget* parent)
-    : QWidget(parent), m_state(state), m_mainWindow(mainWindow), m_minuteSecond(localMinuteSecond) {
+CNetPage::CNetPage(AppState& state, MainWindowLink& mainWindow, std::filesystem::path executableDir,
+                   QWidget* parent)
+    : QWidget(parent),
+      m_state(state),
+      m_mainWindow(mainWindow),
+      m_charts(std::move(executableDir),
+               [&state](const std::string& text) { state.messages().show(text, "Error", MsgIcon::Error); }),
+      m_minuteSecond(localMinuteSecond) {
     setObjectName("dialog137");
     buildControls();
     InitLists();
@@ -111,35 +116,29 @@ CNetPage::CNetPage(AppState& state, MainWindowLink& mainWindow, QWidget* parent)
     if (m_state.settings.RssiPeriod == 0) m_state.settings.RssiPeriod = 1;
 }
 
+CNetPage::~CNetPage() {
+    // The window uses the autosave counters, which go with this page.
+    delete m_topologyWindow;
+}
+
 void CNetPage::buildControls() {
     m_expanders = makeList(this, "1078");
     m_devices = makeList(this, "1005");
     m_level = new QGroupBox("Level, RSSI", this);
     m_level->setObjectName("1087");
-    m_series = new QLineSeries;
-    m_chart = new QChart;
-    m_chart->addSeries(m_series);
-    m_chart->legend()->hide();
-    auto* x = new QValueAxis;
-    auto* y = new QValueAxis;
-    y->setRange(0, 64);
-    x->setLabelsVisible(false);
-    m_chart->addAxis(x, Qt::AlignBottom);
-    m_chart->addAxis(y, Qt::AlignLeft);
-    m_series->attachAxis(x);
-    m_series->attachAxis(y);
-    m_chartView = new QChartView(m_chart, m_level);
-    m_chartView->setObjectName("1091");
+    m_chart = m_charts.newChartArea(m_level);
+    m_chart->setObjectName("1091");
+    m_chart->addSeries(ChartArea::SeriesKind::Line);
+    m_chart->setAxisRange(Qt::Vertical, 0, 64);
+    m_chart->setAxisLabelsVisible(Qt::Horizontal, false);
     m_text = new QLabel(m_level);
     m_text->setObjectName("1088");
     m_topology = new QPushButton("Show topology", this);
     m_topology->setObjectName("1010");
-    // The topology window comes with its own work; until then the button cannot be pressed.
-    m_topology->setEnabled(false);
     connect(m_topology, &QPushButton::clicked, this, &CNetPage::ShowTopology);
 
     auto* levelLayout = new QHBoxLayout(m_level);
-    levelLayout->addWidget(m_chartView, 3);
+    levelLayout->addWidget(m_chart, 3);
     levelLayout->addWidget(m_text, 1);
     auto* layout = new QGridLayout(this);
     layout->addWidget(new QLabel("Expanders", this), 0, 0);
@@ -217,12 +216,12 @@ void CNetPage::showEvent(QShowEvent* event) {
 // ---------------------------------------------------------------- timer
 
 void CNetPage::addChartPoint(std::uint32_t tick, int level) {
-    m_series->append(static_cast<double>(tick), level);
-    if (m_series->count() - 1 >= kChartPoints) m_series->remove(0);
-    const auto points = m_series->points();
-    m_chart->axes(Qt::Horizontal)
-        .front()
-        ->setRange(points.front().x(), std::max(points.back().x(), points.front().x() + 1));
+    m_chart->appendPoint(0, QPointF(static_cast<double>(tick), level));
+    if (m_chart->points(0).size() - 1 >= kChartPoints) m_chart->removePoint(0, 0);
+    const auto points = m_chart->points(0);
+    if (points.isEmpty()) return;  // no chart to show them
+    m_chart->setAxisRange(Qt::Horizontal, points.front().x(),
+                          std::max(points.back().x(), points.front().x() + 1));
 }
 
 void CNetPage::OnTimer() {
@@ -339,7 +338,7 @@ void CNetPage::ShowHistory() {
     if (!m_devices->hasFocus() || n < 0 || n >= kExpanderCount || param < 0) return;
     const int e = (param >> 8) & 0x0F;
     const int a = param >= static_cast<int>(kChildExpanderRow) ? 0 : param & 0x3F;
-    CRSSIHistory history(m_state, n, e, a, this);
+    CRSSIHistory history(m_state, m_charts, n, e, a, this);
     history.exec();
 }
 
@@ -405,8 +404,13 @@ void CNetPage::keyPressEvent(QKeyEvent* event) {
 }
 
 void CNetPage::ShowTopology() {
-    m_state.messages().show("The network topology window is not available in this version.", "Show topology",
-                            MsgIcon::Information);
+    // A closed window is hidden at once and deleted a moment later.
+    if (m_topologyWindow && m_topologyWindow->isVisible()) return;
+    m_topologyWindow = new CNetworkTopologyDM(m_state, m_mainWindow, m_topologyAutosave, m_charts, this);
+    if (const QScreen* display = screen()) {
+        m_topologyWindow->move(display->availableGeometry().center() - m_topologyWindow->rect().center());
+    }
+    m_topologyWindow->show();
 }
 
 }  // namespace vessari

@@ -2,22 +2,24 @@
 // chart and text block, the mode commands, the radio level log writer and the history window.
 #pragma once
 
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 
 #include "core/app_state.h"
 #include "core/ui/main_window_link.h"
 #include "monitor/net_view.h"
+#include "monitor/topology_pictures.h"
+#include "monitor/ui/cnetwork_topology_dm.h"
+#include "platform/qt/chart_loader.h"
 
-class QChart;
-class QChartView;
 class QGroupBox;
 class QLabel;
-class QLineSeries;
 class QPushButton;
 class QTableWidget;
 
@@ -26,7 +28,10 @@ namespace vessari {
 class CNetPage : public QWidget {
     Q_OBJECT
 public:
-    CNetPage(AppState& state, MainWindowLink& mainWindow, QWidget* parent = nullptr);
+    // The chart module is loaded from `executableDir` when the page is built.
+    CNetPage(AppState& state, MainWindowLink& mainWindow, std::filesystem::path executableDir,
+             QWidget* parent = nullptr);
+    ~CNetPage() override;
 
     void InitLists();
     void FillChildList();
@@ -44,7 +49,10 @@ public:
     using MinuteSecond = std::function<std::pair<int, int>()>;
     void setMinuteSecondSource(MinuteSecond source) { m_minuteSecond = std::move(source); }
     double meanTraffic() const { return m_meanTraffic; }
-    QLineSeries* liveSeries() const { return m_series; }
+    // The live level chart; its series 0 holds the levels.
+    ChartArea* liveChart() const { return m_chart; }
+    // The open topology window, if any.
+    CNetworkTopologyDM* topologyWindow() const { return m_topologyWindow; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -67,9 +75,9 @@ private:
     QTableWidget* m_expanders = nullptr;  // 1078
     QTableWidget* m_devices = nullptr;    // 1005
     QGroupBox* m_level = nullptr;         // 1087
-    QChartView* m_chartView = nullptr;    // 1091
-    QChart* m_chart = nullptr;
-    QLineSeries* m_series = nullptr;    // series 0
+    // Made before the charts: the history and topology windows get theirs from it too.
+    ChartLoader m_charts;
+    ChartArea* m_chart = nullptr;       // 1091
     QLabel* m_text = nullptr;           // 1088
     QPushButton* m_topology = nullptr;  // 1010
     std::string m_submenuTitle;
@@ -79,6 +87,9 @@ private:
     double m_meanTraffic = 0;
     int m_tick = 0;
     int m_lastPeriod = 0;
+    // The topology window's autosave lives as long as the program; the window comes and goes.
+    TopologyAutosave m_topologyAutosave;
+    QPointer<CNetworkTopologyDM> m_topologyWindow;  // set while one is open
 };
 
 }  // namespace vessari

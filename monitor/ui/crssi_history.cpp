@@ -1,16 +1,14 @@
 // The link quality history window.
 #include "monitor/ui/crssi_history.h"
 
-#include <QAreaSeries>
-#include <QChart>
-#include <QChartView>
 #include <QLabel>
-#include <QLineSeries>
 #include <QMouseEvent>
-#include <QValueAxis>
+#include <QPen>
 
 #include "monitor/rssi_history_view.h"
 #include "monitor/rssi_log.h"
+#include "platform/qt/chart_area.h"
+#include "platform/qt/chart_loader.h"
 
 namespace vessari {
 namespace {
@@ -29,46 +27,28 @@ QList<QPointF> pointsOf(const HistorySeries& s) {
 
 }  // namespace
 
-CRSSIHistory::CRSSIHistory(AppState& state, int n, int e, int a, QWidget* parent)
+CRSSIHistory::CRSSIHistory(AppState& state, ChartLoader& charts, int n, int e, int a, QWidget* parent)
     : QDialog(parent), m_state(state), m_n(n), m_e(e), m_a(a) {
     setObjectName("dialog181");
     setWindowTitle("Link quality history");
-    m_chart = new QChart;
-    auto* x = new QValueAxis;
-    auto* y = new QValueAxis;
-    x->setRange(kOldest, 0);
-    m_chart->addAxis(x, Qt::AlignBottom);
-    m_chart->addAxis(y, Qt::AlignLeft);
+    m_chart = charts.newChartArea(this);
+    m_chart->setObjectName("1091");
+    m_chart->setAxisRange(Qt::Horizontal, kOldest, 0);
     // The bands of the evaluation marks 2 to 5 behind the series.
     const QColor bandColours[4] = {QColor(255, 200, 200), QColor(255, 240, 190), QColor(220, 250, 200),
                                    QColor(190, 235, 190)};
-    for (int k = 0; k < 4; ++k) {
-        m_bandEdges[k][0] = new QLineSeries(m_chart);
-        m_bandEdges[k][1] = new QLineSeries(m_chart);
-        m_bands[k] = new QAreaSeries(m_bandEdges[k][1], m_bandEdges[k][0]);
-        m_bands[k]->setColor(bandColours[k]);
-        m_bands[k]->setPen(Qt::NoPen);
-        m_chart->addSeries(m_bands[k]);
-    }
+    for (int k = 0; k < 4; ++k) m_bands[k] = m_chart->addBand(bandColours[k]);
     const QColor seriesColours[4] = {Qt::darkGray, Qt::blue, Qt::darkGreen, Qt::magenta};
     for (int k = 0; k < 4; ++k) {
-        m_series[k] = new QLineSeries;
+        m_series[k] = m_chart->addSeries(ChartArea::SeriesKind::Line);
         // A thin cosmetic pen: a full ring is thousands of points, and wide lines are stroked slowly.
         QPen pen(seriesColours[k]);
         pen.setWidth(1);
         pen.setCosmetic(true);
-        m_series[k]->setPen(pen);
-        m_chart->addSeries(m_series[k]);
+        m_chart->setSeriesPen(m_series[k], pen);
     }
-    for (QAbstractSeries* s : m_chart->series()) {
-        s->attachAxis(x);
-        s->attachAxis(y);
-    }
-    m_chart->legend()->hide();
-    m_view = new QChartView(m_chart, this);
-    m_view->setObjectName("1091");
-    m_view->viewport()->installEventFilter(this);
-    m_label = new QLabel(m_view->viewport());
+    m_chart->canvas()->installEventFilter(this);
+    m_label = new QLabel(m_chart->canvas());
     m_label->setGeometry(kLabelLeft, kLabelTop, 40, 25);
     m_label->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_label->setFrameShape(QFrame::Box);
@@ -77,15 +57,18 @@ CRSSIHistory::CRSSIHistory(AppState& state, int n, int e, int a, QWidget* parent
     resize(800, 500);
 }
 
+QList<QPointF> CRSSIHistory::points(int k) const {
+    return m_chart->points(m_series[k]);
+}
+
 void CRSSIHistory::setScale() {
-    auto* y = static_cast<QValueAxis*>(m_chart->axes(Qt::Vertical).front());
-    y->setRange(HistoryAxisMin(m_dbScale), kHistoryAxisMax);
-    y->setTitleText(HistoryAxisTitle(m_dbScale));
+    m_chart->setAxisRange(Qt::Vertical, HistoryAxisMin(m_dbScale), kHistoryAxisMax);
+    m_chart->setAxisTitle(Qt::Vertical, HistoryAxisTitle(m_dbScale));
     m_label->setText(HistoryScaleLabel(m_dbScale));
     const auto bands = HistoryBands(m_dbScale);
     for (int k = 0; k < 4; ++k) {
-        m_bandEdges[k][0]->replace({QPointF(kOldest, bands[k].start), QPointF(0, bands[k].start)});
-        m_bandEdges[k][1]->replace({QPointF(kOldest, bands[k].end), QPointF(0, bands[k].end)});
+        m_chart->setBandEdges(m_bands[k], {QPointF(kOldest, bands[k].end), QPointF(0, bands[k].end)},
+                              {QPointF(kOldest, bands[k].start), QPointF(0, bands[k].start)});
     }
 }
 
@@ -102,7 +85,7 @@ bool CRSSIHistory::plotFromFile(const char* failure) {
     m_chart->setTitle(QString::fromStdString(HistoryHeader(m_state.model(), m_e, m_a)));
     setScale();
     const HistoryPlot plot = PlotRssiHistory(log.get(), m_n, m_e, m_a, m_dbScale);
-    for (int k = 0; k < 4; ++k) m_series[k]->replace(pointsOf(plot.series[k]));
+    for (int k = 0; k < 4; ++k) m_chart->setPoints(m_series[k], pointsOf(plot.series[k]));
     return true;
 }
 
@@ -126,7 +109,7 @@ void CRSSIHistory::OnChartClick(const QPoint& pos) {
 }
 
 bool CRSSIHistory::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_view->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (m_chart && watched == m_chart->canvas() && event->type() == QEvent::MouseButtonPress) {
         OnChartClick(static_cast<QMouseEvent*>(event)->position().toPoint());
         return true;
     }
@@ -135,7 +118,7 @@ bool CRSSIHistory::eventFilter(QObject* watched, QEvent* event) {
 
 void CRSSIHistory::resizeEvent(QResizeEvent* event) {
     QDialog::resizeEvent(event);
-    if (m_view) m_view->setGeometry(0, 0, width() * 96 / 100, height() * 94 / 100);
+    if (m_chart) m_chart->setGeometry(0, 0, width() * 96 / 100, height() * 94 / 100);
 }
 
 }  // namespace vessari

@@ -7,19 +7,19 @@
 
 #include "core/app_state.h"
 
-class QChart;
-class QChartView;
 class QLabel;
-class QLineSeries;
-class QAreaSeries;
 
 namespace vessari {
+
+class ChartArea;
+class ChartLoader;
 
 class CRSSIHistory : public QDialog {
     Q_OBJECT
 public:
     // n: the receiving expander; e and a: the row's expander and address (0 for a child expander).
-    CRSSIHistory(AppState& state, int n, int e, int a, QWidget* parent = nullptr);
+    // The chart comes from `charts`.
+    CRSSIHistory(AppState& state, ChartLoader& charts, int n, int e, int a, QWidget* parent = nullptr);
 
     int exec() override;
     // Timer 5: the plot again from the file.
@@ -28,8 +28,9 @@ public:
     void OnChartClick(const QPoint& pos);
 
     bool dbScale() const { return m_dbScale; }
-    QLineSeries* series(int k) const { return m_series[k]; }
-    QChart* chart() const { return m_chart; }
+    // The points of series k (0 to 3).
+    QList<QPointF> points(int k) const;
+    ChartArea* chart() const { return m_chart; }
     QLabel* scaleLabel() const { return m_label; }
 
 protected:
@@ -47,11 +48,9 @@ private:
     bool m_dbScale = true;
     bool m_opened = false;
     QTimer m_timer;
-    QChartView* m_view = nullptr;  // 1091
-    QChart* m_chart = nullptr;
-    QLineSeries* m_series[4] = {};
-    QLineSeries* m_bandEdges[4][2] = {};
-    QAreaSeries* m_bands[4] = {};
+    ChartArea* m_chart = nullptr;  // 1091
+    int m_series[4] = {};
+    int m_bands[4] = {};
     QLabel* m_label = nullptr;  // the scale label
 };
 

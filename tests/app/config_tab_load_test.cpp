@@ -105,5 +105,31 @@ TEST_F(ConfigTabLoad, OpenSystemRebuildsTheTab) {
     EXPECT_EQ(expanders->item(1, 0)->text().toStdString(), "TMEK 3");
 }
 
+TEST_F(ConfigTabLoad, OpenSystemRefreshesTheBuiltMonitoringTabs) {
+    start({});
+    auto* tabs = window->findChild<QTabWidget*>("1000");
+    tabs->setCurrentIndex(3);
+    tabs->setCurrentIndex(4);
+    const auto expanderList = [this](const char* page, const char* id) {
+        return window->findChild<QWidget*>(page)->findChild<QTableWidget*>(id);
+    };
+    auto m = test::emptyModel();
+    test::setDynamic(*m, true);
+    test::addExpander(*m, 0, dynamicAddress(0));
+    m->ExpanderIdentity[0] = 0x58;
+    test::addRouter(*m, 4);
+    m->Routers[4].Identity = 0x58;
+    chosenFile = writeSystem(*m, "dynamic.sts");
+    window->commandAction(32777)->trigger();
+    const QTableWidget* service = expanderList("dialog248", "1118");
+    ASSERT_EQ(service->rowCount(), 2);
+    EXPECT_EQ(service->item(0, 0)->text().toStdString(), "CNTMEK 0, v8");
+    EXPECT_EQ(service->item(1, 0)->text().toStdString(), "Ostra-M 4, v8");
+    // The Link quality tab is refreshed too, although another tab is shown.
+    const QTableWidget* net = expanderList("dialog137", "1078");
+    ASSERT_EQ(net->rowCount(), 2);
+    EXPECT_EQ(net->item(1, 0)->text().toStdString(), "Ostra-M 4");
+}
+
 }  // namespace
 }  // namespace vessari

@@ -1,6 +1,7 @@
 // Talvoro's main window on the offscreen platform: pages, menus, title, status line and closing.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <cstddef>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -63,6 +66,8 @@ TEST_F(MainWindow, StartsWithFivePagesInOrderAndANewSystem) {
         EXPECT_EQ(window->builtPage(i), page);
         EXPECT_TRUE(page->isVisibleTo(window.get())) << dialogs[i];
     }
+    // The Link quality tab's chart came from the module beside the program: no failure was reported.
+    EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - New...*");
     EXPECT_EQ(window->objectName().toStdString(), "dialog102");
     EXPECT_EQ(state->model().FormatTag, '0');
@@ -85,7 +90,7 @@ TEST_F(MainWindow, MenuHoldsEveryCommandAndOnlyBuiltOnesAreEnabled) {
         {32785, "No", false},
         {32789, "Save system\tCtrl+S", false},
         {32779, "Save system as ...", true},
-        {32802, "from the keypad KM-R (KMF-R)", false},
+        {32802, "from the keypad KM-R (KMF-R)", true},
         {32803, "to the keypad KM-R (KMF-R)", false},
         {32771, "Exit", true},
         {132, "Settings", true},
@@ -117,6 +122,28 @@ TEST_F(MainWindow, TitleFollowsTheSavedMark) {
     setSaved(state->model(), false);
     window->UpdateTitle();
     EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - plant.sts*");
+}
+
+TEST_F(MainWindow, TopologyWindowMarksTheTitleAndStoresItsOptionsInTheSettingsFile) {
+    setSaved(state->model(), true);
+    state->titleBuffer = "/data/sites/plant.sts";
+    tabs()->setCurrentIndex(3);
+    auto* page = window->builtPage(3);
+    ASSERT_NE(page, nullptr);
+    page->findChild<QAbstractButton*>("1010", Qt::FindDirectChildrenOnly)->click();
+    auto* topology = page->findChild<QWidget*>("dialog247");
+    ASSERT_NE(topology, nullptr);
+    topology->findChild<QAbstractButton*>("1037")->click();
+    topology->findChild<QAction*>("cmd32817")->trigger();  // "Dispose the nodes linearly"
+    EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - plant.sts*");
+    EXPECT_EQ(state->model().ExpanderPosX[0], -95);
+
+    topology->close();
+    std::ifstream file(programDir.path() / "talvoro.ini", std::ios::binary);
+    file.seekg(offsetof(ProgramSettings, TopologyOptions));
+    std::uint32_t options = 0;
+    file.read(reinterpret_cast<char*>(&options), sizeof options);
+    EXPECT_EQ(options, 229u | 2u << 9);
 }
 
 TEST_F(MainWindow, StatusLineShowsTheTextRedUntilTheLinkIsUp) {

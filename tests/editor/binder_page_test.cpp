@@ -121,5 +121,29 @@ TEST_F(BinderPageTest, OnOkPageStoresOnlyAfterOkAndRefusesTextItCannotTake) {
     EXPECT_EQ(model->AutoRearmTime[2][5], 40);
 }
 
+// A row whose control the page class supplies: it takes the row's place, label and id, and follows its rules.
+TEST_F(BinderPageTest, ACustomRowHoldsThePageClassControl) {
+    static const Binding rows[] = {
+        {.id = 1044, .kind = BindKind::Check, .text = "Warning", .word = word1, .lo = 8},
+        {.id = 1094,
+         .kind = BindKind::Custom,
+         .text = "Own control",
+         .visible = [](const PageBinder& b) { return b.value(1044) == 1; }},
+    };
+    pageSpec = PageSpec{.rows = rows, .mode = BindMode::WriteThrough};
+    BinderPage page("Test", "dialog999", pageSpec, PageContext{.model = model.get(), .node = 2, .item = 5});
+    EXPECT_EQ(page.control(1094), nullptr);
+    auto* own = new QLineEdit;
+    page.setCustomControl(1094, own);
+    page.ensureInitialised();
+    page.show();
+    EXPECT_EQ(page.control(1094), own);
+    EXPECT_EQ(page.findChild<QWidget*>("1094"), own);
+    EXPECT_FALSE(own->isVisible());
+    child<QCheckBox>(&page, "1044")->click();
+    EXPECT_TRUE(own->isVisible());
+    EXPECT_EQ(model->Expanders[2].Partitions[5].Word1, 1u << 8);  // the custom row writes nothing
+}
+
 }  // namespace
 }  // namespace vessari

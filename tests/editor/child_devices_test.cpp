@@ -20,6 +20,7 @@
 
 #include "editor/ui/cconfig.h"
 #include "platform/virtual_clock.h"
+#include "tests/editor/child_sheet_fixture.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
@@ -30,68 +31,12 @@ namespace {
 
 using test::child;
 
-class NullMainWindow final : public MainWindowLink {
-public:
-    void UpdateTitle() override {}
-};
+using test::clickOk;
+using test::pick;
+using ChildDevices = test::ChildSheetFixture;
 
 const std::string kPeriodRule =
     "Device supervision period should be more as minimum\ntwo periods of control signals transmitting !";
-
-void clickOk(QDialog* d) {
-    child<QPushButton>(d, "IDOK")->click();
-}
-
-// Picks an entry from a drop list as a person would: the list's item at `index`.
-void pick(QWidget* page, const char* id, int index) {
-    child<QComboBox>(page, id)->setCurrentIndex(index);
-}
-
-class ChildDevices : public ::testing::Test {
-protected:
-    ChildDevices() {
-        state.newSystem();
-        test::setDynamic(model(), false);
-        test::addExpander(model(), 0, 0);
-        SystemFlagsBits::DynamicRouting::assign(model().SystemFlags, 0);
-    }
-
-    void show() {
-        tab = std::make_unique<CConfig>(state, mainWindow);
-        tab->resize(900, 600);
-        tab->show();
-        tree = tab->findChild<QTreeWidget*>("1002");
-        list = tab->findChild<QTableWidget*>("1005");
-        tab->FillTree();
-        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
-    }
-
-    int rowOf(int slot) {
-        for (int r = 0; r < list->rowCount(); ++r) {
-            const auto data = list->item(r, 0)->data(CConfig::kItemDataRole).toUInt();
-            if (ListItemDataBits::Slot::get(data) == static_cast<std::uint32_t>(slot)) return r;
-        }
-        return -1;
-    }
-
-    void openSheet(int slot) {
-        const int row = rowOf(slot);
-        ASSERT_GE(row, 0);
-        list->selectRow(row);
-        emit list->cellDoubleClicked(row, 0);
-    }
-
-    SystemModel& model() { return state.model(); }
-    ChildDeviceRecord& device(int slot) { return model().Expanders[0].Devices[slot]; }
-
-    VirtualClock clock;
-    test::ScriptedMessages messages;
-    AppState state{clock, messages};
-    NullMainWindow mainWindow;
-    std::unique_ptr<CConfig> tab;
-    QTreeWidget* tree = nullptr;
-    QTableWidget* list = nullptr;
-};
 
 TEST_F(ChildDevices, TwoCallPointsAddedFromTheCatalogue) {
     show();

@@ -11,18 +11,21 @@ namespace {
 
 TEST(ChildSheetRules, PeriodRule) {
     const struct {
-        int type, c, u;
+        int type, subtype, c, u;
         bool accepted;
     } cases[] = {
-        {1, 3, 2, true},   // "2 min" with "9 min"
-        {1, 3, 1, false},  // "2 min" with "3 min"
-        {1, 3, 4, true},   // supervision off takes any period
-        {4, 3, 3, true},   // keyfob: control off with supervision off
-        {4, 3, 2, false},  // control off with "9 min", although U + 1 >= C
-        {4, 2, 1, true},
+        {1, 0, 3, 2, true},                          // "2 min" with "9 min"
+        {1, 0, 3, 1, false},                         // "2 min" with "3 min"
+        {1, 0, 3, 4, true},                          // supervision off takes any period
+        {4, 0, 3, 3, true},                          // keyfob: control off with supervision off
+        {4, 0, 3, 2, false},                         // control off with "9 min", although U + 1 >= C
+        {4, 0, 2, 1, true},   {13, 0, 3, 1, false},  // a sounder's "1 min" with "3 min"
+        {13, 3, 2, 1, false},  // the Morrit-R's "1 min" (item 2, stored 3) with "3 min" alike
+        {13, 3, 1, 1, true},   // its "32 sec" (stored 2) with "3 min"
+        {13, 3, 2, 2, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(PeriodsAccepted(c.type, c.c, c.u), c.accepted) << c.type << c.c << c.u;
+        EXPECT_EQ(PeriodsAccepted(c.type, c.subtype, c.c, c.u), c.accepted) << c.type << c.c << c.u;
 
     ChildDeviceRecord d{};
     StorePeriods(1, 0, d, 2, 4);

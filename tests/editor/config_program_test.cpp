@@ -18,6 +18,7 @@
 
 #include "core/model/access_code.h"
 #include "editor/ui/cconfig.h"
+#include "editor/ui/ip_address_edit.h"
 #include "platform/code_page.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
@@ -494,6 +495,51 @@ TEST_F(ConfigSystemDevices, ARemovalThatFailsLeavesTheModelsSlot) {
     }
     EXPECT_EQ(model().SystemDevices[2].TypeByte, 0x2C);
     EXPECT_NE(itemWithData(0x803), nullptr);
+}
+
+TEST_F(ConfigSystemDevices, ATerminalAndAStationSetUpInTheirSheetsAreProgrammedIntoTheCn) {
+    openTab();
+    // Adds a device of this kind and confirms its sheet after `steps`.
+    const auto add = [this](const char* kind, const test::DialogScript::Step& steps) {
+        test::DialogScript script;
+        script
+            .then([kind](QDialog* d) {
+                auto* list = d->findChild<QListWidget*>("1005");
+                const auto found = list->findItems(kind, Qt::MatchExactly);
+                ASSERT_EQ(found.size(), 1) << kind;
+                list->setCurrentItem(found[0]);
+                d->accept();
+            })
+            .then([&steps](QDialog* d) {
+                steps(d);
+                d->accept();
+            });
+        itemCommand(kTreeRootData, 50);
+    };
+    add("QV-10 (Ethernet)", [](QDialog* d) {
+        QTest::keyClicks(d->findChild<IpAddressEdit*>("1094"), "192.168.1.10");
+        QTest::keyClicks(d->findChild<QLineEdit*>("1016"), "102");
+    });
+    add("RF station SPI ''Vessari-Monitoring''", [](QDialog* d) {
+        EXPECT_EQ(d->windowTitle().toStdString(), "Properties of station  ''Vessari-Monitoring''");
+        d->findChild<QCheckBox*>("1030")->click();  // no tampers
+    });
+    ASSERT_EQ(model().SystemDevices[0].TypeByte, 0x8C);
+    ASSERT_EQ(model().SystemDevices[1].TypeByte, 0xAC);
+    for (std::uint32_t data : {0x801u, 0x802u}) {
+        test::DialogScript script;
+        script.then([](QDialog*) {});
+        itemCommand(data, 53);
+    }
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>(2, "Properties programming has successfully completed!"));
+    EXPECT_EQ(cnRom(0x67D0, 4), (Bytes{0x8C, 0x20, 0xAC, 0x21}));
+    EXPECT_EQ(cnRom(0x6720, 16),
+              (Bytes{0xC0, 0xA8, 0x01, 0x0A, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0x13, 0x89, 0x00, 0x01}));
+    EXPECT_EQ(cnRom(0x6720 + 24, 2), (Bytes{0xA1, 0x02}));
+    EXPECT_EQ(cnRom(0x6720 + 48, 1), Bytes{0x09});
+    EXPECT_EQ(cnRom(0x7A80 + 64, 3), (Bytes{0x01, 0x00, 0x7F}));  // block 1
+    EXPECT_FALSE(state.comPort.IsOpen());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "editor/pages/device_kind_pages.h"
 #include "editor/pages/fire_detector_pages.h"
 #include "editor/pages/keypad_pages.h"
+#include "editor/pages/zefr_pages.h"
 #include "tests/editor/binder_checks.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
@@ -350,7 +351,9 @@ TEST(DevicePages, ChosenByTypeAndSubtype) {
         {12, 0, nullptr, {}},
         {7, 0, &kLisvarPage, {}},
         {9, 2, &kKmdPage, StrokeDevice::KmdR},
-        {14, 0, nullptr, {}},
+        {14, 0, &kZefRCommonPage, {}},
+        {14, 3, &kZefRCommonPage, {}},
+        {15, 0, nullptr, {}},
     };
     for (const Kind& k : kinds) {
         EXPECT_EQ(DeviceKindPage(k.type, k.subtype), k.page) << k.type << "/" << k.subtype;
@@ -361,9 +364,10 @@ TEST(DevicePages, ChosenByTypeAndSubtype) {
 // The sheet names a kind's page after its dialog, so tests and people find it by that id.
 TEST(DevicePages, NamedAfterTheirDialog) {
     const std::array<int, 3> cases[] = {
-        {1, 0, 147},  {2, 0, 152},  {2, 4, 258},  {2, 5, 263},  {3, 0, 151},  {3, 1, 249},  {3, 2, 250},
-        {4, 0, 148},  {5, 1, 185},  {6, 0, 186},  {7, 0, 193},  {9, 2, 196},  {11, 0, 232}, {11, 5, 232},
-        {11, 1, 197}, {11, 3, 197}, {11, 4, 264}, {13, 0, 230}, {13, 3, 261}, {13, 4, 262}, {12, 0, 0},
+        {1, 0, 147},  {2, 0, 152},  {2, 4, 258},  {2, 5, 263},  {3, 0, 151},  {3, 1, 249},
+        {3, 2, 250},  {4, 0, 148},  {5, 1, 185},  {6, 0, 186},  {7, 0, 193},  {9, 2, 196},
+        {11, 0, 232}, {11, 5, 232}, {11, 1, 197}, {11, 3, 197}, {11, 4, 264}, {13, 0, 230},
+        {13, 3, 261}, {13, 4, 262}, {14, 2, 241}, {12, 0, 0},
     };
     for (const auto& [type, subtype, dialog] : cases)
         EXPECT_EQ(DeviceKindDialog(type, subtype), dialog) << type << "/" << subtype;

@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/system_device_sheet_fixture.h"
 
@@ -24,7 +23,6 @@ namespace {
 
 using test::child;
 using Bytes = std::vector<std::uint8_t>;
-
 using SystemDevicePages = test::SystemDeviceSheetFixture;
 
 // ---------------------------------------------------------------- autodialer

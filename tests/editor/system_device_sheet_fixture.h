@@ -1,11 +1,12 @@
-// A Configuration tab over an empty system for the system-device sheet tests: places a device and opens its
-// sheet through the tab's command with a script run on the sheet.
+// A Configuration tab over an empty model with one system device placed, and the device's sheet opened
+// through the tab's command with a script run on it.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <QDialog>
 
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -20,16 +21,14 @@
 
 namespace vessari::test {
 
-class NullMainWindow final : public MainWindowLink {
-public:
-    void UpdateTitle() override {}
-};
-
 class SystemDeviceSheetFixture : public ::testing::Test {
 protected:
-    using Bytes = std::vector<std::uint8_t>;
+    class NullMainWindow final : public MainWindowLink {
+    public:
+        void UpdateTitle() override {}
+    };
 
-    SystemDeviceSheetFixture() { std::memcpy(&state.model(), test::emptyModel().get(), sizeof(SystemModel)); }
+    SystemDeviceSheetFixture() { std::memcpy(&state.model(), emptyModel().get(), sizeof(SystemModel)); }
 
     // A new device of this kind in slot s, then the tab.
     void addDevice(int s, std::uint8_t slotByte) {
@@ -41,7 +40,7 @@ protected:
 
     // The sheet of slot s through the tab's command, with `steps` run on its page.
     void sheet(int s, const std::function<void(QDialog*)>& steps, bool ok = true) {
-        test::DialogScript script;
+        DialogScript script;
         script.then([&](QDialog* d) {
             steps(d);
             if (ok) {
@@ -53,15 +52,15 @@ protected:
         tab->SystemDeviceProperties(kTreeSystemDevicesData | static_cast<std::uint32_t>(s + 1));
     }
 
-    Bytes block(int k, int from, int count) {
+    std::vector<std::uint8_t> block(int k, int from, int count) {
         const std::uint8_t* b = model().SystemDeviceBlocks[k];
-        return Bytes(b + from, b + from + count);
+        return std::vector<std::uint8_t>(b + from, b + from + count);
     }
 
     SystemModel& model() { return state.model(); }
 
     VirtualClock clock;
-    test::ScriptedMessages messages;
+    ScriptedMessages messages;
     AppState state{clock, messages};
     NullMainWindow mainWindow;
     std::unique_ptr<CConfig> tab;

@@ -5,12 +5,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QChart>
 #include <QLabel>
-#include <QLineSeries>
 #include <QMouseEvent>
 #include <QTableWidget>
-#include <QValueAxis>
 
 #include <fstream>
 
@@ -20,6 +17,8 @@
 #include "monitor/ui/cnet_page.h"
 #include "monitor/ui/crssi_history.h"
 #include "platform/code_page.h"
+#include "platform/program_dir.h"
+#include "platform/qt/chart_area.h"
 #include "platform/virtual_clock.h"
 #include "sim/sim_network.h"
 #include "sim/simulated_expander.h"
@@ -64,7 +63,7 @@ protected:
             s.CurrentNoise = 9;
             s.DeviceRssi[5][3] = 0x85;
         });
-        page = std::make_unique<CNetPage>(state, mainWindow);
+        page = std::make_unique<CNetPage>(state, mainWindow, executableDirectory());
         page->setMinuteSecondSource([this] { return std::pair<int, int>{minute, second}; });
         page->resize(900, 600);
         page->show();
@@ -149,13 +148,35 @@ TEST_F(NetTab, ChartKeepsTheLast40LevelsAndTheTextBlockTheirValues) {
     withMonitor([](MonitorState& s) { s.CurrentTraffic = 25; });
     const std::uint32_t first = clock.tickCount() + 500;
     tick(41);
-    QLineSeries* series = page->liveSeries();
-    ASSERT_EQ(series->count(), 40);
-    EXPECT_EQ(series->at(0).x(), first + 500.0);
-    EXPECT_EQ(series->at(39).y(), 20);
+    const QList<QPointF> series = page->liveChart()->points(0);
+    ASSERT_EQ(series.size(), 40);
+    EXPECT_EQ(series.at(0).x(), first + 500.0);
+    EXPECT_EQ(series.at(39).y(), 20);
     EXPECT_DOUBLE_EQ(page->meanTraffic(), 10.0);
     EXPECT_EQ(page->findChild<QLabel*>("1088")->text(),
               "Current - 20\nAverage - 9\nTraffic - 10%\nAv. traf. -  10%\n\nPower control: +\n");
+}
+
+TEST_F(NetTab, WithoutTheChartModuleThePageAndItsHistoryWorkAndSaySoOnce) {
+    page = std::make_unique<CNetPage>(state, mainWindow, dir.dir());  // no module there
+    page->show();
+    tick(2);
+    EXPECT_TRUE(page->liveChart()->points(0).isEmpty());
+    EXPECT_EQ(page->findChild<QLabel*>("1088")->text().left(12), "Current - 20");
+
+    state.settings.Flags |= kLogOn;
+    CreateRssiLog(dir.dir() / "RSSI_LOG.dat", clock);
+    selectDevice(0);
+    test::DialogScript script;
+    bool shown = false;
+    script.then([&shown](QDialog* d) {
+        shown = true;
+        d->reject();
+    });
+    page->OnOK();
+    EXPECT_TRUE(shown);
+    ASSERT_EQ(messages.texts().size(), 1u);
+    EXPECT_EQ(messages.texts()[0].rfind("Charts cannot be shown: ", 0), 0u) << messages.texts()[0];
 }
 
 TEST_F(NetTab, LogGetsOneSamplePerSlotButNoneOnAHiddenFourthTick) {
@@ -253,19 +274,19 @@ TEST_F(NetTab, HistoryPlotsTheLogAndItsLabelSwitchesTheScale) {
     std::vector<double> values;
     script.then([&values](QDialog* d) {
         auto* h = static_cast<CRSSIHistory*>(d);
-        values = {h->series(0)->at(0).y(), h->series(1)->at(0).y()};
-        auto* axis = static_cast<QValueAxis*>(h->chart()->axes(Qt::Vertical).front());
+        values = {h->points(0).at(0).y(), h->points(1).at(0).y()};
+        ChartArea* chart = h->chart();
         const QPoint label = h->scaleLabel()->pos() + QPoint(20, 12);
         h->OnChartClick(label);
-        values.push_back(h->series(1)->at(0).y());  // raw: level 12 + noise 0
-        values.push_back(axis->min());
+        values.push_back(h->points(1).at(0).y());  // raw: level 12 + noise 0
+        values.push_back(chart->axisMin(Qt::Vertical));
         EXPECT_EQ(h->scaleLabel()->text(), "RSSI");
         h->OnChartClick(QPoint(label.x() + 100, label.y()));  // outside the label
         EXPECT_FALSE(h->dbScale());
         h->OnChartClick(label);
         EXPECT_TRUE(h->dbScale());
-        EXPECT_EQ(axis->titleText(), "Noise,dBm,    S/N,dB");
-        values.push_back(axis->min());
+        EXPECT_EQ(chart->axisTitle(Qt::Vertical), "Noise,dBm,    S/N,dB");
+        values.push_back(chart->axisMin(Qt::Vertical));
         d->reject();
     });
     page->OnCommand(0x1400);

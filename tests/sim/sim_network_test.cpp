@@ -349,7 +349,7 @@ TEST_F(NetworkTest, LevelPacketsWaitForThePcsExchangeAndCarryTheLinkBlockInDynam
     clock.advance(kAnswerKeptMs);
     // A router reports only its link block.
     const Bytes block = answerBuffer();
-    EXPECT_EQ(Bytes(block.begin(), block.begin() + 6), (Bytes{0x0A, 0x20, 18, 0xF0, 0xFB, 0x55}));
+    EXPECT_EQ(Bytes(block.begin(), block.begin() + 6), (Bytes{0x0A, 0x20, 18, 0xF0, 0xFB, 0x01}));
 }
 
 }  // namespace

@@ -73,6 +73,30 @@ TEST(SimOptions, AnOfferedDeviceAnswersTheSearch) {
     EXPECT_NE(SimUsage().find("--offer-device"), std::string::npos);
 }
 
+TEST(SimOptions, KeyBlocksOnTheWiredExpanderAndOnNodes) {
+    const auto o = parseSimOptions(
+        Args{"--routing", "static", "--node", "3:1.2.0.0.0", "--key-block", "0:5", "--key-block", "3:63"});
+    ASSERT_TRUE(o.has_value());
+    ExpanderState wired;
+    applySimOptions(*o, wired);
+    ASSERT_TRUE(wired.keys.block.has_value());
+    EXPECT_EQ(wired.keys.block->slot, 5);
+    EXPECT_TRUE(wired.keys.block->keyHeld);
+
+    ExpanderSim cn(systemClock());
+    SimNetwork network(cn, Routing::Static, 0x1234);
+    ASSERT_TRUE(buildNetwork(*o, network));
+    network.withNode(3, [](ExpanderState& s) {
+        ASSERT_TRUE(s.keys.block.has_value());
+        EXPECT_EQ(s.keys.block->slot, 63);
+    });
+    // A standalone expander numbered 5 holds a block of its own.
+    ExpanderState five;
+    applySimOptions(*parseSimOptions(Args{"--number", "5", "--key-block", "5:2"}), five);
+    EXPECT_TRUE(five.keys.block.has_value());
+    EXPECT_NE(SimUsage().find("--key-block"), std::string::npos);
+}
+
 TEST(SimOptions, RefusedCombinations) {
     const std::vector<Args> cases = {
         {"--access-code", "12x4"},
@@ -106,6 +130,11 @@ TEST(SimOptions, RefusedCombinations) {
         {"--offer-device", "3:0:0001"},  // eight digits
         {"--offer-device", "3:0:00000001:long"},
         {"--offer-device", "3:0"},
+        {"--key-block", "4:5"},  // no expander 4
+        {"--key-block", "0:0"},  // slots are 1-63
+        {"--key-block", "0:64"},
+        {"--key-block", "0"},
+        {"--voice", "tovn", "--key-block", "0:5"},
     };
     for (const auto& args : cases) {
         std::string text;

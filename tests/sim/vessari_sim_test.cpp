@@ -160,6 +160,23 @@ TEST(VessariSim, AskedFaultsShowOnTheLine) {
     line.close();
 }
 
+TEST(VessariSim, KeypadOnTheLineAnswersUntilTheClosingWriteAndUsr2OpensItAgain) {
+    SimProcess sim({"--keypad"});
+    PatientLine line(sim.firstLine());
+    ASSERT_TRUE(line.opened());
+    const Bytes identity{0xE5, 0x03, 0x01, 0x81, 0x00, 0x08, 0x6E};
+    const Bytes newKeypad{0x5E, 0x08, 0x80, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xD6};
+    EXPECT_EQ(line.ask(identity, 12), newKeypad);
+    EXPECT_EQ(line.ask({0xE5, 0x03, 0x02, 0x00, 0x1A, 0x7F, 0x81}, 4), (Bytes{0x5E, 0x00, 0x80, 0xDE}));
+    line.setReadConstant(300);
+    EXPECT_EQ(line.ask(identity, 12), Bytes{});
+    sim.signal(SIGUSR2);
+    EXPECT_EQ(sim.firstLine(), "the keypad's synchronisation window is open");
+    line.setReadConstant(5000);
+    EXPECT_EQ(line.ask(identity, 12), newKeypad);
+    line.close();
+}
+
 TEST(VessariSim, RefusesOptionsItCannotServe) {
     // a malformed code; two nodes with one number (found only when the network is built)
     const std::vector<std::vector<std::string>> cases = {

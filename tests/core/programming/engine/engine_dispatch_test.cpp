@@ -280,6 +280,10 @@ const std::vector<ProgramRunner> kBuiltRunners = {
     R::ReadRouterProperties,
     R::ProgramSystemDevice,
     R::RemoveSystemDevice,
+    R::ExportToKeypad,
+    R::ImportFromKeypad,
+    R::ProgramTouchMemoryKeys,
+    R::ExchangeWithKeyModule,
 };
 
 TEST_F(EngineTest, RequestsForRunnersNotBuiltEndAtOnceWithoutAnyExchange) {

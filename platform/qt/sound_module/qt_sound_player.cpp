@@ -1,5 +1,5 @@
 // QSoundEffect playback.
-#include "platform/qt/qt_sound_player.h"
+#include "platform/qt/sound_module/qt_sound_player.h"
 
 #include <QSoundEffect>
 #include <QUrl>

@@ -1,0 +1,105 @@
+// The IP-address control.
+#include "editor/ui/ip_address_edit.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpressionValidator>
+
+namespace vessari {
+namespace {
+
+constexpr int kOctetDigits = 3;
+constexpr int kLastBox = 3;
+
+}  // namespace
+
+IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const QRegularExpression octet("(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])?");
+    for (int k = 0; k <= kLastBox; ++k) {
+        if (k > 0) layout->addWidget(new QLabel(".", this));
+        auto* box = new QLineEdit("0", this);
+        box->setMaxLength(kOctetDigits);
+        box->setValidator(new QRegularExpressionValidator(octet, box));
+        box->setAlignment(Qt::AlignCenter);
+        box->setFixedWidth(box->fontMetrics().horizontalAdvance("0000") + 8);
+        box->installEventFilter(this);
+        connect(box, &QLineEdit::textEdited, this, [this, k](const QString& text) { edited(k, text); });
+        layout->addWidget(box);
+        m_boxes[static_cast<std::size_t>(k)] = box;
+    }
+    layout->addStretch(1);
+    setFocusProxy(m_boxes[0]);
+    enter(0);
+}
+
+std::uint32_t IpAddressEdit::address() const {
+    std::uint32_t address = 0;
+    for (const QLineEdit* box : m_boxes) address = address << 8 | box->text().toUInt();
+    return address;
+}
+
+void IpAddressEdit::setAddress(std::uint32_t address) {
+    for (int k = kLastBox; k >= 0; --k, address >>= 8)
+        m_boxes[static_cast<std::size_t>(k)]->setText(QString::number(address & 0xFF));
+    enter(0);
+}
+
+void IpAddressEdit::enter(int k) {
+    m_current = k;
+    m_fresh = true;
+    if (!isAncestorOf(QApplication::focusWidget())) return;
+    QLineEdit* box = m_boxes[static_cast<std::size_t>(k)];
+    box->setFocus();
+    box->selectAll();
+}
+
+void IpAddressEdit::edited(int k, const QString& text) {
+    m_current = k;
+    if (text.size() == kOctetDigits && k < kLastBox) enter(k + 1);
+    emit addressChanged(address());
+}
+
+int IpAddressEdit::boxOf(QObject* object) const {
+    for (int k = 0; k <= kLastBox; ++k)
+        if (m_boxes[static_cast<std::size_t>(k)] == object) return k;
+    return -1;
+}
+
+void IpAddressEdit::keyPressEvent(QKeyEvent* event) {
+    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
+    QApplication::sendEvent(m_boxes[static_cast<std::size_t>(m_current)], &copy);
+    event->setAccepted(copy.isAccepted());
+}
+
+bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
+    const int k = boxOf(watched);
+    if (k < 0) return QWidget::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        // A click places the caret where the person wants to type; other ways in take the box whole.
+        m_current = k;
+        m_fresh = static_cast<QFocusEvent*>(event)->reason() != Qt::MouseFocusReason;
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress) return false;
+    const QString text = static_cast<QKeyEvent*>(event)->text();
+    QLineEdit* box = m_boxes[static_cast<std::size_t>(k)];
+    if (text != ".") {
+        if (text.isEmpty()) return false;
+        // The first character typed in a box just entered replaces its octet.
+        if (m_fresh) box->selectAll();
+        m_fresh = false;
+        return false;
+    }
+    // A dot ends an octet that has digits; it is never part of one.
+    if (!m_fresh && k < kLastBox && !box->text().isEmpty()) enter(k + 1);
+    return true;
+}
+
+}  // namespace vessari

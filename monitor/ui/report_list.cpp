@@ -1,0 +1,45 @@
+// The monitoring tabs' list views.
+#include "monitor/ui/report_list.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace vessari {
+
+QTableWidget* MakeReportList(QWidget* parent, const char* id) {
+    auto* list = new QTableWidget(0, 1, parent);
+    list->setObjectName(id);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::SingleSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    list->setShowGrid(true);
+    list->setWordWrap(false);
+    list->verticalHeader()->hide();
+    return list;
+}
+
+void SetListColumns(QTableWidget* list, std::span<const ListColumn> columns) {
+    list->setColumnCount(static_cast<int>(columns.size()));
+    QStringList titles;
+    for (const ListColumn& c : columns) titles << c.title;
+    list->setHorizontalHeaderLabels(titles);
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i) list->setColumnWidth(i, columns[i].width);
+}
+
+void SetListCell(QTableWidget* list, int row, int column, const std::string& text) {
+    const QString value = QString::fromStdString(text);
+    QTableWidgetItem* item = list->item(row, column);
+    if (item == nullptr) {
+        list->setItem(row, column, new QTableWidgetItem(value));
+    } else if (item->text() != value) {
+        item->setText(value);
+    }
+}
+
+int SelectedListRow(const QTableWidget* list) {
+    const int row = list->currentRow();
+    const QTableWidgetItem* item = row >= 0 ? list->item(row, 0) : nullptr;
+    return item && item->isSelected() ? row : -1;
+}
+
+}  // namespace vessari

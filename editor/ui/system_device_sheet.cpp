@@ -1,6 +1,7 @@
 // The property sheet of a system device.
 #include "editor/ui/system_device_sheet.h"
 
+#include <memory>
 #include <vector>
 
 #include "core/programming/cprogram_dialog.h"
@@ -8,6 +9,8 @@
 #include "editor/system_device_slots.h"
 #include "editor/ui/cbelmet_props.h"
 #include "editor/ui/csystem_dial_props.h"
+#include "editor/ui/csystem_gsm_add_props.h"
+#include "editor/ui/csystem_gsm_props.h"
 #include "editor/ui/csystem_qv10_props.h"
 #include "editor/ui/csystem_tirsel_props.h"
 
@@ -19,6 +22,7 @@ constexpr int kUnusedType = 31;
 constexpr int kCommunicationType = 12;
 constexpr int kDialerSubtype = 0;
 constexpr int kTransmitterSubtype = 1;
+constexpr int kGsmSubtype = 2;
 constexpr int kDztSubtype = 3;
 constexpr int kEthernetSubtype = 4;
 constexpr int kStationSubtype = 5;
@@ -50,6 +54,7 @@ bool RunSystemDeviceSheet(SystemModel& model, int s, MonitorState& monitor, Mess
         return false;
     }
     NodeSheetPage* page = nullptr;
+    NodeSheetPage* second = nullptr;
     switch (subtype) {
         case kDialerSubtype:
             page = new CSystemDialProps(model, s, messages);
@@ -57,6 +62,13 @@ bool RunSystemDeviceSheet(SystemModel& model, int s, MonitorState& monitor, Mess
         case kTransmitterSubtype:
             page = new CBelmetProps(model, s, messages);
             break;
+        case kGsmSubtype: {
+            // Both pages edit one copy of the device's data; either page's WriteBack stores all of it.
+            auto copy = std::make_shared<GsmDeviceCopy>(model, s);
+            page = new CSystemGSMProps(model, copy, messages);
+            second = new CSystemGSMAddProps(model, copy, monitor, messages);
+            break;
+        }
         case kEthernetSubtype:
             page = new CSystemQV10Props(model, s, messages);
             break;
@@ -72,8 +84,12 @@ bool RunSystemDeviceSheet(SystemModel& model, int s, MonitorState& monitor, Mess
     CPropertySheet sheet(sheetCaption(subtype), parent);
     sheet.setObjectName("systemDeviceSheet");
     sheet.AddPage(page);
+    if (second) sheet.AddPage(second);
     // No working copy: the page writes into the model itself.
-    if (sheet.exec() == QDialog::Accepted) page->WriteBack(model);
+    if (sheet.exec() == QDialog::Accepted) {
+        page->WriteBack(model);
+        if (second) second->WriteBack(model);
+    }
     return true;
 }
 

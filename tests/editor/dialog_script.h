@@ -37,23 +37,33 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::Show) return false;
+        if (event->type() != QEvent::Show && event->type() != QEvent::Hide) return false;
         auto* dialog = qobject_cast<QDialog*>(watched);
         if (!dialog || !dialog->isWindow()) return false;
+        if (event->type() == QEvent::Hide) {
+            dialog->setProperty(kTakenProperty, false);  // shown again, it is a step's anew
+            return false;
+        }
         QPointer<QDialog> target(dialog);
         QTimer::singleShot(0, this, [this, target] { run(target); });
         return false;
     }
 
 private:
+    static constexpr const char* kTakenProperty = "scriptedStepRuns";
+
     void run(const QPointer<QDialog>& dialog) {
         if (!dialog || !dialog->isVisible()) return;
+        // A script made later sees the dialog first; the dialog stays its while shown, also while its step
+        // runs a nested dialog.
+        if (dialog->property(kTakenProperty).toBool()) return;
         m_shown.push_back(dialog->objectName().toStdString());
         if (m_steps.empty()) {
             ADD_FAILURE() << "unexpected dialog " << dialog->objectName().toStdString();
             dialog->reject();
             return;
         }
+        dialog->setProperty(kTakenProperty, true);
         Step step = std::move(m_steps.front());
         m_steps.pop_front();
         step(dialog);

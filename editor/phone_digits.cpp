@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "platform/code_page.h"
+
 namespace vessari {
 namespace {
 
@@ -77,6 +79,12 @@ void PackPhoneDigits(int mode, std::string& text, std::span<std::uint8_t> destin
         b = k % 2 == 0 ? static_cast<std::uint8_t>(code) : static_cast<std::uint8_t>(b | code << 4);
         ++k;
     }
+}
+
+void PackPhoneDigitsCp1251(int mode, std::string_view text, std::span<std::uint8_t> destination) {
+    // The dial set's Cyrillic te and pe are known in their typed (UTF-8) form.
+    std::string typed = cp1251ToUtf8(text);
+    PackPhoneDigits(mode, typed, destination);
 }
 
 std::string UnpackPhoneDigits(std::span<const std::uint8_t> source, int mode) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vessari {
 
@@ -13,6 +14,9 @@ int PhoneDigitCount(int mode);
 // Packs `text` into PhoneDigitCount(mode) / 2 bytes of `destination` (which must hold them). The text is
 // normalised as a side effect: '-' removed, lower case. Characters outside the dial set take no position.
 void PackPhoneDigits(int mode, std::string& text, std::span<std::uint8_t> destination);
+
+// The same for a box's text as the pages keep it (Windows-1251, like every text of the model).
+void PackPhoneDigitsCp1251(int mode, std::string_view text, std::span<std::uint8_t> destination);
 
 // The text of PhoneDigitCount(mode) / 2 bytes of `source`, up to the first end code.
 std::string UnpackPhoneDigits(std::span<const std::uint8_t> source, int mode);

@@ -74,8 +74,8 @@ void storePage(const PageBinder& b, const PageContext& target) {
         block[kAddressByte + 1] = static_cast<std::uint8_t>(address);
     }
     for (int p = 0; p < 4; ++p) {
-        std::string text = b.text(kDialPhoneIds[p]);
-        PackPhoneDigits(kDialerDigitMode, text, std::span(block + kPhoneBytes * p, kPhoneBytes));
+        const std::string& text = b.text(kDialPhoneIds[p]);
+        PackPhoneDigitsCp1251(kDialerDigitMode, text, std::span(block + kPhoneBytes * p, kPhoneBytes));
     }
 }
 

@@ -76,8 +76,8 @@ void storeGeneral(const PageBinder& b, const PageContext& target) {
     block[kPinByte] = static_cast<std::uint8_t>(pin >> 8);
     block[kPinByte + 1] = static_cast<std::uint8_t>(pin);
     for (int p = 0; p < 4; ++p) {
-        std::string text = b.text(kGsmMsPhoneIds[p]);
-        PackPhoneDigits(kGsmDigitMode, text, std::span(block + kPhoneBytes * p, kPhoneBytes));
+        const std::string& text = b.text(kGsmMsPhoneIds[p]);
+        PackPhoneDigitsCp1251(kGsmDigitMode, text, std::span(block + kPhoneBytes * p, kPhoneBytes));
     }
     block[kEventsByte] |= kEventsAlwaysSet;
 }
@@ -210,10 +210,10 @@ void storeSms(const PageBinder& b, const PageContext& target) {
     if (language != PageBinder::kNoValue)
         block[kOptionsByte] = static_cast<std::uint8_t>((block[kOptionsByte] & ~(3u << kLanguageLo)) |
                                                         static_cast<unsigned>(language + 1) << kLanguageLo);
-    std::string centre = b.text(kGsmCentreId);
-    PackPhoneDigits(kGsmDigitMode, centre, std::span(block + kCentreByte, kPhoneBytes));
-    std::string ussd = b.text(kGsmUssdId);
-    PackPhoneDigits(kGsmDigitMode, ussd, std::span(block + kUssdByte, kPhoneBytes));
+    const std::string& centre = b.text(kGsmCentreId);
+    PackPhoneDigitsCp1251(kGsmDigitMode, centre, std::span(block + kCentreByte, kPhoneBytes));
+    const std::string& ussd = b.text(kGsmUssdId);
+    PackPhoneDigitsCp1251(kGsmDigitMode, ussd, std::span(block + kUssdByte, kPhoneBytes));
 }
 
 const Binding kSmsRows[] = {

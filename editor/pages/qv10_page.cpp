@@ -54,8 +54,8 @@ void store(const PageBinder& b, const PageContext& target) {
     storeBigEndian16(block + kPortByte, b.value(kQv10PortId));
     storeBigEndian16(block + kObjectAddressByte, b.value(kQv10ObjectAddressId));
     for (int p = 0; p < 4; ++p) {
-        std::string text = b.text(kQv10PhoneIds[p]);
-        PackPhoneDigits(kDigitMode, text, phoneBytes(block, p));
+        const std::string& text = b.text(kQv10PhoneIds[p]);
+        PackPhoneDigitsCp1251(kDigitMode, text, phoneBytes(block, p));
     }
     // The byte holds the two periods and nothing else.
     block[kPeriodsByte] &= kPeriodBits;

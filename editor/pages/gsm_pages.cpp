@@ -5,6 +5,7 @@
 #include <string>
 
 #include "editor/gsm_phone_record.h"
+#include "editor/pages/event_class_checks.h"
 #include "editor/phone_digits.h"
 
 namespace vessari {
@@ -18,7 +19,6 @@ constexpr int kTestsByte = 36;
 constexpr int kPhoneBytes = kGsmPhoneNumberDigits / 2;
 constexpr int kGsmDigitMode = 1;  // 14 digits
 constexpr int kPinDigits = 4;
-constexpr std::uint8_t kEventsAlwaysSet = 0x20;
 
 const char* const kDeliveryTimes[] = {"2 min", "5 min", "10 min", "30 min"};
 const char* const kTestPeriods[] = {"2 min",   "10 min",   "30 min",   "1 hour",
@@ -79,15 +79,11 @@ void storeGeneral(const PageBinder& b, const PageContext& target) {
         const std::string& text = b.text(kGsmMsPhoneIds[p]);
         PackPhoneDigitsCp1251(kGsmDigitMode, text, std::span(block + kPhoneBytes * p, kPhoneBytes));
     }
-    block[kEventsByte] |= kEventsAlwaysSet;
+    block[kEventsByte] |= kEventClassAlwaysSet;
 }
 
 constexpr Binding phoneRow(int p, const char* text) {
     return {.id = kGsmMsPhoneIds[p], .kind = BindKind::Text, .text = text, .length = kGsmPhoneNumberDigits};
-}
-
-constexpr Binding eventCheck(int e, const char* text, unsigned bit) {
-    return {.id = kGsmEventIds[e], .kind = BindKind::Check, .text = text, .word = eventsByte, .lo = bit};
 }
 
 const Binding kGeneralRows[] = {
@@ -130,13 +126,13 @@ const Binding kGeneralRows[] = {
      .width = 3,
      .items = kTestPeriods},
     {.kind = BindKind::Group, .text = "Transmit events"},
-    eventCheck(0, "Armings / Disarmings", 0),
-    eventCheck(1, "Child devices alarms", 1),
-    eventCheck(2, "Child devices faults", 2),
-    eventCheck(3, "Expanders faults", 3),
-    eventCheck(4, "Expanders programming", 4),
-    eventCheck(5, "Outputs activation", 6),
-    eventCheck(6, "Tampers", 7),
+    EventClassCheck(0, eventsByte),
+    EventClassCheck(1, eventsByte),
+    EventClassCheck(2, eventsByte),
+    EventClassCheck(3, eventsByte),
+    EventClassCheck(4, eventsByte),
+    EventClassCheck(5, eventsByte),
+    EventClassCheck(6, eventsByte),
     {.kind = BindKind::EndGroup},
 };
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "editor/page_binder.h"
+#include "editor/pages/event_class_checks.h"
 
 namespace vessari {
 
@@ -16,7 +17,8 @@ constexpr int kGsmDeliveryTimeId = 1024;
 constexpr int kGsmTestWithoutPickUpId = 1023;
 constexpr int kGsmTestConnectedId = 1022;
 // "Transmit events": byte 32 bits 0-4, 6 and 7.
-constexpr int kGsmEventIds[] = {1013, 1025, 1026, 1027, 1028, 1029, 1030};
+// The event-class checks (event_class_checks.h) over byte 32.
+inline constexpr const auto& kGsmEventIds = kEventClassIds;
 
 // SMS page ids.
 constexpr int kGsmSoundId = 1010;   // radios 1010, 1012

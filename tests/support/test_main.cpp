@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "tests/support/temp_dir.h"
 
@@ -37,17 +38,39 @@ private:
     std::unique_ptr<vessari::test::TempDir> m_home;
 };
 
+// The tests' temporary directories go into a directory of this process beside the build, not into the
+// machine's temporary folder: a file or print dialog lists every folder above the file it shows, and Qt
+// leaves that listing running past the dialog when it takes over a second (a long temporary folder under the
+// sanitizers), to be cut off by the leak check at exit.
+std::filesystem::path usePrivateTemporaryDirectory(const char* argv0) {
+    std::error_code ec;
+    const auto base = std::filesystem::absolute(argv0, ec).parent_path().parent_path() / "test-tmp";
+    std::filesystem::create_directories(base, ec);
+    std::string pattern = (base / "process-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) return {};  // the machine's temporary folder, then
+    ::setenv("TMPDIR", pattern.c_str(), 1);
+    return pattern;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     // Forced here too, so the tests never need a display.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // The process's own directories, for what Qt keeps before the first test starts.
-    std::unique_ptr<vessari::test::TempDir> processHome;
-    PrivateDirectories::usePrivateDirectories(processHome);
+    const std::filesystem::path temporary = usePrivateTemporaryDirectory(argv[0]);
+    int result = 0;
+    {
+        // The process's own directories, for what Qt keeps before the first test starts.
+        std::unique_ptr<vessari::test::TempDir> processHome;
+        PrivateDirectories::usePrivateDirectories(processHome);
 
-    QApplication app(argc, argv);
-    ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateDirectories);
-    return RUN_ALL_TESTS();
+        QApplication app(argc, argv);
+        ::testing::InitGoogleTest(&argc, argv);
+        ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateDirectories);
+        result = RUN_ALL_TESTS();
+    }
+    // Empty once every test's directory is gone; anything left is kept for a look.
+    std::error_code ec;
+    if (!temporary.empty()) std::filesystem::remove(temporary, ec);
+    return result;
 }

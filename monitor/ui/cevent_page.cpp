@@ -19,6 +19,7 @@
 #include "monitor/event_filter_rules.h"
 #include "monitor/event_sound.h"
 #include "monitor/ui/cevent_filter.h"
+#include "monitor/ui/plain_header.h"
 #include "platform/qt/lazy_sound_player.h"
 
 namespace vessari {
@@ -77,6 +78,7 @@ CEventPage::CEventPage(AppState& state, MainWindowLink& mainWindow, QWidget* par
     m_list->setRootIsDecorated(false);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setUniformRowHeights(true);
+    UsePlainHeader(m_list);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_logGroup);

@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -191,6 +192,19 @@ TEST_F(EventsTab, TheListKeeps5001RowsAndTheFilterDropsLines) {
         page->AddEventLine({{0x10, 0x80, partition, 0, 0, 0, 0, 0}, 0, 0});
     ASSERT_EQ(list->topLevelItemCount(), 2);
     EXPECT_EQ(row(1)[3], "16");
+}
+
+TEST_F(EventsTab, TheListHeaderShowsItsTitlesAsTallAsAnyHeader) {
+    QHeaderView* header = list->header();
+    const QStringList titles = {"Time", "Event", "Ostra number", "Partition", "Detector/User", "Type"};
+    for (int c = 0; c < titles.size(); ++c)
+        EXPECT_EQ(list->headerItem()->text(c), titles[c]);
+    // Measured in the list's own font, the header keeps the height a default header gives the same texts.
+    QTreeWidget plain;
+    plain.setHeaderLabels(titles);
+    EXPECT_EQ(header->sizeHint().height(), plain.header()->sizeHint().height());
+    EXPECT_TRUE(header->stretchLastSection());
+    EXPECT_FALSE(header->highlightSections());
 }
 
 TEST_F(EventsTab, ALogThatCannotBeOpenedSwitchesLoggingOff) {

@@ -17,7 +17,7 @@ namespace {
 TEST(PhoneBoxes, CyrillicTeAndPeTypedIntoAPagePackAsWaitAndPause) {
     struct Case {
         const char* page;
-        const PageSpec& spec;
+        const PageSpec& pageSpec;
         int id;
         int firstByte;
     } cases[] = {
@@ -28,7 +28,7 @@ TEST(PhoneBoxes, CyrillicTeAndPeTypedIntoAPagePackAsWaitAndPause) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         std::array<std::uint8_t, 192> block{};
-        PageBinder binder(c.spec, {.block = block.data()});
+        PageBinder binder(c.pageSpec, {.block = block.data()});
         binder.load();
         // "Т5п" as the box hands it over: upper-case te, a digit, lower-case pe.
         ASSERT_TRUE(binder.userSetText(c.id,

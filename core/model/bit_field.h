@@ -23,4 +23,9 @@ struct BitField {
 template <unsigned Bit>
 using Flag = BitField<Bit, 1>;
 
+// The low eight bits of a value, as one byte of a device's memory or a frame.
+constexpr std::uint8_t LowByte(std::uint32_t value) {
+    return static_cast<std::uint8_t>(value & 0xFF);
+}
+
 }  // namespace vessari

@@ -13,9 +13,9 @@
 namespace vessari {
 namespace {
 
-constexpr std::uint32_t kBlockPauseMs = 120;
+constexpr std::uint32_t kClearBlockPauseMs = 120;
 constexpr std::uint32_t kNodeCodePauseMs = 1;
-constexpr std::uint32_t kAfterRestartMs = 1000;
+constexpr std::uint32_t kAfterClearRestartMs = 1000;
 constexpr std::size_t kBlankBlock = 64;
 constexpr std::size_t kPartitionBlock = 32;
 constexpr int kPartitionBlocks = 16;
@@ -124,7 +124,7 @@ int CProgramDialog::ClearExpander() {
     const int imageBlocks = static_cast<int>(kBlankImageSize / kBlankBlock);
     int result = clearing.writeStep(
         "Memory clearing ...", kRomStart, kBlankBlock, imageBlocks, imageBlock,
-        [&](int k) { ShowProgress(100 * k / imageBlocks); }, kBlockPauseMs);
+        [&](int k) { ShowProgress(100 * k / imageBlocks); }, kClearBlockPauseMs);
     if (result != kRunOk) return result;
 
     if (HasSignalLineTables(id.identity)) {
@@ -132,7 +132,7 @@ int CProgramDialog::ClearExpander() {
         result = clearing.writeStep(
             "Addresses table clearing ...", kRomSignalLineTable, kBlankBlock, kSignalLineBlocks,
             [&](int) { return std::span<const std::uint8_t>(ff); },
-            [&](int k) { ShowProgress(100 * k / kSignalLineBlocks); }, kBlockPauseMs);
+            [&](int k) { ShowProgress(100 * k / kSignalLineBlocks); }, kClearBlockPauseMs);
         if (result != kRunOk) return result;
     }
 
@@ -140,7 +140,7 @@ int CProgramDialog::ClearExpander() {
     result = clearing.writeStep(
         "Partitions table clearing ...", kRomGlobalPartitionMasks, kPartitionBlock, kPartitionBlocks,
         [&](int) { return std::span<const std::uint8_t>(zeros); },
-        [&](int k) { ShowProgress(100 * k / kPartitionBlocks); }, kBlockPauseMs);
+        [&](int k) { ShowProgress(100 * k / kPartitionBlocks); }, kClearBlockPauseMs);
     if (result != kRunOk) return result;
 
     if (HasNodeCodes(id.identity)) {
@@ -186,7 +186,7 @@ int CProgramDialog::ClearExpander() {
     StepPause();
     if (vessari::RestartExpander(port()) != kLinkOk) return clearing.close(kRunExchangeFailed);
     ShowProgress(50);
-    Wait(kAfterRestartMs);
+    Wait(kAfterClearRestartMs);
     ShowProgress(100);
     return clearing.close(kRunOk);
 }

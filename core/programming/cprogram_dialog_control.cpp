@@ -5,6 +5,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/model/bit_field.h"
 #include "core/programming/cprogram_dialog.h"
 #include "core/programming/message_text.h"
 #include "core/programming/settings_memory.h"
@@ -28,10 +29,6 @@ constexpr std::uint8_t kSubCodeGroups = 12;
 
 constexpr int kLocalPartitionFlag = 0x100;
 
-std::uint8_t low(unsigned value) {
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
-
 std::uint16_t nodeAddress(const SystemModel& m, int node) {
     if (node < kExpanderCount)
         return static_cast<std::uint16_t>(ExpanderHeaderBits::Address::get(m.Expanders[node].ExpanderHeader));
@@ -45,8 +42,8 @@ Mailbox controlRequest(const SystemModel& m, int node, std::uint8_t subCode) {
     Mailbox r{};
     const std::uint16_t address = nodeAddress(m, node);
     r[0] = MBX_CMD_CONTROL;
-    r[1] = low(address >> 2);
-    r[2] = isDynamicRouting(m) ? kDynamicRoutingMark : low((address & 3) << 6);
+    r[1] = LowByte(address >> 2);
+    r[2] = isDynamicRouting(m) ? kDynamicRoutingMark : LowByte((address & 3) << 6);
     r[3] = subCode;
     return r;
 }
@@ -59,16 +56,16 @@ Mailbox groupsRequest(const SystemModel& m, int mask, int on) {
     r[1] = dynamic ? kDynamicRoutingMark : 0;
     r[2] = dynamic ? kDynamicRoutingMark : 0;
     r[3] = kSubCodeGroups;
-    r[4] = low(static_cast<unsigned>(mask));
-    r[5] = low(static_cast<unsigned>(on & 1) << 1);
+    r[4] = LowByte(static_cast<unsigned>(mask));
+    r[5] = LowByte(static_cast<unsigned>(on & 1) << 1);
     return r;
 }
 
 Mailbox partitionRequest(const SystemModel& m, int node, int item, int action) {
-    Mailbox r = controlRequest(m, node, low(static_cast<unsigned>(action)));
+    Mailbox r = controlRequest(m, node, LowByte(static_cast<unsigned>(action)));
     const int p = item & 0x0F;
-    r[4] = p < 8 ? low(1u << p) : 0;
-    r[5] = p >= 8 ? low(1u << (p - 8)) : 0;
+    r[4] = p < 8 ? LowByte(1u << p) : 0;
+    r[5] = p >= 8 ? LowByte(1u << (p - 8)) : 0;
     r[6] = (item & kLocalPartitionFlag) ? 1 : 0;
     return r;
 }
@@ -180,7 +177,7 @@ int CProgramDialog::SendSupervisionCommand() {
     ControlRequest control(*this);
     if (const int result = control.connect(true, true); result != kRunOk) return result;
     Mailbox request = controlRequest(model(), m_nExpander, kSubCodeSupervision);
-    request[4] = low(static_cast<unsigned>(m_nParam) | static_cast<unsigned>(m_nItem & 1) << 7);
+    request[4] = LowByte(static_cast<unsigned>(m_nParam) | static_cast<unsigned>(m_nItem & 1) << 7);
     return control.send(request);
 }
 
@@ -188,7 +185,7 @@ int CProgramDialog::SendModeCommand() {
     ControlRequest control(*this);
     if (const int result = control.connect(false, false); result != kRunOk) return result;
     Mailbox request = controlRequest(model(), m_nExpander, kSubCodeMode);
-    request[4] = low(static_cast<unsigned>(m_nParam) & 3);
+    request[4] = LowByte(static_cast<unsigned>(m_nParam) & 3);
     return control.send(request);
 }
 
@@ -222,7 +219,7 @@ int CProgramDialog::RemoteControlDevice() {
     }
     // The device's control period (radio byte 0, bits 2-3) decides how long its delivery may take.
     const int period = (model().Expanders[i].Devices[m_nParam].RadioSettings[0] >> 2) & 3;
-    const int sent = SendRemoteCommand(low(static_cast<unsigned>(m_nItem)), remote, period);
+    const int sent = SendRemoteCommand(LowByte(static_cast<unsigned>(m_nItem)), remote, period);
     if (sent == 2) return kRunExchangeFailed;
     if (sent != 0) {
         port().Close();

@@ -14,7 +14,7 @@ constexpr const char* kConnectKeypadText =
     "'Menu->Configuration->Synchronization with PC'";
 constexpr std::uint32_t kIdentityRetryMs = 20;
 constexpr int kWaitBarStep = 5;
-constexpr std::uint32_t kBlockPauseMs = 1;
+constexpr std::uint32_t kKeypadBlockPauseMs = 1;
 constexpr std::uint32_t kClosingPauseMs = 1000;
 
 // Every exchange with the keypad: the expander commands and retries under the keypad's header.
@@ -93,7 +93,7 @@ int moveBlocks(CProgramDialog& d, Move move) {
         if (d.m_bCancel) return kRunStopped;
         if (move(n) != kLinkOk) return kRunExchangeFailed;
         showBlockProgress(d, n);
-        d.Wait(kBlockPauseMs);
+        d.Wait(kKeypadBlockPauseMs);
     }
     return kRunOk;
 }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 
+#include "core/model/bit_field.h"
 #include "core/programming/cprogram_dialog.h"
 #include "core/programming/message_text.h"
 #include "core/programming/settings_memory.h"
@@ -43,10 +44,6 @@ bool isRemoveCode(int code) {
 // Removing all keys (code 0xE0 alone) gives key 16.
 int keyIndex(int code) {
     return (code - 1) & 0x0F;
-}
-
-std::uint8_t low(unsigned value) {
-    return static_cast<std::uint8_t>(value & 0xFF);
 }
 
 // How a wait ended.
@@ -97,7 +94,7 @@ private:
     void setGroup(int k, int group) {
         std::uint8_t& byte = m_block[kKeyGroupsByte + k / 4];
         const int shift = 2 * (k % 4);
-        const auto value = low((byte & ~(3u << shift)) | static_cast<unsigned>(group & 3) << shift);
+        const auto value = LowByte((byte & ~(3u << shift)) | static_cast<unsigned>(group & 3) << shift);
         if (value == byte) return;
         byte = value;
         setSaved(m_model, false);
@@ -153,7 +150,7 @@ public:
         m_d.ShowProgress(0);
 
         m_d.SetStatus(m_remote ? "Remote command transmission:" : "Command transmission");
-        const std::array<std::uint8_t, 2> command{low(static_cast<unsigned>(m_slot)), low(code)};
+        const std::array<std::uint8_t, 2> command{LowByte(static_cast<unsigned>(m_slot)), LowByte(code)};
         if (writeRam(kRamKeyCommandArea, command) != kRunOk) return kRunExchangeFailed;
         m_d.ShowProgress(100);
 
@@ -340,7 +337,7 @@ private:
         if (readRom(address, byte) != kRunOk) return kRunExchangeFailed;
         m_d.ShowProgress(50);
         const int shift = 2 * (k % 4);
-        byte[0] = low((byte[0] & ~(3u << shift)) | static_cast<unsigned>(group) << shift);
+        byte[0] = LowByte((byte[0] & ~(3u << shift)) | static_cast<unsigned>(group) << shift);
         if (writeRom(address, byte) != kRunOk) return kRunExchangeFailed;
         m_d.ShowProgress(100);
         return kRunOk;

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/model/bit_field.h"
 #include "core/programming/cprogram_dialog.h"
 #include "core/programming/settings_memory.h"
 
@@ -30,25 +31,21 @@ constexpr int kDeliveryMarginSeconds = 10;
 
 enum class RadioOutcome { Answered, NoAnswer, Cancelled, ExchangeFailed, NotTaken };
 
-std::uint8_t low(unsigned value) {
-    return static_cast<std::uint8_t>(value & 0xFF);
-}
-
 // Offset bits 8-11; an absolute settings-memory address is reduced to its low 11 bits.
 std::uint8_t offsetHighNibble(std::uint16_t offset, bool ram) {
     const bool absolute = !ram && offset >= kRomStart && offset < 0x7000;
-    return low((absolute ? offset & 0x07FF : offset) >> 8) & 0x0F;
+    return LowByte((absolute ? offset & 0x07FF : offset) >> 8) & 0x0F;
 }
 
 // Byte 4 of a write, byte 5 of a read: offset bits 8-11, the space flag and count - 1.
 std::uint8_t offsetCountByte(std::uint16_t offset, bool ram, int count) {
-    return low(offsetHighNibble(offset, ram) | (ram ? 0x10 : 0x00) | (count - 1) << 5);
+    return LowByte(offsetHighNibble(offset, ram) | (ram ? 0x10 : 0x00) | (count - 1) << 5);
 }
 
 // Bytes 1 and 2 of both requests: the address digits, or the dynamic-routing mark.
 void putNodeAddress(Mailbox& m, std::uint16_t nodeAddress, bool dynamic) {
-    m[1] = low(nodeAddress >> 2);
-    m[2] = dynamic ? kDynamicRoutingMark : low((nodeAddress & 3) << 6);
+    m[1] = LowByte(nodeAddress >> 2);
+    m[2] = dynamic ? kDynamicRoutingMark : LowByte((nodeAddress & 3) << 6);
 }
 
 // In static routing the CN names the node that echoed by its number: that of the present expander at
@@ -57,7 +54,7 @@ std::uint8_t staticEchoNumber(const SystemModel& m, std::uint16_t nodeAddress) {
     for (int i = 0; i < kExpanderCount; ++i) {
         if (isExpanderPresent(m, i) &&
             ExpanderHeaderBits::Address::get(m.Expanders[i].ExpanderHeader) == nodeAddress)
-            return low(static_cast<unsigned>(i));
+            return LowByte(static_cast<unsigned>(i));
     }
     return kNoExpanderNumber;
 }
@@ -190,14 +187,14 @@ int CProgramDialog::SendRadioPacket(std::uint16_t nodeAddress, std::uint16_t off
     Mailbox& r = request.bytes;
     r[0] = MBX_CMD_RADIO;
     putNodeAddress(r, nodeAddress, dynamic);
-    r[3] = low(offset);
+    r[3] = LowByte(offset);
     r[4] = offsetCountByte(offset, ram, count);
     std::copy_n(data.begin(), count, r.begin() + 5);
 
     Mailbox echo{};
     echo[0] = MBX_CMD_RADIO;
     echo[1] = dynamic ? kDynamicRoutingMark : 0x00;
-    echo[2] = dynamic ? low(nodeAddress >> 2) : staticEchoNumber(model(), nodeAddress);
+    echo[2] = dynamic ? LowByte(nodeAddress >> 2) : staticEchoNumber(model(), nodeAddress);
     std::copy(r.begin() + 3, r.begin() + 13, echo.begin() + 3);
 
     request.startText = "Transmission";
@@ -218,7 +215,7 @@ int CProgramDialog::RequestRadioAnswer(std::uint16_t nodeAddress, std::uint16_t 
         return 3;
     }
     const bool dynamic = isDynamicRouting(model());
-    const std::uint8_t offsetLow = low(offset);
+    const std::uint8_t offsetLow = LowByte(offset);
     const std::uint8_t offsetHigh = offsetHighNibble(offset, ram);
 
     RadioRequest request;

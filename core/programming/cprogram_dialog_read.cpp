@@ -11,7 +11,7 @@
 namespace vessari {
 namespace {
 
-constexpr std::uint32_t kBlockPauseMs = 1;
+constexpr std::uint32_t kReadBlockPauseMs = 1;
 constexpr std::uint32_t kPacketPauseMs = 500;
 constexpr std::size_t kPart1Blocks = 32;
 constexpr std::size_t kPart2Blocks = 40;
@@ -26,12 +26,12 @@ constexpr std::uint16_t kRemoteRadioOffset = 0x800;
 constexpr std::array<std::uint16_t, 2> kRemoteFireResetOffsets{0xA90, 0xA98};
 constexpr int kFirstNodeCodesFirmware = 8;
 
-constexpr const char* kNumbersCaption = "Reading error (expanders' different numbers)";
-constexpr const char* kExpanderRemoteQuestion =
+constexpr const char* kReadNumbersCaption = "Reading error (expanders' different numbers)";
+constexpr const char* kReadExpanderRemoteQuestion =
     "Expander, which is connected to a PC, has the number 0.\n Remote settings reading can be made. "
     "Meanwhile "
     "the expander must be on and have link with CN (OstraO).\n\n Should remote reading be proceeded?";
-constexpr const char* kRouterRemoteQuestion =
+constexpr const char* kReadRouterRemoteQuestion =
     "Expander, which is connected to a PC, has the number 0.\nRemote settings reading can be made. Meanwhile "
     "the expander must be on and have link with CN (OstraO).\n\n Should remote reading be proceeded?";
 
@@ -122,7 +122,7 @@ public:
             if (ReadRom(m_d.port(), address, block) != kLinkOk) return failed();
             rom.write(address, block);
             shown(k);
-            m_d.Wait(kBlockPauseMs);
+            m_d.Wait(kReadBlockPauseMs);
         }
         return kRunOk;
     }
@@ -248,8 +248,8 @@ int CProgramDialog::ReadExpanderProperties() {
         if (i == 0 || n != 0)
             return reading.refuse(
                 FormatMessageText("Expander, which is connected to a PC, has the number %d.", n),
-                kNumbersCaption);
-        if (!reading.confirmRemote(kExpanderRemoteQuestion)) return reading.stop();
+                kReadNumbersCaption);
+        if (!reading.confirmRemote(kReadExpanderRemoteQuestion)) return reading.stop();
         remote = true;
     }
     ExpanderRecord& e = m.Expanders[i];
@@ -312,9 +312,9 @@ int CProgramDialog::ReadRouterProperties() {
                     ? FormatMessageText("Router to which a PC is connected has number %d.",
                                         n - kExpanderCount)
                     : FormatMessageText("Instead of router PC is connecetd to expander number %d.", n),
-                kNumbersCaption);
+                kReadNumbersCaption);
         }
-        if (!reading.confirmRemote(kRouterRemoteQuestion)) return reading.stop();
+        if (!reading.confirmRemote(kReadRouterRemoteQuestion)) return reading.stop();
         remote = true;
     }
 

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/model/bit_field.h"
 #include "core/programming/expander_image.h"
 #include "core/programming/keypad_image_layout.h"
 #include "core/programming/settings_memory.h"
@@ -12,10 +13,6 @@ namespace vessari {
 namespace {
 
 using namespace keypad_layout;
-
-std::uint8_t byteOf(std::uint32_t v) {
-    return static_cast<std::uint8_t>(v & 0xFF);
-}
 
 std::uint8_t flagIf(bool on, std::uint8_t mask) {
     return on ? mask : 0;
@@ -34,13 +31,13 @@ std::array<std::uint8_t, kDeviceEntrySize> deviceEntry(const SystemModel& m, int
     const ChildDeviceRecord& d = m.Expanders[i].Devices[j];
     const std::uint32_t w = d.DeviceWord;
     std::array<std::uint8_t, kDeviceEntrySize> b{};
-    b[0] = byteOf((m.DeviceSubtypes[i][j] & 7u) << 5 | DeviceWordBits::Type::get(w));
-    b[1] = byteOf(DeviceWordBits::Partition::get(w) | DeviceWordBits::SupervisionPeriod::get(w) << 5 |
+    b[0] = LowByte((m.DeviceSubtypes[i][j] & 7u) << 5 | DeviceWordBits::Type::get(w));
+    b[1] = LowByte(DeviceWordBits::Partition::get(w) | DeviceWordBits::SupervisionPeriod::get(w) << 5 |
                   DeviceWordBits::Supervision::get(w) << 7);
     b[2] = d.DeviceOptions;
     b[3] = d.DeviceBlockByte;
     std::copy(std::begin(d.RadioSettings), std::end(d.RadioSettings), b.begin() + 4);
-    b[7] = byteOf(flagIf(!DeviceWordBits::Stored::test(w), kDeviceNotStored) |
+    b[7] = LowByte(flagIf(!DeviceWordBits::Stored::test(w), kDeviceNotStored) |
                   flagIf(DeviceWordBits::NotProgrammed::test(w), kDeviceNotProgrammed) |
                   flagIf(DeviceWordBits::RadioPending::test(w), kDeviceRadioPending));
     return b;
@@ -82,7 +79,7 @@ std::uint8_t partitionByte0(const SystemModel& m, int i, int p) {
     const PartitionRecord& r = m.Expanders[i].Partitions[p];
     const std::uint32_t global = PartitionBits::GlobalPartition::get(r.Word0);
     // Without a global partition, global - 1 wraps to 0x0F in the low bits: the keypad expects that.
-    return byteOf(((global - 1) & 0x0F) | flagIf(global != 0, kPartitionGlobal) |
+    return LowByte(((global - 1) & 0x0F) | flagIf(global != 0, kPartitionGlobal) |
                   flagIf(PartitionBits1::FireResetOnDisarm::test(r.Word1), kPartitionFireReset) |
                   flagIf(!PartitionBits1::FireWarningOnOne::test(r.Word1), kPartitionNoFireWarning));
 }
@@ -108,7 +105,7 @@ void putPartitions(KeypadImage& image, const SystemModel& m, const KeypadIdentit
             const PartitionRecord& r = m.Expanders[i].Partitions[p];
             const std::size_t at = partitionAddress(i, p);
             image[at] = partitionByte0(m, i, p);
-            image[at + 1] = byteOf(PartitionBits1::ArmingDelay::get(r.Word1) << 4 |
+            image[at + 1] = LowByte(PartitionBits1::ArmingDelay::get(r.Word1) << 4 |
                                    PartitionBits1::DisarmingDelay::get(r.Word1));
             putLe16(&image[at + 2], static_cast<std::uint16_t>(PartitionBits::LobbyMask::get(r.Word0)));
             image[at + 4] = m.AutoRearmTime[i][p];
@@ -129,11 +126,11 @@ void putNodeTable(KeypadImage& image, const SystemModel& m) {
         const bool present = isExpanderPresent(m, i);
         if (dynamic) {
             const std::uint32_t f = m.Routers[i].RouterFlags;
-            image[at] = present ? byteOf(address >> 2) : 0;
-            image[at + 1] = RouterFlagsBits::Present::test(f) ? byteOf(f >> 5) : 0;
+            image[at] = present ? LowByte(address >> 2) : 0;
+            image[at + 1] = RouterFlagsBits::Present::test(f) ? LowByte(f >> 5) : 0;
         } else if (present) {
-            image[at] = byteOf(address >> 2);
-            image[at + 1] = byteOf(address << 6);
+            image[at] = LowByte(address >> 2);
+            image[at + 1] = LowByte(address << 6);
         }
     }
 }
@@ -151,7 +148,7 @@ void putSystemRows(KeypadImage& image, const SystemModel& m) {
         image[kExpanderKinds + static_cast<std::size_t>(i)] = expanderKind(m, i);
     image[kSystemCodeHigh] = m.SystemCode;
     image[kSystemCodeLow] = m.SystemCodeLow;
-    image[kChannelCode] = byteOf(SystemFlagsBits::ChannelCode::get(m.SystemFlags));
+    image[kChannelCode] = LowByte(SystemFlagsBits::ChannelCode::get(m.SystemFlags));
     image[kJammingLevel] = m.JammingLevel;
     image[kJammingDuration] = m.JammingDuration;
     for (int i = 0; i < kExpanderCount; ++i) {
@@ -180,7 +177,7 @@ std::array<std::uint8_t, kRelayRecordSize> relayRecord(const SystemModel& m, int
     for (int r = 0; r < kRelayCount; ++r) {
         const std::uint32_t w = e.Relays[r].Word0;
         const std::uint32_t format = RelayBits::Format::get(w);
-        const std::uint8_t bitR = byteOf(1u << r);
+        const std::uint8_t bitR = LowByte(1u << r);
         for (int c = 0; c < kRelayEventClasses; ++c) {
             if (tmek && (RelayBits::OwnFilter::get(w) >> c & 1u)) b[static_cast<std::size_t>(c)] |= bitR;
             if (RelayBits::CnFilter::get(w) >> c & 1u)
@@ -188,20 +185,20 @@ std::array<std::uint8_t, kRelayRecordSize> relayRecord(const SystemModel& m, int
         }
         const std::uint32_t code = format == kRelayFormatSwitchNc ? 3 : format & 3u;
         if (r < kRelayCount - 1) {
-            b[kRelayFormats] |= byteOf(code << (2 * r));
+            b[kRelayFormats] |= LowByte(code << (2 * r));
         } else {
-            b[kRelayFormats + 1] |= byteOf(code);
+            b[kRelayFormats + 1] |= LowByte(code);
         }
-        if (format == kRelayFormatSwitchNc) b[kRelayFormats + 1] |= byteOf(1u << (r + 2));
+        if (format == kRelayFormatSwitchNc) b[kRelayFormats + 1] |= LowByte(1u << (r + 2));
         b[kRelayDelays + static_cast<std::size_t>(r)] = e.Relays[r].Delay;
     }
-    b[kRelayHeaderOwn] = byteOf(ExpanderHeaderBits::OwnRelays::get(e.ExpanderHeader));
-    b[kRelayHeaderOwn + 1] = byteOf(ExpanderHeaderBits::CnRelays::get(e.ExpanderHeader));
-    b[kRelayTimeLimitOn] = byteOf(m.RelayTimeLimitOn[i] & 0x1Fu);
+    b[kRelayHeaderOwn] = LowByte(ExpanderHeaderBits::OwnRelays::get(e.ExpanderHeader));
+    b[kRelayHeaderOwn + 1] = LowByte(ExpanderHeaderBits::CnRelays::get(e.ExpanderHeader));
+    b[kRelayTimeLimitOn] = LowByte(m.RelayTimeLimitOn[i] & 0x1Fu);
     for (int p = 0; p < kPartitionCount; ++p) {
         const std::uint32_t w = e.Partitions[p].Word0;
-        b[kRelayPartitionOwn + static_cast<std::size_t>(p)] = byteOf(PartitionBits::OwnRelays::get(w));
-        b[kRelayPartitionCn + static_cast<std::size_t>(p)] = byteOf(PartitionBits::CnRelays::get(w));
+        b[kRelayPartitionOwn + static_cast<std::size_t>(p)] = LowByte(PartitionBits::OwnRelays::get(w));
+        b[kRelayPartitionCn + static_cast<std::size_t>(p)] = LowByte(PartitionBits::CnRelays::get(w));
     }
     return b;
 }
@@ -211,16 +208,16 @@ std::array<std::uint8_t, kExpanderRowSize> expanderRow(const SystemModel& m, int
     const std::uint32_t h = e.ExpanderHeader;
     std::array<std::uint8_t, kExpanderRowSize> b{};
     if (ExpanderHeaderBits::ExpanderType::get(h) == 0) {
-        b[0] = byteOf(0x03 | flagIf(!ExpanderHeaderBits::PrimaryPower::test(h), 0x04) |
+        b[0] = LowByte(0x03 | flagIf(!ExpanderHeaderBits::PrimaryPower::test(h), 0x04) |
                       flagIf(!ExpanderHeaderBits::SecondaryPower::test(h), 0x08));
     } else {
         b[0] = 0x0F;
     }
-    b[1] = byteOf(flagIf((m.ExpanderOptionMaskA >> i) & 1u, 0x80) |
+    b[1] = LowByte(flagIf((m.ExpanderOptionMaskA >> i) & 1u, 0x80) |
                   flagIf((m.ExpanderOptionMaskB >> i) & 1u, 0x40));
     if (i == 0) {
         const std::uint32_t f = m.SystemFlags;
-        b[0] |= byteOf(flagIf(SystemFlagsBits::SorvelSupport::test(f), 0x10) |
+        b[0] |= LowByte(flagIf(SystemFlagsBits::SorvelSupport::test(f), 0x10) |
                        flagIf(SystemFlagsBits::AutonomousMode::test(f), 0x20) |
                        flagIf(!SystemFlagsBits::FireResetWithoutPassword::test(f), 0x40));
         b[1] |= flagIf(SystemOptionsBits::GlobalSupervisionFromKeypads::test(m.SystemOptions), 0x20);
@@ -243,15 +240,15 @@ bool KeypadBoundToSystem(const SystemModel& m, const KeypadReadout& readout) {
 KeypadIdentity AdjustKeypadIdentity(const SystemModel& m, const KeypadReadout& readout) {
     KeypadIdentity id = readout.identity;
     if (!KeypadBoundToSystem(m, readout)) {
-        id[0] = byteOf(id[0] & ~KeypadIdentityBits::kBoundByte0);
-        id[1] = byteOf(id[1] & ~(KeypadIdentityBits::kSlotMask | KeypadIdentityBits::kBound));
+        id[0] = LowByte(id[0] & ~KeypadIdentityBits::kBoundByte0);
+        id[1] = LowByte(id[1] & ~(KeypadIdentityBits::kSlotMask | KeypadIdentityBits::kBound));
     }
     const bool longRange = SystemOptionsBits::LongRange::test(m.SystemOptions);
     id[1] =
-        byteOf((id[1] & ~KeypadIdentityBits::kLongRange) | flagIf(longRange, KeypadIdentityBits::kLongRange));
+        LowByte((id[1] & ~KeypadIdentityBits::kLongRange) | flagIf(longRange, KeypadIdentityBits::kLongRange));
     const std::uint32_t cnType = ExpanderHeaderBits::ExpanderType::get(m.Expanders[0].ExpanderHeader);
     if (cnType == 1) id[3] = encodeLoopSupervision(m);
-    if (cnType == 0) id[4] = byteOf(SystemFlagsBits::SorvelBase::get(m.SystemFlags));
+    if (cnType == 0) id[4] = LowByte(SystemFlagsBits::SorvelBase::get(m.SystemFlags));
     return id;
 }
 

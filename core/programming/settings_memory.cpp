@@ -1,6 +1,7 @@
 // Codecs between the expander's settings-memory areas and the system model.
 #include "core/programming/settings_memory.h"
 
+#include "core/model/bit_field.h"
 #include "core/model/model_defaults.h"
 
 namespace vessari {
@@ -8,9 +9,6 @@ namespace {
 
 constexpr int kEventClasses = 6;  // alarm, fire, fault, tamper, disarming, duress
 
-std::uint8_t byteOf(std::uint32_t v) {
-    return static_cast<std::uint8_t>(v & 0xFF);
-}
 std::uint32_t bit(std::uint32_t v, int n) {
     return (v >> n) & 1u;
 }
@@ -26,7 +24,7 @@ void assignMaskBit(std::uint16_t& mask, int i, std::uint32_t value) {
 // Identity byte 4 carries the channel twice, the second copy in the high nibble.
 std::uint8_t channelByte(const SystemModel& m) {
     const std::uint32_t channel = SystemFlagsBits::ChannelCode::get(m.SystemFlags);
-    return byteOf(channel | (channel & 0x0F) << 4);
+    return LowByte(channel | (channel & 0x0F) << 4);
 }
 
 // Byte 7 of a TMEK-family node: the two power-supply controls, inverted; other kinds hold 0x0F.
@@ -42,12 +40,12 @@ bool hasOptionBits(std::uint8_t identity) {
 
 std::uint8_t expanderIdentityByte6(const SystemModel& m, int i) {
     std::uint32_t b = static_cast<std::uint32_t>(i);
-    if (!hasOptionBits(m.ExpanderIdentity[i])) return byteOf(b);
+    if (!hasOptionBits(m.ExpanderIdentity[i])) return LowByte(b);
     b |= SystemOptionsBits::LongRange::get(m.SystemOptions) << 4;
     if (i == 0) b |= SystemOptionsBits::GlobalSupervisionFromKeypads::get(m.SystemOptions) << 5;
     b |= bit(m.ExpanderOptionMaskB, i) << 6;
     b |= bit(m.ExpanderOptionMaskA, i) << 7;
-    return byteOf(b);
+    return LowByte(b);
 }
 
 std::uint8_t expanderIdentityByte7(const SystemModel& m, int i) {
@@ -55,11 +53,11 @@ std::uint8_t expanderIdentityByte7(const SystemModel& m, int i) {
     std::uint32_t b = powerControlByte(ExpanderHeaderBits::ExpanderType::get(h) == 0,
                                        ExpanderHeaderBits::PrimaryPower::test(h),
                                        ExpanderHeaderBits::SecondaryPower::test(h));
-    if (i != 0) return byteOf(b);
+    if (i != 0) return LowByte(b);
     b |= SystemFlagsBits::SorvelSupport::get(m.SystemFlags) << 4;
     b |= SystemFlagsBits::AutonomousMode::get(m.SystemFlags) << 5;
     b |= (SystemFlagsBits::FireResetWithoutPassword::get(m.SystemFlags) ^ 1u) << 6;
-    return byteOf(b);
+    return LowByte(b);
 }
 
 }  // namespace
@@ -87,14 +85,14 @@ IdentityBlock encodeExpanderIdentity(const SystemModel& m, int i) {
     b[0] = m.SystemCode;
     b[1] = m.SystemCodeLow;
     if (isDynamicRouting(m)) {
-        b[2] = byteOf(0x20 | ((address >> 2) & 0x1F));
+        b[2] = LowByte(0x20 | ((address >> 2) & 0x1F));
         b[3] = 0;
     } else {
-        b[2] = byteOf(address >> 2);
-        b[3] = byteOf((address & 3) << 6);
+        b[2] = LowByte(address >> 2);
+        b[3] = LowByte((address & 3) << 6);
     }
     b[4] = channelByte(m);
-    b[5] = i == 0 ? byteOf(SystemFlagsBits::SorvelBase::get(m.SystemFlags)) : 0;
+    b[5] = i == 0 ? LowByte(SystemFlagsBits::SorvelBase::get(m.SystemFlags)) : 0;
     b[6] = expanderIdentityByte6(m, i);
     b[7] = expanderIdentityByte7(m, i);
     return b;
@@ -107,11 +105,11 @@ IdentityBlock encodeRouterIdentity(const SystemModel& m, int r) {
     IdentityBlock b{};
     b[0] = m.SystemCode;
     b[1] = m.SystemCodeLow;
-    b[2] = byteOf(address >> 2);
-    b[3] = byteOf((address & 3) << 6);
+    b[2] = LowByte(address >> 2);
+    b[3] = LowByte((address & 3) << 6);
     b[4] = channelByte(m);
     b[5] = 0;
-    b[6] = byteOf(static_cast<std::uint32_t>(r));
+    b[6] = LowByte(static_cast<std::uint32_t>(r));
     b[7] = powerControlByte(RouterFlagsBits::Kind::get(f) == 0, RouterFlagsBits::PrimaryPower::test(f),
                             RouterFlagsBits::SecondaryPower::test(f));
     return b;
@@ -153,10 +151,10 @@ std::array<std::uint8_t, kDeviceEntrySize> encodeGlobalMirrorEntry(const SystemM
     const auto& d = m.Expanders[i].Devices[kFirstGlobalSlot + k];
     const std::uint32_t w = d.DeviceWord;
     std::array<std::uint8_t, kDeviceEntrySize> b{};
-    b[0] = byteOf(DeviceWordBits::Type::get(w));
-    b[1] = byteOf(DeviceWordBits::SupervisionPeriod::get(w) << 5 | DeviceWordBits::Supervision::get(w) << 7);
+    b[0] = LowByte(DeviceWordBits::Type::get(w));
+    b[1] = LowByte(DeviceWordBits::SupervisionPeriod::get(w) << 5 | DeviceWordBits::Supervision::get(w) << 7);
     b[2] = d.DeviceOptions;
-    b[3] = byteOf(DeviceBlockByteBits::ExtBlock::get(d.DeviceBlockByte));
+    b[3] = LowByte(DeviceBlockByteBits::ExtBlock::get(d.DeviceBlockByte));
     for (int n = 0; n < 4; ++n) b[4 + n] = m.GlobalDeviceData[k][n];
     return b;
 }
@@ -170,18 +168,18 @@ std::array<std::uint8_t, kRelayTableSize> encodeRelayTable(const ExpanderRecord&
         const std::uint32_t own = RelayBits::OwnFilter::get(w);
         const std::uint32_t cn = RelayBits::CnFilter::get(w);
         for (int l = 0; l < kEventClasses; ++l) {
-            b[l] = byteOf(b[l] | bit(own, l) << r);
-            b[8 + l] = byteOf(b[8 + l] | bit(cn, l) << r);
+            b[l] = LowByte(b[l] | bit(own, l) << r);
+            b[8 + l] = LowByte(b[8 + l] | bit(cn, l) << r);
         }
         // Format 4 ("swtch+NC") is code 3 plus its own flag; the code field is two bits wide.
         const std::uint32_t format = RelayBits::Format::get(w);
         const std::uint32_t code = format == 4 ? 3 : (format & 3);
         if (r < 4) {
-            b[6] = byteOf(b[6] | code << (2 * r));
+            b[6] = LowByte(b[6] | code << (2 * r));
         } else {
-            b[7] = byteOf(b[7] | code);
+            b[7] = LowByte(b[7] | code);
         }
-        if (format == 4) b[7] = byteOf(b[7] | 1u << (2 + r));
+        if (format == 4) b[7] = LowByte(b[7] | 1u << (2 + r));
         b[16 + r] = e.Relays[r].Delay;
     }
     return b;
@@ -209,8 +207,8 @@ void decodeRelayTable(std::span<const std::uint8_t, kRelayTableSize> b, Expander
 std::array<std::uint8_t, kPartitionRelayMasksSize> encodePartitionRelayMasks(const ExpanderRecord& e) {
     std::array<std::uint8_t, kPartitionRelayMasksSize> b{};
     for (int p = 0; p < kPartitionCount; ++p) {
-        b[p] = byteOf(PartitionBits::OwnRelays::get(e.Partitions[p].Word0));
-        b[16 + p] = byteOf(PartitionBits::CnRelays::get(e.Partitions[p].Word0));
+        b[p] = LowByte(PartitionBits::OwnRelays::get(e.Partitions[p].Word0));
+        b[16 + p] = LowByte(PartitionBits::CnRelays::get(e.Partitions[p].Word0));
     }
     return b;
 }
@@ -233,11 +231,11 @@ std::array<std::uint8_t, kPartitionTableSize> encodePartitionTable(const Expande
         first |= PartitionBits1::FireResetOnDisarm::get(w1) << 5;
         first |= (PartitionBits1::FireWarningOnOne::get(w1) ^ 1u) << 7;
         const std::uint32_t lobby = PartitionBits::LobbyMask::get(w0);
-        b[4 * p] = byteOf(first);
+        b[4 * p] = LowByte(first);
         b[4 * p + 1] =
-            byteOf(PartitionBits1::ArmingDelay::get(w1) << 4 | PartitionBits1::DisarmingDelay::get(w1));
-        b[4 * p + 2] = byteOf(lobby);
-        b[4 * p + 3] = byteOf(lobby >> 8);
+            LowByte(PartitionBits1::ArmingDelay::get(w1) << 4 | PartitionBits1::DisarmingDelay::get(w1));
+        b[4 * p + 2] = LowByte(lobby);
+        b[4 * p + 3] = LowByte(lobby >> 8);
     }
     return b;
 }
@@ -260,7 +258,7 @@ std::array<std::uint8_t, kTechAlarmMasksSize> encodeTechAlarmMasks(const Expande
     std::array<std::uint8_t, kTechAlarmMasksSize> b{};
     for (int p = 0; p < kPartitionCount; ++p) {
         const std::uint32_t on = PartitionBits1::TechnologicalAlarms::get(e.Partitions[p].Word1);
-        b[p / 8] = byteOf(b[p / 8] | on << (p % 8));
+        b[p / 8] = LowByte(b[p / 8] | on << (p % 8));
     }
     return b;
 }
@@ -308,8 +306,8 @@ void decodeLinkCodes(std::span<const std::uint8_t, kLinkCodesSize> b, ExpanderRe
 // ---------------------------------------------------------------- single bytes of 0x67A0-0x67CF
 
 std::array<std::uint8_t, kRelayLinksSize> encodeRelayLinks(const ExpanderRecord& e) {
-    return {byteOf(ExpanderHeaderBits::OwnRelays::get(e.ExpanderHeader)),
-            byteOf(ExpanderHeaderBits::CnRelays::get(e.ExpanderHeader))};
+    return {LowByte(ExpanderHeaderBits::OwnRelays::get(e.ExpanderHeader)),
+            LowByte(ExpanderHeaderBits::CnRelays::get(e.ExpanderHeader))};
 }
 
 void decodeRelayLinks(std::span<const std::uint8_t, kRelayLinksSize> b, ExpanderRecord& e) {
@@ -319,7 +317,7 @@ void decodeRelayLinks(std::span<const std::uint8_t, kRelayLinksSize> b, Expander
 
 std::uint8_t encodeHeaderOptions(const ExpanderRecord& e) {
     const std::uint32_t h = e.ExpanderHeader;
-    return byteOf(
+    return LowByte(
         ExpanderHeaderBits::ControlPeriod::get(h) << 6 | ExpanderHeaderBits::SupervisionPeriod::get(h) << 4 |
         ExpanderHeaderBits::NoArmOnTamper::get(h) << 3 | ExpanderHeaderBits::NoArmOnFault::get(h) << 2);
 }
@@ -333,15 +331,15 @@ void decodeHeaderOptions(std::uint8_t byte, ExpanderRecord& e) {
 }
 
 std::uint8_t encodeRouterHeaderOptions(const RouterRecord& router) {
-    return byteOf(RouterFlagsBits::ControlPeriod::get(router.RouterFlags) << 6);
+    return LowByte(RouterFlagsBits::ControlPeriod::get(router.RouterFlags) << 6);
 }
 
 std::array<std::uint8_t, kRelayOptionsSize> encodeRelayOptions(const SystemModel& m, int i) {
     i &= 0x0F;
     const std::uint32_t limits = m.RelayTimeLimits[i];
     const std::uint32_t groups = m.RelayGroups[i];
-    return {m.CnOptions,    byteOf(limits),      byteOf(limits >> 8),
-            byteOf(groups), byteOf(groups >> 8), byteOf(groups >> 16)};
+    return {m.CnOptions,    LowByte(limits),      LowByte(limits >> 8),
+            LowByte(groups), LowByte(groups >> 8), LowByte(groups >> 16)};
 }
 
 void decodeRelayOptions(std::span<const std::uint8_t, kRelayOptionsSize> b, SystemModel& m, int i) {
@@ -353,7 +351,7 @@ void decodeRelayOptions(std::span<const std::uint8_t, kRelayOptionsSize> b, Syst
 
 std::uint8_t encodeLoopSupervision(const SystemModel& m) {
     const std::uint32_t address = ModelFlagsBits::LoopSupervision::get(m.ModelFlags);
-    return address == 0 ? 0xFF : byteOf((address - 1) & 7);
+    return address == 0 ? 0xFF : LowByte((address - 1) & 7);
 }
 
 void decodeLoopSupervision(std::uint8_t byte, SystemModel& m) {
@@ -369,15 +367,15 @@ std::array<std::uint8_t, kExpanderAddressTableSize> encodeExpanderAddressTable(c
         const bool expanderPresent = isExpanderPresent(m, k);
         if (dynamic) {
             const std::uint32_t f = m.Routers[k].RouterFlags;
-            b[2 * k] = expanderPresent ? byteOf(0x20u | static_cast<std::uint32_t>(k)) : 0;
+            b[2 * k] = expanderPresent ? LowByte(0x20u | static_cast<std::uint32_t>(k)) : 0;
             b[2 * k + 1] =
-                RouterFlagsBits::Present::test(f) ? byteOf(RouterFlagsBits::Address::get(f) >> 2) : 0;
+                RouterFlagsBits::Present::test(f) ? LowByte(RouterFlagsBits::Address::get(f) >> 2) : 0;
             continue;
         }
         if (!expanderPresent) continue;
         const std::uint32_t address = ExpanderHeaderBits::Address::get(m.Expanders[k].ExpanderHeader);
-        b[2 * k] = byteOf(address >> 2);
-        b[2 * k + 1] = byteOf((address & 3) << 6);
+        b[2 * k] = LowByte(address >> 2);
+        b[2 * k + 1] = LowByte((address & 3) << 6);
     }
     return b;
 }

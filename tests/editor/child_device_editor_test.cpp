@@ -21,7 +21,7 @@ using test::setComment;
 
 constexpr std::uint32_t kAddress3 = 0x300;
 
-class FakeUi final : public ChildDeviceEditorUi {
+class FakeChildEditorUi final : public ChildDeviceEditorUi {
 public:
     std::optional<ChildKindChoice> ChooseChildKind(const std::array<AddDeviceCategory, 4>& lists) override {
         offered = lists;
@@ -84,7 +84,7 @@ protected:
 
     std::unique_ptr<SystemModel> model = test::emptyModel();
     test::ScriptedMessages messages;
-    FakeUi ui;
+    FakeChildEditorUi ui;
 };
 
 TEST_F(ChildDeviceEditorTest, OnlyAsManyAsFitArePlaced) {

@@ -16,19 +16,11 @@
 #include "editor/ui/cconfig.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/find_child.h"
+#include "tests/editor/null_main_window.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari::test {
-
-class NullMainWindow final : public MainWindowLink {
-public:
-    void UpdateTitle() override {}
-};
-
-inline void clickOk(QDialog* d) {
-    child<QPushButton>(d, "IDOK")->click();
-}
 
 // Picks an entry from a drop list as a person would: the list's item at `index`.
 inline void pick(QWidget* page, const char* id, int index) {

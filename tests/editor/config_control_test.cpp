@@ -16,6 +16,7 @@
 #include "sim/sim_network.h"
 #include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
+#include "tests/editor/null_main_window.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 
@@ -24,10 +25,7 @@ namespace {
 
 constexpr std::uint16_t kSystemCode = 0x1234;
 
-class NullMainWindow final : public MainWindowLink {
-public:
-    void UpdateTitle() override {}
-};
+using test::NullMainWindow;
 
 // A menu as text: entries by object name, separators "-", submenus as "title[entries]".
 std::string describe(const QMenu* menu) {

@@ -24,6 +24,7 @@
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
+#include "tests/editor/null_main_window.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
@@ -31,16 +32,9 @@
 namespace vessari {
 namespace {
 
-class NullMainWindow final : public MainWindowLink {
-public:
-    void UpdateTitle() override {}
-};
-
 using test::child;
-
-void clickOk(QDialog* d) {
-    child<QPushButton>(d, "IDOK")->click();
-}
+using test::clickOk;
+using test::NullMainWindow;
 
 // Chooses the chooser's entry `row` with the quantity and adds.
 test::DialogScript::Step chooseKind(int row, int quantity = 1) {

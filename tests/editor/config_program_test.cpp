@@ -23,6 +23,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
+#include "tests/editor/null_main_window.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
@@ -33,10 +34,7 @@ namespace {
 constexpr const char* kSuccess = "Programming has successfully completed!";
 using Bytes = std::vector<std::uint8_t>;
 
-class NullMainWindow final : public MainWindowLink {
-public:
-    void UpdateTitle() override {}
-};
+using test::NullMainWindow;
 
 class ConfigProgram : public ::testing::Test {
 protected:

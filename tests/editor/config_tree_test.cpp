@@ -19,10 +19,7 @@ using test::emptyModel;
 using test::setComment;
 using test::setDynamic;
 using test::setSystemDevice;
-
-constexpr std::uint32_t staticAddr(int d4, int d3 = 0, int d2 = 0, int d1 = 0, int d0 = 0) {
-    return static_cast<std::uint32_t>(d4 << 8 | d3 << 6 | d2 << 4 | d1 << 2 | d0);
-}
+using test::staticAddr;
 
 // One line per item in display order: indent, text in brackets, data, image, look, node.
 void flatten(const ConfigTree& tree, int index, int depth, std::vector<std::string>& lines) {

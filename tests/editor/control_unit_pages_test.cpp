@@ -22,7 +22,7 @@ namespace {
 // R0, R1, R2, `DeviceOptions` and `DeviceBlockByte`.
 using UnitBytes = std::array<std::uint8_t, 5>;
 
-struct Case {
+struct UnitCase {
     const char* what;
     const PageSpec* page;
     int subtype;
@@ -31,43 +31,45 @@ struct Case {
     UnitBytes after;
 };
 
-constexpr int kNode = 0;
-constexpr int kSlot = 12;
+constexpr int kUnitNode = 0;
+constexpr int kUnitSlot = 12;
 
-UnitBytes bytesOf(const ChildDeviceRecord& d) {
+UnitBytes unitBytesOf(const ChildDeviceRecord& d) {
     return {d.RadioSettings[0], d.RadioSettings[1], d.RadioSettings[2], d.DeviceOptions, d.DeviceBlockByte};
 }
 
-std::unique_ptr<SystemModel> unitModel(const Case& c) {
+std::unique_ptr<SystemModel> unitModel(const UnitCase& c) {
     auto m = test::emptyModel();
-    test::addExpander(*m, kNode, 0);
-    ChildDeviceRecord& d = test::addDevice(*m, kNode, kSlot, 11, c.subtype);
+    test::addExpander(*m, kUnitNode, 0);
+    ChildDeviceRecord& d = test::addDevice(*m, kUnitNode, kUnitSlot, 11, c.subtype);
     for (int k = 0; k < 3; ++k) d.RadioSettings[k] = c.before[static_cast<std::size_t>(k)];
     d.DeviceOptions = c.before[3];
     d.DeviceBlockByte = c.before[4];
     return m;
 }
 
-void runCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void runUnitCases(const std::vector<UnitCase>& cases) {
+    for (const UnitCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto m = unitModel(c);
-        ChildDeviceRecord& d = m->Expanders[kNode].Devices[kSlot];
+        ChildDeviceRecord& d = m->Expanders[kUnitNode].Devices[kUnitSlot];
         const std::uint32_t word = d.DeviceWord;
         test::ScriptedMessages messages;
-        PageBinder page(
-            *c.page,
-            {.model = m.get(), .node = kNode, .item = kSlot, .form = c.subtype, .messages = &messages});
+        PageBinder page(*c.page, {.model = m.get(),
+                                  .node = kUnitNode,
+                                  .item = kUnitSlot,
+                                  .form = c.subtype,
+                                  .messages = &messages});
         page.load();
         for (const auto& [id, value] : c.changes) EXPECT_TRUE(page.userSet(id, value)) << id;
         page.store();
-        EXPECT_EQ(bytesOf(d), c.after);
+        EXPECT_EQ(unitBytesOf(d), c.after);
         EXPECT_EQ(d.DeviceWord, word);
     }
 }
 
 TEST(OutputPages, StoreTheirBits) {
-    runCases({
+    runUnitCases({
         {"group 8 keeps the block index", &kYtRPage, 0, {0, 0, 0, 0, 0x1B}, {{1030, 7}}, {0, 0, 0, 0, 0xFB}},
         {"YT-R group 1", &kYtRPage, 0, {0, 0, 0, 0, 0xBB}, {{1030, 0}}, {0, 0, 0, 0, 0x1B}},
         {"YT-R unsupervised input keeps the prohibition",
@@ -125,7 +127,7 @@ TEST(OutputPages, StoreTheirBits) {
 }
 
 TEST(VoiceLightPages, StoreTheirBits) {
-    runCases({
+    runUnitCases({
         {"Calvine separation ticked", &kCalvinePage, 0, {0x40, 0, 0, 0, 0}, {{1021, 1}}, {0x00, 0, 0, 0, 0}},
         {"Calvine sliders and supplies",
          &kCalvinePage,
@@ -182,23 +184,23 @@ TEST(VoiceLightPages, StoreTheirBits) {
 
 TEST(ControlUnitPages, ShownStateOfTheirControls) {
     auto m = test::emptyModel();
-    test::addExpander(*m, kNode, 0);
-    ChildDeviceRecord& d = test::addDevice(*m, kNode, kSlot, 11, 1);
+    test::addExpander(*m, kUnitNode, 0);
+    ChildDeviceRecord& d = test::addDevice(*m, kUnitNode, kUnitSlot, 11, 1);
     d.RadioSettings[0] = 0x40;
-    PageBinder ytr(kYtRPage, {.model = m.get(), .node = kNode, .item = kSlot});
+    PageBinder ytr(kYtRPage, {.model = m.get(), .node = kUnitNode, .item = kUnitSlot});
     ytr.load();
     EXPECT_FALSE(ytr.isEnabled(1013));
-    EXPECT_FALSE(PageBinder(KobrelPage(1), {.model = m.get(), .item = kSlot, .form = 1}).isVisible(1017));
-    EXPECT_TRUE(PageBinder(KobrelPage(3), {.model = m.get(), .item = kSlot, .form = 3}).isVisible(1017));
+    EXPECT_FALSE(PageBinder(KobrelPage(1), {.model = m.get(), .item = kUnitSlot, .form = 1}).isVisible(1017));
+    EXPECT_TRUE(PageBinder(KobrelPage(3), {.model = m.get(), .item = kUnitSlot, .form = 3}).isVisible(1017));
     EXPECT_EQ(KobrelPage(1).rows[5].items[3], std::string("manual choice"));
 
-    PageBinder ytr2(kYtR2Page, {.model = m.get(), .node = kNode, .item = kSlot});
+    PageBinder ytr2(kYtR2Page, {.model = m.get(), .node = kUnitNode, .item = kUnitSlot});
     ytr2.load();
     EXPECT_FALSE(ytr2.isEnabled(1031));
     EXPECT_FALSE(ytr2.isEnabled(1027));  // R0 bit 6: the input is not supervised
 
     d.RadioSettings[1] = 0x01;  // continuous glowing, battery
-    PageBinder vintor(kVintorPage, {.model = m.get(), .node = kNode, .item = kSlot, .form = 4});
+    PageBinder vintor(kVintorPage, {.model = m.get(), .node = kUnitNode, .item = kUnitSlot, .form = 4});
     vintor.load();
     EXPECT_EQ(vintor.captionOf(*vintor.find(kVintorFirstLifeId)), "6 h");
     EXPECT_FALSE(vintor.isEnabled(kVintorReserveId));

@@ -22,7 +22,7 @@ namespace {
 // R0, R1, R2 and `DeviceOptions`.
 using DeviceBytes = std::array<std::uint8_t, 4>;
 
-struct Case {
+struct DeviceCase {
     const char* what;
     const PageSpec* page;
     int node;
@@ -33,11 +33,11 @@ struct Case {
     DeviceBytes after;
 };
 
-DeviceBytes bytesOf(const ChildDeviceRecord& d) {
+DeviceBytes deviceBytesOf(const ChildDeviceRecord& d) {
     return {d.RadioSettings[0], d.RadioSettings[1], d.RadioSettings[2], d.DeviceOptions};
 }
 
-std::unique_ptr<SystemModel> deviceModel(const Case& c) {
+std::unique_ptr<SystemModel> deviceModel(const DeviceCase& c) {
     auto m = test::emptyModel();
     test::addExpander(*m, 0, 0);
     test::addExpander(*m, 2, 0x200, 1);  // not of the TMEK family
@@ -49,8 +49,8 @@ std::unique_ptr<SystemModel> deviceModel(const Case& c) {
     return m;
 }
 
-void runCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void runDeviceCases(const std::vector<DeviceCase>& cases) {
+    for (const DeviceCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto m = deviceModel(c);
         const std::uint32_t word = m->Expanders[c.node].Devices[c.slot].DeviceWord;
@@ -61,13 +61,13 @@ void runCases(const std::vector<Case>& cases) {
         page.load();
         for (const auto& [id, value] : c.changes) EXPECT_TRUE(page.userSet(id, value)) << id;
         page.store();
-        EXPECT_EQ(bytesOf(m->Expanders[c.node].Devices[c.slot]), c.after);
+        EXPECT_EQ(deviceBytesOf(m->Expanders[c.node].Devices[c.slot]), c.after);
         EXPECT_EQ(m->Expanders[c.node].Devices[c.slot].DeviceWord, word);
     }
 }
 
 TEST(DetectorPages, StoreTheirBits) {
-    runCases({
+    runDeviceCases({
         {"Tamrel-ZR range item 0", &TamrelPage(3), 0, 5, 3, {0x00, 0x00, 0, 0}, {{1027, 0}}, {0x40, 0, 0, 0}},
         {"Tamrel-ZR control SL",
          &TamrelPage(3),
@@ -193,7 +193,7 @@ TEST(DetectorPages, FenmorThresholdCoupling) {
 }
 
 TEST(FireDetectorPages, StoreTheirBits) {
-    runCases({
+    runDeviceCases({
         {"Pelmis low", &kPelmisPage, 0, 6, 0, {0, 0xFF, 0, 0}, {{1030, 2}}, {0, 0xEA, 0, 0}},
         {"Pelmis sensitivity 3 survives", &kPelmisPage, 0, 6, 0, {0, 0x3F, 0, 0}, {}, {0, 0x3F, 0, 0}},
         {"Pelmis thermal off", &kPelmisPage, 0, 6, 0, {0, 0, 0xFC, 0}, {{1025, 0}}, {0, 0, 0xF8, 0}},
@@ -254,7 +254,7 @@ TEST(FireDetectorPages, PelmisTamperQuestionAndEnabling) {
 }
 
 TEST(KeypadPages, StoreTheirBits) {
-    runCases({
+    runDeviceCases({
         {"KMD-R all events indicated",
          &kKmdPage,
          0,

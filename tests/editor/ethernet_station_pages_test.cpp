@@ -13,15 +13,15 @@
 namespace vessari {
 namespace {
 
-using Block = std::array<std::uint8_t, 64>;
+using TerminalBlock = std::array<std::uint8_t, 64>;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes bytes(const Block& b, int from, int count) {
+Bytes bytes(const TerminalBlock& b, int from, int count) {
     return Bytes(b.begin() + from, b.begin() + from + count);
 }
 
-Block newTerminal() {
-    Block b{};
+TerminalBlock newTerminal() {
+    TerminalBlock b{};
     for (int i = 4; i < 8; ++i) b[i] = 0xFF;
     b[12] = 0x13;
     b[13] = 0x89;
@@ -31,7 +31,7 @@ Block newTerminal() {
 }
 
 TEST(Qv10Page, NewTerminalShowsItsDefaultsAndStoresThemUnchanged) {
-    Block block = newTerminal();
+    TerminalBlock block = newTerminal();
     PageBinder binder(kQv10Page, {.block = block.data()});
     binder.load();
     EXPECT_EQ(binder.value(kQv10PortId), 5001);
@@ -49,7 +49,7 @@ TEST(Qv10Page, NewTerminalShowsItsDefaultsAndStoresThemUnchanged) {
 constexpr int kFreeTerminalBytes[] = {23, 31, 39, 47, 49, 55, 63};
 
 TEST(Qv10Page, ControlsWriteTheirBytesHighByteFirst) {
-    Block block = newTerminal();
+    TerminalBlock block = newTerminal();
     for (int i : kFreeTerminalBytes) block[i] = 0x5A;
     block[48] = 0xF9;  // bits the byte does not hold go
     PageBinder binder(kQv10Page, {.block = block.data()});
@@ -71,7 +71,7 @@ TEST(Qv10Page, ControlsWriteTheirBytesHighByteFirst) {
 }
 
 TEST(Qv10Page, AddressesKeepTheirFirstOctetInTheFirstByte) {
-    Block block{};
+    TerminalBlock block{};
     SetQv10Address(block.data(), 0, 0xC0A8010A);
     SetQv10Address(block.data(), 2, 0x0A000001);
     EXPECT_EQ(bytes(block, 0, 12), (Bytes{0xC0, 0xA8, 0x01, 0x0A, 0, 0, 0, 0, 0x0A, 0x00, 0x00, 0x01}));
@@ -79,7 +79,7 @@ TEST(Qv10Page, AddressesKeepTheirFirstOctetInTheFirstByte) {
 }
 
 TEST(Qv10Page, AStoredAddressOutOfRangeShowsNothingAndStays) {
-    Block block = newTerminal();
+    TerminalBlock block = newTerminal();
     block[15] = 0x00;  // object address 0
     PageBinder binder(kQv10Page, {.block = block.data()});
     binder.load();
@@ -89,7 +89,7 @@ TEST(Qv10Page, AStoredAddressOutOfRangeShowsNothingAndStays) {
 }
 
 TEST(StationFilterPage, StoresTheChecksWithBitFiveSet) {
-    Block block;
+    TerminalBlock block;
     block.fill(0x5A);
     block[0] = 0x01;
     block[1] = 0x00;
@@ -107,7 +107,7 @@ TEST(StationFilterPage, StoresTheChecksWithBitFiveSet) {
 TEST(StationFilterPage, ColumnsAreThePartitionsInUseOrInTheMask) {
     EXPECT_EQ(FilterPartitionColumns(0x0004, 0x8001), (std::vector<int>{1, 3, 16}));
     EXPECT_EQ(FilterPartitionColumns(0, 0), std::vector<int>{});
-    Block block{};
+    TerminalBlock block{};
     ToggleFilterPartition(block.data(), 16);
     ToggleFilterPartition(block.data(), 1);
     EXPECT_EQ(FilterPartitionMask(block.data()), 0x8001);

@@ -27,6 +27,7 @@
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
+#include "tests/editor/null_main_window.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
@@ -35,11 +36,7 @@ namespace vessari {
 namespace {
 
 using test::child;
-
-class NullMainWindow final : public MainWindowLink {
-public:
-    void UpdateTitle() override {}
-};
+using test::NullMainWindow;
 
 // Brings a page of the sheet forward as a person clicks its tab.
 QWidget* showPage(QDialog* sheet, const char* name) {

@@ -11,10 +11,10 @@
 namespace vessari {
 namespace {
 
-using Block = std::array<std::uint8_t, kGsmDataSize>;
+using GsmBlock = std::array<std::uint8_t, kGsmDataSize>;
 
-Block newDevice() {
-    Block b{};
+GsmBlock newDevice() {
+    GsmBlock b{};
     b[30] = 0xD6;
     b[31] = 0x03;
     b[32] = 0xFF;
@@ -24,7 +24,7 @@ Block newDevice() {
 }
 
 struct GsmGeneralPage : ::testing::Test {
-    Block block = newDevice();
+    GsmBlock block = newDevice();
     PageBinder binder{kGsmGeneralPage, {.block = block.data()}};
 
     void reload() {
@@ -104,7 +104,7 @@ TEST_F(GsmGeneralPage, PinTakesDigitsOnly) {
 }
 
 struct GsmSmsPage : ::testing::Test {
-    Block block = newDevice();
+    GsmBlock block = newDevice();
     PageBinder binder{kGsmSmsPage, {.block = block.data()}};
 
     void reload() {

@@ -50,12 +50,12 @@ QWidget* page(QDialog* sheet, int index) {
     return tabs->currentWidget();
 }
 
-void clickCell(QTableWidget* table, int row, int column) {
+void clickGsmCell(QTableWidget* table, int row, int column) {
     const QRect cell = table->visualRect(table->model()->index(row, column));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
 }
 
-void clickHeader(QTableWidget* table, int column) {
+void clickGsmHeader(QTableWidget* table, int column) {
     QHeaderView* header = table->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
     ASSERT_EQ(header->logicalIndexAt(x), column);
@@ -287,7 +287,7 @@ TEST_F(GsmSheet, RemovalRestoresTheDefaultRecordAndKeepsTheName) {
     data()[64 + 32 + 4] = 0xF9;
     messages.answer(MsgAnswer::Yes);
     smsPage([](QWidget*, QTableWidget* table) {
-        clickCell(table, 0, 1);
+        clickGsmCell(table, 0, 1);
         chooseFromPhoneMenu(table, "removePhone");
         EXPECT_EQ(table->rowCount(), 0);
     });
@@ -372,17 +372,17 @@ TEST_F(GsmSheet, ClicksInTheEventAndPartitionLists) {
             auto* events = child<QTableWidget>(p, "1005");
             ASSERT_EQ(events->rowCount(), 19);
             EXPECT_EQ(events->horizontalHeaderItem(1)->text().toStdString(), "SMS");
-            clickHeader(events, 1);  // "arm/disarm" clear: all set
+            clickGsmHeader(events, 1);  // "arm/disarm" clear: all set
             for (int r : {0, 3, 8, 18}) EXPECT_EQ(events->item(r, 1)->text().toStdString(), "+") << r;
             EXPECT_EQ(events->item(4, 1)->text().toStdString(), "");  // a separator
-            clickHeader(events, 1);                                   // now set: all cleared
+            clickGsmHeader(events, 1);                                // now set: all cleared
             EXPECT_EQ(events->item(5, 1)->text().toStdString(), " ");
-            clickCell(events, 8, 1);  // "Technological alarms", bit 15
-            clickCell(events, 4, 1);  // the separator does nothing
+            clickGsmCell(events, 8, 1);  // "Technological alarms", bit 15
+            clickGsmCell(events, 4, 1);  // the separator does nothing
 
             auto* partitions = child<QTableWidget>(p, "1006");
             ASSERT_EQ(partitions->columnCount(), 1);  // only partition 1, set in the record
-            clickCell(partitions, 0, 0);
+            clickGsmCell(partitions, 0, 0);
             EXPECT_EQ(partitions->item(0, 0)->text().toStdString(), " ");
             child<QPushButton>(p, "IDOK")->click();
         });

@@ -16,7 +16,7 @@ constexpr std::uint32_t kBit0 = SettingsFlags::LastSystemKnown::kMask;
 constexpr std::uint32_t kBit15 = SettingsFlags::DefaultDynamicRouting::kMask;
 constexpr std::uint32_t kBit16 = SettingsFlags::NoRoutingQuestion::kMask;
 
-class FakeUi final : public NewSystemUi {
+class FakeNewSystemUi final : public NewSystemUi {
 public:
     std::optional<RoutingChoice> ChooseRouting(bool dynamic) override {
         routingAsked.push_back(dynamic);
@@ -52,7 +52,7 @@ protected:
     VirtualClock clock;
     test::ScriptedMessages messages;
     AppState state{clock, messages};
-    FakeUi ui;
+    FakeNewSystemUi ui;
 };
 
 TEST_F(NewSystemFlow, RoutingChoiceAndSettingsBits) {
@@ -78,7 +78,7 @@ TEST_F(NewSystemFlow, RoutingChoiceAndSettingsBits) {
         SetUp();
         messages.answer(MsgAnswer::No);
         state.settings.Flags = c.flags;
-        ui = FakeUi{};
+        ui = FakeNewSystemUi{};
         ui.routing = c.choice;
         EXPECT_EQ(NewSystem(state, ui), 1);
         EXPECT_EQ(ui.routingAsked.size(), c.asked ? 1u : 0u) << c.flags;
@@ -112,7 +112,7 @@ TEST_F(NewSystemFlow, SaveQuestion) {
         SetUp();
         messages.clear();
         messages.answer(c.answer);
-        ui = FakeUi{};
+        ui = FakeNewSystemUi{};
         ui.saveResult = c.saveResult;
         state.settings.Flags = kBit0;
         EXPECT_EQ(NewSystem(state, ui), c.result);

@@ -15,8 +15,8 @@
 #include <array>
 #include <memory>
 
-#include "core/model/model_defaults.h"
 #include "core/files/program_settings.h"
+#include "core/model/model_defaults.h"
 #include "editor/general_page_values.h"
 #include "editor/ui/cadd_device.h"
 #include "editor/ui/ccustom_comments.h"
@@ -146,9 +146,7 @@ TEST(CAddDevice, FirstEntryByDefaultAndTheQuantityWhenAsked) {
 
 // ---------------------------------------------------------------- General page
 
-constexpr std::uint32_t staticAddr(int d4, int d3 = 0, int d2 = 0, int d1 = 0, int d0 = 0) {
-    return static_cast<std::uint32_t>(d4 << 8 | d3 << 6 | d2 << 4 | d1 << 2 | d0);
-}
+using test::staticAddr;
 
 class GeneralPage : public ::testing::Test {
 protected:

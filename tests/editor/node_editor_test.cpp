@@ -22,13 +22,10 @@ using test::addExpander;
 using test::addRouter;
 using test::setComment;
 using test::setDynamic;
-
-constexpr std::uint32_t staticAddr(int d4, int d3 = 0, int d2 = 0, int d1 = 0, int d0 = 0) {
-    return static_cast<std::uint32_t>(d4 << 8 | d3 << 6 | d2 << 4 | d1 << 2 | d0);
-}
+using test::staticAddr;
 
 // Records what the editor asked of the tab and answers as the test says.
-class FakeUi final : public NodeEditorUi {
+class FakeNodeEditorUi final : public NodeEditorUi {
 public:
     std::optional<NodeKindChoice> ChooseKind(std::span<const NodeKindEntry> entries,
                                              bool askQuantity) override {
@@ -89,7 +86,7 @@ protected:
     std::uint32_t settingsFlags = kDefaultSettingsFlags;
     MonitorState monitor;
     test::ScriptedMessages messages;
-    FakeUi ui;
+    FakeNodeEditorUi ui;
 };
 
 TEST_F(NodeEditing, StaticSystemGrowsUnderTheCnWithLinkCodesOfTheBranches) {

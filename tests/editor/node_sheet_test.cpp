@@ -24,10 +24,7 @@ namespace {
 using test::addExpander;
 using test::addRouter;
 using test::setDynamic;
-
-constexpr std::uint32_t staticAddr(int d4, int d3 = 0, int d2 = 0, int d1 = 0, int d0 = 0) {
-    return static_cast<std::uint32_t>(d4 << 8 | d3 << 6 | d2 << 4 | d1 << 2 | d0);
-}
+using test::staticAddr;
 
 // A new system with a CN and expanders 1-3, as the defaults make them.
 std::unique_ptr<SystemModel> newSystem(bool dynamic) {

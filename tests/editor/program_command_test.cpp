@@ -13,9 +13,7 @@ namespace {
 constexpr const char* kMasterText = "Expander has a master expander, which should be programmed first.";
 constexpr const char* kUnsynchronizedCaption = "Expanders configuration unsynchronization";
 
-constexpr std::uint32_t staticAddr(int d4, int d3 = 0, int d2 = 0) {
-    return static_cast<std::uint32_t>(d4 << 8 | d3 << 6 | d2 << 4);
-}
+using test::staticAddr;
 
 void setLinkCode(ExpanderRecord& e, int index, std::uint8_t first, std::uint8_t fifth = 0) {
     std::memset(e.LinkCodes[index], 0, sizeof e.LinkCodes[index]);

@@ -11,27 +11,27 @@
 namespace vessari {
 namespace {
 
-using Block = std::array<std::uint8_t, 32>;
+using StrokeBytes = std::array<std::uint8_t, 32>;
 
-Block filled(std::uint8_t byte) {
-    Block b;
+StrokeBytes filled(std::uint8_t byte) {
+    StrokeBytes b;
     b.fill(byte);
     return b;
 }
 
 TEST(StrokeActions, AllByDefaultGivesTheKnownBlocks) {
-    Block kmd = filled(0xAA);
+    StrokeBytes kmd = filled(0xAA);
     SetAllStrokesDefault(kmd, StrokeDevice::KmdR);
-    const Block kmdExpected = {0x33, 0x33, 0x33, 0x33, 0x23, 0x00, 0x01, 0x02, 0x04, 0x08, 0x10,
-                               0x20, 0x40, 0x80, 0x00, 0x00, 0,    0,    0,    0,    0,    0,
-                               0,    0,    0,    0,    0,    0xFF, 0,    0,    0,    0};
+    const StrokeBytes kmdExpected = {0x33, 0x33, 0x33, 0x33, 0x23, 0x00, 0x01, 0x02, 0x04, 0x08, 0x10,
+                                     0x20, 0x40, 0x80, 0x00, 0x00, 0,    0,    0,    0,    0,    0,
+                                     0,    0,    0,    0,    0,    0xFF, 0,    0,    0,    0};
     EXPECT_EQ(kmd, kmdExpected);
 
-    const Block gytExpected = {0x10, 0x32, 0x70, 0xF2, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF,
-                               0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00,
-                               0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF};
+    const StrokeBytes gytExpected = {0x10, 0x32, 0x70, 0xF2, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF,
+                                     0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00,
+                                     0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0xFF};
     for (StrokeDevice device : {StrokeDevice::Gyt, StrokeDevice::NolbaR}) {
-        Block gyt = filled(0x5C);
+        StrokeBytes gyt = filled(0x5C);
         SetAllStrokesDefault(gyt, device);
         EXPECT_EQ(gyt, gytExpected);
     }
@@ -54,7 +54,7 @@ TEST(StrokeActions, WritesEachParameterCoding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Block block = filled(0x99);
+        StrokeBytes block = filled(0x99);
         WriteStroke(block, c.stroke, c.stroke_);
         const auto i = static_cast<std::size_t>(c.stroke);
         EXPECT_EQ(block[6 + i], c.low);
@@ -71,7 +71,7 @@ TEST(StrokeActions, WritesEachParameterCoding) {
 }
 
 TEST(StrokeActions, OpensWhatWasWritten) {
-    Block block{};
+    StrokeBytes block{};
     WriteStroke(block, 5, {.code = 5, .relay = 1, .expander = 12});
     WriteStroke(block, 6, {.code = 13, .value = 0x81, .controlType = 1});
     WriteStroke(block, 11, {.code = 12, .value = 0xA5F0});
@@ -98,7 +98,7 @@ std::vector<std::string> row(std::initializer_list<std::string> head, std::uint3
 }
 
 TEST(StrokeActions, ListRowsShowTheStroke) {
-    Block block{};
+    StrokeBytes block{};
     WriteStroke(block, 0, {.code = 4, .relay = 4, .expander = 3});
     WriteStroke(block, 1, {.code = 2, .value = 4});
     WriteStroke(block, 2, {.code = 13, .value = 0x05, .controlType = 2});
@@ -121,7 +121,7 @@ TEST(StrokeActions, ListRowsShowTheStroke) {
 }
 
 TEST(StrokeActions, AutomaticRowAndNolbaStrokes) {
-    Block block{};
+    StrokeBytes block{};
     SetAllStrokesDefault(block, StrokeDevice::NolbaR);
     SetAutomaticMask(block, 0x0102);
     EXPECT_EQ(block[18], 0x02);
@@ -136,7 +136,7 @@ TEST(StrokeActions, AutomaticRowAndNolbaStrokes) {
 }
 
 TEST(StrokeActions, OneStrokeByDefaultTouchesOnlyThatStroke) {
-    Block block = filled(0x77);
+    StrokeBytes block = filled(0x77);
     SetStrokeDefault(block, StrokeDevice::KmdR, 9);
     EXPECT_EQ(block[4], 0x27);
     EXPECT_EQ(block[15], 0x00);
@@ -144,7 +144,7 @@ TEST(StrokeActions, OneStrokeByDefaultTouchesOnlyThatStroke) {
     SetStrokeDefault(block, StrokeDevice::Gyt, kAutomaticStroke);
     EXPECT_EQ(block[18], 0xFF);
     EXPECT_EQ(block[31], 0xFF);
-    Block kmd = filled(0x77);
+    StrokeBytes kmd = filled(0x77);
     SetStrokeDefault(kmd, StrokeDevice::KmdR, kAutomaticStroke);  // the KMD-R has no automatic row
     EXPECT_EQ(kmd, filled(0x77));
 }

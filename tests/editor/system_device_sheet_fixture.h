@@ -16,6 +16,7 @@
 #include "editor/ui/cconfig.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
+#include "tests/editor/null_main_window.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 
@@ -23,11 +24,6 @@ namespace vessari::test {
 
 class SystemDeviceSheetFixture : public ::testing::Test {
 protected:
-    class NullMainWindow final : public MainWindowLink {
-    public:
-        void UpdateTitle() override {}
-    };
-
     SystemDeviceSheetFixture() { std::memcpy(&state.model(), emptyModel().get(), sizeof(SystemModel)); }
 
     // A new device of this kind in slot s, then the tab.

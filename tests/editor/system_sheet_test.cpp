@@ -15,9 +15,7 @@
 namespace vessari {
 namespace {
 
-std::uint8_t byteAt(const SystemModel& m, std::size_t offset) {
-    return reinterpret_cast<const std::uint8_t*>(&m)[offset];
-}
+using test::byteAt;
 
 class SystemGeneral : public ::testing::Test {
 protected:

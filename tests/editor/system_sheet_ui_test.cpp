@@ -24,6 +24,7 @@
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
+#include "tests/editor/null_main_window.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 
@@ -31,11 +32,7 @@ namespace vessari {
 namespace {
 
 using test::child;
-
-class NullMainWindow final : public MainWindowLink {
-public:
-    void UpdateTitle() override {}
-};
+using test::NullMainWindow;
 
 std::vector<std::string> tabTexts(QDialog* sheet) {
     std::vector<std::string> out;
@@ -66,7 +63,8 @@ TEST_F(SystemSheet, RootMenuOrder) {
     auto m = test::emptyModel();
     open(*m);
     test::onNextMenu([](QMenu* menu) {
-        EXPECT_EQ(test::menuEntries(menu), (std::vector<std::string>{"cmd17", "cmd11", "-", "cmd44", "-", "cmd12"}));
+        EXPECT_EQ(test::menuEntries(menu),
+                  (std::vector<std::string>{"cmd17", "cmd11", "-", "cmd44", "-", "cmd12"}));
     });
     tab->OnTreeContextMenu(tree->visualItemRect(tree->topLevelItem(0)).center());
 }

@@ -1,6 +1,7 @@
 // Small builders of system models for the editor's tests and benchmarks.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -15,6 +16,16 @@ inline std::unique_ptr<SystemModel> emptyModel() {
     std::memset(m.get(), 0, sizeof(SystemModel));
     m->FormatTag = kModelFormatTag;
     return m;
+}
+
+// The static-routing address d4.d3.d2.d1.d0 as the model stores it.
+constexpr std::uint32_t staticAddr(int d4, int d3 = 0, int d2 = 0, int d1 = 0, int d0 = 0) {
+    return static_cast<std::uint32_t>(d4 << 8 | d3 << 6 | d2 << 4 | d1 << 2 | d0);
+}
+
+// The model's byte at `offset`, as it is saved to the file.
+inline std::uint8_t byteAt(const SystemModel& m, std::size_t offset) {
+    return reinterpret_cast<const std::uint8_t*>(&m)[offset];
 }
 
 inline void setDynamic(SystemModel& m, bool dynamic) {

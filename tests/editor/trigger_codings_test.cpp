@@ -12,10 +12,10 @@
 namespace vessari {
 namespace {
 
-using Block = std::array<std::uint8_t, 32>;
+using CodingBlock = std::array<std::uint8_t, 32>;
 
 TEST(TriggerCodings, PartitionMasks) {
-    Block block{};
+    CodingBlock block{};
     block[6] = 0x5A;
     block[7] = 0xA5;
     // A sounder on expander 3 uses pair 0 only.
@@ -35,7 +35,7 @@ TEST(TriggerCodings, PartitionMasks) {
     EXPECT_EQ(block[0], 0x11);
 
     // On the central node a header click reaches every pair, present expanders or not.
-    Block central{};
+    CodingBlock central{};
     central[4] = 0x10;
     TogglePartitionColumn(central, 4, true);
     for (int pair = 0; pair < kMaskPairs; ++pair) {
@@ -45,7 +45,7 @@ TEST(TriggerCodings, PartitionMasks) {
     TogglePartitionColumn(central, 4, true);
     for (int pair = 0; pair < kMaskPairs; ++pair) EXPECT_EQ(central[static_cast<std::size_t>(2 * pair)], 0);
 
-    Block rows{};
+    CodingBlock rows{};
     rows[2] = 0x01;
     ToggleExpanderPair(rows, 1);
     EXPECT_EQ(rows[2], 0xFF);
@@ -137,7 +137,7 @@ TEST(TriggerCodings, MessageBytes) {
     EXPECT_EQ(local[1], 0x0A);
     EXPECT_EQ(local[2], 0x00);
 
-    Block morrit{};
+    CodingBlock morrit{};
     morrit[0] = 0x0A;
     morrit[20] = 0x02;
     morrit[21] = 0x01;

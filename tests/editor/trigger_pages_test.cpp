@@ -22,7 +22,7 @@
 namespace vessari {
 namespace {
 
-using Block = std::array<std::uint8_t, 32>;
+using TriggerBlock = std::array<std::uint8_t, 32>;
 using List = MessageTriggerList::List;
 
 // R0, R1, R2 and `DeviceOptions`.
@@ -35,13 +35,13 @@ void setBytes(ChildDeviceRecord& d, const RecordBytes& bytes) {
     for (std::size_t k = 0; k < 3; ++k) d.RadioSettings[k] = bytes[k];
     d.DeviceOptions = bytes[3];
 }
-DeviceExtBlock blockOf(const Block& bytes) {
+DeviceExtBlock blockOf(const TriggerBlock& bytes) {
     DeviceExtBlock block{};
     std::memcpy(block.Bytes, bytes.data(), bytes.size());
     return block;
 }
-Block bytesOf(const DeviceExtBlock& block) {
-    Block bytes{};
+TriggerBlock bytesOf(const DeviceExtBlock& block) {
+    TriggerBlock bytes{};
     std::memcpy(bytes.data(), block.Bytes, bytes.size());
     return bytes;
 }
@@ -52,21 +52,21 @@ struct MaskCase {
     const PageSpec* table;
     int node;
     RecordBytes record;
-    Block block;
+    TriggerBlock block;
     std::vector<std::pair<int, int>> changes;  // table controls
     std::vector<std::pair<int, int>> clicks;   // list cells (row, column); row -1: header of the column
     RecordBytes recordAfter;
-    Block blockAfter;
+    TriggerBlock blockAfter;
 };
 
-Block pairs(std::initializer_list<std::pair<std::size_t, std::uint8_t>> bytes) {
-    Block block{};
+TriggerBlock pairs(std::initializer_list<std::pair<std::size_t, std::uint8_t>> bytes) {
+    TriggerBlock block{};
     for (const auto& [at, value] : bytes) block[at] = value;
     return block;
 }
 
-Block everyEvenByte(std::uint8_t value) {
-    Block block{};
+TriggerBlock everyEvenByte(std::uint8_t value) {
+    TriggerBlock block{};
     for (std::size_t i = 0; i < block.size(); i += 2) block[i] = value;
     return block;
 }
@@ -117,39 +117,39 @@ TEST(PartitionMaskPages, StoreTheirBytes) {
          {},
          {{1, 0}, {1, 17}},
          {0, 0, 0, 0x00},
-         Block{}},
+         TriggerBlock{}},
         {"a click on no row or cell changes nothing",
          &kYtRTriggerPage,
          0,
          {0, 0, 0, 0},
-         Block{},
+         TriggerBlock{},
          {},
          {{3, 3}, {-5, 3}, {0, 18}, {-1, 0}, {-1, 17}},
          {0, 0, 0, 0},
-         Block{}},
+         TriggerBlock{}},
         {"\"1 min\" sets R1 bit 5 and R2 bits 4-5 to 3",
          &kYtR2TriggerPage,
          0,
          {0x0C, 0x00, 0x00, 0},
-         Block{},
+         TriggerBlock{},
          {{kTriggerTimeLimitId, 4}},
          {},
          {0x0C, 0x20, 0x30, 0},
-         Block{}},
+         TriggerBlock{}},
         {"\"No\" clears R1 bit 5 and keeps R2 bits 4-5",
          &kKobrelTriggerPage,
          0,
          {0, 0xFF, 0x20, 0},
-         Block{},
+         TriggerBlock{},
          {{kTriggerTimeLimitId, 0}},
          {},
          {0, 0xDF, 0x20, 0},
-         Block{}},
+         TriggerBlock{}},
         {"YT-R classes, delay and relay type",
          &kYtRTriggerPage,
          0,
          {0xFF, 0x00, 0xF8, 0x81},
-         Block{},
+         TriggerBlock{},
          {{1013, 1},
           {1014, 1},
           {1015, 1},
@@ -160,16 +160,16 @@ TEST(PartitionMaskPages, StoreTheirBytes) {
           {kTriggerRelayTypeId, 2}},
          {},
          {0xFF, 0x08, 0xFF, 0xFF},
-         Block{}},
+         TriggerBlock{}},
         {"classes cleared keep options bits 0 and 7",
          &kKobrelTriggerPage,
          0,
          {0, 0, 0, 0xFF},
-         Block{},
+         TriggerBlock{},
          {{1013, 0}, {1014, 0}, {1015, 0}, {1016, 0}, {1017, 0}, {1018, 0}},
          {},
          {0, 0, 0, 0x81},
-         Block{}},
+         TriggerBlock{}},
     };
     for (const MaskCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -234,10 +234,10 @@ struct MessageCase {
     const char* what;
     int subtype;
     RecordBytes record;
-    Block block;
+    TriggerBlock block;
     std::function<void(MessageTriggerList&)> act;
     RecordBytes recordAfter;
-    Block blockAfter;
+    TriggerBlock blockAfter;
 };
 
 TEST(MessagePages, StoreTheirBytes) {
@@ -245,38 +245,38 @@ TEST(MessagePages, StoreTheirBytes) {
         {"Calvine \"2 times\"",
          0,
          {0, 0x20, 0x30, 0},
-         Block{},
+         TriggerBlock{},
          [](MessageTriggerList& l) { l.setTimeLimit(6); },
          {0, 0x00, 0x08, 0},
-         Block{}},
+         TriggerBlock{}},
         {"\"1 hour\" clears the repeats and keeps R2 bits 4-5",
          1,
          {0, 0x20, 0x2C, 0},
-         Block{},
+         TriggerBlock{},
          [](MessageTriggerList& l) { l.setTimeLimit(0); },
          {0, 0x00, 0x20, 0},
-         Block{}},
+         TriggerBlock{}},
         {"a Morrit repeat count no item shows is kept",
          3,
          {0, 0x00, 0x08, 0},
-         Block{},
+         TriggerBlock{},
          [](MessageTriggerList& l) {
              EXPECT_EQ(l.timeLimit(), MessageTriggerList::kNoValue);
              l.setTimeLimit(5);  // not one of its items
          },
          {0, 0x00, 0x08, 0},
-         Block{}},
+         TriggerBlock{}},
         {"\"-\" clears the delay",
          0,
          {0, 0, 0, 0},
          pairs({{3, 0x0E}}),
          [](MessageTriggerList& l) { l.choose(List::Local, 3, MessageTriggerList::kOptionColumn, 0); },
          {0, 0, 0, 0},
-         Block{}},
+         TriggerBlock{}},
         {"a message and a delay chosen",
          2,
          {0, 0, 0, 0},
-         Block{},
+         TriggerBlock{},
          [](MessageTriggerList& l) {
              l.choose(List::Local, 7, MessageTriggerList::kDelayColumn, 4);  // no message yet: ignored
              l.choose(List::Local, 7, MessageTriggerList::kOptionColumn, 3);
@@ -291,7 +291,7 @@ TEST(MessagePages, StoreTheirBytes) {
          [](MessageTriggerList& l) { l.clickHeader(List::Local, MessageTriggerList::kOptionColumn); },
          {0, 0, 0, 0},
          [] {
-             Block b{};
+             TriggerBlock b{};
              for (std::size_t i = 0; i < 16; ++i) b[i] = 0x03;
              b[20] = 0x03;
              return b;
@@ -303,7 +303,7 @@ TEST(MessagePages, StoreTheirBytes) {
          [](MessageTriggerList& l) { l.clickHeader(List::Global, MessageTriggerList::kDelayColumn); },
          {0, 0, 0, 0},
          [] {
-             Block b{};
+             TriggerBlock b{};
              b[16] = 0x09;
              b[17] = 0x09;
              return b;
@@ -311,7 +311,7 @@ TEST(MessagePages, StoreTheirBytes) {
         {"a global row's byte",
          0,
          {0, 0, 0, 0},
-         Block{},
+         TriggerBlock{},
          [](MessageTriggerList& l) {
              ASSERT_EQ(l.rowCount(List::Global), 2);
              EXPECT_EQ(l.cell(List::Global, 1, 0), "3");
@@ -462,7 +462,7 @@ TEST(TriggerPages, TheTwoPagesOfASheetStoreDisjointBits) {
             // Then the General page: the triggering page's bits and the block stay.
             const RecordBytes owned = triggerBits(kind);
             const RecordBytes triggered = bytesOf(d);
-            const Block blockBefore = bytesOf(m->Expanders[node].ExtBlocks[3]);
+            const TriggerBlock blockBefore = bytesOf(m->Expanders[node].ExtBlocks[3]);
             PageBinder first(*general, context);
             first.load();
             setRandomly(first, random);

@@ -52,13 +52,13 @@ QWidget* secondPage(QDialog* sheet, const char* dialog) {
 }
 
 // The cell is scrolled into view first, as a person would.
-void clickCell(QTableWidget* list, int row, int column) {
+void clickListCell(QTableWidget* list, int row, int column) {
     list->scrollToItem(list->item(row, column));
     const QRect at = list->visualItemRect(list->item(row, column));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
 }
 
-void clickHeader(QTableWidget* list, int column) {
+void clickListHeader(QTableWidget* list, int column) {
     list->scrollToItem(list->item(0, column));
     QHeaderView* header = list->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
@@ -75,10 +75,10 @@ TEST_F(TriggerSheet, YtR2PartitionCellsClickedLandInItsBlockOnOk) {
         auto* list = child<QTableWidget>(page, "1005");
         ASSERT_EQ(list->rowCount(), 2);
         EXPECT_EQ(list->item(1, 0)->text(), "Ostra 4");
-        clickCell(list, 0, 3);   // partition 3 of the central node
-        clickCell(list, 1, 16);  // partition 16 of expander 4
-        clickHeader(list, 5);    // partition 5 everywhere
-        clickCell(list, 1, 17);  // "Ostra"
+        clickListCell(list, 0, 3);   // partition 3 of the central node
+        clickListCell(list, 1, 16);  // partition 16 of expander 4
+        clickListHeader(list, 5);    // partition 5 everywhere
+        clickListCell(list, 1, 17);  // "Ostra"
         EXPECT_EQ(list->item(1, 16)->text(), "+");
         child<QCheckBox>(page, "1014")->click();  // "Fires"
         pick(page, "1027", 2);                    // "5 sec"
@@ -109,25 +109,25 @@ TEST_F(TriggerSheet, CalvineMessageChosenInPlaceLandsInItsByteOnOk) {
         auto* list = child<QTableWidget>(page, "1005");
         auto* choice = child<QComboBox>(page, "1022");
         EXPECT_FALSE(choice->isVisible());
-        clickCell(list, 4, 2);  // no message yet: no delay to choose
+        clickListCell(list, 4, 2);  // no message yet: no delay to choose
         EXPECT_FALSE(choice->isVisible());
-        clickCell(list, 4, 1);
+        clickListCell(list, 4, 1);
         ASSERT_TRUE(choice->isVisible());
         EXPECT_EQ(choice->count(), 4);
         choice->setCurrentIndex(2);  // message "2"
         EXPECT_FALSE(choice->isVisible());
         EXPECT_EQ(list->item(4, 1)->text(), "2");
-        clickCell(list, 4, 2);
+        clickListCell(list, 4, 2);
         ASSERT_TRUE(choice->isVisible());
         EXPECT_EQ(choice->itemText(3), "10 sec");
         choice->setCurrentIndex(3);
         EXPECT_EQ(list->item(4, 2)->text(), "10 sec");
         // A click on the partition's number or a right click puts the combo away without a change.
-        clickCell(list, 4, 1);
+        clickListCell(list, 4, 1);
         ASSERT_TRUE(choice->isVisible());
-        clickCell(list, 4, 0);
+        clickListCell(list, 4, 0);
         EXPECT_FALSE(choice->isVisible());
-        clickCell(list, 6, 1);
+        clickListCell(list, 6, 1);
         emit list->customContextMenuRequested({5, 5});
         EXPECT_FALSE(choice->isVisible());
         EXPECT_EQ(list->item(6, 1)->text(), "-");
@@ -159,8 +159,8 @@ TEST_F(TriggerSheet, CancelLeavesRecordAndBlock) {
     script.then([](QDialog* sheet) {
         QWidget* page = secondPage(sheet, "dialog198");
         auto* list = child<QTableWidget>(page, "1005");
-        clickCell(list, 0, 0);
-        clickHeader(list, 2);
+        clickListCell(list, 0, 0);
+        clickListHeader(list, 2);
         pick(page, "1022", 3);  // relay type "meander"
         pick(page, "1028", 1);
         child<QCheckBox>(page, "1018")->click();
@@ -211,8 +211,8 @@ TEST_F(TriggerSheet, MorritPeriodRuleAndGreenByTheHeader) {
             pick(sheet, "1014", 2);
             QWidget* page = secondPage(sheet, "dialog231");
             auto* list = child<QTableWidget>(page, "1005");
-            clickHeader(list, 1);
-            clickHeader(list, 1);
+            clickListHeader(list, 1);
+            clickListHeader(list, 1);
             EXPECT_EQ(list->item(15, 1)->text(), "Green");
             clickOk(sheet);
         });

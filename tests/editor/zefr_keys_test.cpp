@@ -21,9 +21,9 @@
 namespace vessari {
 namespace {
 
-constexpr int kNode = 3;
-constexpr int kAddress = 5;
-constexpr int kBlock = 7;
+constexpr int kKeysNode = 3;
+constexpr int kKeysAddress = 5;
+constexpr int kKeysBlock = 7;
 
 struct Request {
     int operation;
@@ -63,30 +63,31 @@ public:
 class ZefRKeysTest : public ::testing::Test {
 protected:
     ZefRKeysTest() {
-        test::addExpander(*m, kNode, 0x300);
-        test::addDevice(*m, kNode, kAddress, 14);
-        m->Expanders[kNode].Devices[kAddress].DeviceBlockByte = kBlock;
+        test::addExpander(*m, kKeysNode, 0x300);
+        test::addDevice(*m, kKeysNode, kKeysAddress, 14);
+        m->Expanders[kKeysNode].Devices[kKeysAddress].DeviceBlockByte = kKeysBlock;
         setSaved(*m, true);
     }
 
-    DeviceExtBlock& block() { return m->Expanders[kNode].ExtBlocks[kBlock]; }
-    ChildDeviceRecord& record() { return m->Expanders[kNode].Devices[kAddress]; }
+    DeviceExtBlock& block() { return m->Expanders[kKeysNode].ExtBlocks[kKeysBlock]; }
+    ChildDeviceRecord& record() { return m->Expanders[kKeysNode].Devices[kKeysAddress]; }
     void setName(int k, const char* name) {
-        setFieldText(m->DeviceBlocks[kNode][kAddress] + 16 * k, 16, name);
+        setFieldText(m->DeviceBlocks[kKeysNode][kKeysAddress] + 16 * k, 16, name);
     }
     std::string nameIn(int k) {
-        return std::string(fieldText(m->DeviceBlocks[kNode][kAddress] + 16 * k, 16));
+        return std::string(fieldText(m->DeviceBlocks[kKeysNode][kKeysAddress] + 16 * k, 16));
     }
     // Registered keys in E30-E31, further known ones in `DeviceWords`, group bits in E26-E29.
     void keys(std::uint16_t registered, std::uint16_t knownOnly, std::uint32_t groups = 0) {
         block().Bytes[30] = static_cast<std::uint8_t>(registered);
         block().Bytes[31] = static_cast<std::uint8_t>(registered >> 8);
-        m->DeviceWords[kNode][kAddress] = knownOnly;
+        m->DeviceWords[kKeysNode][kKeysAddress] = knownOnly;
         std::memcpy(block().Bytes + 26, &groups, 4);
     }
     ZefRKeys& page() {
         if (!keysPage)
-            keysPage = std::make_unique<ZefRKeys>(*m, kNode, kAddress, record(), block(), messages, ui);
+            keysPage =
+                std::make_unique<ZefRKeys>(*m, kKeysNode, kKeysAddress, record(), block(), messages, ui);
         return *keysPage;
     }
     std::vector<std::vector<std::string>> rows() {
@@ -120,9 +121,9 @@ TEST_F(ZefRKeysTest, AddTakesTheFirstFreeKeyAndWritesItsNameAtOnce) {
     EXPECT_TRUE(ui.editable.at(0));
     EXPECT_EQ(nameIn(2), "Bob");
     EXPECT_EQ(page().groupOf(2), 2);
-    EXPECT_EQ(m->DeviceWords[kNode][kAddress], 0x0002u);  // the known mask waits for OK
+    EXPECT_EQ(m->DeviceWords[kKeysNode][kKeysAddress], 0x0002u);  // the known mask waits for OK
     page().storeOnOk();
-    EXPECT_EQ(m->DeviceWords[kNode][kAddress], 0x0007u);
+    EXPECT_EQ(m->DeviceWords[kKeysNode][kKeysAddress], 0x0007u);
     EXPECT_EQ(page().copy().Bytes[26], 0x20);
     EXPECT_EQ(block().Bytes[26], 0x00);  // the copy goes into the block with the sheet's OK
 }
@@ -262,7 +263,7 @@ TEST_F(ZefRKeysTest, ARegistrationThatSucceededMarksTheKey) {
     page().storeOnOk();
     EXPECT_EQ(page().copy().Bytes[30], 0x04);
     EXPECT_EQ(page().copy().Bytes[26], 0x20);
-    EXPECT_EQ(m->DeviceWords[kNode][kAddress], 0x0104u);
+    EXPECT_EQ(m->DeviceWords[kKeysNode][kKeysAddress], 0x0104u);
 }
 
 TEST_F(ZefRKeysTest, ReadingTheKeysKeepsOnlyThoseTheBlockHolds) {
@@ -281,7 +282,7 @@ TEST_F(ZefRKeysTest, ReadingTheKeysKeepsOnlyThoseTheBlockHolds) {
     EXPECT_EQ(page().copy().Bytes[30], 0x03);
     EXPECT_EQ(page().copy().Bytes[26], 0x0F);
     EXPECT_EQ(page().copy().Bytes[27], 0x00);
-    EXPECT_EQ(m->DeviceWords[kNode][kAddress], 0x0003u);
+    EXPECT_EQ(m->DeviceWords[kKeysNode][kKeysAddress], 0x0003u);
 
     setSaved(*m, true);
     ui.results = {true};

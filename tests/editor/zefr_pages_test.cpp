@@ -21,11 +21,11 @@ namespace {
 // R0, R1, R2, `DeviceOptions`, `DeviceBlockByte`, then E0..E5.
 using BlockBytes = std::array<std::uint8_t, 11>;
 
-constexpr int kNode = 2;
-constexpr int kSlot = 9;
-constexpr int kBlock = 4;
+constexpr int kZefrNode = 2;
+constexpr int kZefrSlot = 9;
+constexpr int kZefrBlock = 4;
 
-struct Case {
+struct ZefrCase {
     const char* what;
     const PageSpec* page;
     BlockBytes before;
@@ -34,13 +34,13 @@ struct Case {
 };
 
 ChildDeviceRecord& blockDevice(SystemModel& m) {
-    return m.Expanders[kNode].Devices[kSlot];
+    return m.Expanders[kZefrNode].Devices[kZefrSlot];
 }
 std::uint8_t* blockOf(SystemModel& m) {
-    return m.Expanders[kNode].ExtBlocks[kBlock].Bytes;
+    return m.Expanders[kZefrNode].ExtBlocks[kZefrBlock].Bytes;
 }
 
-BlockBytes bytesOf(SystemModel& m) {
+BlockBytes zefrBytesOf(SystemModel& m) {
     const ChildDeviceRecord& d = blockDevice(m);
     const std::uint8_t* e = blockOf(m);
     return {d.RadioSettings[0],
@@ -58,8 +58,8 @@ BlockBytes bytesOf(SystemModel& m) {
 
 std::unique_ptr<SystemModel> blockModel(const BlockBytes& b) {
     auto m = test::emptyModel();
-    test::addExpander(*m, kNode, 0x200);
-    ChildDeviceRecord& d = test::addDevice(*m, kNode, kSlot, 14);
+    test::addExpander(*m, kZefrNode, 0x200);
+    ChildDeviceRecord& d = test::addDevice(*m, kZefrNode, kZefrSlot, 14);
     DeviceWordBits::Partition::assign(d.DeviceWord, 6);
     for (int k = 0; k < 3; ++k) d.RadioSettings[k] = b[static_cast<std::size_t>(k)];
     d.DeviceOptions = b[3];
@@ -71,28 +71,28 @@ std::unique_ptr<SystemModel> blockModel(const BlockBytes& b) {
 }
 
 PageContext contextOf(SystemModel& m, test::ScriptedMessages& messages) {
-    return {.model = &m, .node = kNode, .item = kSlot, .block = blockOf(m), .messages = &messages};
+    return {.model = &m, .node = kZefrNode, .item = kZefrSlot, .block = blockOf(m), .messages = &messages};
 }
 
-void runCases(const std::vector<Case>& cases) {
-    for (const Case& c : cases) {
+void runZefrCases(const std::vector<ZefrCase>& cases) {
+    for (const ZefrCase& c : cases) {
         SCOPED_TRACE(c.what);
         auto m = blockModel(c.before);
         const std::uint32_t word = blockDevice(*m).DeviceWord;
-        const DeviceExtBlock blockBefore = m->Expanders[kNode].ExtBlocks[kBlock];
+        const DeviceExtBlock blockBefore = m->Expanders[kZefrNode].ExtBlocks[kZefrBlock];
         test::ScriptedMessages messages;
         PageBinder page(*c.page, contextOf(*m, messages));
         page.load();
         for (const auto& [id, value] : c.changes) EXPECT_TRUE(page.userSet(id, value)) << id;
         page.store();
-        EXPECT_EQ(bytesOf(*m), c.after);
+        EXPECT_EQ(zefrBytesOf(*m), c.after);
         EXPECT_EQ(blockDevice(*m).DeviceWord, word);
         EXPECT_EQ(std::memcmp(blockOf(*m) + 6, blockBefore.Bytes + 6, sizeof(DeviceExtBlock) - 6), 0);
     }
 }
 
 TEST(ZefRPages, GeneralStoresItsBits) {
-    runCases({
+    runZefrCases({
         {"own SL resets the range",
          &kZefRCommonPage,
          {0x00, 0, 0, 0x01, 0},
@@ -122,7 +122,7 @@ TEST(ZefRPages, GeneralStoresItsBits) {
 }
 
 TEST(ZefRPages, LoopsAndOutputStoreTheirBits) {
-    runCases({
+    runZefrCases({
         {"kind 3 shows Secure and stores 0",
          &kZefRInOutPage,
          {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x03},
@@ -217,17 +217,17 @@ void addLoopRuleBits(std::vector<std::uint8_t>& mask, const SystemModel& m) {
     const auto offset = [&](const void* at) {
         return static_cast<std::size_t>(static_cast<const std::uint8_t*>(at) - base);
     };
-    const ChildDeviceRecord& d = m.Expanders[kNode].Devices[kSlot];
+    const ChildDeviceRecord& d = m.Expanders[kZefrNode].Devices[kZefrSlot];
     mask[offset(&d.RadioSettings[0])] |= 0xC0;
     mask[offset(&d.RadioSettings[1])] |= 0x23;
     mask[offset(&d.RadioSettings[2])] |= 0x3F;
     mask[offset(&d.DeviceOptions)] |= 0x80;
-    for (const DeviceExtBlock& block : m.Expanders[kNode].ExtBlocks) mask[offset(&block.Bytes[5])] = 0xFF;
+    for (const DeviceExtBlock& block : m.Expanders[kZefrNode].ExtBlocks) mask[offset(&block.Bytes[5])] = 0xFF;
 }
 
 TEST(ZefRPages, StoreOnlyTheirBitsOverRandomBytes) {
     auto shape = test::emptyModel();
-    const PageContext context{.node = kNode, .item = kSlot};
+    const PageContext context{.node = kZefrNode, .item = kZefrSlot};
     const auto rule = [&](std::vector<std::uint8_t>& mask) { addLoopRuleBits(mask, *shape); };
     for (unsigned seed = 1; seed <= 4; ++seed) {
         SCOPED_TRACE(seed);

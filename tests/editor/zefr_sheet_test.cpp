@@ -32,6 +32,7 @@
 #include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
+#include "tests/editor/null_main_window.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 
@@ -43,14 +44,8 @@ using test::child;
 constexpr int kSlot = 5;
 constexpr int kBlock = 2;
 
-class NullMainWindow final : public MainWindowLink {
-public:
-    void UpdateTitle() override {}
-};
-
-void clickOk(QDialog* d) {
-    child<QPushButton>(d, "IDOK")->click();
-}
+using test::clickOk;
+using test::NullMainWindow;
 
 QWidget* pageOf(QDialog* sheet, const char* name, int tab) {
     sheet->findChild<QTabWidget*>()->setCurrentIndex(tab);

@@ -7,8 +7,9 @@
 #include "core/model/device_names.h"
 #include "core/model/format_duration.h"
 #include "core/programming/program_operation.h"
+#include "editor/expander_header_fields.h"
 #include "editor/topology_address.h"
-#include "monitor/expander_fields.h"
+#include "monitor/device_comment.h"
 #include "platform/code_page.h"
 
 namespace vessari {
@@ -33,7 +34,7 @@ struct ChildLink {
     int branch = 0;
 };
 ChildLink childLinkOf(const SystemModel& m, int e) {
-    const std::uint32_t address = expanderAddress(m, e);
+    const std::uint32_t address = expanderAddressOf(m, e);
     const int depth = AddressDepth(address);
     if (depth < 1 || depth > 5) return {};
     const int shift = (5 - depth) * 2;
@@ -62,7 +63,7 @@ void levelColumns(std::uint8_t v, std::uint8_t average, NetDeviceColumns& out) {
 }
 
 std::string childExpanderName(const SystemModel& m, int f) {
-    switch (expanderType(m, f)) {
+    switch (expanderTypeOf(m, f)) {
         case 0:
             return formatNetText("TMEK %d", f);
         case 3:
@@ -74,7 +75,7 @@ std::string childExpanderName(const SystemModel& m, int f) {
 
 NetDeviceColumns childExpanderColumns(const SystemModel& m, const MonitorLinkCopy& c, int e) {
     NetDeviceColumns out;
-    const std::uint32_t a = expanderAddress(m, e);
+    const std::uint32_t a = expanderAddressOf(m, e);
     out.address =
         formatNetText("%d.%d.%d.%d.%d", (a >> 8) & 3, (a >> 6) & 3, (a >> 4) & 3, (a >> 2) & 3, a & 3);
     out.comment = deviceComment(m, e, 0);
@@ -161,7 +162,7 @@ std::vector<NetListRow> NetDeviceRows(const SystemModel& m, std::uint32_t param)
     if (param >= kExpanderCount) return rows;
     const int n = static_cast<int>(param);
     if (!isDynamicRouting(m) && isExpanderPresent(m, n)) {
-        const std::uint32_t address = expanderAddress(m, n);
+        const std::uint32_t address = expanderAddressOf(m, n);
         const int depth = AddressDepth(address);
         for (int b = 1; b <= 3 && depth <= 4; ++b) {
             const int f =

@@ -6,8 +6,9 @@
 #include <mutex>
 
 #include "core/model/device_names.h"
+#include "editor/expander_header_fields.h"
 #include "editor/topology_address.h"
-#include "monitor/expander_fields.h"
+#include "monitor/device_comment.h"
 #include "monitor/utf8_characters.h"
 #include "platform/code_page.h"
 
@@ -154,8 +155,8 @@ std::vector<ServiceRow> ServiceExpanderRows(const SystemModel& m) {
     std::vector<ServiceRow> rows;
     for (int i = 0; i < kExpanderCount; ++i) {
         if (!isExpanderPresent(m, i)) continue;
-        std::string text =
-            formatServiceText("%s %d, v%d", familyName(expanderType(m, i)), i, m.ExpanderIdentity[i] & 0x0F);
+        std::string text = formatServiceText("%s %d, v%d", familyName(expanderTypeOf(m, i)), i,
+                                             m.ExpanderIdentity[i] & 0x0F);
         if (i == 0) text = "CN" + text;
         rows.push_back({text, static_cast<std::uint32_t>(i), false});
     }
@@ -173,13 +174,13 @@ std::vector<ServiceRow> ServiceDeviceRows(const SystemModel& m, const ServiceRow
     if (expanderRow.router || expanderRow.data >= static_cast<std::uint32_t>(kExpanderCount)) return rows;
     const int e = static_cast<int>(expanderRow.data);
     if (!isDynamicRouting(m) && isExpanderPresent(m, e)) {
-        const std::uint32_t address = expanderAddress(m, e);
+        const std::uint32_t address = expanderAddressOf(m, e);
         const int depth = AddressDepth(address);
         for (int b = 1; b <= 3 && depth <= 4; ++b) {
             const int g =
                 FindExpanderByAddress(m, address | static_cast<std::uint32_t>(b) << ((4 - depth) * 2));
             if (g < 0 || g >= kExpanderCount) continue;
-            rows.push_back({formatServiceText("%s %d", familyName(expanderType(m, g)), g),
+            rows.push_back({formatServiceText("%s %d", familyName(expanderTypeOf(m, g)), g),
                             (static_cast<std::uint32_t>(g) | 0x100u) << 8, false});
         }
     }
@@ -199,7 +200,7 @@ ServiceCells ServiceRowCells(const SystemModel& m, const AnalogCopy& a, std::uin
     const int e = static_cast<int>((data >> 8) & 0xFF);
     if (isChildExpanderRow(data)) {
         // The whole dotted address: cut to four characters it would read "1.2." for every child.
-        c.address = formatStaticAddress(expanderAddress(m, e & 0x0F));
+        c.address = formatStaticAddress(expanderAddressOf(m, e & 0x0F));
         c.comments = cut(deviceComment(m, e & 0x0F, 0), kCellCharacters);
         return c;
     }

@@ -20,6 +20,7 @@
 
 #include "app/app_texts.h"
 #include "app/cabout_dlg.h"
+#include "app/main_tabs.h"
 #include "app/tab_icons.h"
 #include "core/model/model_defaults.h"
 #include "editor/ui/cconfig.h"
@@ -35,10 +36,6 @@
 
 namespace vessari {
 namespace {
-
-constexpr int kTabCount = 5;
-constexpr int kEventsTab = 0;
-constexpr int kConfigurationTab = 1;
 
 // Command ids of menu 131.
 enum Command : int {

@@ -3,14 +3,13 @@
 #include <memory>
 
 #include "app/cmain_dlg.h"
+#include "app/main_tabs.h"
 #include "core/programming/cprogram_dialog.h"
 #include "core/ui/program_progress_window.h"
 #include "editor/ui/cconfig.h"
 
 namespace vessari {
 namespace {
-
-constexpr int kConfigurationTab = 1;
 
 void rebuildConfiguration(QWidget* page) {
     // A page not built yet shows the model when it is built.

@@ -4,25 +4,23 @@
 #include <array>
 #include <cstdio>
 
+#include "core/model/bit_field.h"
 #include "core/model/device_names.h"
 #include "core/model/model_defaults.h"
 #include "monitor/status_view.h"
+#include "monitor/utf8_characters.h"
 #include "platform/code_page.h"
 
 namespace vessari {
 namespace {
 
-constexpr int kActuatingBlockType = 14;
+constexpr int kActuatingBlockDeviceType = 14;
 
 template <class... Args>
-std::string format(const char* pattern, Args... args) {
+std::string formatDevicesText(const char* pattern, Args... args) {
     char text[512];
     std::snprintf(text, sizeof text, pattern, args...);
     return text;
-}
-
-bool bit(std::uint32_t word, int b) {
-    return ((word >> b) & 1u) != 0;
 }
 
 // One image per device kind and variant: type, subtype (-1 every subtype not listed) and the global flag.
@@ -54,7 +52,7 @@ bool hasImage(int type) {
     return findImage(type, 0, false) != kNoImage || findImage(type, 2, false) != kNoImage;
 }
 
-const char* shortName(int type, int subtype) {
+const char* imageShortName(int type, int subtype) {
     return hasImage(type) ? DeviceShortName(type, subtype) : "Unknown.";
 }
 
@@ -72,14 +70,8 @@ bool isControlUnitType(int type) {
     return type == 4 || type == 9;
 }
 
-std::size_t characters(const std::string& utf8) {
-    std::size_t n = 0;
-    for (const char ch : utf8) n += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-    return n;
-}
-
 std::string withDashes(const std::string& first) {
-    return first + "\r\n" + std::string(characters(first), '-');
+    return first + "\r\n" + std::string(utf8Characters(first), '-');
 }
 
 std::string commentOf(const char* field, std::size_t size) {
@@ -88,14 +80,14 @@ std::string commentOf(const char* field, std::size_t size) {
 }
 
 bool partitionArmed(const MonitorStatusCopy& c, int e, int p) {
-    return bit(c.ExpanderPartitions[e].armed, p);
+    return isBitSet(c.ExpanderPartitions[e].armed, p);
 }
 
 int deviceImage(const SystemModel& m, const MonitorStatusCopy& c, int e, int a, int p) {
     const ChildDeviceRecord& d = m.Expanders[e].Devices[a];
     const int type = deviceType(d);
     const std::uint32_t status = c.DeviceStatusWords[e][a];
-    const bool active = bit(status, 3);
+    const bool active = isBitSet(status, 3);
     if (active && ((partitionArmed(c, e, p) && !isControlUnitType(type)) || isFireType(d)))
         return kImageAlarm;
     if (status & 0xD7u) return kImageTrouble;
@@ -131,7 +123,7 @@ private:
             root.image = 0;
             return root;
         }
-        root.text = format("Glob. %d", g);
+        root.text = formatDevicesText("Glob. %d", g);
         root.data = GlobalPartitionItemData(g);
         root.image = PartitionStateImage(m_c.GlobalPartitions, g - 1);
         return root;
@@ -149,14 +141,14 @@ private:
         }
         const ExpanderRecord& x = m_m.Expanders[e];
         StatusTreeItem item;
-        item.text = format("Ostra %d", e);
+        item.text = formatDevicesText("Ostra %d", e);
         item.data = ExpanderItemData(e);
         item.image = ExpanderHeaderBits::ExpanderType::get(x.ExpanderHeader) == 0 ? kImageExpanderTmek
                                                                                   : kImageExpanderOther;
         item.ghosted = !ExpanderStateBits::Programmed::test(x.ExpanderState);
         item.expanded = true;
         for (int p = 0; p < kPartitionCount; ++p) {
-            if (!bit(m_c.ExpanderPartitions[e].withDevices, p)) continue;
+            if (!isBitSet(m_c.ExpanderPartitions[e].withDevices, p)) continue;
             if (m_w.global && globalOf(e, p) != m_w.globalNumber) continue;
             item.children.push_back(partitionItem(e, p));
         }
@@ -165,7 +157,7 @@ private:
 
     StatusTreeItem partitionItem(int e, int p) {
         StatusTreeItem item;
-        item.text = format("Partition %d", p + 1) +
+        item.text = formatDevicesText("Partition %d", p + 1) +
                     commentOf(m_m.PartitionComments[e][p], sizeof m_m.PartitionComments[e][p]);
         item.data = LocalPartitionItemData(e, p);
         item.image = PartitionStateImage(m_c.ExpanderPartitions[e], p);
@@ -176,7 +168,7 @@ private:
             if (!isDevicePresent(d)) continue;
             if (static_cast<int>(DeviceWordBits::Partition::get(d.DeviceWord)) == p)
                 item.children.push_back(deviceItem(e, p, a));
-            if (deviceType(d) == kActuatingBlockType) addLoops(item, e, p, a);
+            if (deviceType(d) == kActuatingBlockDeviceType) addLoops(item, e, p, a);
         }
         return item;
     }
@@ -185,7 +177,7 @@ private:
         const ChildDeviceRecord& d = m_m.Expanders[e].Devices[a];
         const int type = deviceType(d);
         StatusTreeItem item;
-        item.text = format("%d.%d ", e, a) + shortName(type, m_m.DeviceSubtypes[e][a]);
+        item.text = formatDevicesText("%d.%d ", e, a) + imageShortName(type, m_m.DeviceSubtypes[e][a]);
         if (IsGlobalStatusDevice(m_m, e, a)) item.text += globalSuffix(type);
         item.text += commentOf(m_m.Comments[e][a], sizeof m_m.Comments[e][a]);
         item.data = DeviceItemData(e, p, a);
@@ -201,7 +193,7 @@ private:
             StatusTreeItem item;
             item.text = loop.text;
             item.data = DeviceItemData(e, p, 0);
-            item.image = DeviceKindImage(kActuatingBlockType, 0, false);
+            item.image = DeviceKindImage(kActuatingBlockDeviceType, 0, false);
             item.ghosted = !DeviceWordBits::Stored::test(d.DeviceWord);
             parent.children.push_back(std::move(item));
         }
@@ -272,50 +264,51 @@ bool IsGlobalStatusDevice(const SystemModel& m, int e, int a) {
 }
 
 int PartitionStateImage(const GlobalPartitionState& s, int b) {
-    if (bit(s.alarm, b) || bit(s.fire, b) || bit(s.duress, b)) return kImageAlarm;
-    if (bit(s.fireWarning, b) || bit(s.fault, b) || bit(s.tamper, b)) return kImageTrouble;
-    if (bit(s.armed, b)) return kImageArmed;
-    if (bit(s.active, b)) return kImageActive;
+    if (isBitSet(s.alarm, b) || isBitSet(s.fire, b) || isBitSet(s.duress, b)) return kImageAlarm;
+    if (isBitSet(s.fireWarning, b) || isBitSet(s.fault, b) || isBitSet(s.tamper, b)) return kImageTrouble;
+    if (isBitSet(s.armed, b)) return kImageArmed;
+    if (isBitSet(s.active, b)) return kImageActive;
     return kImageDisarmed;
 }
 
 std::string DeviceStatusText(const SystemModel& m, const MonitorStatusCopy& c, int e, int a) {
     const ChildDeviceRecord& d = m.Expanders[e].Devices[a];
     const int type = deviceType(d);
-    std::string text = withDashes(format("%d.%d %s%s", e, a, shortName(type, m.DeviceSubtypes[e][a]),
-                                         IsGlobalStatusDevice(m, e, a) ? "-GLOB " : " "));
+    std::string text =
+        withDashes(formatDevicesText("%d.%d %s%s", e, a, imageShortName(type, m.DeviceSubtypes[e][a]),
+                                     IsGlobalStatusDevice(m, e, a) ? "-GLOB " : " "));
     const std::uint32_t s = c.DeviceStatusWords[e][a];
     if (isControlUnitType(type)) {
         if (!(s & 0xC7u)) text += "\r\nNorm";
         return text;
     }
     if (!(s & 0xDFu)) return text + "\r\nNorm";
-    if (bit(s, 3)) {
+    if (isBitSet(s, 3)) {
         // A fire detector's alarm is a fire whether its partition is armed or not.
         const int p = static_cast<int>(DeviceWordBits::Partition::get(d.DeviceWord));
         text += isFireType(d) ? "\r\nFIRE!" : partitionArmed(c, e, p) ? "\r\nALARM!" : "\r\nActive";
     }
-    if (bit(s, 0)) text += "\r\nTamper alarm!";
-    if (bit(s, 6)) text += "\r\nSubstitution attempt!";
-    if (bit(s, 4)) text += "\r\nGeneralized fault!";
-    if (bit(s, 7)) text += "\r\nNo link!";
-    if (bit(s, 2)) text += "\r\nPrimary supply fault!";
-    if (bit(s, 1)) text += "\r\nSecondary battery discharge!";
+    if (isBitSet(s, 0)) text += "\r\nTamper alarm!";
+    if (isBitSet(s, 6)) text += "\r\nSubstitution attempt!";
+    if (isBitSet(s, 4)) text += "\r\nGeneralized fault!";
+    if (isBitSet(s, 7)) text += "\r\nNo link!";
+    if (isBitSet(s, 2)) text += "\r\nPrimary supply fault!";
+    if (isBitSet(s, 1)) text += "\r\nSecondary battery discharge!";
     return text;
 }
 
 std::string PartitionStatusText(const SystemModel& m, const MonitorStatusCopy& c, int e, int p) {
     const ExpanderPartitionState& s = c.ExpanderPartitions[e];
-    std::string text = withDashes(format("Ostra%d, Partition %d", e, p + 1) +
+    std::string text = withDashes(formatDevicesText("Ostra%d, Partition %d", e, p + 1) +
                                   commentOf(m.PartitionComments[e][p], sizeof m.PartitionComments[e][p]));
-    text += bit(s.armed, p) ? "\r\nArmed" : "\r\nDisarmed";
-    if (bit(s.active, p)) text += ", active";
-    if (bit(s.fire, p)) text += "\r\nFIRE!";
-    if (bit(s.fireWarning, p)) text += "\r\nFIRE WARNING!";
-    if (bit(s.alarm, p)) text += "\r\nALARM!";
-    if (bit(s.duress, p)) text += "\r\nDURESS!";
-    if (bit(s.tamper, p)) text += "\r\nTamper!";
-    if (bit(s.fault, p)) text += "\r\nFault!";
+    text += isBitSet(s.armed, p) ? "\r\nArmed" : "\r\nDisarmed";
+    if (isBitSet(s.active, p)) text += ", active";
+    if (isBitSet(s.fire, p)) text += "\r\nFIRE!";
+    if (isBitSet(s.fireWarning, p)) text += "\r\nFIRE WARNING!";
+    if (isBitSet(s.alarm, p)) text += "\r\nALARM!";
+    if (isBitSet(s.duress, p)) text += "\r\nDURESS!";
+    if (isBitSet(s.tamper, p)) text += "\r\nTamper!";
+    if (isBitSet(s.fault, p)) text += "\r\nFault!";
     return text;
 }
 

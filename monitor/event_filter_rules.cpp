@@ -7,7 +7,7 @@
 namespace vessari {
 namespace {
 
-bool bit(std::uint64_t mask, int n) {
+bool maskBit(std::uint64_t mask, int n) {
     return (mask >> n & 1u) != 0;
 }
 
@@ -44,8 +44,8 @@ void setAddressMask(ProgramSettings& s, std::uint64_t mask) {
 }
 
 bool PassesFilter(const LogEvent& line, const ProgramSettings& s) {
-    return bit(s.EventGroupMask, line[0] >> 4) && bit(s.ExpanderMask, line[4] >> 4) &&
-           bit(addressMask(s), line[1] & 0x3F) && bit(s.PartitionMask, line[2] & 0x0F);
+    return maskBit(s.EventGroupMask, line[0] >> 4) && maskBit(s.ExpanderMask, line[4] >> 4) &&
+           maskBit(addressMask(s), line[1] & 0x3F) && maskBit(s.PartitionMask, line[2] & 0x0F);
 }
 
 RangeParse CheckRangeSymbols(std::string_view text) {

@@ -7,7 +7,9 @@
 #include "core/model/device_names.h"
 #include "core/model/format_duration.h"
 #include "core/programming/program_operation.h"
+#include "editor/expander_header_fields.h"
 #include "editor/topology_address.h"
+#include "monitor/device_comment.h"
 #include "platform/code_page.h"
 
 namespace vessari {
@@ -16,7 +18,7 @@ namespace {
 constexpr std::uint8_t kNoLink = 0xFF;
 
 template <typename... Args>
-std::string format(const char* pattern, Args... args) {
+std::string formatNetText(const char* pattern, Args... args) {
     char text[160];
     std::snprintf(text, sizeof text, pattern, args...);
     return text;
@@ -26,25 +28,13 @@ bool routerPresent(const SystemModel& m, int r) {
     return RouterFlagsBits::Present::test(m.Routers[r].RouterFlags);
 }
 
-int expanderType(const SystemModel& m, int i) {
-    return static_cast<int>(ExpanderHeaderBits::ExpanderType::get(m.Expanders[i].ExpanderHeader));
-}
-
-std::uint32_t expanderAddress(const SystemModel& m, int i) {
-    return ExpanderHeaderBits::Address::get(m.Expanders[i].ExpanderHeader);
-}
-
-std::string comment(const SystemModel& m, int e, int a) {
-    return cp1251ToUtf8(fieldText(m.Comments[e][a], sizeof m.Comments[e][a]));
-}
-
 // The parent and branch (1..3) of a child expander's row; parent -1 when there is none to read.
 struct ChildLink {
     int parent = -1;
     int branch = 0;
 };
 ChildLink childLinkOf(const SystemModel& m, int e) {
-    const std::uint32_t address = expanderAddress(m, e);
+    const std::uint32_t address = expanderAddressOf(m, e);
     const int depth = AddressDepth(address);
     if (depth < 1 || depth > 5) return {};
     const int shift = (5 - depth) * 2;
@@ -58,9 +48,9 @@ ChildLink childLinkOf(const SystemModel& m, int e) {
 void levelColumns(std::uint8_t v, std::uint8_t average, NetDeviceColumns& out) {
     if (v & 0x80) {
         v &= 0x3F;
-        out.rssi = format("0/%d", v);
+        out.rssi = formatNetText("0/%d", v);
     } else {
-        out.rssi = format("%d/0", v);
+        out.rssi = formatNetText("%d/0", v);
     }
     if (v == 0) {
         out.db = "-";
@@ -68,26 +58,27 @@ void levelColumns(std::uint8_t v, std::uint8_t average, NetDeviceColumns& out) {
         return;
     }
     const double db = v * 1.5;
-    out.db = format(average + v >= 59 ? ">%3.0f dB" : "%3.0f dB", db);
-    out.evaluation = format("%d", db < 10 ? 2 : db < 20 ? 3 : db < 30 ? 4 : 5);
+    out.db = formatNetText(average + v >= 59 ? ">%3.0f dB" : "%3.0f dB", db);
+    out.evaluation = formatNetText("%d", db < 10 ? 2 : db < 20 ? 3 : db < 30 ? 4 : 5);
 }
 
 std::string childExpanderName(const SystemModel& m, int f) {
-    switch (expanderType(m, f)) {
+    switch (expanderTypeOf(m, f)) {
         case 0:
-            return format("TMEK %d", f);
+            return formatNetText("TMEK %d", f);
         case 3:
-            return format("Ostra %d", f);
+            return formatNetText("Ostra %d", f);
         default:
-            return format("TMEF %d", f);
+            return formatNetText("TMEF %d", f);
     }
 }
 
 NetDeviceColumns childExpanderColumns(const SystemModel& m, const MonitorLinkCopy& c, int e) {
     NetDeviceColumns out;
-    const std::uint32_t a = expanderAddress(m, e);
-    out.address = format("%d.%d.%d.%d.%d", (a >> 8) & 3, (a >> 6) & 3, (a >> 4) & 3, (a >> 2) & 3, a & 3);
-    out.comment = comment(m, e, 0);
+    const std::uint32_t a = expanderAddressOf(m, e);
+    out.address =
+        formatNetText("%d.%d.%d.%d.%d", (a >> 8) & 3, (a >> 6) & 3, (a >> 4) & 3, (a >> 2) & 3, a & 3);
+    out.comment = deviceComment(m, e, 0);
     const ChildLink link = childLinkOf(m, e);
     if (link.parent < 0) {
         out.rssi = out.db = out.evaluation = out.link = "-";
@@ -96,20 +87,20 @@ NetDeviceColumns childExpanderColumns(const SystemModel& m, const MonitorLinkCop
     levelColumns(c.ExpanderLevels[link.parent][link.branch - 1], c.CurrentNoise, out);
     const bool longRange = SystemOptionsBits::LongRange::test(m.SystemOptions);
     const int s = c.ChildLinkAges[link.parent][link.branch - 1] * (longRange ? 16 : 4);
-    out.link = s < 60 ? format("%d''", s) : format("%d'%d''", s / 60, s % 60);
+    out.link = s < 60 ? formatNetText("%d''", s) : formatNetText("%d'%d''", s / 60, s % 60);
     return out;
 }
 
 NetDeviceColumns deviceColumns(const SystemModel& m, const MonitorLinkCopy& c, int e, int a,
                                std::uint32_t now) {
     NetDeviceColumns out;
-    out.address = format("%d", a);
-    out.comment = comment(m, e, a);
+    out.address = formatNetText("%d", a);
+    out.comment = deviceComment(m, e, a);
     levelColumns(c.DeviceRssi[e][a], c.CurrentNoise, out);
     const bool global = a >= 48;
     const int roaming = global ? RoamingEntry(c, a) : 0;
     if (global && e == 0 && roaming != 0) {
-        out.link = format("Ostra %d (roaming)", roaming);
+        out.link = formatNetText("Ostra %d (roaming)", roaming);
     } else if (!global || roaming == e) {
         out.link = FormatDuration((now - c.DeviceHeardTime[e][a]) / 1000, false);
     }
@@ -160,7 +151,7 @@ std::vector<NetListRow> NetExpanderRows(const SystemModel& m) {
     if (isDynamicRouting(m)) {
         for (int r = 0; r < kRouterCount; ++r) {
             if (routerPresent(m, r))
-                rows.push_back({format("Ostra-M %d", r), static_cast<std::uint32_t>(16 + r)});
+                rows.push_back({formatNetText("Ostra-M %d", r), static_cast<std::uint32_t>(16 + r)});
         }
     }
     return rows;
@@ -171,7 +162,7 @@ std::vector<NetListRow> NetDeviceRows(const SystemModel& m, std::uint32_t param)
     if (param >= kExpanderCount) return rows;
     const int n = static_cast<int>(param);
     if (!isDynamicRouting(m) && isExpanderPresent(m, n)) {
-        const std::uint32_t address = expanderAddress(m, n);
+        const std::uint32_t address = expanderAddressOf(m, n);
         const int depth = AddressDepth(address);
         for (int b = 1; b <= 3 && depth <= 4; ++b) {
             const int f =
@@ -221,8 +212,9 @@ double UpdateMeanTraffic(double mean, double traffic, int deviceMode) {
 std::string LevelTextBlock(const MonitorLinkCopy& c, double traffic, double meanTraffic) {
     if (c.CurrentLevel == kNoLink)
         return "Current - ?\nAverage - ?\nTraffic - ?\nAv. traf. - ?\n\nPower control. - ?\n";
-    return format("Current - %d\nAverage - %d\nTraffic - %.3g%%\nAv. traf. - %3.2g%%\n\nPower control: %s\n",
-                  c.CurrentLevel, c.CurrentNoise, traffic, meanTraffic, c.PowerControlBit ? "-" : "+");
+    return formatNetText(
+        "Current - %d\nAverage - %d\nTraffic - %.3g%%\nAv. traf. - %3.2g%%\n\nPower control: %s\n",
+        c.CurrentLevel, c.CurrentNoise, traffic, meanTraffic, c.PowerControlBit ? "-" : "+");
 }
 
 std::uint32_t ExpiredLevelsBits(const SystemModel& m, const MonitorLinkCopy& c, std::uint32_t now) {
@@ -281,7 +273,7 @@ NetCommand DecodeNetCommand(int id) {
 }
 
 std::string LevelsSubmenuTitle(int node) {
-    return format("Sending signal levels from %s %d", node < 16 ? "Ostra" : "Ostra-M", node & 0x0F);
+    return formatNetText("Sending signal levels from %s %d", node < 16 ? "Ostra" : "Ostra-M", node & 0x0F);
 }
 
 NetModeRequest ModeRequestOf(const NetCommand& command, std::uint32_t mask, std::uint8_t powerControlBit) {

@@ -9,20 +9,15 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "monitor/utf8_characters.h"
 #include "platform/file_replace.h"
 
 namespace vessari {
 namespace {
 
-std::size_t characters(const std::string& utf8) {
-    std::size_t n = 0;
-    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
-    return n;
-}
-
 // Left-aligned in a field of `width` characters, as "%-Ns" does with bytes.
 std::string padded(const std::string& text, std::size_t width) {
-    const std::size_t n = characters(text);
+    const std::size_t n = utf8Characters(text);
     return n >= width ? text : text + std::string(width - n, ' ');
 }
 

@@ -6,7 +6,10 @@
 #include <mutex>
 
 #include "core/model/device_names.h"
+#include "editor/expander_header_fields.h"
 #include "editor/topology_address.h"
+#include "monitor/device_comment.h"
+#include "monitor/utf8_characters.h"
 #include "platform/code_page.h"
 
 namespace vessari {
@@ -17,7 +20,7 @@ constexpr std::size_t kAddressCharacters = 4;
 constexpr std::uint8_t kNoContamination = 0xFF;
 
 template <class... Args>
-std::string format(const char* pattern, Args... args) {
+std::string formatServiceText(const char* pattern, Args... args) {
     char text[256];
     std::snprintf(text, sizeof text, pattern, args...);
     return text;
@@ -25,12 +28,6 @@ std::string format(const char* pattern, Args... args) {
 
 bool isContinuation(char ch) {
     return (static_cast<unsigned char>(ch) & 0xC0) == 0x80;
-}
-
-std::size_t characters(const std::string& utf8) {
-    std::size_t n = 0;
-    for (const char ch : utf8) n += !isContinuation(ch);
-    return n;
 }
 
 // The first `count` characters of a UTF-8 text.
@@ -44,16 +41,8 @@ std::string cut(const std::string& utf8, std::size_t count) {
 
 // Left-aligned in a field of `width` characters, like "%-*s" over characters.
 std::string pad(const std::string& utf8, std::size_t width) {
-    const std::size_t n = characters(utf8);
+    const std::size_t n = utf8Characters(utf8);
     return n >= width ? utf8 : utf8 + std::string(width - n, ' ');
-}
-
-std::uint32_t expanderAddress(const SystemModel& m, int e) {
-    return ExpanderHeaderBits::Address::get(m.Expanders[e].ExpanderHeader);
-}
-
-int expanderType(const SystemModel& m, int e) {
-    return static_cast<int>(ExpanderHeaderBits::ExpanderType::get(m.Expanders[e].ExpanderHeader));
 }
 
 // "TMEK", "TMEF" or "Ostra" by the expander's type.
@@ -62,11 +51,7 @@ const char* familyName(int type) {
     return type == 3 ? "Ostra" : "TMEF";
 }
 
-std::string comment(const SystemModel& m, int e, int a) {
-    return cp1251ToUtf8(fieldText(m.Comments[e][a], sizeof m.Comments[e][a]));
-}
-
-std::string shortName(int type, int subtype) {
+std::string serviceShortName(int type, int subtype) {
     const char* name = DeviceShortName(type, subtype);
     return std::strlen(name) > 1 ? name : "Unknown.";
 }
@@ -91,26 +76,26 @@ ServiceCells deviceCells(const SystemModel& m, const AnalogCopy& t, int e, int a
     const int k = a % 32;
     const std::uint32_t* times = t.times[e][k];
     ServiceCells c;
-    c.address = format("%d", a);
+    c.address = formatServiceText("%d", a);
     const std::uint8_t smoke = t.smoke[e][k];
     if (type == 2 && smoke != 0)
-        c.smoke = format("%d", smoke) + "  / " + conv.duration(ageSeconds(now, times[0]), false);
+        c.smoke = formatServiceText("%d", smoke) + "  / " + conv.duration(ageSeconds(now, times[0]), false);
     const std::uint8_t raw = t.temperature[e][k];
     if (raw != 0 && type == 2) {
-        c.temperature = format("%-2.1f °C (%d)", conv.detectorTemperature(raw), raw);
+        c.temperature = formatServiceText("%-2.1f °C (%d)", conv.detectorTemperature(raw), raw);
     } else if (isThermistor(type, subtype) && raw >= 10) {
-        c.temperature = format("%-2.1f °C (%d)", conv.thermistorTemperature(raw), raw);
+        c.temperature = formatServiceText("%-2.1f °C (%d)", conv.thermistorTemperature(raw), raw);
     }
     if (!c.temperature.empty()) c.temperature += "  / " + conv.duration(ageSeconds(now, times[1]), false);
     const std::uint8_t level = t.contamination[e][k];
     if (type == 2 && level != kNoContamination) {
-        c.contamination = format("%d", level);
+        c.contamination = formatServiceText("%d", level);
         if (level != 0 && (subtype == 1 || subtype == 2))
-            c.contamination += format(" (%d%%)", level * 100 / 128);
-        if (level != 0 && subtype == 4) c.contamination += format(" (%d%%)", level * 100 / 192);
+            c.contamination += formatServiceText(" (%d%%)", level * 100 / 128);
+        if (level != 0 && subtype == 4) c.contamination += formatServiceText(" (%d%%)", level * 100 / 192);
         c.contamination += "  / " + conv.duration(ageSeconds(now, times[2]), true);
     }
-    c.comments = comment(m, e, a);
+    c.comments = deviceComment(m, e, a);
     return c;
 }
 
@@ -122,27 +107,27 @@ std::string exportTemperature(int type, int subtype, std::uint8_t raw, const Ana
     } else if (isThermistor(type, subtype) && raw >= 10) {
         degrees = conv.thermistorTemperature(raw);
     }
-    return format("%-3d(%2.1f°C)", raw, degrees);
+    return formatServiceText("%-3d(%2.1f°C)", raw, degrees);
 }
 
 std::string exportLine(const SystemModel& m, const AnalogCopy& t, int e, int a,
                        const AnalogConversions& conv) {
     const int type = deviceType(m.Expanders[e].Devices[a]);
     const int subtype = subtypeOf(m, e, a);
-    std::string line = "\n" + format("%-2d", a) + "\t" + pad(DeviceShortName(type, subtype), 16);
+    std::string line = "\n" + formatServiceText("%-2d", a) + "\t" + pad(DeviceShortName(type, subtype), 16);
     if (type != 2 && !isThermistor(type, subtype)) return line;
     const int k = a % 32;
     const std::uint8_t smoke = t.smoke[e][k];
-    line += "\t\t" + (smoke != 0 ? format("%-4d", smoke) : pad(" ", 4));
+    line += "\t\t" + (smoke != 0 ? formatServiceText("%-4d", smoke) : pad(" ", 4));
     line += "\t\t" + pad(exportTemperature(type, subtype, t.temperature[e][k], conv), 12);
     const std::uint8_t level = t.contamination[e][k];
     if (level != kNoContamination) {
         const double divisor = type == 2 && subtype == 4 ? 192.0 : 128.0;
-        line += "\t\t" + format("%-3.1f%%", level * 100 / divisor);
+        line += "\t\t" + formatServiceText("%-3.1f%%", level * 100 / divisor);
     } else {
         line += "\t\t" + pad(" ", 4);
     }
-    const std::string text = comment(m, e, a);
+    const std::string text = deviceComment(m, e, a);
     if (!text.empty()) line += "\t\t" + pad(text, 32);
     return line;
 }
@@ -170,15 +155,15 @@ std::vector<ServiceRow> ServiceExpanderRows(const SystemModel& m) {
     std::vector<ServiceRow> rows;
     for (int i = 0; i < kExpanderCount; ++i) {
         if (!isExpanderPresent(m, i)) continue;
-        std::string text =
-            format("%s %d, v%d", familyName(expanderType(m, i)), i, m.ExpanderIdentity[i] & 0x0F);
+        std::string text = formatServiceText("%s %d, v%d", familyName(expanderTypeOf(m, i)), i,
+                                             m.ExpanderIdentity[i] & 0x0F);
         if (i == 0) text = "CN" + text;
         rows.push_back({text, static_cast<std::uint32_t>(i), false});
     }
     if (!isDynamicRouting(m)) return rows;
     for (int r = 0; r < kRouterCount; ++r) {
         if (!RouterFlagsBits::Present::test(m.Routers[r].RouterFlags)) continue;
-        rows.push_back({format("Ostra-M %d, v%d", r, m.Routers[r].Identity & 0x0F),
+        rows.push_back({formatServiceText("Ostra-M %d, v%d", r, m.Routers[r].Identity & 0x0F),
                         static_cast<std::uint32_t>(r), true});
     }
     return rows;
@@ -189,20 +174,20 @@ std::vector<ServiceRow> ServiceDeviceRows(const SystemModel& m, const ServiceRow
     if (expanderRow.router || expanderRow.data >= static_cast<std::uint32_t>(kExpanderCount)) return rows;
     const int e = static_cast<int>(expanderRow.data);
     if (!isDynamicRouting(m) && isExpanderPresent(m, e)) {
-        const std::uint32_t address = expanderAddress(m, e);
+        const std::uint32_t address = expanderAddressOf(m, e);
         const int depth = AddressDepth(address);
         for (int b = 1; b <= 3 && depth <= 4; ++b) {
             const int g =
                 FindExpanderByAddress(m, address | static_cast<std::uint32_t>(b) << ((4 - depth) * 2));
             if (g < 0 || g >= kExpanderCount) continue;
-            rows.push_back({format("%s %d", familyName(expanderType(m, g)), g),
+            rows.push_back({formatServiceText("%s %d", familyName(expanderTypeOf(m, g)), g),
                             (static_cast<std::uint32_t>(g) | 0x100u) << 8, false});
         }
     }
     for (int a = 1; a < kDeviceSlots; ++a) {
         const ChildDeviceRecord& d = m.Expanders[e].Devices[a];
         if (!isDevicePresent(d)) continue;
-        std::string text = shortName(deviceType(d), subtypeOf(m, e, a));
+        std::string text = serviceShortName(deviceType(d), subtypeOf(m, e, a));
         if (a >= 48) text += " - GLOB";
         rows.push_back({text, static_cast<std::uint32_t>(a | e << 8), false});
     }
@@ -215,8 +200,8 @@ ServiceCells ServiceRowCells(const SystemModel& m, const AnalogCopy& a, std::uin
     const int e = static_cast<int>((data >> 8) & 0xFF);
     if (isChildExpanderRow(data)) {
         // The whole dotted address: cut to four characters it would read "1.2." for every child.
-        c.address = formatStaticAddress(expanderAddress(m, e & 0x0F));
-        c.comments = cut(comment(m, e & 0x0F, 0), kCellCharacters);
+        c.address = formatStaticAddress(expanderAddressOf(m, e & 0x0F));
+        c.comments = cut(deviceComment(m, e & 0x0F, 0), kCellCharacters);
         return c;
     }
     if (e >= kExpanderCount) return c;
@@ -231,9 +216,9 @@ ServiceCells ServiceRowCells(const SystemModel& m, const AnalogCopy& a, std::uin
 std::string AnalogExportFileName(const SystemModel& m, const std::tm& now) {
     static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
-    const std::string date =
-        format("%02d %s %02d", now.tm_mday, kMonths[(now.tm_mon % 12 + 12) % 12], (now.tm_year + 1900) % 100);
-    return format("System %02X (%s)", m.SystemCode, date.c_str());
+    const std::string date = formatServiceText(
+        "%02d %s %02d", now.tm_mday, kMonths[(now.tm_mon % 12 + 12) % 12], (now.tm_year + 1900) % 100);
+    return formatServiceText("System %02X (%s)", m.SystemCode, date.c_str());
 }
 
 std::string AnalogExportText(const SystemModel& m, const AnalogCopy& a, const std::tm& now,
@@ -241,10 +226,10 @@ std::string AnalogExportText(const SystemModel& m, const AnalogCopy& a, const st
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "Date and time: %d/%m/%Y %H:%M:%S", &now);
     std::string text = std::string(stamp) + "\n";
-    text += format("System Code: %02X\n", m.SystemCode);
+    text += formatServiceText("System Code: %02X\n", m.SystemCode);
     for (int e = 0; e < kExpanderCount; ++e) {
         if (!isExpanderPresent(m, e) || !hasExportedDevices(m, e)) continue;
-        text += format("Ostra %-2d", e);
+        text += formatServiceText("Ostra %-2d", e);
         text += "\n" + pad("N", 2) + "\t" + pad("Device", 16) + "\t\t" + pad("Smoke", 4) + "\t\t" +
                 pad("Temp", 12) + "\t\t" + pad("Contamination", 4) + "\t\t" + pad("Comments", 32);
         for (int d = 1; d <= 32; ++d) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/model/bit_field.h"
 #include "core/model/device_names.h"
 #include "core/model/model_defaults.h"
 #include "platform/code_page.h"
@@ -17,14 +18,10 @@ constexpr int kRouterItemBase = 400;
 constexpr int kActuatingBlockType = 14;
 
 template <class... Args>
-std::string format(const char* pattern, Args... args) {
+std::string formatStatusText(const char* pattern, Args... args) {
     char text[512];
     std::snprintf(text, sizeof text, pattern, args...);
     return text;
-}
-
-bool bit(std::uint32_t word, int b) {
-    return ((word >> b) & 1u) != 0;
 }
 
 const char* setOrClear(bool set, const char* setText, const char* clearText) {
@@ -37,14 +34,14 @@ std::string comment(const char* field, std::size_t size) {
 
 // The eight values of a partition from its state record, in label order.
 std::array<std::optional<std::string>, 8> partitionValues(const GlobalPartitionState& s, int b) {
-    return {setOrClear(bit(s.armed, b), "Armed", "disarmed"),
-            setOrClear(bit(s.active, b), "active", "Norm"),
-            setOrClear(bit(s.fault, b), "+", "-"),
-            setOrClear(bit(s.tamper, b), "+", "-"),
-            setOrClear(bit(s.duress, b), "+", "-"),
-            setOrClear(bit(s.alarm, b), "+", "-"),
-            setOrClear(bit(s.fireWarning, b), "+", "-"),
-            setOrClear(bit(s.fire, b), "+", "-")};
+    return {setOrClear(isBitSet(s.armed, b), "Armed", "disarmed"),
+            setOrClear(isBitSet(s.active, b), "active", "Norm"),
+            setOrClear(isBitSet(s.fault, b), "+", "-"),
+            setOrClear(isBitSet(s.tamper, b), "+", "-"),
+            setOrClear(isBitSet(s.duress, b), "+", "-"),
+            setOrClear(isBitSet(s.alarm, b), "+", "-"),
+            setOrClear(isBitSet(s.fireWarning, b), "+", "-"),
+            setOrClear(isBitSet(s.fire, b), "+", "-")};
 }
 
 HoverInfo withDefaultLabels() {
@@ -57,20 +54,20 @@ HoverInfo withDefaultLabels() {
 HoverInfo nodeHover(const std::uint16_t (&words)[4], int b, bool bypassRow, bool bypass) {
     HoverInfo h;
     h.labels = {"primary supply", "Secondary power supply", "Link", "Tamper", "", "", "", ""};
-    const char* primary = setOrClear(bit(words[0], b), "active", "Norm");
-    const char* secondary = setOrClear(bit(words[1], b), "active", "Norm");
-    const char* link = setOrClear(bit(words[2], b), "Norm", "active");
-    const bool tamper = bit(words[3], b);
+    const char* primary = setOrClear(isBitSet(words[0], b), "active", "Norm");
+    const char* secondary = setOrClear(isBitSet(words[1], b), "active", "Norm");
+    const char* link = setOrClear(isBitSet(words[2], b), "Norm", "active");
+    const bool tamper = isBitSet(words[3], b);
     h.values[0] = primary;
     h.values[1] = secondary;
     h.values[2] = link;
     h.values[3] = tamper ? "+" : "-";
-    h.text = format("primary supply: %s\nSecondary power supply: %s\nLink: %s\nTamper: %s", primary,
-                    secondary, link, tamper ? "yes" : "No");
+    h.text = formatStatusText("primary supply: %s\nSecondary power supply: %s\nLink: %s\nTamper: %s", primary,
+                              secondary, link, tamper ? "yes" : "No");
     if (bypassRow) {
         h.labels[4] = "Addresses bypass";
         h.values[4] = bypass ? "+" : "-";
-        h.text += format("\nAddresses bypass: %s", bypass ? "yes" : "No");
+        h.text += formatStatusText("\nAddresses bypass: %s", bypass ? "yes" : "No");
     }
     return h;
 }
@@ -118,16 +115,16 @@ std::optional<Rgb> ColourRgb(StatusColour colour) {
 }
 
 StatusColour PartitionColor(const GlobalPartitionState& s, int b) {
-    if (bit(s.alarm, b) || bit(s.fire, b) || bit(s.duress, b)) return StatusColour::Alarm;
-    if (bit(s.fireWarning, b)) return StatusColour::FireWarning;
-    if (bit(s.fault, b) || bit(s.tamper, b)) return StatusColour::Fault;
-    if (bit(s.armed, b)) return StatusColour::Armed;
-    if (bit(s.active, b)) return StatusColour::DisarmedActive;
+    if (isBitSet(s.alarm, b) || isBitSet(s.fire, b) || isBitSet(s.duress, b)) return StatusColour::Alarm;
+    if (isBitSet(s.fireWarning, b)) return StatusColour::FireWarning;
+    if (isBitSet(s.fault, b) || isBitSet(s.tamper, b)) return StatusColour::Fault;
+    if (isBitSet(s.armed, b)) return StatusColour::Armed;
+    if (isBitSet(s.active, b)) return StatusColour::DisarmedActive;
     return StatusColour::Disarmed;
 }
 
 bool ShowsPartitionState(const GlobalPartitionState& s, int b, std::uint32_t settingsFlags) {
-    return bit(s.withDevices, b) || bit(settingsFlags, 8);
+    return isBitSet(s.withDevices, b) || isBitSet(settingsFlags, 8);
 }
 
 StatusColour ExpanderLabelColour(const MonitorStatusCopy& c, int i) {
@@ -139,8 +136,8 @@ StatusColour ExpanderLabelColour(const MonitorStatusCopy& c, int i) {
 
 StatusColour RouterLabelColour(const MonitorStatusCopy& c, int r) {
     const auto* w = c.RouterStatusWords;
-    if (bit(w[3], r)) return StatusColour::Alarm;
-    if (!bit(w[2], r) || bit(w[0], r) || bit(w[1], r)) return StatusColour::Fault;
+    if (isBitSet(w[3], r)) return StatusColour::Alarm;
+    if (!isBitSet(w[2], r) || isBitSet(w[0], r) || isBitSet(w[1], r)) return StatusColour::Fault;
     return StatusColour::ButtonFace;
 }
 
@@ -151,7 +148,7 @@ std::string PartitionDeviceLines(const SystemModel& m, int e, int p) {
         const ChildDeviceRecord& d = x.Devices[a];
         if (!isDevicePresent(d) || static_cast<int>(DeviceWordBits::Partition::get(d.DeviceWord)) != p)
             continue;
-        text += format("\n%d.%d %s", e, a, DeviceShortName(deviceType(d), m.DeviceSubtypes[e][a]));
+        text += formatStatusText("\n%d.%d %s", e, a, DeviceShortName(deviceType(d), m.DeviceSubtypes[e][a]));
         if (IsGlobalControlUnit(a, e, m)) text += "-GLOB";
         const std::string note = comment(m.Comments[e][a], sizeof m.Comments[e][a]);
         if (!note.empty()) text += " (" + cp1251ToUtf8(note) + ")";
@@ -177,8 +174,8 @@ std::vector<BlockLoop> ActuatingBlockLoops(const SystemModel& m, int e, int a) {
     std::vector<BlockLoop> loops;
     for (int loop = 0; loop < 3; ++loop) {
         if (off[loop]) continue;
-        loops.push_back({partitions[loop], format("%d.%d %s%s)", e, a, kLoopNames[loop],
-                                                  loopKindText((b[5] >> (2 * (loop + 1))) & 3))});
+        loops.push_back({partitions[loop], formatStatusText("%d.%d %s%s)", e, a, kLoopNames[loop],
+                                                            loopKindText((b[5] >> (2 * (loop + 1))) & 3))});
     }
     return loops;
 }
@@ -186,10 +183,10 @@ std::vector<BlockLoop> ActuatingBlockLoops(const SystemModel& m, int e, int a) {
 HoverInfo LocalPartitionHover(const SystemModel& m, const MonitorStatusCopy& c, int i, int p) {
     HoverInfo h = withDefaultLabels();
     h.values = partitionValues(c.ExpanderPartitions[i], p);
-    h.name = format("Partition %d", p + 1);
+    h.name = formatStatusText("Partition %d", p + 1);
     const std::string note = comment(m.PartitionComments[i][p], sizeof m.PartitionComments[i][p]);
     if (!note.empty()) h.name += " - " + cp1251ToUtf8(note);
-    h.title = format("Ostra %d, %s", i, h.name.c_str());
+    h.title = formatStatusText("Ostra %d, %s", i, h.name.c_str());
     h.text = PartitionDeviceLines(m, i, p);
     h.item = kLocalItemBase + i * kPartitionCount + p;
     return h;
@@ -198,19 +195,19 @@ HoverInfo LocalPartitionHover(const SystemModel& m, const MonitorStatusCopy& c, 
 HoverInfo GlobalPartitionHover(const SystemModel& m, const MonitorStatusCopy& c, int j) {
     HoverInfo h = withDefaultLabels();
     h.values = partitionValues(c.GlobalPartitions, j);
-    h.name = format("Glob partition %d", j + 1);
-    h.title = format("Composition of glob partition %d", j + 1);
+    h.name = formatStatusText("Glob partition %d", j + 1);
+    h.title = formatStatusText("Composition of glob partition %d", j + 1);
     for (int i = 0; i < kExpanderCount; ++i) {
         if (!isExpanderPresent(m, i)) continue;
         std::string members;
         for (int p = 0; p < kPartitionCount; ++p) {
             if (static_cast<int>(PartitionBits::GlobalPartition::get(m.Expanders[i].Partitions[p].Word0)) ==
                 j + 1)
-                members += format(" %d,", p + 1);
+                members += formatStatusText(" %d,", p + 1);
         }
         if (members.empty()) continue;
         members.pop_back();
-        h.text += format("\nOstra %d:", i) + members;
+        h.text += formatStatusText("\nOstra %d:", i) + members;
     }
     if (!h.text.empty()) h.text.erase(0, 1);
     h.item = kGlobalItemBase + j;
@@ -223,8 +220,8 @@ HoverInfo ExpanderHover(const MonitorStatusCopy& c, int i) {
     const std::uint16_t words[4] = {
         static_cast<std::uint16_t>(status & 1u), static_cast<std::uint16_t>(status >> 1 & 1u),
         static_cast<std::uint16_t>(status >> 2 & 1u), static_cast<std::uint16_t>(status >> 3 & 1u)};
-    HoverInfo h = nodeHover(words, 0, true, bit(c.AddressBypassWord, i));
-    h.name = format("Ostra %d", i);
+    HoverInfo h = nodeHover(words, 0, true, isBitSet(c.AddressBypassWord, i));
+    h.name = formatStatusText("Ostra %d", i);
     h.title = h.name;
     h.item = kExpanderItemBase + i;
     return h;
@@ -232,7 +229,7 @@ HoverInfo ExpanderHover(const MonitorStatusCopy& c, int i) {
 
 HoverInfo RouterHover(const MonitorStatusCopy& c, int r) {
     HoverInfo h = nodeHover(c.RouterStatusWords, r, false, false);
-    h.name = format("Ostra-M %d", r);
+    h.name = formatStatusText("Ostra-M %d", r);
     h.title = h.name;
     h.item = kRouterItemBase + r;
     return h;
@@ -249,9 +246,10 @@ std::vector<MenuEntry> GlobalPartitionMenu(int j, bool withRearm) {
     static std::array<std::array<std::string, 4>, kGlobalPartitionCount> texts = [] {
         std::array<std::array<std::string, 4>, kGlobalPartitionCount> t;
         for (int k = 0; k < kGlobalPartitionCount; ++k) {
-            t[k] = {format("Arm global partition N %d", k + 1), format("Disarm global partition N %d", k + 1),
-                    format("Reset fire alarm and faults in global partition N %d", k + 1),
-                    format("'Rearm' local partition N %d", k + 1)};
+            t[k] = {formatStatusText("Arm global partition N %d", k + 1),
+                    formatStatusText("Disarm global partition N %d", k + 1),
+                    formatStatusText("Reset fire alarm and faults in global partition N %d", k + 1),
+                    formatStatusText("'Rearm' local partition N %d", k + 1)};
         }
         return t;
     }();
@@ -267,10 +265,11 @@ std::vector<MenuEntry> LocalPartitionMenu(int e, int p, bool withRearm) {
         std::array<std::array<std::array<std::string, 4>, kPartitionCount>, kExpanderCount> t;
         for (int x = 0; x < kExpanderCount; ++x) {
             for (int q = 0; q < kPartitionCount; ++q) {
-                t[x][q] = {format("Arm local partition N %d, Ostra %d", q + 1, x),
-                           format("Disarm local partition N %d, Ostra %d", q + 1, x),
-                           format("Reset fire alarm and faults in local partition N %d, Ostra %d", q + 1, x),
-                           format("'Rearm' local partition N %d, Ostra %d", q + 1, x)};
+                t[x][q] = {formatStatusText("Arm local partition N %d, Ostra %d", q + 1, x),
+                           formatStatusText("Disarm local partition N %d, Ostra %d", q + 1, x),
+                           formatStatusText("Reset fire alarm and faults in local partition N %d, Ostra %d",
+                                            q + 1, x),
+                           formatStatusText("'Rearm' local partition N %d, Ostra %d", q + 1, x)};
             }
         }
         return t;
@@ -319,17 +318,17 @@ std::string PartitionCommandCaption(int item, int expander, int action) {
     const bool local = (item & 0x100) != 0;
     switch (action) {
         case 3:
-            return local ? format("Partition N %d, Ostra %d arming is in progress", n, expander)
-                         : format("Global partitions arming N %d is in progress", n);
+            return local ? formatStatusText("Partition N %d, Ostra %d arming is in progress", n, expander)
+                         : formatStatusText("Global partitions arming N %d is in progress", n);
         case 4:
-            return local ? format("Partitions N %d, Ostra %d disarming is in progress", n, expander)
-                         : format("Global partition N %d disarming is in progress", n);
+            return local ? formatStatusText("Partitions N %d, Ostra %d disarming is in progress", n, expander)
+                         : formatStatusText("Global partition N %d disarming is in progress", n);
         case 5:
-            return local ? format("Partition N %d, Ostra %d resetting is in progress", n, expander)
-                         : format("Global partition N %d resetting is in progress", n);
+            return local ? formatStatusText("Partition N %d, Ostra %d resetting is in progress", n, expander)
+                         : formatStatusText("Global partition N %d resetting is in progress", n);
         default:
-            return local ? format("Partition N %d 'rearming' is in progress", n)
-                         : format("Global partition N %d 'rearming' is in progress", n);
+            return local ? formatStatusText("Partition N %d 'rearming' is in progress", n)
+                         : formatStatusText("Global partition N %d 'rearming' is in progress", n);
     }
 }
 

@@ -11,7 +11,7 @@ namespace {
 constexpr std::uint8_t kOk = EXP_ST_OK;
 constexpr std::uint8_t kDenied = EXP_ST_DENIED;
 
-std::size_t addressOf(std::span<const std::uint8_t> data) {
+std::size_t keypadAddressOf(std::span<const std::uint8_t> data) {
     return static_cast<std::size_t>(data[1] << 8 | data[2]);
 }
 
@@ -51,7 +51,7 @@ std::vector<std::uint8_t> KeypadSim::handle(std::span<const std::uint8_t> data) 
     if (data.size() < 4 || data[0] > EXP_CMD_WRITE_ROM) return denied;
     const bool rom = data[0] == EXP_CMD_READ_ROM || data[0] == EXP_CMD_WRITE_ROM;
     std::span<std::uint8_t> space = rom ? std::span<std::uint8_t>(m_state.memory) : std::span(m_state.ram);
-    const std::size_t address = addressOf(data);
+    const std::size_t address = keypadAddressOf(data);
     if (data[0] == EXP_CMD_READ_RAM || data[0] == EXP_CMD_READ_ROM) {
         const std::size_t count = data[3];
         if (data.size() != 4 || count < 1 || count > kMaxTransferBytes || !fits(address, count, space.size()))

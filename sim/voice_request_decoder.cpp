@@ -7,7 +7,7 @@ namespace {
 constexpr std::uint8_t kBlockHeader = 0xD7;
 constexpr std::uint8_t kShortHeader = 0xE5;
 constexpr std::uint8_t kVersionHeader = 0x7D;
-constexpr std::uint8_t kCmdWriteBlock = 0x8A;
+constexpr std::uint8_t kBlockWriteCmd = 0x8A;
 
 // Bytes of the frame that starts the buffer: 0 when more must come first, none (SIZE_MAX) when its
 // first byte starts no frame.
@@ -21,7 +21,7 @@ std::size_t frameLength(const std::vector<std::uint8_t>& b) {
             if (b.size() < 3) return 0;
             // The length byte counts the command and its bytes less one, modulo 256, so the 256-byte
             // block write (3) is told apart by its command.
-            return b[2] == kCmdWriteBlock ? 263 : static_cast<std::size_t>(b[1]) + 4;
+            return b[2] == kBlockWriteCmd ? 263 : static_cast<std::size_t>(b[1]) + 4;
         default:
             return SIZE_MAX;
     }

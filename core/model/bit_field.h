@@ -28,4 +28,9 @@ constexpr std::uint8_t LowByte(std::uint32_t value) {
     return static_cast<std::uint8_t>(value & 0xFF);
 }
 
+// Whether bit `bit` (0..31) of `word` is set.
+constexpr bool isBitSet(std::uint32_t word, int bit) {
+    return ((word >> bit) & 1u) != 0;
+}
+
 }  // namespace vessari

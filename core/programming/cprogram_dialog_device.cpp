@@ -58,7 +58,7 @@ std::uint16_t entryAddress(int slot) {
 std::uint16_t radioAddress(int slot) {
     return static_cast<std::uint16_t>(kRomRadioBytes + kRadioBytesSize * slot);
 }
-std::uint16_t extBlockAddress(int k) {
+std::uint16_t romExtBlockAddress(int k) {
     return static_cast<std::uint16_t>(kRomExtBlocks + kExtBlockSize * (k & 0x1F));
 }
 
@@ -209,15 +209,15 @@ public:
             m_d.SetStatus("Add. parameters reading");
             m_d.StepPause();
             if (!m_remote) {
-                if (read(extBlockAddress(k), block) != kRunOk) return kRunExchangeFailed;
+                if (read(romExtBlockAddress(k), block) != kRunOk) return kRunExchangeFailed;
                 blockRead = true;
             } else if (m_slot < kFirstGlobalSlot) {
                 // The radio carries eight bytes at a time.
                 for (int n = 0; n < kExtBlockPackets; ++n) {
                     m_d.ShowProgress(50 + 12 * n);
                     const auto part = std::span(block).subspan(kRadioPacketBytes * n, kRadioPacketBytes);
-                    if (read(static_cast<std::uint16_t>(extBlockAddress(k) + kRadioPacketBytes * n), part) !=
-                        kRunOk)
+                    if (read(static_cast<std::uint16_t>(romExtBlockAddress(k) + kRadioPacketBytes * n),
+                             part) != kRunOk)
                         return kRunExchangeFailed;
                 }
                 blockRead = true;
@@ -418,7 +418,7 @@ private:
         if (controlUnit()) {
             m_d.StepPause();
             const auto k = DeviceBlockByteBits::ExtBlock::get(device().DeviceBlockByte);
-            if (write(extBlockAddress(static_cast<int>(k)), m.Expanders[m_i].ExtBlocks[k].Bytes) != kRunOk)
+            if (write(romExtBlockAddress(static_cast<int>(k)), m.Expanders[m_i].ExtBlocks[k].Bytes) != kRunOk)
                 return kRunExchangeFailed;
         }
         const bool global = (device().DeviceOptions & kDeviceOptionGlobal) != 0;
@@ -474,7 +474,7 @@ private:
         for (int n = 0; n < kExtBlockPackets; ++n) {
             m_d.SetStatus(formatInt(statusPattern, 20 * (n + 1)));
             m_d.Wait(kRemoteStepMs);
-            const auto address = static_cast<std::uint16_t>(extBlockAddress(k) + kRadioPacketBytes * n);
+            const auto address = static_cast<std::uint16_t>(romExtBlockAddress(k) + kRadioPacketBytes * n);
             if (write(address, block.subspan(kRadioPacketBytes * n, kRadioPacketBytes)) != kRunOk)
                 return kRunExchangeFailed;
         }
@@ -500,7 +500,7 @@ private:
             m_d.StepPause();
             const std::array<std::uint8_t, kExtBlockSize> zeros{};
             const auto k = DeviceBlockByteBits::ExtBlock::get(device().DeviceBlockByte);
-            if (write(extBlockAddress(static_cast<int>(k)), zeros) != kRunOk) return kRunExchangeFailed;
+            if (write(romExtBlockAddress(static_cast<int>(k)), zeros) != kRunOk) return kRunExchangeFailed;
             if (distributes() && ask("Device is global,\nremove it from network all expanders?", "Request",
                                      MsgIcon::Question)) {
                 const int result =

@@ -24,7 +24,7 @@ constexpr int kLogRecords = 256;
 
 constexpr std::uint32_t kDirectCycleMs = 50;
 constexpr std::uint32_t kRemoteCycleMs = 500;
-constexpr std::uint32_t kWritePauseMs = 10;
+constexpr std::uint32_t kKeysWritePauseMs = 10;
 constexpr int kExecutionLimitSeconds = 20;
 
 // Extension block bytes of the keys: groups (2 bits a key, little-endian) and the registered mask.
@@ -256,7 +256,7 @@ private:
             return;
         }
         m_d.ShowProgress(100);
-        m_d.Wait(kWritePauseMs);
+        m_d.Wait(kKeysWritePauseMs);
     }
 
     // ------------------------------------------------ the block's expander, over the line or through the CN

@@ -20,7 +20,7 @@
 namespace vessari {
 namespace {
 
-constexpr int kTimerMs = 100;
+constexpr int kControlTimerMs = 100;
 constexpr int kTooltipVisibleMs = 10000;
 constexpr int kRowPitch = 18;
 constexpr int kColumnPitch = 20;
@@ -58,7 +58,7 @@ CControlPage::CControlPage(AppState& state, MainWindowLink& mainWindow, QWidget*
     buildControls();
     ArrangeControls();
     connect(&m_timer, &QTimer::timeout, this, &CControlPage::OnTimer);
-    m_timer.start(kTimerMs);
+    m_timer.start(kControlTimerMs);
 }
 
 bool CControlPage::event(QEvent* event) {

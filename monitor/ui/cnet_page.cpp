@@ -27,14 +27,14 @@
 namespace vessari {
 namespace {
 
-constexpr int kTimerMs = 500;
+constexpr int kNetTimerMs = 500;
 constexpr int kChartPoints = 40;
 constexpr int kParamRole = Qt::UserRole;
 
-constexpr ListColumn kExpanderColumns[] = {{"Device", 90}, {"Levels sending", 70}};
-constexpr ListColumn kDeviceColumns[] = {{"Device", 110},     {"Address", 70},    {"Quality, RSSI", 110},
-                                         {"Quality, dB", 97}, {"Evaluation", 60}, {"Comments", 110},
-                                         {"Link", 120}};
+constexpr ListColumn kNetExpanderColumns[] = {{"Device", 90}, {"Levels sending", 70}};
+constexpr ListColumn kNetDeviceColumns[] = {{"Device", 110},     {"Address", 70},    {"Quality, RSSI", 110},
+                                            {"Quality, dB", 97}, {"Evaluation", 60}, {"Comments", 110},
+                                            {"Link", 120}};
 
 // Titles and widths anew; the rows go with the old columns.
 void setColumns(QTableWidget* list, std::span<const ListColumn> columns) {
@@ -87,7 +87,7 @@ CNetPage::CNetPage(AppState& state, MainWindowLink& mainWindow, std::filesystem:
     InitLists();
     FillChildList();
     connect(&m_timer, &QTimer::timeout, this, &CNetPage::OnTimer);
-    m_timer.start(kTimerMs);
+    m_timer.start(kNetTimerMs);
     m_lastPeriod = 0;
     if (m_state.settings.RssiPeriod == 0) m_state.settings.RssiPeriod = 1;
 }
@@ -152,8 +152,8 @@ int CNetPage::selectedDeviceParam() const {
 void CNetPage::InitLists() {
     const int remembered = m_expanders->currentRow();
     const QSignalBlocker block(m_expanders);
-    setColumns(m_expanders, kExpanderColumns);
-    setColumns(m_devices, kDeviceColumns);
+    setColumns(m_expanders, kNetExpanderColumns);
+    setColumns(m_devices, kNetDeviceColumns);
     m_topology->setVisible(isDynamicRouting(m_state.model()));
     fillRows(m_expanders, NetExpanderRows(m_state.model()), remembered);
 }

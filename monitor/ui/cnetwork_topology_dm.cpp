@@ -30,7 +30,7 @@ namespace vessari {
 namespace {
 
 constexpr int kTimerId = 6;
-constexpr int kTimerMs = 2000;
+constexpr int kTopologyTimerMs = 2000;
 constexpr int kLabelOffset = 7;
 
 enum Command : int {
@@ -92,7 +92,7 @@ CNetworkTopologyDM::CNetworkTopologyDM(AppState& state, MainWindowLink& mainWind
     resize(950, 680);
     m_auto->setChecked(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { OnTimer(kTimerId); });
-    m_timer.start(kTimerMs);
+    m_timer.start(kTopologyTimerMs);
 }
 
 CNetworkTopologyDM::~CNetworkTopologyDM() = default;

@@ -22,7 +22,7 @@
 namespace vessari {
 namespace {
 
-constexpr int kDataRole = Qt::UserRole;
+constexpr int kPartitionDataRole = Qt::UserRole;
 constexpr int kAutoUpdateMs = 5000;
 
 // One guard for the process: while a reading or command runs, selection changes, "Update" and the timer
@@ -53,7 +53,7 @@ QColor stateColour(int image) {
 }
 
 std::uint32_t dataOf(const QTreeWidgetItem* item) {
-    return item ? item->data(0, kDataRole).toUInt() : 0;
+    return item ? item->data(0, kPartitionDataRole).toUInt() : 0;
 }
 
 }  // namespace
@@ -173,7 +173,7 @@ QTreeWidgetItem* CPartitionState::addItem(QTreeWidgetItem* parent, const StatusT
                                           QTreeWidgetItem*& selected) {
     auto* node = parent ? new QTreeWidgetItem(parent) : new QTreeWidgetItem(m_tree);
     node->setText(0, QString::fromStdString(item.text));
-    node->setData(0, kDataRole, item.data);
+    node->setData(0, kPartitionDataRole, item.data);
     if (item.image >= 0 && item.image < static_cast<int>(m_images.size())) {
         const QIcon& icon = m_images[static_cast<std::size_t>(item.image)];
         // Ghosted: the node is not programmed, or the device not stored in its expander.

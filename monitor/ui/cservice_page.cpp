@@ -20,21 +20,22 @@
 namespace vessari {
 namespace {
 
-constexpr int kTimerMs = 1000;
-constexpr int kDataRole = Qt::UserRole;
+constexpr int kServiceTimerMs = 1000;
+constexpr int kServiceDataRole = Qt::UserRole;
 constexpr int kExportCommand = 256;
 constexpr int kLabelHeight = 20;  // the list labels sit above the display area
 
-constexpr ListColumn kExpanderColumns[] = {{"Device", 120}};
-constexpr ListColumn kDeviceColumns[] = {{"Device", 110},      {"Address", 70},        {"Smoke", 130},
-                                         {"Temperature", 130}, {"Contamination", 130}, {"Comments", 140}};
+constexpr ListColumn kServiceExpanderColumns[] = {{"Device", 120}};
+constexpr ListColumn kServiceDeviceColumns[] = {{"Device", 110},        {"Address", 70},
+                                                {"Smoke", 130},         {"Temperature", 130},
+                                                {"Contamination", 130}, {"Comments", 140}};
 
 void fillRows(QTableWidget* list, const std::vector<ServiceRow>& rows, int remembered) {
     list->setRowCount(0);
     list->setRowCount(static_cast<int>(rows.size()));
     for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
         auto* item = new QTableWidgetItem(QString::fromStdString(rows[r].text));
-        item->setData(kDataRole, static_cast<uint>(rows[r].data));
+        item->setData(kServiceDataRole, static_cast<uint>(rows[r].data));
         list->setItem(r, 0, item);
     }
     if (remembered >= 0 && remembered < list->rowCount()) list->setCurrentCell(remembered, 0);
@@ -74,7 +75,7 @@ CServicePage::CServicePage(AppState& state, MainWindowLink& mainWindow, QWidget*
     FillExpanderList();
     FillDeviceList();
     connect(&m_timer, &QTimer::timeout, this, &CServicePage::OnTimer);
-    m_timer.start(kTimerMs);
+    m_timer.start(kServiceTimerMs);
 }
 
 void CServicePage::buildControls() {
@@ -109,8 +110,8 @@ const ServiceRow* CServicePage::selectedExpanderRow() const {
 
 void CServicePage::FillExpanderList() {
     m_selectedExpander = SelectedListRow(m_expanders);
-    SetListColumns(m_expanders, kExpanderColumns);
-    SetListColumns(m_devices, kDeviceColumns);
+    SetListColumns(m_expanders, kServiceExpanderColumns);
+    SetListColumns(m_devices, kServiceDeviceColumns);
     m_expanderRows = ServiceExpanderRows(m_state.model());
     fillRows(m_expanders, m_expanderRows, m_selectedExpander);
 }
@@ -128,7 +129,7 @@ void CServicePage::UpdateAnalogValues() {
     const std::uint32_t now = m_state.clock().tickCount();
     const AnalogConversions conv = programConversions();
     for (int r = 0; r < m_devices->rowCount(); ++r) {
-        const std::uint32_t data = m_devices->item(r, 0)->data(kDataRole).toUInt();
+        const std::uint32_t data = m_devices->item(r, 0)->data(kServiceDataRole).toUInt();
         const ServiceCells c = ServiceRowCells(m_state.model(), analog, data, now, conv);
         const std::string* texts[] = {&c.address, &c.smoke, &c.temperature, &c.contamination, &c.comments};
         for (int k = 0; k < 5; ++k) SetListCell(m_devices, r, k + 1, *texts[k]);

@@ -1,4 +1,4 @@
-// The fields of an expander's header word that the editor reads, by expander number.
+// The fields of an expander's header word that the editor and the monitoring views read, by expander number.
 #pragma once
 
 #include <cstdint>

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/model/model_defaults.h"
+#include "editor/expander_header_fields.h"
 
 namespace vessari {
 namespace {
@@ -18,7 +19,7 @@ constexpr int kUnitLimit = 32;
 constexpr int kActuatingBlock = 14;
 constexpr int kLastActuatingBlockAddress = 32;
 
-constexpr const char* kCapacityCaption = "Expander maximum capacity";
+constexpr const char* kExpanderCapacityCaption = "Expander maximum capacity";
 
 int unitLimit(int t) {
     return t == 0 ? kCnUnitLimit : kUnitLimit;
@@ -26,10 +27,6 @@ int unitLimit(int t) {
 
 bool isGlobalCode(int code) {
     return (code & kGlobalCatalogueCode) != 0;
-}
-
-int expanderType(const SystemModel& m, int i) {
-    return static_cast<int>(ExpanderHeaderBits::ExpanderType::get(m.Expanders[i].ExpanderHeader));
 }
 
 struct KindDefaults {
@@ -48,8 +45,8 @@ KindDefaults kindDefaults(const SystemModel& m, int t, int code, int subtype) {
                       bool keyfob = false) {
         return KindDefaults{o, {r0, r1, r2}, keyfob};
     };
-    const int cnType = expanderType(m, 0);
-    const int targetType = expanderType(m, t);
+    const int cnType = expanderTypeOf(m, 0);
+    const int targetType = expanderTypeOf(m, t);
     const auto keyfob0 = static_cast<std::uint8_t>(0xCC | periodNibble(m));
     switch (code << 3 | subtype) {
         case 1 << 3 | 0:
@@ -144,7 +141,7 @@ DeviceExtBlock blockDefaults(const SystemModel& m, int t, int code, int subtype)
         b.Bytes[4] = 0x23;
         for (int k = 0; k < 8; ++k) b.Bytes[6 + k] = static_cast<std::uint8_t>(1u << k);
         b.Bytes[27] = 0xFF;
-    } else if (code == 13 && (subtype == 0 || subtype == 4) && expanderType(m, t) != 2) {
+    } else if (code == 13 && (subtype == 0 || subtype == 4) && expanderTypeOf(m, t) != 2) {
         for (int k = 0; k < 16; ++k) b.Bytes[k] = 0x01;
     } else if (code == kActuatingBlock && subtype == 0) {
         b.Bytes[6] = 0x01;
@@ -160,7 +157,7 @@ void copyDevice(SystemModel& m, int x, int a, const ChildDeviceRecord& record) {
 }
 
 // A new device takes slot 0's subtype, words and blocks, and no comment.
-void copySideEntries(SystemModel& m, int t, int a) {
+void copyDeviceSideEntries(SystemModel& m, int t, int a) {
     m.DeviceSubtypes[t][a] = m.DeviceSubtypes[t][0];
     std::memset(m.Comments[t][a], 0, sizeof m.Comments[t][a]);
     m.DeviceWords[t][a] = m.DeviceWords[t][0];
@@ -212,17 +209,18 @@ std::optional<AddRefusal> AddChildDeviceRefusal(const ClusterScan& scan, int t, 
     if (isGlobalCode(code)) {
         if (scan.globals >= kGlobalLimit)
             return AddRefusal{"Maximum quantity of global wireless devices in the system - 16",
-                              kCapacityCaption};
+                              kExpanderCapacityCaption};
         return std::nullopt;
     }
     if (IsControlUnitType(code)) {
         if (cluster >= kClusterLimit)
-            return AddRefusal{"Maximum quantity of wireless devices in cluster - 47", kCapacityCaption};
+            return AddRefusal{"Maximum quantity of wireless devices in cluster - 47",
+                              kExpanderCapacityCaption};
         if (scan.units >= unitLimit(t) || scan.freeBlocks.empty())
             return AddRefusal{
                 "Maximum total quantity of actuating and control units achieved\r\nfor this expander "
                 "(16 for TesmarSystem, 32 for other TMEK)!",
-                kCapacityCaption};
+                kExpanderCapacityCaption};
         if (code == kActuatingBlock && !scan.freeSlots.empty() &&
             scan.freeSlots.front() > kLastActuatingBlockAddress)
             return AddRefusal{
@@ -232,9 +230,9 @@ std::optional<AddRefusal> AddChildDeviceRefusal(const ClusterScan& scan, int t, 
         return std::nullopt;
     }
     if (cluster == kClusterLimit)
-        return AddRefusal{"Maximum quantity of wireless devices in cluster - 47", kCapacityCaption};
+        return AddRefusal{"Maximum quantity of wireless devices in cluster - 47", kExpanderCapacityCaption};
     if (scan.detectors == kDetectorLimit)
-        return AddRefusal{"Maximum quantity of detectors in cluster - 32", kCapacityCaption};
+        return AddRefusal{"Maximum quantity of detectors in cluster - 32", kExpanderCapacityCaption};
     return std::nullopt;
 }
 
@@ -247,7 +245,7 @@ std::array<AddDeviceCategory, 4> AddDeviceCategories(const SystemModel& m, int t
             if (!e.cnOnly || t == 0) out[k].entries.push_back(e);
         }
     }
-    const auto noSecurity = [&](int i) { return expanderType(m, i) == 1 || expanderType(m, i) == 2; };
+    const auto noSecurity = [&](int i) { return expanderTypeOf(m, i) == 1 || expanderTypeOf(m, i) == 2; };
     out[0].enabled = !(noSecurity(t) || noSecurity(0));
     return out;
 }
@@ -307,7 +305,7 @@ std::vector<int> PlaceChildDevices(SystemModel& m, int t, int code, int quantity
             copyDevice(m, t, a, confirmed.record);
             setBlock(m.Expanders[t].Devices[a], block);
             m.Expanders[t].ExtBlocks[block] = confirmed.block;
-            copySideEntries(m, t, a);
+            copyDeviceSideEntries(m, t, a);
             placed.push_back(a);
         }
         return placed;

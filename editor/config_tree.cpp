@@ -2,9 +2,10 @@
 #include "editor/config_tree.h"
 
 #include <algorithm>
-#include <cstdio>
 
+#include "core/programming/message_text.h"
 #include "editor/device_catalogue.h"
+#include "editor/expander_header_fields.h"
 #include "editor/topology_address.h"
 #include "platform/code_page.h"
 
@@ -12,12 +13,6 @@ namespace vessari {
 namespace {
 
 const char* const kPlaceholderText = "TMEK XX";
-
-std::string formatted(const char* format, int value) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // " (comment)" when the expander has one, then " -" when it needs programming.
 std::string nodeMarks(const SystemModel& m, int expander) {
@@ -28,16 +23,8 @@ std::string nodeMarks(const SystemModel& m, int expander) {
     return marks;
 }
 
-int expanderType(const SystemModel& m, int i) {
-    return static_cast<int>(ExpanderHeaderBits::ExpanderType::get(m.Expanders[i].ExpanderHeader));
-}
-
 bool isProgrammed(const SystemModel& m, int i) {
     return ExpanderStateBits::Programmed::test(m.Expanders[i].ExpanderState);
-}
-
-std::uint32_t expanderAddress(const SystemModel& m, int i) {
-    return ExpanderHeaderBits::Address::get(m.Expanders[i].ExpanderHeader);
 }
 
 class TreeBuilder {
@@ -93,7 +80,7 @@ private:
     void describeExpander(int index, int i) {
         auto& item = m_tree.items[index];
         item.text = ExpanderItemText(m_model, i);
-        const int type = expanderType(m_model, i);
+        const int type = expanderTypeOf(m_model, i);
         item.image = (type == 1 || type == 2) ? kImageTmef : kImageTmek;
         item.look = isProgrammed(m_model, i) ? ItemLook::Normal : ItemLook::Cut;
     }
@@ -101,7 +88,7 @@ private:
     void addDynamicNodes(int cn) {
         for (int i = 1; i < kExpanderCount; ++i) {
             if (!isExpanderPresent(m_model, i)) continue;
-            const std::uint32_t data = expanderAddress(m_model, i) | static_cast<std::uint32_t>(i) << 12;
+            const std::uint32_t data = expanderAddressOf(m_model, i) | static_cast<std::uint32_t>(i) << 12;
             describeExpander(add(cn, {}, kImageTmek, data, i), i);
         }
         for (int r = 0; r < kRouterCount; ++r) {
@@ -119,7 +106,7 @@ private:
     void addStaticNodes(int cn) {
         for (int i = 1; i < kExpanderCount; ++i) {
             if (!isExpanderPresent(m_model, i)) continue;
-            const std::uint32_t address = expanderAddress(m_model, i);
+            const std::uint32_t address = expanderAddressOf(m_model, i);
             const int depth = staticDepth(address);
             if (depth == 0) continue;  // top digit 0: not shown
             int current = cn;
@@ -184,7 +171,7 @@ std::string CommentText(const SystemModel& m, int expander, int slot) {
 
 std::string CnItemText(const SystemModel& m) {
     std::string text;
-    switch (expanderType(m, 0)) {
+    switch (expanderTypeOf(m, 0)) {
         case 1:
             text = "CN NKV-TL 0";
             break;
@@ -204,7 +191,7 @@ std::string CnItemText(const SystemModel& m) {
 
 std::string ExpanderItemText(const SystemModel& m, int expander) {
     const char* format = "TMEK %d";
-    const int type = expanderType(m, expander);
+    const int type = expanderTypeOf(m, expander);
     if (type == 1 || type == 2) {
         format = "TMEF %d";
     } else if (type == 0) {
@@ -212,11 +199,11 @@ std::string ExpanderItemText(const SystemModel& m, int expander) {
         if (variant == 1) format = "TMEK-I %d";
         if (variant == 2) format = "TMEK-M %d";
     }
-    return formatted(format, expander) + nodeMarks(m, expander);
+    return FormatMessageText(format, expander) + nodeMarks(m, expander);
 }
 
 std::string RouterItemText(const SystemModel& m, int router) {
-    std::string text = formatted("Ostra-M %d", router);
+    std::string text = FormatMessageText("Ostra-M %d", router);
     if (RouterFlagsBits::Changed::test(m.Routers[router].RouterFlags)) text += " -";
     return text;
 }
@@ -231,9 +218,9 @@ std::string SystemDeviceItemText(const SystemModel& m, int slot) {
     } else if (type == 12) {
         kind = CommunicationKindName(subtype);
     } else {
-        kind = formatted("Type %d", type);
+        kind = FormatMessageText("Type %d", type);
     }
-    return formatted("%d ", slot) + kind;
+    return FormatMessageText("%d ", slot) + kind;
 }
 
 int SystemDeviceImage(const SystemModel& m, int slot) {

@@ -2,20 +2,14 @@
 #include "editor/device_list.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <numeric>
 
+#include "core/programming/message_text.h"
 #include "editor/device_catalogue.h"
 
 namespace vessari {
 namespace {
-
-std::string formatted(const char* format, int value, int second = 0) {
-    char text[64];
-    std::snprintf(text, sizeof text, format, value, second);
-    return text;
-}
 
 const char* progMark(bool needsProgramming) {
     return needsProgramming ? "-" : "+";
@@ -97,7 +91,7 @@ private:
         const auto type = ExpanderHeaderBits::ExpanderType::get(m_model.Expanders[number].ExpanderHeader);
         const char* format = type == 1 ? "TMEF %d" : type == 3 ? "TMEK-M %d" : "TMEK %d";
         const std::string shownAddress = formatStaticAddress(address);
-        fillExpanderRow(row, number, formatted(format, number), shownAddress, shownAddress + ":0");
+        fillExpanderRow(row, number, FormatMessageText(format, number), shownAddress, shownAddress + ":0");
         row.image = type == 1 ? kImageTmef : kImageTmek;
     }
 
@@ -117,7 +111,7 @@ private:
         row.image = kind.image;
         row.texts[kColAddress] = deviceAddressText(expanderAddress, slot);
         row.texts[kColPartition] =
-            formatted("%d", static_cast<int>(DeviceWordBits::Partition::get(word)) + 1);
+            FormatMessageText("%d", static_cast<int>(DeviceWordBits::Partition::get(word)) + 1);
         std::string prog = progMark(DeviceWordBits::NotProgrammed::test(word));
         if (DeviceWordBits::NotProgrammed::test(word) && DeviceWordBits::RadioPending::test(word))
             prog += " (radio!)";
@@ -129,8 +123,9 @@ private:
 
     std::string deviceAddressText(std::uint32_t expanderAddress, int slot) const {
         // Dynamic systems show the number field of the expander's own address.
-        if (isDynamicRouting(m_model)) return formatted("%d:%d", dynamicNodeNumber(expanderAddress), slot);
-        return formatStaticAddress(expanderAddress) + formatted(":%d", slot);
+        if (isDynamicRouting(m_model))
+            return FormatMessageText("%d:%d", dynamicNodeNumber(expanderAddress), slot);
+        return formatStaticAddress(expanderAddress) + FormatMessageText(":%d", slot);
     }
 
     const SystemModel& m_model;

@@ -2,6 +2,7 @@
 #include "editor/general_page_layout.h"
 
 #include "editor/config_tree.h"
+#include "editor/expander_header_fields.h"
 #include "editor/topology_address.h"
 
 namespace vessari {
@@ -9,15 +10,11 @@ namespace {
 
 constexpr int kPeriodTexts = 4;
 
-int typeOf(const SystemModel& m, int i) {
-    return static_cast<int>(ExpanderHeaderBits::ExpanderType::get(m.Expanders[i].ExpanderHeader));
-}
-
 int supervisionOf(const SystemModel& m, int i) {
     return static_cast<int>(ExpanderHeaderBits::SupervisionPeriod::get(m.Expanders[i].ExpanderHeader));
 }
 
-std::uint32_t addressOf(const SystemModel& m, int node) {
+std::uint32_t nodeAddress(const SystemModel& m, int node) {
     if (node >= kExpanderCount)
         return RouterFlagsBits::Address::get(m.Routers[node - kExpanderCount].RouterFlags);
     return ExpanderHeaderBits::Address::get(m.Expanders[node].ExpanderHeader);
@@ -39,7 +36,7 @@ void setPeriodList(const SystemModel& m, int node, GeneralPageLayout& layout) {
 }  // namespace
 
 int StaticParentOf(const SystemModel& m, int node) {
-    const std::uint32_t address = addressOf(m, node);
+    const std::uint32_t address = nodeAddress(m, node);
     const int e = AddressDepth(address);
     if (e == 0) return -1;
     const int shift = 2 * (5 - (e - 1));
@@ -54,7 +51,7 @@ int StaticParentOf(const SystemModel& m, int node) {
 GeneralPageLayout GeneralPageLayoutOf(const SystemModel& m, int node) {
     GeneralPageLayout layout;
     const bool router = node >= kExpanderCount;
-    const int type = router ? 0 : typeOf(m, node);
+    const int type = router ? 0 : expanderTypeOf(m, node);
     const int variant = router ? static_cast<int>((m.RouterSubtype[node - kExpanderCount] >> 4) & 0x0F)
                                : ExpanderVariant(m, node);
     if (node == 0) {
@@ -65,13 +62,13 @@ GeneralPageLayout GeneralPageLayoutOf(const SystemModel& m, int node) {
     if (isDynamicRouting(m) && node != 0) layout.supervisionShown = false;
     if (type != 0 || variant != 0) {
         layout.ownRelaysShown = false;
-        if (typeOf(m, 0) == 0 && ExpanderVariant(m, 0) == 1) layout.powerShown = false;
+        if (expanderTypeOf(m, 0) == 0 && ExpanderVariant(m, 0) == 1) layout.powerShown = false;
     }
     if (type != 0) {
         layout.armingShown = false;
         layout.bypassShown = false;
     }
-    if (typeOf(m, 0) != 0 || ExpanderVariant(m, 0) != 0) layout.cnRelaysShown = false;
+    if (expanderTypeOf(m, 0) != 0 || ExpanderVariant(m, 0) != 0) layout.cnRelaysShown = false;
     if (router) {
         layout.ownRelaysShown = false;
         layout.cnRelaysShown = false;

@@ -58,7 +58,7 @@ bool isRelayAction(int action) {
     return action >= 4 && action <= 6;
 }
 
-bool isGroupAction(int action) {
+bool isPhoneGroupAction(int action) {
     return action >= 7 && action <= 9;
 }
 
@@ -233,7 +233,7 @@ GsmActionControls GsmActionControlsFor(const GsmPhoneControl& control) {
     } else if (isRelayAction(control.action)) {
         c.expander = true;
         c.relay = true;
-    } else if (isGroupAction(control.action)) {
+    } else if (isPhoneGroupAction(control.action)) {
         c.checks = GsmActionChecks::Groups;
         c.shownChecks = 8;
     } else if (control.action == kGsmActionPanic) {
@@ -249,7 +249,7 @@ GsmPhoneControl ApplyGsmAction(GsmPhoneControl control) {
         control.local = false;
     } else if (isRelayAction(control.action)) {
         control.local = false;
-    } else if (isGroupAction(control.action)) {
+    } else if (isPhoneGroupAction(control.action)) {
         control.selection &= 0x00FF;
     }
     return control;

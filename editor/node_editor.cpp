@@ -1,17 +1,18 @@
 // Adding and removing the central node, expanders and routers.
 #include "editor/node_editor.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "core/model/model_defaults.h"
+#include "core/programming/message_text.h"
 #include "editor/config_tree.h"
+#include "editor/expander_header_fields.h"
 #include "editor/topology_address.h"
 
 namespace vessari {
 namespace {
 
-constexpr const char* kCapacityCaption = "Maximum capacity";
+constexpr const char* kNodeCapacityCaption = "Maximum capacity";
 constexpr const char* kLayersText = "Maximum quantity of layers in the network - 6";
 constexpr const char* kTmef240Text = "Maximum capacity of system with TMEF-240 - 8 expanders";
 constexpr const char* kSystemText = "Maximum system capacity - 16 expanders";
@@ -28,10 +29,6 @@ constexpr const char* kRouterClearingText =
 
 constexpr int kMaxDepth = 5;
 constexpr int kTmef240Limit = 8;
-
-std::uint32_t addressOf(const SystemModel& m, int i) {
-    return ExpanderHeaderBits::Address::get(m.Expanders[i].ExpanderHeader);
-}
 
 int cnType(const SystemModel& m) {
     return static_cast<int>(ExpanderHeaderBits::ExpanderType::get(m.Expanders[0].ExpanderHeader));
@@ -60,13 +57,7 @@ int digitBelow(std::uint32_t address, int depth) {
     return staticDigit(address, kMaxDepth - 1 - depth);
 }
 
-std::string formatted(const char* format, int value) {
-    char text[160];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
-
-void copySideEntries(SystemModel& m, int from, int to) {
+void copyExpanderSideEntries(SystemModel& m, int from, int to) {
     m.ExpanderIdentity[to] = m.ExpanderIdentity[from];
     m.ExpanderSubtype[to] = m.ExpanderSubtype[from];
     m.AutoRearmMask[to] = m.AutoRearmMask[from];
@@ -126,7 +117,7 @@ int FreeBranch(const SystemModel& m, std::uint32_t parentAddress) {
     bool used[4] = {};
     for (int i = 0; i < kExpanderCount; ++i) {
         if (!isExpanderPresent(m, i)) continue;
-        const std::uint32_t address = addressOf(m, i);
+        const std::uint32_t address = expanderAddressOf(m, i);
         if (samePathPrefix(address, parentAddress, depth)) used[digitBelow(address, depth)] = true;
     }
     for (int b = 1; b <= 3; ++b) {
@@ -155,7 +146,7 @@ const char* RemoveExpanderRefusal(const SystemModel& m, std::uint32_t address, i
     if (depth >= kMaxDepth) return nullptr;
     for (int i = 0; i < kExpanderCount; ++i) {
         if (i == n || !isExpanderPresent(m, i)) continue;
-        const std::uint32_t other = addressOf(m, i);
+        const std::uint32_t other = expanderAddressOf(m, i);
         if (samePathPrefix(other, address, depth) && digitBelow(other, depth) != 0) return kChildrenText;
     }
     return nullptr;
@@ -174,7 +165,7 @@ void ReplicateNewExpander(SystemModel& m, int i, int quantity, std::uint16_t fre
         // A placeholder parent holds no record and so no link code to copy.
         if (!dynamic && parent >= 0 && parent < kExpanderCount && branch >= 1 && branch <= 3)
             std::memcpy(e.LinkCodes[0], m.Expanders[parent].LinkCodes[branch], sizeof e.LinkCodes[0]);
-        if (j != i) copySideEntries(m, i, j);
+        if (j != i) copyExpanderSideEntries(m, i, j);
         mirrorGlobalDevices(m, j);
         ++given;
     }
@@ -195,7 +186,7 @@ NodeEditor::NodeEditor(SystemModel& m, CRandomSequence& random, std::uint32_t se
     : m_model(m), m_random(random), m_settingsFlags(settingsFlags), m_messages(messages), m_ui(ui) {}
 
 void NodeEditor::refuse(const char* text) {
-    m_messages.show(text, kCapacityCaption, MsgIcon::Error);
+    m_messages.show(text, kNodeCapacityCaption, MsgIcon::Error);
 }
 
 void NodeEditor::markCnChanged() {
@@ -302,19 +293,20 @@ void NodeEditor::RemoveExpander(std::uint32_t address) {
     }
     std::string question;
     if (isDynamicRouting(m_model)) {
-        question = formatted("Are you sure you want to remove information about expander № %d?",
-                             dynamicNodeNumber(address));
+        question = FormatMessageText("Are you sure you want to remove information about expander № %d?",
+                                     dynamicNodeNumber(address));
     } else {
         question =
-            formatted("Are you sure you want to remove the information about\n %d expander with the address ",
-                      n) +
+            FormatMessageText(
+                "Are you sure you want to remove the information about\n %d expander with the address ", n) +
             formatStaticAddress(address) + "?";
     }
     if (m_messages.show(question, "Deletion confirmation", MsgIcon::Question, MsgButtons::YesNo) !=
         MsgAnswer::Yes)
         return;
     if (ExpanderStateBits::Programmed::test(m_model.Expanders[n].ExpanderState) &&
-        !offerClearing(kExpanderClearingText, n, formatted("Expander %d memory clearing is in progress", n)))
+        !offerClearing(kExpanderClearingText, n,
+                       FormatMessageText("Expander %d memory clearing is in progress", n)))
         return;
 
     InitExpanderRecord(m_model, n, m_random, m_settingsFlags);
@@ -330,12 +322,13 @@ void NodeEditor::RemoveRouter(std::uint32_t address) {
     const int node = FindExpanderByAddress(m_model, address);
     if (node < kExpanderCount || node >= kNodeCount) return;
     const int r = node - kExpanderCount;
-    if (m_messages.show(formatted("Are you sure you want to remove information about router № %d?", r),
-                        "Deletion confirmation", MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+    if (m_messages.show(
+            FormatMessageText("Are you sure you want to remove information about router № %d?", r),
+            "Deletion confirmation", MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
         return;
     if (RouterFlagsBits::Programmed::test(m_model.Routers[r].RouterFlags) &&
         !offerClearing(kRouterClearingText, node,
-                       formatted("Router %d memory clearance is in progress", node)))
+                       FormatMessageText("Router %d memory clearance is in progress", node)))
         return;
 
     InitRouterRecord(m_model, r);

@@ -16,7 +16,7 @@ constexpr const char* kCyrillicTe[] = {"\xD1\x82", "\xD0\xA2"};
 constexpr const char* kCyrillicPe[] = {"\xD0\xBF", "\xD0\x9F"};
 
 // The code of one character (0 when it is not a dial character).
-int codeOf(char c) {
+int digitCodeOf(char c) {
     switch (c) {
         case 'g':
         case 't':
@@ -73,7 +73,7 @@ void PackPhoneDigits(int mode, std::string& text, std::span<std::uint8_t> destin
     std::size_t k = 0;
     // Only the first n characters count, accepted or not.
     for (const char c : std::string_view(text).substr(0, static_cast<std::size_t>(n))) {
-        const int code = codeOf(c);
+        const int code = digitCodeOf(c);
         if (code == 0) continue;
         std::uint8_t& b = destination[k / 2];
         b = k % 2 == 0 ? static_cast<std::uint8_t>(code) : static_cast<std::uint8_t>(b | code << 4);

@@ -59,7 +59,7 @@ constexpr Stroke kKmdDefaults[] = {{3, 0x0001}, {3, 0x0002}, {3, 0x0004}, {3, 0x
 constexpr Stroke kGytDefaults[] = {{0, 0xFFFF}, {1, 0xFFFF}, {2, 0},  {3, 0xFFFF}, {0, 0xFFFF}, {7, 0xFFFF},
                                    {2, 0},      {15, 0},     {15, 0}, {15, 0},     {15, 0},     {15, 0}};
 
-bool isGroupAction(int code) {
+bool isStrokeGroupAction(int code) {
     return code == kStrokeGroupsControl;
 }
 
@@ -125,7 +125,7 @@ Stroke OpenStroke(ConstStrokeBlock block, int stroke) {
     if (IsRelayAction(s.code)) {
         s.relay = low & 0x0F;
         s.expander = low >> 4;
-    } else if (isGroupAction(s.code)) {
+    } else if (isStrokeGroupAction(s.code)) {
         s.value = low;
         s.controlType = (high >> 1) & 3;
     } else {
@@ -142,7 +142,7 @@ void WriteStroke(StrokeBlock block, int stroke, const Stroke& s) {
     high = 0;
     if (IsRelayAction(s.code)) {
         low = static_cast<std::uint8_t>((s.expander & 0x0F) << 4 | (s.relay & 0x0F));
-    } else if (isGroupAction(s.code)) {
+    } else if (isStrokeGroupAction(s.code)) {
         low = static_cast<std::uint8_t>(s.value & 0xFF);
         high = static_cast<std::uint8_t>((s.controlType & 3) << 1);
     } else if (s.code != kStrokeNoAction) {
@@ -188,7 +188,7 @@ std::vector<std::string> StrokeRowTexts(ConstStrokeBlock block, StrokeDevice dev
     } else if (IsRelayAction(s.code)) {
         texts[18] = std::to_string(s.expander);
         texts[19] = s.relay < kRelayCount ? RelayName(s.relay) : "";
-    } else if (isGroupAction(s.code)) {
+    } else if (isStrokeGroupAction(s.code)) {
         if (s.controlType < 3) texts[1] = std::string(kControlPrefixes[s.controlType]) + texts[1];
         marks = s.value & 0xFF;
     } else {

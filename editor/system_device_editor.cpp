@@ -10,7 +10,7 @@
 namespace vessari {
 namespace {
 
-constexpr const char* kCapacityCaption = "Maximum capacity";
+constexpr const char* kSlotCapacityCaption = "Maximum capacity";
 constexpr const char* kSlotsText = "Maximum quantity of system devices - 8";
 constexpr const char* kMemoryText =
     "Device can't be added due to memory lack in a wireless expander\r\nRemove some other system devices .";
@@ -60,14 +60,14 @@ SystemDeviceEditor::SystemDeviceEditor(SystemModel& m, MessageService& messages,
 void SystemDeviceEditor::AddSystemDevice() {
     const int s = FreeSystemDeviceSlot(m_model);
     if (s < 0) {
-        m_messages.show(kSlotsText, kCapacityCaption, MsgIcon::Error);
+        m_messages.show(kSlotsText, kSlotCapacityCaption, MsgIcon::Error);
         return;
     }
     const std::vector<NodeKindEntry> entries = SystemDeviceChoices(m_model);
     const auto chosen = m_ui.ChooseSystemDeviceKind(entries);
     if (!chosen) return;
     if (!PlaceSystemDevice(m_model, s, static_cast<std::uint8_t>(*chosen))) {
-        m_messages.show(kMemoryText, kCapacityCaption, MsgIcon::Error);
+        m_messages.show(kMemoryText, kSlotCapacityCaption, MsgIcon::Error);
         return;
     }
     m_ui.ShowTreeAndList();

@@ -18,7 +18,7 @@ namespace {
 constexpr int kBlocks = kSystemDeviceBlockCount;
 constexpr std::uint32_t kAllBlocks = (1u << kBlocks) - 1;
 constexpr int kFirstRunBlock = 8;  // runs of blocks start at block 8 at the earliest
-constexpr int kBlockSize = 64;
+constexpr int kSlotBlockBytes = 64;
 
 bool occupiesBlocks(std::uint8_t typeByte) {
     return typeByte != 0 && typeByte != 0xFF;
@@ -124,7 +124,7 @@ bool PlaceSystemDevice(SystemModel& m, int s, std::uint8_t slotByte) {
     slot.BlockByte = n == 0 ? 0 : static_cast<std::uint8_t>(first | n << 5);
     if (n == 0) return true;
     std::uint8_t* data = m.SystemDeviceBlocks[first];
-    std::memset(data, 0, static_cast<std::size_t>(n) * kBlockSize);
+    std::memset(data, 0, static_cast<std::size_t>(n) * kSlotBlockBytes);
     applyDefaults(data, slotByte);
     return true;
 }
@@ -146,7 +146,7 @@ bool SystemDeviceDataChanged(const SystemModel& before, const SystemModel& after
     const int first = static_cast<int>(SystemDeviceBits::FirstBlock::get(slot.BlockByte));
     const int count = SystemDeviceBlockCount(slot.TypeByte);
     for (int k = first; k < first + count && k < kBlocks; ++k)
-        if (std::memcmp(before.SystemDeviceBlocks[k], after.SystemDeviceBlocks[k], kBlockSize) != 0)
+        if (std::memcmp(before.SystemDeviceBlocks[k], after.SystemDeviceBlocks[k], kSlotBlockBytes) != 0)
             return true;
     return false;
 }

@@ -13,7 +13,7 @@ constexpr int kTimeItems = 4;
 constexpr int kRepeatItems = 3;
 constexpr int kOptionBits = 0x03;
 constexpr int kDelayBits = 0x1C;
-constexpr int kDelays = 8;
+constexpr int kDelayCount = 8;
 
 std::size_t maskByte(int pair, int partition) {
     return static_cast<std::size_t>(2 * pair + partition / 8);
@@ -109,7 +109,7 @@ void CycleMessageOptions(std::span<std::uint8_t> bytes, int subtype) {
 
 void CycleMessageDelays(std::span<std::uint8_t> bytes) {
     if (bytes.empty()) return;
-    const int delay = (MessageDelay(bytes[0]) + 1) % kDelays;
+    const int delay = (MessageDelay(bytes[0]) + 1) % kDelayCount;
     for (std::uint8_t& byte : bytes) SetMessageDelay(byte, MessageOption(byte) != 0 ? delay : 0);
 }
 

@@ -14,7 +14,7 @@ std::size_t p0(int r) {
     return kParameterBytes + 2 * static_cast<std::size_t>(r);
 }
 
-int codeOf(ConstStrokeBlock block, int r) {
+int strokeCodeOf(ConstStrokeBlock block, int r) {
     return (block[kCodeBytes + static_cast<std::size_t>(r / 2)] >> (r % 2 ? 4 : 0)) & 0x0F;
 }
 
@@ -40,7 +40,7 @@ Stroke OpenGroupAction(ConstStrokeBlock block, int r) {
     const std::uint8_t low = block[p0(r)];
     const std::uint8_t high = block[p0(r) + 1];
     Stroke s;
-    s.code = codeOf(block, r);
+    s.code = strokeCodeOf(block, r);
     if (IsSinglePartitionAction(s.code)) {
         s.value = low & 0x0F;
     } else if (IsRelayAction(s.code)) {
@@ -79,7 +79,7 @@ void WriteGroupAction(StrokeBlock block, int r, const Stroke& s) {
 
 std::vector<std::string> GroupActionRowTexts(ConstStrokeBlock block, int r) {
     std::vector<std::string> texts = EmptyStrokeRowTexts();
-    const int code = codeOf(block, r);
+    const int code = strokeCodeOf(block, r);
     const std::uint8_t low = block[p0(r)];
     const std::uint8_t high = block[p0(r) + 1];
     texts[0] = GroupActionRowName(r);

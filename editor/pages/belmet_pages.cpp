@@ -4,10 +4,10 @@
 namespace vessari {
 namespace {
 
-constexpr int kAddressByte = 0;
+constexpr int kBelmetAddressByte = 0;
 constexpr int kTestPeriodByte = 2;
 constexpr int kDelayByte = 4;
-constexpr int kOptionsByte = 5;
+constexpr int kBelmetOptionsByte = 5;
 constexpr int kKeysByte = 6;
 constexpr std::uint8_t kMainsBits = 0x06;
 constexpr std::uint8_t kAccumulatorBits = 0x18;
@@ -26,14 +26,14 @@ const char* const kKeys[] = {"0", "1", "2", "3", "4", "5", "6", "7"};
 const char* const kRelayTexts[] = {"Normally closed", "Normally opened"};
 const char* const kPartitionTexts[] = {"Local", "Global"};
 
-WordRef blockByte(const PageContext& c, int offset) {
+WordRef belmetBlockByte(const PageContext& c, int offset) {
     return WordRef::in(c.block + offset, 1);
 }
-WordRef optionsByte(const PageContext& c) {
-    return blockByte(c, kOptionsByte);
+WordRef belmetOptionsByte(const PageContext& c) {
+    return belmetBlockByte(c, kBelmetOptionsByte);
 }
 WordRef keysByte(const PageContext& c) {
-    return blockByte(c, kKeysByte);
+    return belmetBlockByte(c, kKeysByte);
 }
 
 int tableIndex(std::span<const int> table, int entry) {
@@ -42,19 +42,19 @@ int tableIndex(std::span<const int> table, int entry) {
 
 // ---------------------------------------------------------------- page
 
-void loadPage(PageBinder& b) {
+void loadBelmetPage(PageBinder& b) {
     const std::uint8_t* block = b.context().block;
-    b.set(kBelmetAddressId, block[kAddressByte] << 8 | block[kAddressByte + 1]);
+    b.set(kBelmetAddressId, block[kBelmetAddressByte] << 8 | block[kBelmetAddressByte + 1]);
     b.set(kBelmetTestPeriodId,
           NearestEntry(kBelmetTestPeriods, block[kTestPeriodByte] | block[kTestPeriodByte + 1] << 8));
 }
 
-void storePage(const PageBinder& b, const PageContext& target) {
+void storeBelmetPage(const PageBinder& b, const PageContext& target) {
     std::uint8_t* block = target.block;
     const int address = b.value(kBelmetAddressId);
     if (address != PageBinder::kNoValue) {
-        block[kAddressByte] = static_cast<std::uint8_t>(address >> 8);
-        block[kAddressByte + 1] = static_cast<std::uint8_t>(address);
+        block[kBelmetAddressByte] = static_cast<std::uint8_t>(address >> 8);
+        block[kBelmetAddressByte + 1] = static_cast<std::uint8_t>(address);
     }
     const int minutes = tableIndex(kBelmetTestPeriods, b.value(kBelmetTestPeriodId));
     if (minutes >= 0) {
@@ -63,7 +63,7 @@ void storePage(const PageBinder& b, const PageContext& target) {
     }
 }
 
-const Binding kPageRows[] = {
+const Binding kBelmetRows[] = {
     {.id = kBelmetAddressId,
      .kind = BindKind::Edit,
      .text = "Object conventional address\r\n(from 101 to 4000)",
@@ -92,7 +92,7 @@ const Binding kPageRows[] = {
     {.id = kBelmetDateTimeId,
      .kind = BindKind::Check,
      .text = "Transmit date/time",
-     .word = optionsByte,
+     .word = belmetOptionsByte,
      .lo = 7,
      .onChange = ConfirmDateTime},
 };
@@ -102,23 +102,23 @@ const Binding kPageRows[] = {
 void loadAdditional(PageBinder& b) {
     const std::uint8_t* block = b.context().block;
     b.set(kBelmetDelayId, NearestEntry(kBelmetDelays, block[kDelayByte]));
-    b.set(kBelmetMainsId, (block[kOptionsByte] >> 2) & 1);
-    b.set(kBelmetAccumulatorId, (block[kOptionsByte] >> 4) & 1);
+    b.set(kBelmetMainsId, (block[kBelmetOptionsByte] >> 2) & 1);
+    b.set(kBelmetAccumulatorId, (block[kBelmetOptionsByte] >> 4) & 1);
 }
 
 void storeAdditional(const PageBinder& b, const PageContext& target) {
     std::uint8_t* block = target.block;
     const int minutes = tableIndex(kBelmetDelays, b.value(kBelmetDelayId));
     if (minutes >= 0) block[kDelayByte] = static_cast<std::uint8_t>(minutes);
-    std::uint8_t options = block[kOptionsByte] & ~(kMainsBits | kAccumulatorBits);
+    std::uint8_t options = block[kBelmetOptionsByte] & ~(kMainsBits | kAccumulatorBits);
     if (b.value(kBelmetMainsId) == 1) options |= kMainsBits;
     if (b.value(kBelmetAccumulatorId) == 1) options |= kAccumulatorBits;
-    block[kOptionsByte] = options;
+    block[kBelmetOptionsByte] = options;
 }
 
 template <int Offset>
 WordRef classByte(const PageContext& c) {
-    return blockByte(c, Offset);
+    return belmetBlockByte(c, Offset);
 }
 
 // An event class's controls: send on f1 (bit 4), on f2 (bit 5), repeat count (bits 0-2).
@@ -145,14 +145,14 @@ constexpr Binding classTitle(const char* title) {
     return {.kind = BindKind::Label, .text = title};
 }
 
-const Binding kAdditionalRows[] = {
+const Binding kBelmetAdditionalRows[] = {
     {.id = kBelmetDelayId,
      .kind = BindKind::Combo,
      .text = "Delay in power supply fault detection",
      .items = kDelayTexts},
     {.id = kBelmetRelayId,
      .kind = BindKind::RadioPair,
-     .word = optionsByte,
+     .word = belmetOptionsByte,
      .lo = 6,
      .coding = Coding::Inverted,
      .items = kRelayTexts,
@@ -161,7 +161,7 @@ const Binding kAdditionalRows[] = {
     {.id = kBelmetAccumulatorId, .kind = BindKind::Check, .text = "Accumulator"},
     {.id = kBelmetPartitionsId,
      .kind = BindKind::RadioPair,
-     .word = optionsByte,
+     .word = belmetOptionsByte,
      .lo = 0,
      .items = kPartitionTexts,
      .id2 = 1010},
@@ -220,14 +220,14 @@ int NearestEntry(std::span<const int> table, int v) {
     return last;
 }
 
-const PageSpec kBelmetPage{.rows = kPageRows, .init = loadPage, .onStore = storePage};
+const PageSpec kBelmetPage{.rows = kBelmetRows, .init = loadBelmetPage, .onStore = storeBelmetPage};
 const PageSpec kBelmetAdditionalDialog{
-    .rows = kAdditionalRows, .init = loadAdditional, .onStore = storeAdditional};
+    .rows = kBelmetAdditionalRows, .init = loadAdditional, .onStore = storeAdditional};
 
 void CommitBelmetAdditional(const std::uint8_t* additional, std::uint8_t* page) {
     for (const int offset : {4, 7, 8, 9, 10, 11, 12, 14, 15}) page[offset] = additional[offset];
-    page[kOptionsByte] = static_cast<std::uint8_t>((page[kOptionsByte] & kDateTimeBit) |
-                                                   (additional[kOptionsByte] & ~kDateTimeBit));
+    page[kBelmetOptionsByte] = static_cast<std::uint8_t>((page[kBelmetOptionsByte] & kDateTimeBit) |
+                                                         (additional[kBelmetOptionsByte] & ~kDateTimeBit));
 }
 
 bool ConfirmDateTime(PageBinder& page, int id) {

@@ -83,7 +83,7 @@ const Binding kLisvarRows[] = {
 
 // ---------------------------------------------------------------- TUMX, KLAV, ZOKT-R
 
-const char* const kLoopTypes[] = {"Secure", "Fire", "Panic"};
+const char* const kDetectorLoopTypes[] = {"Secure", "Fire", "Panic"};
 constexpr int kFireLoop = 1;
 
 bool isTumx(const PageBinder& b) {
@@ -164,7 +164,7 @@ const Binding kTumxRows[] = {
     {.id = 1141, .kind = BindKind::Label, .text = "SL type", .visible = isTumx},
     {.id = kTumxLoopTypeId,
      .kind = BindKind::Combo,
-     .items = kLoopTypes,
+     .items = kDetectorLoopTypes,
      .column = 1,
      .visible = isTumx,
      .enabled = onTmekFamily},

@@ -38,6 +38,10 @@ constexpr Binding outputGroupCombo() {
 }
 // The relay output's types of the output modules.
 inline const char* const kRelayTypeItems[] = {"norm. closed", "norm. opened", "pulse (3 sec)", "meander"};
+// The delay and the operational time limitation of the outputs the triggering pages start.
+inline const char* const kOutputDelayItems[] = {"Off",    "3 sec", "5 sec", "10 sec",
+                                                "30 sec", "1 min", "2 min", "4 min"};
+inline const char* const kTimeLimitItems[] = {"No", "8 min", "4 min", "2 min", "1 min"};
 // A check over one bit of a device word.
 constexpr Binding bitCheck(int id, const char* text, WordAccessor word, unsigned bit,
                            Coding coding = Coding::Plain) {

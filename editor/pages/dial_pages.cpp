@@ -10,20 +10,20 @@ namespace {
 
 constexpr int kSettingsByte = 32;
 constexpr int kFormatByte = 33;
-constexpr int kAddressByte = 34;
-constexpr int kEventsByte = 36;
-constexpr int kPhoneBytes = 8;
-constexpr int kPhoneDigits = 16;
+constexpr int kDialAddressByte = 34;
+constexpr int kDialEventsByte = 36;
+constexpr int kDialPhoneBytes = 8;
+constexpr int kDialPhoneDigits = 16;
 constexpr int kDialerDigitMode = 0;
 constexpr std::uint8_t kEventsAlwaysSet = 0x20;
 constexpr std::uint8_t kCyclesBits = 0x18;
 constexpr int kNorvane = 1;
 
 const char* const kProtocols[] = {"Contact-ID", "Norvane-F"};
-const char* const kFormats[] = {"Global partitions/ local partitions",
-                                "Local partitions/      child devices addresses"};
-const char* const kTestPeriods[] = {"2 min",   "10 min",   "30 min",   "1 hour",
-                                    "6 hours", "12 hours", "24 hours", "no"};
+const char* const kDialFormats[] = {"Global partitions/ local partitions",
+                                    "Local partitions/      child devices addresses"};
+const char* const kDialTestPeriods[] = {"2 min",   "10 min",   "30 min",   "1 hour",
+                                        "6 hours", "12 hours", "24 hours", "no"};
 const char* const kDialModes[] = {"Tone", "Pulse"};
 const char* const kRatios[] = {"2 (67 ms/33 ms)", "1.5 (60 ms/40 ms)"};
 const char* const kPauses[] = {"1 sec", "3 sec", "5 sec", "10 sec"};
@@ -37,8 +37,8 @@ WordRef settingsByte(const PageContext& c) {
 WordRef formatByte(const PageContext& c) {
     return WordRef::in(c.block + kFormatByte, 1);
 }
-WordRef eventsByte(const PageContext& c) {
-    return WordRef::in(c.block + kEventsByte, 1);
+WordRef dialEventsByte(const PageContext& c) {
+    return WordRef::in(c.block + kDialEventsByte, 1);
 }
 
 // ---------------------------------------------------------------- page
@@ -57,36 +57,38 @@ bool onProtocol(PageBinder& b, int) {
     return true;
 }
 
-void loadPage(PageBinder& b) {
+void loadDialPage(PageBinder& b) {
     const std::uint8_t* block = b.context().block;
-    b.set(kDialAddressId, block[kAddressByte] << 8 | block[kAddressByte + 1]);
+    b.set(kDialAddressId, block[kDialAddressByte] << 8 | block[kDialAddressByte + 1]);
     for (int p = 0; p < 4; ++p)
-        b.userSetText(kDialPhoneIds[p],
-                      UnpackPhoneDigits(std::span(block + kPhoneBytes * p, kPhoneBytes), kDialerDigitMode));
+        b.userSetText(
+            kDialPhoneIds[p],
+            UnpackPhoneDigits(std::span(block + kDialPhoneBytes * p, kDialPhoneBytes), kDialerDigitMode));
     lockFormat(b);
 }
 
-void storePage(const PageBinder& b, const PageContext& target) {
+void storeDialPage(const PageBinder& b, const PageContext& target) {
     std::uint8_t* block = target.block;
     const int address = b.value(kDialAddressId);
     if (address != PageBinder::kNoValue) {
-        block[kAddressByte] = static_cast<std::uint8_t>(address >> 8);
-        block[kAddressByte + 1] = static_cast<std::uint8_t>(address);
+        block[kDialAddressByte] = static_cast<std::uint8_t>(address >> 8);
+        block[kDialAddressByte + 1] = static_cast<std::uint8_t>(address);
     }
     for (int p = 0; p < 4; ++p) {
         const std::string& text = b.text(kDialPhoneIds[p]);
-        PackPhoneDigitsCp1251(kDialerDigitMode, text, std::span(block + kPhoneBytes * p, kPhoneBytes));
+        PackPhoneDigitsCp1251(kDialerDigitMode, text,
+                              std::span(block + kDialPhoneBytes * p, kDialPhoneBytes));
     }
 }
 
 constexpr const char* kAllowedSymbols =
     "Allowed symbols:\n'0'-'9' - numbers;\n't','t' - wait for a beep;\n'p','p' - make a pause of 0.5 s.";
 
-constexpr Binding phoneRow(int p, const char* text) {
-    return {.id = kDialPhoneIds[p], .kind = BindKind::Text, .text = text, .length = kPhoneDigits};
+constexpr Binding dialPhoneRow(int p, const char* text) {
+    return {.id = kDialPhoneIds[p], .kind = BindKind::Text, .text = text, .length = kDialPhoneDigits};
 }
 
-const Binding kPageRows[] = {
+const Binding kDialRows[] = {
     {.id = kDialAddressId,
      .kind = BindKind::Edit,
      .text = "Object conventional address",
@@ -105,7 +107,7 @@ const Binding kPageRows[] = {
      .kind = BindKind::RadioPair,
      .word = formatByte,
      .lo = 2,
-     .items = kFormats,
+     .items = kDialFormats,
      .id2 = 1008,
      .enabled = contactId},
     {.kind = BindKind::EndGroup},
@@ -115,11 +117,11 @@ const Binding kPageRows[] = {
      .word = formatByte,
      .lo = 5,
      .width = 3,
-     .items = kTestPeriods},
-    phoneRow(0, "1"),
-    phoneRow(1, "2"),
-    phoneRow(2, "3"),
-    phoneRow(3, "4"),
+     .items = kDialTestPeriods},
+    dialPhoneRow(0, "1"),
+    dialPhoneRow(1, "2"),
+    dialPhoneRow(2, "3"),
+    dialPhoneRow(3, "4"),
     {.kind = BindKind::Label, .text = kAllowedSymbols},
 };
 
@@ -145,10 +147,10 @@ bool onStationReply(PageBinder& b, int) {
 }
 
 constexpr Binding eventCheck(int id, const char* text, unsigned bit) {
-    return {.id = id, .kind = BindKind::Check, .text = text, .word = eventsByte, .lo = bit};
+    return {.id = id, .kind = BindKind::Check, .text = text, .word = dialEventsByte, .lo = bit};
 }
 
-const Binding kAdditionalRows[] = {
+const Binding kDialAdditionalRows[] = {
     {.id = kDialModeId,
      .kind = BindKind::RadioPair,
      .word = settingsByte,
@@ -211,12 +213,12 @@ const Binding kAdditionalRows[] = {
 
 }  // namespace
 
-const PageSpec kDialPage{.rows = kPageRows, .init = loadPage, .onStore = storePage};
-const PageSpec kDialAdditionalDialog{.rows = kAdditionalRows, .init = clearBusyWithoutReply};
+const PageSpec kDialPage{.rows = kDialRows, .init = loadDialPage, .onStore = storeDialPage};
+const PageSpec kDialAdditionalDialog{.rows = kDialAdditionalRows, .init = clearBusyWithoutReply};
 
 void CommitDialAdditional(const std::uint8_t* additional, std::uint8_t* page) {
     page[kSettingsByte] = additional[kSettingsByte];
-    page[kEventsByte] = static_cast<std::uint8_t>(additional[kEventsByte] | kEventsAlwaysSet);
+    page[kDialEventsByte] = static_cast<std::uint8_t>(additional[kDialEventsByte] | kEventsAlwaysSet);
     page[kFormatByte] = static_cast<std::uint8_t>((page[kFormatByte] & ~kCyclesBits) |
                                                   (additional[kFormatByte] & kCyclesBits));
 }

@@ -11,24 +11,24 @@
 namespace vessari {
 namespace {
 
-constexpr int kAddressByte = 28;
-constexpr int kOptionsByte = 30;
-constexpr int kEventsByte = 32;
+constexpr int kGsmAddressByte = 28;
+constexpr int kGsmOptionsByte = 30;
+constexpr int kGsmEventsByte = 32;
 constexpr int kPinByte = 34;
 constexpr int kTestsByte = 36;
-constexpr int kPhoneBytes = kGsmPhoneNumberDigits / 2;
+constexpr int kGsmPhoneBytes = kGsmPhoneNumberDigits / 2;
 constexpr int kGsmDigitMode = 1;  // 14 digits
 constexpr int kPinDigits = 4;
 
 const char* const kDeliveryTimes[] = {"2 min", "5 min", "10 min", "30 min"};
-const char* const kTestPeriods[] = {"2 min",   "10 min",   "30 min",   "1 hour",
-                                    "6 hours", "12 hours", "24 hours", "no"};
+const char* const kGsmTestPeriods[] = {"2 min",   "10 min",   "30 min",   "1 hour",
+                                       "6 hours", "12 hours", "24 hours", "no"};
 
-WordRef optionsByte(const PageContext& c) {
-    return WordRef::in(c.block + kOptionsByte, 1);
+WordRef gsmOptionsByte(const PageContext& c) {
+    return WordRef::in(c.block + kGsmOptionsByte, 1);
 }
-WordRef eventsByte(const PageContext& c) {
-    return WordRef::in(c.block + kEventsByte, 1);
+WordRef gsmEventsByte(const PageContext& c) {
+    return WordRef::in(c.block + kGsmEventsByte, 1);
 }
 WordRef testsByte(const PageContext& c) {
     return WordRef::in(c.block + kTestsByte, 1);
@@ -56,33 +56,34 @@ unsigned pinValue(const std::string& text) {
     return value;
 }
 
-void loadGeneral(PageBinder& b) {
+void loadGsmGeneral(PageBinder& b) {
     const std::uint8_t* block = b.context().block;
-    b.set(kGsmAddressId, block[kAddressByte] << 8 | block[kAddressByte + 1]);
+    b.set(kGsmAddressId, block[kGsmAddressByte] << 8 | block[kGsmAddressByte + 1]);
     b.userSetText(kGsmPinId, pinText(block));
     for (int p = 0; p < 4; ++p)
-        b.userSetText(kGsmMsPhoneIds[p],
-                      UnpackPhoneDigits(std::span(block + kPhoneBytes * p, kPhoneBytes), kGsmDigitMode));
+        b.userSetText(
+            kGsmMsPhoneIds[p],
+            UnpackPhoneDigits(std::span(block + kGsmPhoneBytes * p, kGsmPhoneBytes), kGsmDigitMode));
 }
 
-void storeGeneral(const PageBinder& b, const PageContext& target) {
+void storeGsmGeneral(const PageBinder& b, const PageContext& target) {
     std::uint8_t* block = target.block;
     const int address = b.value(kGsmAddressId);
     if (address != PageBinder::kNoValue) {
-        block[kAddressByte] = static_cast<std::uint8_t>(address >> 8);
-        block[kAddressByte + 1] = static_cast<std::uint8_t>(address);
+        block[kGsmAddressByte] = static_cast<std::uint8_t>(address >> 8);
+        block[kGsmAddressByte + 1] = static_cast<std::uint8_t>(address);
     }
     const unsigned pin = pinValue(b.text(kGsmPinId));
     block[kPinByte] = static_cast<std::uint8_t>(pin >> 8);
     block[kPinByte + 1] = static_cast<std::uint8_t>(pin);
     for (int p = 0; p < 4; ++p) {
         const std::string& text = b.text(kGsmMsPhoneIds[p]);
-        PackPhoneDigitsCp1251(kGsmDigitMode, text, std::span(block + kPhoneBytes * p, kPhoneBytes));
+        PackPhoneDigitsCp1251(kGsmDigitMode, text, std::span(block + kGsmPhoneBytes * p, kGsmPhoneBytes));
     }
-    block[kEventsByte] |= kEventClassAlwaysSet;
+    block[kGsmEventsByte] |= kEventClassAlwaysSet;
 }
 
-constexpr Binding phoneRow(int p, const char* text) {
+constexpr Binding gsmPhoneRow(int p, const char* text) {
     return {.id = kGsmMsPhoneIds[p], .kind = BindKind::Text, .text = text, .length = kGsmPhoneNumberDigits};
 }
 
@@ -98,16 +99,16 @@ const Binding kGeneralRows[] = {
      .length = kPinDigits,
      .onChange = onPin},
     {.kind = BindKind::Group, .text = "MS telephone numbers"},
-    phoneRow(0, "1"),
-    phoneRow(1, "2"),
-    phoneRow(2, "3"),
-    phoneRow(3, "4"),
+    gsmPhoneRow(0, "1"),
+    gsmPhoneRow(1, "2"),
+    gsmPhoneRow(2, "3"),
+    gsmPhoneRow(3, "4"),
     {.kind = BindKind::Label, .text = "14 symbols, admissible symbols: '0'-'9','+'"},
     {.kind = BindKind::EndGroup},
     {.id = kGsmDeliveryTimeId,
      .kind = BindKind::Combo,
      .text = "Max.time of message delivery to MS",
-     .word = optionsByte,
+     .word = gsmOptionsByte,
      .lo = 1,
      .width = 2,
      .items = kDeliveryTimes},
@@ -117,22 +118,22 @@ const Binding kGeneralRows[] = {
      .word = testsByte,
      .lo = 0,
      .width = 3,
-     .items = kTestPeriods},
+     .items = kGsmTestPeriods},
     {.id = kGsmTestConnectedId,
      .kind = BindKind::Combo,
      .text = "When the connection is set",
      .word = testsByte,
      .lo = 4,
      .width = 3,
-     .items = kTestPeriods},
+     .items = kGsmTestPeriods},
     {.kind = BindKind::Group, .text = "Transmit events"},
-    EventClassCheck(0, eventsByte),
-    EventClassCheck(1, eventsByte),
-    EventClassCheck(2, eventsByte),
-    EventClassCheck(3, eventsByte),
-    EventClassCheck(4, eventsByte),
-    EventClassCheck(5, eventsByte),
-    EventClassCheck(6, eventsByte),
+    EventClassCheck(0, gsmEventsByte),
+    EventClassCheck(1, gsmEventsByte),
+    EventClassCheck(2, gsmEventsByte),
+    EventClassCheck(3, gsmEventsByte),
+    EventClassCheck(4, gsmEventsByte),
+    EventClassCheck(5, gsmEventsByte),
+    EventClassCheck(6, gsmEventsByte),
     {.kind = BindKind::EndGroup},
 };
 
@@ -146,7 +147,7 @@ constexpr int kUssdLength = 12;
 constexpr int kLanguageLo = 5;
 
 const char* const kSounds[] = {"Arming - 2 tones, disarming - 1", "Arming - 1 tone, disarming - 2"};
-const char* const kFormats[] = {"SMS", "EMS (\"patch\")"};
+const char* const kSmsFormats[] = {"SMS", "EMS (\"patch\")"};
 const char* const kLanguages[] = {"English", "Russian", "Transliteration"};
 const char* const kPartitionEvents[] = {"local", "global"};
 const char* const kThresholds[] = {"5", "10", "50", "100", "200", "500", "1000", "no"};
@@ -193,23 +194,25 @@ int languageOf(std::uint8_t options) {
 
 void loadSms(PageBinder& b) {
     const std::uint8_t* block = b.context().block;
-    const std::string centre = UnpackPhoneDigits(std::span(block + kCentreByte, kPhoneBytes), kGsmDigitMode);
-    b.set(kGsmLanguageId, languageOf(block[kOptionsByte]));
+    const std::string centre =
+        UnpackPhoneDigits(std::span(block + kCentreByte, kGsmPhoneBytes), kGsmDigitMode);
+    b.set(kGsmLanguageId, languageOf(block[kGsmOptionsByte]));
     b.set(kGsmPresetId, presetOf(block, centre));
     b.userSetText(kGsmCentreId, centre);
-    b.userSetText(kGsmUssdId, UnpackPhoneDigits(std::span(block + kUssdByte, kPhoneBytes), kGsmDigitMode));
+    b.userSetText(kGsmUssdId, UnpackPhoneDigits(std::span(block + kUssdByte, kGsmPhoneBytes), kGsmDigitMode));
 }
 
 void storeSms(const PageBinder& b, const PageContext& target) {
     std::uint8_t* block = target.block;
     const int language = b.value(kGsmLanguageId);
     if (language != PageBinder::kNoValue)
-        block[kOptionsByte] = static_cast<std::uint8_t>((block[kOptionsByte] & ~(3u << kLanguageLo)) |
-                                                        static_cast<unsigned>(language + 1) << kLanguageLo);
+        block[kGsmOptionsByte] =
+            static_cast<std::uint8_t>((block[kGsmOptionsByte] & ~(3u << kLanguageLo)) |
+                                      static_cast<unsigned>(language + 1) << kLanguageLo);
     const std::string& centre = b.text(kGsmCentreId);
-    PackPhoneDigitsCp1251(kGsmDigitMode, centre, std::span(block + kCentreByte, kPhoneBytes));
+    PackPhoneDigitsCp1251(kGsmDigitMode, centre, std::span(block + kCentreByte, kGsmPhoneBytes));
     const std::string& ussd = b.text(kGsmUssdId);
-    PackPhoneDigitsCp1251(kGsmDigitMode, ussd, std::span(block + kUssdByte, kPhoneBytes));
+    PackPhoneDigitsCp1251(kGsmDigitMode, ussd, std::span(block + kUssdByte, kGsmPhoneBytes));
 }
 
 const Binding kSmsRows[] = {
@@ -231,20 +234,20 @@ const Binding kSmsRows[] = {
     {.kind = BindKind::Label, .text = "24 hours", .column = 2},
     {.id = kGsmFormatId,
      .kind = BindKind::RadioPair,
-     .word = optionsByte,
+     .word = gsmOptionsByte,
      .lo = 4,
-     .items = kFormats,
+     .items = kSmsFormats,
      .id2 = 1008},
     {.id = kGsmPartitionEventsId,
      .kind = BindKind::Combo,
      .text = "Send partitions events-SMS",
-     .word = optionsByte,
+     .word = gsmOptionsByte,
      .lo = 7,
      .items = kPartitionEvents},
     {.id = kGsmLanguageId, .kind = BindKind::Combo, .text = "Lang", .items = kLanguages},
     {.id = kGsmSoundId,
      .kind = BindKind::RadioPair,
-     .word = optionsByte,
+     .word = gsmOptionsByte,
      .lo = 0,
      .items = kSounds,
      .id2 = 1012},
@@ -280,6 +283,6 @@ const Binding kSmsRows[] = {
 
 const PageSpec kGsmSmsPage{.rows = kSmsRows, .init = loadSms, .onStore = storeSms};
 
-const PageSpec kGsmGeneralPage{.rows = kGeneralRows, .init = loadGeneral, .onStore = storeGeneral};
+const PageSpec kGsmGeneralPage{.rows = kGeneralRows, .init = loadGsmGeneral, .onStore = storeGsmGeneral};
 
 }  // namespace vessari

@@ -1,6 +1,7 @@
 // Keypad and keyfob tables and the GYT's blocking rule.
 #include "editor/pages/keypad_pages.h"
 
+#include "editor/pages/central_node_rule.h"
 #include "editor/pages/device_page_words.h"
 
 namespace vessari {
@@ -10,10 +11,6 @@ namespace {
 
 const char* const kIndications[] = {"Local", "Global"};
 const char* const kPartitionHalves[] = {"from 1 to 8", "from 9 to 16"};
-
-bool onCentralNode(const PageBinder& b) {
-    return b.context().node == 0;
-}
 
 const Binding kKmdRows[] = {
     bitCheck(1025, "Sound on", radioByte1, 1, Coding::Inverted),
@@ -27,7 +24,7 @@ const Binding kKmdRows[] = {
      .lo = 1,
      .items = kIndications,
      .id2 = 1038,
-     .enabled = onCentralNode},
+     .enabled = onCentralNodePage},
     {.id = 1039,
      .kind = BindKind::RadioPair,
      .word = deviceOptions,

@@ -48,7 +48,7 @@ void initBase(PageBinder& b) {
     b.set(kLumeri240BaseId, Lumeri240Base(*b.context().model));
 }
 
-const Binding kRows[] = {
+const Binding kLumeri240Rows[] = {
     {.id = kLumeri240BaseId,
      .kind = BindKind::Edit,
      .text = "Basic address in the SL",
@@ -59,7 +59,7 @@ const Binding kRows[] = {
 
 }  // namespace
 
-const PageSpec kLumeri240Page{.rows = kRows, .init = initBase};
+const PageSpec kLumeri240Page{.rows = kLumeri240Rows, .init = initBase};
 
 int Lumeri240Base(const SystemModel& m) {
     return m.Lumeri240Table[kLumeri240BaseEntry] & 0xFF;

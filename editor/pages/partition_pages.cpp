@@ -21,9 +21,9 @@ const char* const kGlobalPartitions[] = {"нет", "1",  "2",  "3",  "4",  "5", 
                                          "9",   "10", "11", "12", "13", "14", "15", "16"};
 const char* const kTmefGlobalPartitions[] = {"no", "1",  "2",  "3",  "4",  "5",  "6",  "7", "8",
                                              "9",  "10", "11", "12", "13", "14", "15", "16"};
-const char* const kDelays[] = {"0",       "16 sec",  "32 sec",  "48 sec",  "64 sec",  "80 sec",
-                               "96 sec",  "112 sec", "128 sec", "144 sec", "160 sec", "176 sec",
-                               "192 sec", "208 sec", "224 sec", "240 sec"};
+const char* const kPartitionDelays[] = {"0",       "16 sec",  "32 sec",  "48 sec",  "64 sec",  "80 sec",
+                                        "96 sec",  "112 sec", "128 sec", "144 sec", "160 sec", "176 sec",
+                                        "192 sec", "208 sec", "224 sec", "240 sec"};
 
 // ---------------------------------------------------------------- words of expander n, partition p
 
@@ -164,14 +164,14 @@ const Binding kTmekRows[] = {
      .word = word1,
      .lo = 0,
      .width = 4,
-     .items = kDelays},
+     .items = kPartitionDelays},
     {.id = kDisarmingDelayId,
      .kind = BindKind::Combo,
      .text = "Partition disarming",
      .word = word1,
      .lo = 4,
      .width = 4,
-     .items = kDelays},
+     .items = kPartitionDelays},
     {.id = kFireWarningId,
      .kind = BindKind::Check,
      .text = "\"Fire warning\" upon one fire in the partition",

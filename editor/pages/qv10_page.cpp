@@ -16,8 +16,8 @@ constexpr int kFirstPhoneByte = 16;
 constexpr int kPeriodsByte = 48;
 constexpr std::uint8_t kPeriodBits = 0x0F;
 constexpr int kDigitMode = 1;  // 14 digits
-constexpr int kPhoneDigits = 14;
-constexpr int kPhoneBytes = kPhoneDigits / 2;
+constexpr int kQv10PhoneDigits = 14;
+constexpr int kQv10PhoneBytes = kQv10PhoneDigits / 2;
 
 const char* const kEthernetPeriods[] = {"5 sec", "10 sec", "30 sec", "60 sec"};
 const char* const kGsmPeriods[] = {"10 min", "30 min", "1 hour", "6 hours"};
@@ -37,10 +37,10 @@ void storeBigEndian16(std::uint8_t* at, int value) {
 }
 
 std::span<std::uint8_t> phoneBytes(std::uint8_t* block, int p) {
-    return {block + kFirstPhoneByte + kPhoneStride * p, kPhoneBytes};
+    return {block + kFirstPhoneByte + kPhoneStride * p, kQv10PhoneBytes};
 }
 
-void load(PageBinder& b) {
+void loadQv10(PageBinder& b) {
     std::uint8_t* block = b.context().block;
     // A stored value outside the box's range shows nothing and stays.
     b.show(kQv10PortId, bigEndian16(block + kPortByte));
@@ -49,7 +49,7 @@ void load(PageBinder& b) {
         b.userSetText(kQv10PhoneIds[p], UnpackPhoneDigits(phoneBytes(block, p), kDigitMode));
 }
 
-void store(const PageBinder& b, const PageContext& target) {
+void storeQv10(const PageBinder& b, const PageContext& target) {
     std::uint8_t* block = target.block;
     storeBigEndian16(block + kPortByte, b.value(kQv10PortId));
     storeBigEndian16(block + kObjectAddressByte, b.value(kQv10ObjectAddressId));
@@ -61,11 +61,11 @@ void store(const PageBinder& b, const PageContext& target) {
     block[kPeriodsByte] &= kPeriodBits;
 }
 
-constexpr Binding phoneRow(int p, const char* text) {
-    return {.id = kQv10PhoneIds[p], .kind = BindKind::Text, .text = text, .length = kPhoneDigits};
+constexpr Binding qv10PhoneRow(int p, const char* text) {
+    return {.id = kQv10PhoneIds[p], .kind = BindKind::Text, .text = text, .length = kQv10PhoneDigits};
 }
 
-const Binding kRows[] = {
+const Binding kQv10Rows[] = {
     {.kind = BindKind::Group, .text = "Primary Channel (Ethernet)"},
     {.id = kQv10AddressIds[0], .kind = BindKind::Custom, .text = "IP-address QV-10"},
     {.id = kQv10AddressIds[1], .kind = BindKind::Custom, .text = "Subnet mask"},
@@ -81,10 +81,10 @@ const Binding kRows[] = {
     {.kind = BindKind::EndGroup},
     {.kind = BindKind::Group, .text = "Secondary channel (GSM)"},
     {.kind = BindKind::Group, .text = "Telephone numbers"},
-    phoneRow(0, "1"),
-    phoneRow(1, "2"),
-    phoneRow(2, "3"),
-    phoneRow(3, "4"),
+    qv10PhoneRow(0, "1"),
+    qv10PhoneRow(1, "2"),
+    qv10PhoneRow(2, "3"),
+    qv10PhoneRow(3, "4"),
     {.kind = BindKind::Label, .text = "Allowed symbols: '0'-'9', '+'"},
     {.kind = BindKind::EndGroup},
     {.id = kQv10GsmPeriodId,
@@ -104,7 +104,7 @@ const Binding kRows[] = {
 
 }  // namespace
 
-const PageSpec kQv10Page{.rows = kRows, .init = load, .onStore = store};
+const PageSpec kQv10Page{.rows = kQv10Rows, .init = loadQv10, .onStore = storeQv10};
 
 std::uint32_t Qv10Address(const std::uint8_t* block, int k) {
     std::uint32_t address = 0;

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "editor/pages/central_node_rule.h"
+
 namespace vessari {
 namespace {
 
@@ -20,8 +22,8 @@ constexpr const char* kDuplicationWarning =
 constexpr const char* kRelayNames[kRelayCount] = {"R1", "R2", "R3", "LA", "SA"};
 const char* const kFormatCodes[] = {"N.C.", "N.O.", "imp.", "swtch", "swtch+NC"};
 const char* const kLimitTexts[] = {"8 min", "4 min", "2 min", "1 min"};
-const char* const kFormats[] = {"norm closed", "norm opened", "pulse (3 sec)", "meander + n.o.",
-                                "meander + n.c."};
+const char* const kRelayFormatItems[] = {"norm closed", "norm opened", "pulse (3 sec)", "meander + n.o.",
+                                         "meander + n.c."};
 const char* const kLimitations[] = {"No", "8 min", "4 min", "2 min", "1 min"};
 const char* const kGroups[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
 
@@ -32,9 +34,6 @@ constexpr int kLimitationId = 1028;
 WordRef cnOptions(const PageContext& c) {
     return WordRef::of(c.model->CnOptions);
 }
-bool onCnPage(const PageBinder& b) {
-    return b.context().node == 0;
-}
 constexpr Binding duplicationCheck(int r) {
     return {.id = kDuplicationIds[r],
             .kind = BindKind::Check,
@@ -42,7 +41,7 @@ constexpr Binding duplicationCheck(int r) {
             .word = cnOptions,
             .lo = static_cast<unsigned>(r),
             .column = r,
-            .visible = onCnPage,
+            .visible = onCentralNodePage,
             .onChange = ConfirmDuplication};
 }
 
@@ -50,7 +49,7 @@ const Binding kDuplicationRows[] = {
     {.id = 1103,
      .kind = BindKind::Group,
      .text = "Doubling of Ostra-CN relay status to relays of all TMEKs in the system ",
-     .visible = onCnPage},
+     .visible = onCentralNodePage},
     duplicationCheck(0),
     duplicationCheck(1),
     duplicationCheck(2),
@@ -121,7 +120,7 @@ const Binding kRelayDialogRows[] = {
      .word = relayWord0,
      .lo = 12,
      .width = 3,
-     .items = kFormats,
+     .items = kRelayFormatItems,
      .visible = fullForm},
     {.id = kRelayDelayId,
      .kind = BindKind::Edit,

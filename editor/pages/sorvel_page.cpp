@@ -33,7 +33,7 @@ bool hasCode(const SystemModel& m, int g) {
     return m.GlobalPartitionCodes[g][0] != 0xFF || m.GlobalPartitionCodes[g][1] != 0xFF;
 }
 
-const Binding kRows[] = {
+const Binding kSorvelRows[] = {
     {.id = kSorvelSupportId,
      .kind = BindKind::Check,
      .text = "Activate support of the SL \"Sorvel-512\"",
@@ -71,7 +71,7 @@ const Binding kRows[] = {
 
 }  // namespace
 
-const PageSpec kSorvelPage{.rows = kRows};
+const PageSpec kSorvelPage{.rows = kSorvelRows};
 
 void OnSorvelShown(PageBinder& page) {
     onAutonomousClicked(page, kAutonomousId);

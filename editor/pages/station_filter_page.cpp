@@ -7,34 +7,34 @@
 namespace vessari {
 namespace {
 
-constexpr int kEventsByte = 2;
+constexpr int kFilterEventsByte = 2;
 
-WordRef eventsByte(const PageContext& c) {
-    return WordRef::in(c.block + kEventsByte, 1);
+WordRef filterEventsByte(const PageContext& c) {
+    return WordRef::in(c.block + kFilterEventsByte, 1);
 }
 
-void store(const PageBinder&, const PageContext& target) {
-    target.block[kEventsByte] |= kEventClassAlwaysSet;
+void storeFilter(const PageBinder&, const PageContext& target) {
+    target.block[kFilterEventsByte] |= kEventClassAlwaysSet;
 }
 
-const Binding kRows[] = {
+const Binding kFilterRows[] = {
     {.kind = BindKind::Group, .text = "Transmit events in global partitions"},
     {.id = kFilterPartitionListId, .kind = BindKind::Custom},
     {.kind = BindKind::EndGroup},
     {.kind = BindKind::Group, .text = "Transmit the following types of events"},
-    EventClassCheck(0, eventsByte),
-    EventClassCheck(1, eventsByte),
-    EventClassCheck(2, eventsByte),
-    EventClassCheck(3, eventsByte),
-    EventClassCheck(4, eventsByte),
-    EventClassCheck(5, eventsByte),
-    EventClassCheck(6, eventsByte),
+    EventClassCheck(0, filterEventsByte),
+    EventClassCheck(1, filterEventsByte),
+    EventClassCheck(2, filterEventsByte),
+    EventClassCheck(3, filterEventsByte),
+    EventClassCheck(4, filterEventsByte),
+    EventClassCheck(5, filterEventsByte),
+    EventClassCheck(6, filterEventsByte),
     {.kind = BindKind::EndGroup},
 };
 
 }  // namespace
 
-const PageSpec kStationFilterPage{.rows = kRows, .onStore = store};
+const PageSpec kStationFilterPage{.rows = kFilterRows, .onStore = storeFilter};
 
 std::uint16_t FilterPartitionMask(const std::uint8_t* block) {
     return static_cast<std::uint16_t>(block[1] << 8 | block[0]);

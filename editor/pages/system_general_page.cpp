@@ -104,7 +104,7 @@ int storedLevel(const PageBinder& b, const SystemModel& m) {
     return level > 54 || level <= 0 ? kLevelDefault : level;
 }
 
-void storeGeneral(const PageBinder& b, const PageContext& target) {
+void storeSystemGeneral(const PageBinder& b, const PageContext& target) {
     SystemModel& m = *target.model;
     const int index = b.value(kChannelId);
     if (index != PageBinder::kNoValue)
@@ -123,7 +123,7 @@ void storeGeneral(const PageBinder& b, const PageContext& target) {
         m.JammingDuration = static_cast<std::uint8_t>(b.value(kDurationId));
 }
 
-const Binding kRows[] = {
+const Binding kSystemGeneralRows[] = {
     {.id = kSystemCodeId, .kind = BindKind::Text, .text = "System code", .length = 2},
     {.id = kSystemCodeLowId, .kind = BindKind::Text, .length = 2, .column = 2},
     {.kind = BindKind::Group, .text = "Operating frequency", .span = 3},
@@ -160,7 +160,8 @@ const Binding kRows[] = {
 
 }  // namespace
 
-const PageSpec kSystemGeneralPage{.rows = kRows, .init = initGeneral, .onStore = storeGeneral};
+const PageSpec kSystemGeneralPage{
+    .rows = kSystemGeneralRows, .init = initGeneral, .onStore = storeSystemGeneral};
 
 int ChannelCodeOnBand(int band, int index) {
     if (band == 0) return index + 1 > kChannels434 ? kChannels434 : index + 1;

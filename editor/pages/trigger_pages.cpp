@@ -10,10 +10,8 @@
 namespace vessari {
 namespace {
 
-const char* const kDelays[] = {"Off", "3 sec", "5 sec", "10 sec", "30 sec", "1 min", "2 min", "4 min"};
 const char* const kRussianDelays[] = {"Выкл",   "3 сек", "5 сек", "10 сек",
                                       "30 сек", "1 мин", "2 мин", "4 мин"};
-const char* const kTimeLimits[] = {"No", "8 min", "4 min", "2 min", "1 min"};
 const char* const kRussianTimeLimits[] = {"Нет", "8 мин", "4 мин", "2 мин", "1 мин"};
 
 // Alarms, fires, faults, tampers, disarmings and duresses (options bits 6 down to 1), then the page's own
@@ -60,9 +58,9 @@ void storeTimeLimit(const PageBinder& b, const PageContext& target) {
     StoreMaskTimeLimit(b.value(kTriggerTimeLimitId), d.RadioSettings[1], d.RadioSettings[2]);
 }
 
-const auto kYtRRows = withEventClasses(std::array{
-    delayCombo(kDelays),
-    timeLimitCombo(kTimeLimits),
+const auto kYtRTriggerRows = withEventClasses(std::array{
+    delayCombo(kOutputDelayItems),
+    timeLimitCombo(kTimeLimitItems),
     Binding{.id = kTriggerRelayTypeId,
             .kind = BindKind::Combo,
             .text = "Type",
@@ -71,16 +69,18 @@ const auto kYtRRows = withEventClasses(std::array{
             .width = 2,
             .items = kRelayTypeItems},
 });
-const auto kYtR2Rows = withEventClasses(std::array{delayCombo(kDelays), timeLimitCombo(kTimeLimits)});
-const auto kKobrelRows =
+const auto kYtR2TriggerRows =
+    withEventClasses(std::array{delayCombo(kOutputDelayItems), timeLimitCombo(kTimeLimitItems)});
+const auto kKobrelTriggerRows =
     withEventClasses(std::array{delayCombo(kRussianDelays), timeLimitCombo(kRussianTimeLimits)});
-const auto kMessageRows = withEventClasses(std::array<Binding, 0>{});
+const auto kMessageTriggerRows = withEventClasses(std::array<Binding, 0>{});
 
 }  // namespace
 
-const PageSpec kYtRTriggerPage{.rows = kYtRRows, .init = loadTimeLimit, .onStore = storeTimeLimit};
-const PageSpec kYtR2TriggerPage{.rows = kYtR2Rows, .init = loadTimeLimit, .onStore = storeTimeLimit};
-const PageSpec kKobrelTriggerPage{.rows = kKobrelRows, .init = loadTimeLimit, .onStore = storeTimeLimit};
-const PageSpec kMessageTriggerPage{.rows = kMessageRows};
+const PageSpec kYtRTriggerPage{.rows = kYtRTriggerRows, .init = loadTimeLimit, .onStore = storeTimeLimit};
+const PageSpec kYtR2TriggerPage{.rows = kYtR2TriggerRows, .init = loadTimeLimit, .onStore = storeTimeLimit};
+const PageSpec kKobrelTriggerPage{
+    .rows = kKobrelTriggerRows, .init = loadTimeLimit, .onStore = storeTimeLimit};
+const PageSpec kMessageTriggerPage{.rows = kMessageTriggerRows};
 
 }  // namespace vessari

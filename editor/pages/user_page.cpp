@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "editor/general_page_values.h"
+#include "editor/pages/central_node_rule.h"
 #include "platform/code_page.h"
 
 namespace vessari {
@@ -19,17 +20,13 @@ constexpr const char* kGlobalControlQuestion =
 WordRef systemOptions(const PageContext& c) {
     return WordRef::of(c.model->SystemOptions);
 }
-bool onCnPage(const PageBinder& b) {
-    return b.context().node == 0;
-}
-
 const Binding kGlobalControlRows[] = {
     {.id = kGlobalControlId,
      .kind = BindKind::Check,
      .text = "Global partitions supervision from KMD and KMD-R",
      .word = systemOptions,
      .lo = 0,
-     .visible = onCnPage,
+     .visible = onCentralNodePage,
      .onChange = OnGlobalControlClicked},
 };
 

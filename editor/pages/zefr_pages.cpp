@@ -15,7 +15,7 @@ std::uint8_t* pageBlock(const PageContext& c) {
 }
 
 template <int I>
-WordRef blockByte(const PageContext& c) {
+WordRef zefrBlockByte(const PageContext& c) {
     return WordRef::in(pageBlock(c) + I, 1);
 }
 
@@ -73,17 +73,15 @@ const Binding kCommonRows[] = {
 
 // ---------------------------------------------------------------- Loops/outputs
 
-const char* const kLoopTypes[] = {"Do not process", "Secure", "Fire", "Fire with reset", "Panic"};
-const char* const kDelays[] = {"Off", "3 sec", "5 sec", "10 sec", "30 sec", "1 min", "2 min", "4 min"};
+const char* const kZefRLoopTypes[] = {"Do not process", "Secure", "Fire", "Fire with reset", "Panic"};
 const char* const kActuationTypes[] = {"norm. closed", "norm. opened", "pulse (3 sec)", "meander"};
-const char* const kTimeLimits[] = {"No", "8 min", "4 min", "2 min", "1 min"};
 const char* const kButtonTexts[] = {"1", "2",  "3",  "4",  "5",  "6",  "7",  "8",
                                     "9", "10", "11", "12", "13", "14", "15", "16"};
 constexpr int kLoopKindByte = 5;
 
 constexpr Binding loopTypeCombo(int loop, const char* text) {
     // Page state: the type spreads over four words, coded by the load and store rules.
-    return {.id = kZefRLoopTypeId + loop, .kind = BindKind::Combo, .text = text, .items = kLoopTypes};
+    return {.id = kZefRLoopTypeId + loop, .kind = BindKind::Combo, .text = text, .items = kZefRLoopTypes};
 }
 
 constexpr Binding loopPartition(int loop, WordAccessor word, unsigned lo) {
@@ -108,7 +106,7 @@ constexpr Binding partitionButton() {
     return {.id = kZefRPartitionButtonId + P,
             .kind = BindKind::Check,
             .text = kButtonTexts[P],
-            .word = P < 8 ? blockByte<0> : blockByte<1>,
+            .word = P < 8 ? zefrBlockByte<0> : zefrBlockByte<1>,
             .lo = P % 8,
             .column = P % 8};
 }
@@ -118,20 +116,20 @@ const Binding kInOutRows[] = {
     loopTypeCombo(0, "SL1"),
     {.id = kZefRSl1Id, .kind = BindKind::Edit, .min = 1, .max = 16, .column = 2, .enabled = never},
     loopTypeCombo(1, "SL2"),
-    loopPartition(1, blockByte<3>, 4),
+    loopPartition(1, zefrBlockByte<3>, 4),
     loopTypeCombo(2, "SL3"),
-    loopPartition(2, blockByte<4>, 0),
+    loopPartition(2, zefrBlockByte<4>, 0),
     loopTypeCombo(3, "SL4"),
-    loopPartition(3, blockByte<4>, 4),
+    loopPartition(3, zefrBlockByte<4>, 4),
     {.kind = BindKind::EndGroup},
     {.kind = BindKind::Group, .text = "Output"},
     {.id = kZefRDelayId,
      .kind = BindKind::Combo,
      .text = "Delay",
-     .word = blockByte<3>,
+     .word = zefrBlockByte<3>,
      .lo = 0,
      .width = 3,
-     .items = kDelays},
+     .items = kOutputDelayItems},
     {.id = kZefRActuationId,
      .kind = BindKind::Combo,
      .text = "Actuation type",
@@ -142,7 +140,7 @@ const Binding kInOutRows[] = {
     {.id = kZefRTimeLimitId,
      .kind = BindKind::Combo,
      .text = "Operational time limitation",
-     .items = kTimeLimits},
+     .items = kTimeLimitItems},
     outputGroupCombo(),
     {.kind = BindKind::EndGroup},
     {.kind = BindKind::Group, .text = "Exit SND"},

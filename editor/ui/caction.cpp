@@ -16,7 +16,7 @@
 namespace vessari {
 namespace {
 
-QComboBox* combo(const char* id, QWidget* parent) {
+QComboBox* actionCombo(const char* id, QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setObjectName(id);
     return box;
@@ -36,23 +36,23 @@ CAction::CAction(const SystemModel& m, const std::string& name, const Stroke& st
     nameBox->setObjectName("1001");
     nameBox->setReadOnly(true);
     top->addRow("Pressure", nameBox);
-    m_action = combo("1016", this);
+    m_action = actionCombo("1016", this);
     for (const std::string& item : m_dialog.actionItems()) m_action->addItem(QString::fromStdString(item));
     top->addRow("Action", m_action);
 
     auto* relayGroup = new QGroupBox("TMEK relay supervision", this);
     auto* relayForm = new QFormLayout(relayGroup);
-    m_expander = combo("1017", relayGroup);
+    m_expander = actionCombo("1017", relayGroup);
     for (int e : m_dialog.expanders()) m_expander->addItem(QString::number(e));
     relayForm->addRow("TMEK", m_expander);
-    m_relay = combo("1014", relayGroup);
+    m_relay = actionCombo("1014", relayGroup);
     m_relay->addItems({"Р1", "Р2", "Р3", "СО", "ЗО"});
     relayForm->addRow("Relay", m_relay);
     layout->addWidget(relayGroup);
 
     auto* typeGroup = new QGroupBox("Control type", this);
     auto* typeLayout = new QVBoxLayout(typeGroup);
-    m_controlType = combo("1022", typeGroup);
+    m_controlType = actionCombo("1022", typeGroup);
     m_controlType->addItems({"Groups Off", "Groups On", "Groups Stop"});
     typeLayout->addWidget(m_controlType);
     layout->addWidget(typeGroup);

@@ -14,7 +14,7 @@
 namespace vessari {
 namespace {
 
-constexpr int kNameLength = 15;
+constexpr int kKeyNameLength = 15;
 constexpr int kKeys = 16;
 
 QLineEdit* readOnlyText(const char* id, int value, QWidget* parent) {
@@ -46,7 +46,7 @@ CAddTouchMemory::CAddTouchMemory(int expander, int address, const TouchMemoryKey
     m_group->setCurrentIndex(key.group);
     m_name = new QLineEdit(QString::fromStdString(cp1251ToUtf8(key.name)), this);
     m_name->setObjectName("1005");
-    m_name->setMaxLength(kNameLength);
+    m_name->setMaxLength(kKeyNameLength);
 
     auto* form = new QFormLayout;
     form->addRow("Ostra", readOnlyText("1001", expander, this));
@@ -69,7 +69,7 @@ void CAddTouchMemory::OnOK() {
     }
     m_key.number = number;
     m_key.group = m_group->currentIndex();
-    m_key.name = utf8ToCp1251(m_name->text().toStdString()).substr(0, kNameLength);
+    m_key.name = utf8ToCp1251(m_name->text().toStdString()).substr(0, kKeyNameLength);
     accept();
 }
 

@@ -17,14 +17,10 @@
 
 #include "editor/system_statistics.h"
 #include "editor/ui/config_images.h"
-#include "platform/code_page.h"
+#include "editor/ui/cp1251_text.h"
 
 namespace vessari {
 namespace {
-
-QString fromModel(const std::string& bytes) {
-    return QString::fromStdString(cp1251ToUtf8(bytes));
-}
 
 const char* const kColumnTitles[kListColumnCount] = {"Device",    "Address", "Type",
                                                      "Partition", "Prog.",   "Comments"};
@@ -131,7 +127,7 @@ void CConfig::FillTree() {
 
 QTreeWidgetItem* CConfig::makeTreeItem(int index) {
     const ConfigTreeItem& source = m_treeModel.items[index];
-    auto* item = new QTreeWidgetItem(QStringList{fromModel(source.text)});
+    auto* item = new QTreeWidgetItem(QStringList{fromCp1251(source.text)});
     item->setIcon(0, m_images.at(source.image));
     item->setData(0, kItemDataRole, source.data);
     item->setData(0, kImageRole, source.image);
@@ -170,7 +166,7 @@ void CConfig::showRows(const std::vector<int>& order) {
     for (int r = 0; r < static_cast<int>(order.size()); ++r) {
         const DeviceListRow& row = m_rows[order[r]];
         for (int c = 0; c < kListColumnCount; ++c) {
-            const QString text = fromModel(row.texts[c]);
+            const QString text = fromCp1251(row.texts[c]);
             auto* cell = new QTableWidgetItem(text);
             cell->setToolTip(text);
             if (c == kColPartition || c == kColProg) cell->setTextAlignment(Qt::AlignCenter);

@@ -15,22 +15,17 @@
 
 #include "editor/ui/accept_cancel_buttons.h"
 #include "editor/ui/cgsm_phone_control.h"
+#include "editor/ui/named_widget.h"
 #include "platform/code_page.h"
 
 namespace vessari {
 namespace {
 
-constexpr int kNameLength = kGsmPhoneNameSize - 1;
+constexpr int kPhoneNameLength = kGsmPhoneNameSize - 1;
 constexpr int kSmsColumn = 1;
 constexpr const char* kModes[] = {"All - SMS", "arm/disarm - calls + sounds 2 sec, others - SMS",
                                   "Arm - calls (voice mode), disarm - calls (data mode), others - SMS"};
 constexpr const char* kTextSignals[] = {"Do not send", "Call w/o answer", "SMS"};
-
-template <typename T>
-T* named(T* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 QTableWidget* gridList(int id, int rows, int columns, QWidget* parent) {
     auto* list = named(new QTableWidget(rows, columns, parent), id);
@@ -77,7 +72,7 @@ void CGSMPhone::buildControls(const std::string& name) {
     m_number = named(new QLineEdit(QString::fromStdString(m_fields.number), this), 1001);
     m_number->setMaxLength(kGsmPhoneNumberDigits);
     m_nameBox = named(new QLineEdit(QString::fromStdString(cp1251ToUtf8(name)), this), 1002);
-    m_nameBox->setMaxLength(kNameLength);
+    m_nameBox->setMaxLength(kPhoneNameLength);
     m_retransmit = named(new QCheckBox("Retransmit incoming SMS to this number", this), 1013);
     m_retransmit->setChecked(m_fields.retransmit);
     m_duplicate = named(new QCheckBox("Duplicate alarm SMS by audible warning signals", this), 1014);

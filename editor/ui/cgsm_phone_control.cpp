@@ -13,7 +13,8 @@
 #include "core/ui/ctext_info_pane.h"
 #include "editor/gsm_sms_commands.h"
 #include "editor/ui/accept_cancel_buttons.h"
-#include "platform/code_page.h"
+#include "editor/ui/cp1251_text.h"
+#include "editor/ui/named_widget.h"
 
 namespace vessari {
 namespace {
@@ -23,16 +24,6 @@ constexpr int kFirstCheckId = 1040;
 constexpr int kCommandIds[] = {1025, 1026, 1027, 1028, 1029};
 constexpr const char* kCommandTexts[] = {"Status request", "Relay activation",
                                          "Faults and fire alarms reset\r\n", "Disarming", "Arm "};
-
-QString fromLocal(const std::string& bytes) {
-    return QString::fromStdString(cp1251ToUtf8(bytes));
-}
-
-template <typename T>
-T* named(T* widget, int id) {
-    widget->setObjectName(QString::number(id));
-    return widget;
-}
 
 }  // namespace
 
@@ -133,7 +124,7 @@ void CGSMPhoneControl::fillRelays() {
     m_updating = true;
     m_relays = GsmRelayEntries(m_model, m_control.expander);
     m_relay->clear();
-    for (const GsmRelayEntry& entry : m_relays) m_relay->addItem(fromLocal(entry.text));
+    for (const GsmRelayEntry& entry : m_relays) m_relay->addItem(fromCp1251(entry.text));
     m_relay->setCurrentIndex(-1);
     m_updating = false;
 }

@@ -12,7 +12,7 @@
 namespace vessari {
 namespace {
 
-QComboBox* combo(const char* id, const std::vector<std::string>& items, QWidget* parent) {
+QComboBox* itemsCombo(const char* id, const std::vector<std::string>& items, QWidget* parent) {
     auto* box = new QComboBox(parent);
     box->setObjectName(id);
     for (const std::string& item : items) box->addItem(QString::fromStdString(item));
@@ -30,9 +30,9 @@ CChildCommonPage::CChildCommonPage(const QString& caption, const std::vector<std
     m_address->setMaxLength(2);
     std::vector<std::string> partitions;
     for (int p = 1; p <= 16; ++p) partitions.push_back(std::to_string(p));
-    m_partition = combo("1022", partitions, this);
-    m_period = combo("1014", periodItems, this);
-    m_supervision = combo("1015", supervisionItems, this);
+    m_partition = itemsCombo("1022", partitions, this);
+    m_period = itemsCombo("1014", periodItems, this);
+    m_supervision = itemsCombo("1015", supervisionItems, this);
     m_layout = new QVBoxLayout(this);
     m_form = new QFormLayout;
     m_layout->addLayout(m_form);

@@ -11,6 +11,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "editor/ui/cp1251_text.h"
 #include "platform/code_page.h"
 
 namespace vessari {
@@ -21,10 +22,6 @@ const char* const kSupervisionTexts[] = {"1.5 min", "3 min", "9 min", "15 min"};
 const char* const kRelayNames[kRelayCount] = {"R1", "R2", "R3", "LA", "SA"};
 constexpr int kOwnRelayIds[kRelayCount] = {1017, 1021, 1018, 1022, 1019};
 constexpr int kCnRelayIds[kRelayCount] = {1023, 1024, 1025, 1026, 1027};
-
-QString fromModel(const std::string& bytes) {
-    return QString::fromStdString(cp1251ToUtf8(bytes));
-}
 
 std::uint32_t checkedMask(const std::array<QCheckBox*, kRelayCount>& checks) {
     std::uint32_t mask = 0;
@@ -193,7 +190,7 @@ void CTMEKCommonProps::valuesToControls() {
     m_fault->setChecked(v.noArmOnFault);
     m_manual->setChecked(v.manualBypass);
     m_forced->setChecked(v.forcedBypass);
-    m_comment->setText(fromModel(v.comment));
+    m_comment->setText(fromCp1251(v.comment));
 }
 
 void CTMEKCommonProps::applyLayout(const GeneralPageLayout& layout) {

@@ -27,16 +27,12 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/support/fifo_trap.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
 namespace vessari {
 namespace {
-
-std::vector<std::uint8_t> readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class RecordingDesktop final : public Desktop {
 public:
@@ -134,7 +130,7 @@ protected:
 
 TEST_F(MainWindowFiles, FirstStartCreatesTheSettingsFile) {
     start();
-    const auto bytes = readFile(programDir.path() / "talvoro.ini");
+    const auto bytes = test::readFileBytes(programDir.path() / "talvoro.ini");
     ASSERT_EQ(bytes.size(), 1376u);
     EXPECT_EQ(bytes[0], 0x5A);
     EXPECT_EQ(state->settings.Flags, 0xBAD8u);
@@ -166,7 +162,7 @@ TEST_F(MainWindowFiles, LastSystemOpensAtStartWhenTheSettingsAskForIt) {
 
 TEST_F(MainWindowFiles, CtrlSOnANewModelNeverTouchesTheLastFile) {
     const auto path = savedSystem("last.sts", 0x51);
-    const auto before = readFile(path);
+    const auto before = test::readFileBytes(path);
     writeSettings([&](ProgramSettings& s) {
         std::strcpy(s.LastSystemPath, path.c_str());
         s.Flags &= ~(1u << 7);  // known, but not opened at start
@@ -178,12 +174,12 @@ TEST_F(MainWindowFiles, CtrlSOnANewModelNeverTouchesTheLastFile) {
     auto target = [&] { return QApplication::focusWidget() ? QApplication::focusWidget() : window.get(); };
     QTest::keyClick(target(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(chooserCalls, std::vector<bool>{true});  // asked where to save instead
-    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(test::readFileBytes(path), before);
 
     chosenFile = (dataDir.path() / "new.sts").string();
     QTest::keyClick(target(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(state->systemFile, chosenFile);
-    EXPECT_EQ(readFile(path), before);
+    EXPECT_EQ(test::readFileBytes(path), before);
     EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - new.sts");
 }
 
@@ -272,7 +268,7 @@ TEST_F(MainWindowFiles, YesAtTheCloseQuestionSavesToTheModelsOwnFile) {
     messages.answer(MsgAnswer::Yes);
     EXPECT_TRUE(window->CloseSequence());
     EXPECT_EQ(exits, std::vector<int>{0});
-    const auto loaded = StsArchive::Load(readFile(path), "");
+    const auto loaded = StsArchive::Load(test::readFileBytes(path), "");
     ASSERT_EQ(loaded.payload.size(), sizeof(SystemModel));
     EXPECT_EQ(loaded.payload[77], 0x23);
 }
@@ -291,7 +287,7 @@ TEST_F(MainWindowFiles, CloseStoresPlacementAndTabInTheSettingsFile) {
     EXPECT_EQ(window->builtPage(1), nullptr);
     window->CloseSequence();
     ProgramSettings s{};
-    const auto bytes = readFile(programDir.path() / "talvoro.ini");
+    const auto bytes = test::readFileBytes(programDir.path() / "talvoro.ini");
     ASSERT_EQ(bytes.size(), sizeof s);
     std::memcpy(&s, bytes.data(), sizeof s);
     EXPECT_EQ(s.ActiveTab, 2);
@@ -342,7 +338,7 @@ TEST_F(MainWindowFiles, SettingsSheetValidatesAndStoresThroughItsControls) {
     EXPECT_EQ(s.Flags & (1u << 15), 0u);
     EXPECT_EQ(s.Flags & (1u << 16), 0u);  // the routing question comes back
     EXPECT_NE(s.Flags & (1u << 10), 0u);
-    const auto bytes = readFile(programDir.path() / "talvoro.ini");
+    const auto bytes = test::readFileBytes(programDir.path() / "talvoro.ini");
     ASSERT_EQ(bytes.size(), 1376u);
     EXPECT_EQ(bytes[0x420], 30);
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 0x538)), "ttyUSB0");
@@ -464,7 +460,7 @@ TEST_F(MainWindowFiles, NewSystemThroughItsDialogsAndSheet) {
     command(32790)->trigger();
 
     EXPECT_EQ(chooserCalls, std::vector<bool>{true});  // "Save as", although the system has its file
-    const auto loaded = StsArchive::Load(readFile(chosenFile), "");
+    const auto loaded = StsArchive::Load(test::readFileBytes(chosenFile), "");
     ASSERT_EQ(loaded.payload.size(), sizeof(SystemModel));
     EXPECT_EQ(loaded.payload[77], 0x32);
     EXPECT_FALSE(isDynamicRouting(state->model()));

@@ -30,7 +30,7 @@
 namespace vessari {
 namespace {
 
-constexpr std::uint16_t kSystemCode = 0x1234;
+constexpr std::uint16_t kNetSystemCode = 0x1234;
 constexpr std::uint32_t kLogOn = 1u << 5;
 
 class CountingMainWindow final : public MainWindowLink {
@@ -47,18 +47,18 @@ protected:
         state.newSystem();
         state.programDir = dir.dir();
         SystemModel& m = model();
-        m.SystemCode = kSystemCode >> 8;
-        m.SystemCodeLow = kSystemCode & 0xFF;
+        m.SystemCode = kNetSystemCode >> 8;
+        m.SystemCodeLow = kNetSystemCode & 0xFF;
         test::setDynamic(m, false);
         test::addExpander(m, 0, 0);
         test::addExpander(m, 5, 0x100);
         m.ExpanderIdentity[0] = 0x11;
         test::addDevice(m, 5, 3, 2);
         test::addDevice(m, 5, 9, 2);
-        network = std::make_unique<sim::SimNetwork>(sim.device(), sim::Routing::Static, kSystemCode);
+        network = std::make_unique<sim::SimNetwork>(sim.device(), sim::Routing::Static, kNetSystemCode);
         network->addExpander(5, 0x100);
         withMonitor([](MonitorState& s) {
-            s.ConnectedSystemCode = kSystemCode;
+            s.ConnectedSystemCode = kNetSystemCode;
             s.CurrentLevel = 20;
             s.CurrentNoise = 9;
             s.DeviceRssi[5][3] = 0x85;

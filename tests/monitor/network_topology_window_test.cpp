@@ -23,6 +23,7 @@
 #include "platform/qt/chart_area.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
@@ -39,11 +40,6 @@ public:
     int titles = 0;
     int saved = 0;
 };
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 int count(const std::string& text, const std::string& what) {
     int n = 0;
@@ -306,7 +302,7 @@ TEST_F(TopologyWindow, PrintRendersTheChartOnOnePage) {
         script.then([](QDialog* d) { d->accept(); });
         command(window, 32820)->trigger();
     }
-    const std::string text = readFile(pdf);
+    const std::string text = test::readFileText(pdf);
     ASSERT_EQ(text.substr(0, 4), "%PDF");
     EXPECT_EQ(count(text, "/Type /Page") - count(text, "/Type /Pages"), 1);
 
@@ -326,7 +322,7 @@ TEST_F(TopologyWindow, SaveImageWritesJpegOrBmpByTheNameAndReportsAFailedWrite) 
         command(window, 32819)->trigger();
         command(window, 32819)->trigger();
     }
-    EXPECT_EQ(readFile(dir.path() / "shot.BMP").substr(0, 2), "BM");
+    EXPECT_EQ(test::readFileText(dir.path() / "shot.BMP").substr(0, 2), "BM");
     // The tree lines are in the picture, in the colours of their marks.
     const QImage shot(QString::fromStdString((dir.path() / "shot.BMP").string()));
     QWidget* viewport = window->chart()->canvas();
@@ -335,7 +331,8 @@ TEST_F(TopologyWindow, SaveImageWritesJpegOrBmpByTheNameAndReportsAFailedWrite) 
     };
     EXPECT_EQ(shot.pixelColor(middle(0, 1)), QColor(0, 128, 0));
     EXPECT_EQ(shot.pixelColor(middle(0, 2)), QColor(176, 176, 176));
-    EXPECT_EQ(readFile(dir.path() / "plain.jpg").substr(0, 3), "\xFF\xD8\xFF");  // the default extension
+    EXPECT_EQ(test::readFileText(dir.path() / "plain.jpg").substr(0, 3),
+              "\xFF\xD8\xFF");  // the default extension
     EXPECT_TRUE(messages.shown().empty());
 
     test::DialogScript script;
@@ -358,7 +355,7 @@ TEST_F(TopologyWindow, DownloadedBackgroundIsCopiedForTheSystemAndShown) {
         command(window, 32815)->trigger();
     }
     const fs::path copy = dir.path() / "CustomImages" / "Image_2b.jpg";
-    EXPECT_EQ(readFile(copy), readFile(chosen));
+    EXPECT_EQ(test::readFileText(copy), test::readFileText(chosen));
     EXPECT_TRUE(window->options().background);
     EXPECT_TRUE(command(window, 32816)->isChecked());
     EXPECT_EQ(window->backgroundPicture().size(), QSize(40, 30));
@@ -381,7 +378,7 @@ TEST_F(TopologyWindow, DownloadedBackgroundIsCopiedForTheSystemAndShown) {
         command(window, 32815)->trigger();
     }
     EXPECT_FALSE(fs::exists(copy));
-    EXPECT_EQ(readFile(dir.path() / "CustomImages" / "Image_2b.emf"), "not a bitmap");
+    EXPECT_EQ(test::readFileText(dir.path() / "CustomImages" / "Image_2b.emf"), "not a bitmap");
     EXPECT_TRUE(window->backgroundPicture().isNull());
     window->close();
     EXPECT_EQ(state.settings.TopologyOptions, 229u | 2u << 9 | 1u << 11);

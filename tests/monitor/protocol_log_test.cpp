@@ -5,17 +5,11 @@
 #include <sstream>
 
 #include "monitor/protocol_log.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 
 namespace vessari {
 namespace {
-
-std::string readAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 void writeAll(const std::filesystem::path& p, const std::string& text) {
     std::ofstream(p, std::ios::binary) << text;
@@ -45,7 +39,8 @@ TEST(ProtocolLog, ADuplicateKeyWritesNoSecondLine) {
               ProtocolLog::Result::Duplicate);
     EXPECT_EQ(log.add("aa112233445566778899", "line two {aa112233445566778899}\n", error),
               ProtocolLog::Result::Written);
-    EXPECT_EQ(readAll(log.path()), "line one {00112233445566778899}\nline two {aa112233445566778899}\n");
+    EXPECT_EQ(test::readFileText(log.path()),
+              "line one {00112233445566778899}\nline two {aa112233445566778899}\n");
 }
 
 TEST(ProtocolLog, AFileChangedByAnotherProgramIsReadAgain) {
@@ -59,7 +54,7 @@ TEST(ProtocolLog, AFileChangedByAnotherProgramIsReadAgain) {
               ProtocolLog::Result::Duplicate);
     EXPECT_EQ(log.add("00000000000000000001", "a {00000000000000000001}\n", error),
               ProtocolLog::Result::Written);
-    EXPECT_EQ(readAll(log.path()), "other {00000000000000000002}\na {00000000000000000001}\n");
+    EXPECT_EQ(test::readFileText(log.path()), "other {00000000000000000002}\na {00000000000000000001}\n");
 }
 
 TEST(ProtocolLog, AnOverLongFileLosesItsOldestTenthOnWholeLines) {
@@ -74,12 +69,12 @@ TEST(ProtocolLog, AnOverLongFileLosesItsOldestTenthOnWholeLines) {
     ProtocolLog log(path);
     int error = 0;
     EXPECT_EQ(log.add("k", "new {k}\n", error), ProtocolLog::Result::Written);
-    EXPECT_EQ(readAll(path), content.substr(209'800) + "new {k}\n");
+    EXPECT_EQ(test::readFileText(path), content.substr(209'800) + "new {k}\n");
 
     // No line feed after the cut point: the file is cut right there.
     writeAll(path, std::string(2'097'153, 'z'));
     EXPECT_EQ(log.add("k", "new {k}\n", error), ProtocolLog::Result::Written);
-    EXPECT_EQ(readAll(path).size(), 2'097'153u - 209'715u + 8u);
+    EXPECT_EQ(test::readFileText(path).size(), 2'097'153u - 209'715u + 8u);
 }
 
 TEST(ProtocolLog, AFileThatCannotBeOpenedGivesTheSystemError) {

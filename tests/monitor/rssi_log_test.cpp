@@ -8,6 +8,7 @@
 #include "monitor/rssi_log.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/temp_dir.h"
 
 namespace vessari {
@@ -15,13 +16,6 @@ namespace {
 
 constexpr std::uint32_t kLogOn = 1u << 5;
 constexpr std::uint32_t kPerSystem = 1u << 13;
-
-std::vector<std::uint8_t> readAll(const std::filesystem::path& p) {
-    std::vector<std::uint8_t> bytes(std::filesystem::file_size(p));
-    std::ifstream(p, std::ios::binary)
-        .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    return bytes;
-}
 
 bool allZero(const std::vector<std::uint8_t>& bytes) {
     static const std::vector<std::uint8_t> zeros(10485760, 0);
@@ -66,12 +60,12 @@ protected:
 TEST_F(RssiLog, NewFileIsTenMegabytesOfZerosAndAnExistingOneIsLeftAlone) {
     const std::uint64_t start = clock.now();
     CreateRssiLog(file(), clock);
-    EXPECT_TRUE(allZero(readAll(file())));
+    EXPECT_TRUE(allZero(test::readFileBytes(file())));
     EXPECT_EQ(clock.now() - start, 100u);  // 10 ms after each of the ten blocks
 
     { std::ofstream(file(), std::ios::binary | std::ios::in) << 'x'; }
     CreateRssiLog(file(), clock);
-    EXPECT_EQ(readAll(file())[0], 'x');
+    EXPECT_EQ(test::readFileBytes(file())[0], 'x');
 }
 
 TEST_F(RssiLog, FirstAppendWritesPositionZeroAndHeaderOneOneInEachRingUsed) {
@@ -97,7 +91,7 @@ TEST_F(RssiLog, FirstAppendWritesPositionZeroAndHeaderOneOneInEachRingUsed) {
         expected[at(r.slot, 2)] = 1;  // SampleCount 1
         expected[at(r.slot, 4)] = r.value;
     }
-    EXPECT_TRUE(readAll(file()) == expected);
+    EXPECT_TRUE(test::readFileBytes(file()) == expected);
 }
 
 TEST_F(RssiLog, SamplesOutOfRangeOrOfAnotherSystemAppendNothing) {
@@ -127,20 +121,20 @@ TEST_F(RssiLog, SamplesOutOfRangeOrOfAnotherSystemAppendNothing) {
         std::uint32_t flags = kLogOn;
         c.change(*model, tables, flags);
         AppendRssiLog(dir.dir(), RssiLogSample{*model, flags, tables, 1.0}, clock);
-        EXPECT_TRUE(allZero(readAll(file()))) << c.name;
+        EXPECT_TRUE(allZero(test::readFileBytes(file()))) << c.name;
     }
     // The limits themselves are accepted.
     t.CurrentLevel = 0x41;
     t.CurrentTraffic = 100;
     append();
-    EXPECT_EQ(readAll(file())[at(0, 4)], 0x41);
+    EXPECT_EQ(test::readFileBytes(file())[at(0, 4)], 0x41);
 }
 
 TEST_F(RssiLog, MissingFileIsCreatedAndThatSampleLost) {
     append();
-    EXPECT_TRUE(allZero(readAll(file())));
+    EXPECT_TRUE(allZero(test::readFileBytes(file())));
     append();
-    EXPECT_EQ(readAll(file())[at(0, 4)], 0x20);
+    EXPECT_EQ(test::readFileBytes(file())[at(0, 4)], 0x20);
 }
 
 TEST_F(RssiLog, OneFilePerSystemCodeWhenAsked) {
@@ -151,8 +145,8 @@ TEST_F(RssiLog, OneFilePerSystemCodeWhenAsked) {
     t.CurrentLevel = 0x30;
     append(kLogOn | kPerSystem);
     append(kLogOn | kPerSystem);
-    EXPECT_EQ(readAll(dir.dir() / "RSSI_LOG_1A.dat")[at(0, 4)], 0x20);
-    EXPECT_EQ(readAll(dir.dir() / "RSSI_LOG_2B.dat")[at(0, 4)], 0x30);
+    EXPECT_EQ(test::readFileBytes(dir.dir() / "RSSI_LOG_1A.dat")[at(0, 4)], 0x20);
+    EXPECT_EQ(test::readFileBytes(dir.dir() / "RSSI_LOG_2B.dat")[at(0, 4)], 0x30);
     EXPECT_FALSE(std::filesystem::exists(file()));
     EXPECT_EQ(RssiLogPath(dir.dir(), *m, kLogOn), file());
 }
@@ -162,7 +156,7 @@ TEST_F(RssiLog, RingWrapsAfter8188SamplesAndReadsBackNewestLast) {
     RssiLogHandle f(std::fopen(file().c_str(), "r+b"));
     for (int k = 0; k < 8188; ++k) ASSERT_TRUE(RssiLogPut(f.get(), 7, static_cast<std::uint8_t>(k % 251)));
     f.reset();
-    auto bytes = readAll(file());
+    auto bytes = test::readFileBytes(file());
     // WriteIndex back at 0, SampleCount saturated at 8,187.
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + at(7, 0), bytes.begin() + at(7, 4)),
               (std::vector<std::uint8_t>{0x00, 0x00, 0xFB, 0x1F}));
@@ -172,7 +166,7 @@ TEST_F(RssiLog, RingWrapsAfter8188SamplesAndReadsBackNewestLast) {
     f.reset(std::fopen(file().c_str(), "r+b"));
     ASSERT_TRUE(RssiLogPut(f.get(), 7, 0xEE));  // overwrites the oldest sample, position 0
     f.reset();
-    bytes = readAll(file());
+    bytes = test::readFileBytes(file());
     EXPECT_EQ(bytes[at(7, 4)], 0xEE);
     EXPECT_EQ(bytes[at(7, 0)], 1);
 
@@ -198,7 +192,7 @@ TEST_F(RssiLog, DamagedHeaderKeepsTheWriteInsideItsRing) {
     RssiLogHandle f(std::fopen(file().c_str(), "r+b"));
     ASSERT_TRUE(RssiLogPut(f.get(), 7, 0x33));
     f.reset();
-    const auto bytes = readAll(file());
+    const auto bytes = test::readFileBytes(file());
     EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + at(7, 0), bytes.begin() + at(7, 5)),
               (std::vector<std::uint8_t>{0x01, 0x00, 0xFB, 0x1F, 0x33}));
     EXPECT_EQ(bytes[at(8, 0)], 0);

@@ -16,21 +16,13 @@
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/monitor/null_main_window.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
 namespace vessari {
 namespace {
-
-class NullMainWindow final : public MainWindowLink {
-public:
-    void UpdateTitle() override {}
-};
-
-std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class ServiceTab : public ::testing::Test {
 protected:
@@ -114,7 +106,7 @@ protected:
     VirtualClock clock;
     test::ScriptedMessages messages;
     AppState state{clock, messages};
-    NullMainWindow mainWindow;
+    test::NullMainWindow mainWindow;
     std::tm exportTime{};
     test::TempDir dir;
     std::unique_ptr<CServicePage> page;
@@ -167,7 +159,7 @@ TEST_F(ServiceTab, ExportThroughTheMenuWritesTheFileByteForByte) {
     exportFromMenu();
     const std::string header =
         "\nN \tDevice          \t\tSmoke\t\tTemp        \t\tContamination\t\tComments" + std::string(24, ' ');
-    EXPECT_EQ(readFile(exported()),
+    EXPECT_EQ(test::readFileText(exported()),
               "Date and time: 04/12/2026 09:05:03\n"
               "System Code: 2A\n"
               "Ostra 0 " +

@@ -25,17 +25,13 @@
 #include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/monitor/null_main_window.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari {
 namespace {
 
-constexpr std::uint16_t kSystemCode = 0x1234;
-
-class NullMainWindow final : public MainWindowLink {
-public:
-    void UpdateTitle() override {}
-};
+constexpr std::uint16_t kStatusSystemCode = 0x1234;
 
 class StatusTab : public ::testing::Test {
 protected:
@@ -43,15 +39,15 @@ protected:
         setFieldText(state.settings.PortPath, sizeof state.settings.PortPath, sim.portPath());
         state.newSystem();
         SystemModel& m = model();
-        m.SystemCode = kSystemCode >> 8;
-        m.SystemCodeLow = kSystemCode & 0xFF;
+        m.SystemCode = kStatusSystemCode >> 8;
+        m.SystemCodeLow = kStatusSystemCode & 0xFF;
         test::setDynamic(m, false);
         test::addExpander(m, 0, 0);
         test::addExpander(m, 5, 0x140);
         m.ExpanderIdentity[0] = 0x11;
         m.ExpanderIdentity[5] = 0x58;
         sim.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x58); });
-        network = std::make_unique<sim::SimNetwork>(sim.device(), sim::Routing::Static, kSystemCode);
+        network = std::make_unique<sim::SimNetwork>(sim.device(), sim::Routing::Static, kStatusSystemCode);
         network->addExpander(5, 0x140);
         {
             std::lock_guard lock(state.monitor.mutex);
@@ -110,7 +106,7 @@ protected:
     AppState state{clock, messages};
     sim::SimulatedExpander sim{clock};
     std::unique_ptr<sim::SimNetwork> network;
-    NullMainWindow mainWindow;
+    test::NullMainWindow mainWindow;
     std::unique_ptr<CControlPage> page;
     std::vector<std::string> captions;
 };

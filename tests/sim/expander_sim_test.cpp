@@ -6,14 +6,15 @@
 
 #include "platform/virtual_clock.h"
 #include "sim/expander_sim.h"
+#include "tests/sim/session_frames.h"
 
 namespace vessari::sim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const Bytes kPoll{0xDA, 0x03, 0x00, 0x00, 0x00, 0x01, 0xD8};
-const Bytes kLogin4725{0xDA, 0x04, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x44};
+using test::kLoginFrame4725;
+using test::kPollFrame;
 
 class ExpanderSimTest : public ::testing::Test {
 protected:
@@ -28,45 +29,45 @@ protected:
 };
 
 TEST_F(ExpanderSimTest, PollIsRefusedBeforeTheLoginAndAnsweredAfter) {
-    EXPECT_EQ(answer(kPoll), (Bytes{0xAD, 0x00, 0x40, 0xED}));
-    EXPECT_EQ(answer(kLogin4725), (Bytes{0xAD, 0x00, 0x80, 0x2D}));
+    EXPECT_EQ(answer(kPollFrame), (Bytes{0xAD, 0x00, 0x40, 0xED}));
+    EXPECT_EQ(answer(kLoginFrame4725), (Bytes{0xAD, 0x00, 0x80, 0x2D}));
     device.withState([](ExpanderState& s) { s.memory.setRam(0, 0x18); });
-    EXPECT_EQ(answer(kPoll), (Bytes{0xAD, 0x01, 0x80, 0x18, 0x34}));
+    EXPECT_EQ(answer(kPollFrame), (Bytes{0xAD, 0x01, 0x80, 0x18, 0x34}));
 }
 
 TEST_F(ExpanderSimTest, StatusCarriesTheDeviceMode) {
     device.withState([](ExpanderState& s) { s.mode = 3; });
-    EXPECT_EQ(answer(kPoll), (Bytes{0xAD, 0x00, 0x46, 0xEB}));
+    EXPECT_EQ(answer(kPollFrame), (Bytes{0xAD, 0x00, 0x46, 0xEB}));
 }
 
 TEST_F(ExpanderSimTest, InjectedFaultsShapeTheAnswer) {
-    ASSERT_EQ(answer(kLogin4725).at(2), 0x80);
+    ASSERT_EQ(answer(kLoginFrame4725).at(2), 0x80);
     device.injectFault(Fault::Silence, 1);
-    EXPECT_TRUE(send(kPoll).empty());
+    EXPECT_TRUE(send(kPollFrame).empty());
 
     device.injectFault(Fault::Busy, 1);
-    EXPECT_EQ(answer(kPoll), (Bytes{0xAD, 0x00, 0x60, 0xCD}));
+    EXPECT_EQ(answer(kPollFrame), (Bytes{0xAD, 0x00, 0x60, 0xCD}));
 
     device.injectFault(Fault::BrokenChecksum, 1);
-    const Bytes broken = answer(kPoll);
+    const Bytes broken = answer(kPollFrame);
     ASSERT_EQ(broken.size(), 5u);
     EXPECT_NE(broken[4], 0xAD ^ 0x01 ^ 0x80 ^ broken[3]);
 
     device.injectFault(Fault::WrongHeader, 1);
-    EXPECT_NE(answer(kPoll).at(0), 0xAD);
+    EXPECT_NE(answer(kPollFrame).at(0), 0xAD);
 
     device.injectFault(Fault::TooLongN, 1);
-    const Bytes tooLong = answer(kPoll);
+    const Bytes tooLong = answer(kPollFrame);
     ASSERT_EQ(tooLong.size(), 0x41u + 4u);
     EXPECT_EQ(tooLong[1], 0x41);
 
     device.injectFault(Fault::SlowAnswer, 1);
-    const auto slow = send(kPoll);
+    const auto slow = send(kPollFrame);
     ASSERT_EQ(slow.size(), 1u);
     EXPECT_GT(slow[0].delayMs, 80u);
 
     // Every counted fault is used up: a clean answer again.
-    const auto clean = send(kPoll);
+    const auto clean = send(kPollFrame);
     ASSERT_EQ(clean.size(), 1u);
     EXPECT_EQ(clean[0].delayMs, 0u);
     EXPECT_EQ(clean[0].bytes.size(), 5u);
@@ -74,12 +75,12 @@ TEST_F(ExpanderSimTest, InjectedFaultsShapeTheAnswer) {
 }
 
 TEST_F(ExpanderSimTest, PacedLineHoldsEachAnswerForTheBitsOfRequestAndAnswer) {
-    EXPECT_EQ(send(kPoll).at(0).lineUs, 0u);
+    EXPECT_EQ(send(kPollFrame).at(0).lineUs, 0u);
     device.setLinePacing(57600);
     // 7 bytes of poll and 4 of refusal: 110 bits at 57600 baud.
-    EXPECT_EQ(send(kPoll).at(0).lineUs, 1909u);
+    EXPECT_EQ(send(kPollFrame).at(0).lineUs, 1909u);
     // The login's 8 bytes and its 4: 120 bits.
-    const auto login = send(kLogin4725);
+    const auto login = send(kLoginFrame4725);
     EXPECT_EQ(login.at(0).lineUs, 2083u);
     EXPECT_EQ(login.at(0).delayMs, 0u);
     EXPECT_EQ(device.pacedLineMicros(), 1909u + 2083u);
@@ -92,15 +93,15 @@ TEST_F(ExpanderSimTest, KeypadFramesAreNotAnswered) {
 
 TEST_F(ExpanderSimTest, WrongLoginStartsThePauseOnTheClock) {
     device.withState([](ExpanderState& s) { s.accessCode = makeAccessCode(0x1111); });
-    EXPECT_EQ(answer(kLogin4725).at(2), 0x40);
+    EXPECT_EQ(answer(kLoginFrame4725).at(2), 0x40);
     clock.advance(7999);
-    EXPECT_EQ(answer(kLogin4725).at(2), 0x20);
+    EXPECT_EQ(answer(kLoginFrame4725).at(2), 0x20);
     clock.advance(1);
-    EXPECT_EQ(answer(kLogin4725).at(2), 0x40);
+    EXPECT_EQ(answer(kLoginFrame4725).at(2), 0x40);
 }
 
 TEST_F(ExpanderSimTest, AWholeBlockReadOfTheSettingsMemoryAnswersWithStatus81) {
-    ASSERT_EQ(answer(kLogin4725).at(2), 0x80);
+    ASSERT_EQ(answer(kLoginFrame4725).at(2), 0x80);
     const Bytes block = answer(Bytes{0xDA, 0x03, 0x01, 0x60, 0x00, 0x40, 0xF8});
     ASSERT_EQ(block.size(), 68u);
     EXPECT_EQ(block[1], 0x40);
@@ -132,7 +133,7 @@ TEST_F(ExpanderSimTest, TheRssiRegisterReadsTheLevelOfTheChannelInTheSettings) {
         s.rssi.setFixed(1, 20);
         s.rssi.setFixed(8, 45);
     });
-    ASSERT_EQ(answer(kLogin4725).at(2), 0x80);
+    ASSERT_EQ(answer(kLoginFrame4725).at(2), 0x80);
     ASSERT_EQ(answer(writeChannel(8)).at(2), 0x80);
     EXPECT_EQ(answer(kReadRssi),
               (Bytes{0xAD, 0x01, 0x80, 45, static_cast<std::uint8_t>(0xAD ^ 0x01 ^ 0x80 ^ 45)}));
@@ -160,13 +161,13 @@ TEST_F(ExpanderSimTest, VaryingLevelsFollowTheSeedAndStayWithinSixBits) {
 }
 
 TEST_F(ExpanderSimTest, ALostSessionAnswers28AndRefusesUntilTheNextLogin) {
-    ASSERT_EQ(answer(kLogin4725).at(2), 0x80);
+    ASSERT_EQ(answer(kLoginFrame4725).at(2), 0x80);
     device.injectFault(Fault::LostSession, 1);
     const Bytes lost = answer(kReadRssi);
     ASSERT_EQ(lost.size(), 5u);
     EXPECT_EQ(lost[2], 0x28);
     EXPECT_EQ(answer(kReadRssi).at(2), 0x40);
-    ASSERT_EQ(answer(kLogin4725).at(2), 0x80);
+    ASSERT_EQ(answer(kLoginFrame4725).at(2), 0x80);
     EXPECT_EQ(answer(kReadRssi).at(2), 0x80);
 }
 

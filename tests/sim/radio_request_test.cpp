@@ -2,20 +2,13 @@
 #include <gtest/gtest.h>
 
 #include "sim/radio_request.h"
+#include "tests/sim/mailbox_bytes.h"
 
 namespace vessari::sim {
 namespace {
 
 using Kind = RadioRequest::Kind;
 
-MailboxBytes mailbox(std::initializer_list<std::uint8_t> head) {
-    MailboxBytes b{};
-    std::copy(head.begin(), head.end(), b.begin());
-    return b;
-}
-
-// Static address 1.3.0.1.2 = 0b01'11'00'01'10 = 0x1C6: byte 1 = 0x71, byte 2 = 2 << 6.
-constexpr std::uint16_t kStaticAddress = 0x1C6;
 // Dynamic-routing expander 5: 0x80 | 5 << 2 = 0x94, byte 1 = 0x25.
 constexpr std::uint16_t kDynamicAddress = 0x94;
 

@@ -5,13 +5,14 @@
 
 #include "sim/request_decoder.h"
 #include "sim/request_frame.h"
+#include "tests/sim/session_frames.h"
 
 namespace vessari::sim {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const Bytes kPoll{0xDA, 0x03, 0x00, 0x00, 0x00, 0x01, 0xD8};
+using test::kPollFrame;
 
 TEST(ParseRequest, CasesAtTheFrontOfTheBuffer) {
     struct Case {
@@ -23,7 +24,7 @@ TEST(ParseRequest, CasesAtTheFrontOfTheBuffer) {
     };
     const Case cases[] = {
         {"empty", {}, ParseKind::NeedMore, 0, {}},
-        {"poll", kPoll, ParseKind::Frame, 7, {0x00, 0x00, 0x00, 0x01}},
+        {"poll", kPollFrame, ParseKind::Frame, 7, {0x00, 0x00, 0x00, 0x01}},
         {"poll and more",
          {0xDA, 0x03, 0x00, 0x00, 0x00, 0x01, 0xD8, 0xDA},
          ParseKind::Frame,
@@ -65,7 +66,7 @@ TEST(RequestDecoder, FramesSplitAcrossChunksAndGarbageBetween) {
     EXPECT_TRUE(decoder.hasPartial());
     const auto frames = decoder.feed(Bytes{0x00, 0x00, 0x01, 0xD8, 0xFF, 0x00, 0xDA, 0x00, 0x06, 0xDC, 0xDA});
     ASSERT_EQ(frames.size(), 2u);
-    EXPECT_EQ(frames[0].frame.raw, kPoll);
+    EXPECT_EQ(frames[0].frame.raw, kPollFrame);
     EXPECT_TRUE(frames[0].checksumOk);
     EXPECT_EQ(frames[1].frame.data, Bytes{0x06});
     EXPECT_TRUE(decoder.hasPartial());
@@ -75,9 +76,9 @@ TEST(RequestDecoder, ResetDropsAFrameNeverFinished) {
     RequestDecoder decoder;
     EXPECT_TRUE(decoder.feed(Bytes{0xDA, 0x40, 0x01}).empty());  // claims 65 data bytes
     decoder.reset();
-    const auto frames = decoder.feed(kPoll);
+    const auto frames = decoder.feed(kPollFrame);
     ASSERT_EQ(frames.size(), 1u);
-    EXPECT_EQ(frames[0].frame.raw, kPoll);
+    EXPECT_EQ(frames[0].frame.raw, kPollFrame);
     EXPECT_FALSE(decoder.hasPartial());
 }
 

@@ -9,6 +9,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/sim_network.h"
 #include "tests/core/programming/image_fixtures.h"
+#include "tests/sim/mailbox_bytes.h"
 
 namespace vessari::sim {
 namespace {
@@ -16,15 +17,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint16_t kSystemCode = 0x5A3C;
-constexpr std::uint16_t kStaticAddress = 0x1C6;  // 1.3.0.1.2: mailbox bytes 1-2 are 0x71, 0x80
 constexpr std::uint32_t kTakeMs = 20;
 constexpr std::uint32_t kRadioMs = 100;
-
-MailboxBytes mailbox(std::initializer_list<std::uint8_t> head) {
-    MailboxBytes b{};
-    std::copy(head.begin(), head.end(), b.begin());
-    return b;
-}
 
 Bytes bytesOf(const MailboxBytes& b) {
     return {b.begin(), b.end()};

@@ -10,17 +10,13 @@
 
 #include "core/files/settings_file.h"
 #include "tests/support/fifo_trap.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
 namespace vessari {
 namespace {
-
-std::vector<std::uint8_t> readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 class SettingsFileTest : public ::testing::Test {
 protected:
@@ -36,7 +32,7 @@ protected:
 
 TEST_F(SettingsFileTest, FirstStartWritesTheDefaults) {
     file.LoadSettingsFile();
-    const auto bytes = readFile(dir.path() / "talvoro.ini");
+    const auto bytes = test::readFileBytes(dir.path() / "talvoro.ini");
     ASSERT_EQ(bytes.size(), 1376u);
     EXPECT_EQ(bytes[0], 0x5A);
     EXPECT_EQ(bytes[0x10C], 0xD8);
@@ -56,7 +52,7 @@ TEST_F(SettingsFileTest, AnotherVersionIsReplacedByTheDefaultsSilently) {
     settings.RssiPeriod = 77;
     file.LoadSettingsFile();
     EXPECT_EQ(settings.RssiPeriod, 5);
-    EXPECT_EQ(readFile(dir.path() / "talvoro.ini")[1], 0);
+    EXPECT_EQ(test::readFileBytes(dir.path() / "talvoro.ini")[1], 0);
     EXPECT_TRUE(messages.shown().empty());
 }
 
@@ -102,12 +98,12 @@ TEST_F(SettingsFileTest, StringsAreTerminatedAndTheLastSystemFlagFollowsTheFile)
 TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFileWhole) {
     settings.RssiPeriod = 42;
     file.Save();
-    const auto before = readFile(dir.path() / "talvoro.ini");
+    const auto before = test::readFileBytes(dir.path() / "talvoro.ini");
     settings.RssiPeriod = 43;
 
     ASSERT_TRUE(test::withFileSizeLimit(100, [&] { file.Save(); }));
 
-    EXPECT_EQ(readFile(dir.path() / "talvoro.ini"), before);
+    EXPECT_EQ(test::readFileBytes(dir.path() / "talvoro.ini"), before);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{std::to_string(EFBIG) + " : System error."});
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
@@ -128,7 +124,7 @@ TEST_F(SettingsFileTest, FifosNeverHoldUpTheStart) {
     file.LoadSettingsFile();
     EXPECT_FALSE(ini.blocked());
     EXPECT_TRUE(std::filesystem::is_regular_file(dir.path() / "talvoro.ini"));
-    EXPECT_EQ(readFile(dir.path() / "talvoro.ini").size(), 1376u);
+    EXPECT_EQ(test::readFileBytes(dir.path() / "talvoro.ini").size(), 1376u);
     EXPECT_TRUE(messages.shown().empty());
 }
 

@@ -17,6 +17,7 @@
 #include "core/files/system_files.h"
 #include "platform/virtual_clock.h"
 #include "tests/support/fifo_trap.h"
+#include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
@@ -25,11 +26,6 @@ namespace vessari {
 namespace {
 
 constexpr std::size_t kModelSize = sizeof(SystemModel);
-
-std::vector<std::uint8_t> readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 void writeFile(const std::filesystem::path& p, const std::vector<std::uint8_t>& bytes) {
     std::ofstream(p, std::ios::binary | std::ios::trunc)
@@ -68,7 +64,7 @@ TEST_F(SystemFilesTest, SaveThenOpenRoundTripsAndRecordsTheFile) {
     EXPECT_FALSE(state.untouchedNew);
     EXPECT_STREQ(state.settings.LastSystemPath, saved.c_str());
     EXPECT_EQ(state.settings.Flags & 1u, 1u);
-    const auto file = readFile(saved);
+    const auto file = test::readFileBytes(saved);
     ASSERT_GE(file.size(), 12u);
     EXPECT_EQ(file[3], 1);
     // Nothing but the saved file is left in the directory (no temporary file), besides the settings.
@@ -265,7 +261,7 @@ TEST_F(SystemFilesTest, CreateFailureIsReportedAndChangesNothing) {
 TEST_F(SystemFilesTest, FailedWriteKeepsTheOldFileAndTheSavedMark) {
     const auto target = path("plant.sts");
     ASSERT_EQ(files.savePath(target), 0);
-    const auto oldFile = readFile(target);
+    const auto oldFile = test::readFileBytes(target);
     state.model().SystemCode ^= 0xFF;
     setSaved(state.model(), false);
 
@@ -275,7 +271,7 @@ TEST_F(SystemFilesTest, FailedWriteKeepsTheOldFileAndTheSavedMark) {
     EXPECT_EQ(result, 2);
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].caption, "System error");
-    EXPECT_EQ(readFile(target), oldFile);
+    EXPECT_EQ(test::readFileBytes(target), oldFile);
     EXPECT_FALSE(isSaved(state.model()));
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;

@@ -7,12 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "core/files/program_settings.h"
 #include "core/link/ccom_port.h"
 #include "core/model/monitor_state.h"
-#include "core/files/program_settings.h"
 #include "platform/code_page.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
+#include "tests/sim/session_frames.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari::test {

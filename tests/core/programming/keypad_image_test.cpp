@@ -8,12 +8,14 @@
 
 #include "core/model/model_defaults.h"
 #include "core/programming/keypad_image.h"
+#include "tests/core/programming/image_fixtures.h"
 #include "tests/editor/test_models.h"
 
 namespace vessari {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
+using testing::repeat;
 
 Bytes at(const KeypadImage& image, std::size_t address, std::size_t count) {
     return {image.begin() + static_cast<std::ptrdiff_t>(address),
@@ -28,10 +30,6 @@ Bytes join(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
-}
-
-Bytes repeat(std::uint8_t value, std::size_t count) {
-    return Bytes(count, value);
 }
 
 void setPartitionName(SystemModel& m, int i, int p, const char* name) {

@@ -9,6 +9,7 @@
 #include "sim/simulated_expander.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/utilities/cloner/cloner_title.h"
 #include "utilities/cloner/blank_template.h"
 #include "utilities/cloner/clone_file.h"
 #include "utilities/cloner/clone_transfer.h"
@@ -20,7 +21,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr char kNoAnswer[] = "Нет ответа от расширителя";
 constexpr char kWrongCode[] = "Неверный код доступа";
-constexpr char kAppTitle[] = "Утилита клонирования \"Mirrant\"";
+using test::kAppTitle;
 
 class RecordingView final : public CloneView {
 public:

@@ -29,6 +29,7 @@
 #include "sim/simulated_expander.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/utilities/cloner/cloner_title.h"
 #include "utilities/cloner/blank_template.h"
 #include "utilities/cloner/clone_file.h"
 #include "utilities/cloner/clone_image.h"
@@ -39,7 +40,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr char kAppTitle[] = "Утилита клонирования \"Mirrant\"";
+using test::kAppTitle;
 
 class CloneWizardTest : public ::testing::Test {
 protected:

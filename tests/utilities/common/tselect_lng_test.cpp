@@ -15,10 +15,10 @@
 namespace vessari {
 namespace {
 
-const StringTable kTable{{0, "Язык программы - Русский"},
-                         {500, "Program Language - English"},
-                         {41, "Больше не показывать это сообщение"},
-                         {541, "Not to show this message again"}};
+const StringTable kLanguageTable{{0, "Язык программы - Русский"},
+                                 {500, "Program Language - English"},
+                                 {41, "Больше не показывать это сообщение"},
+                                 {541, "Not to show this message again"}};
 
 class TSelectLngTest : public ::testing::Test {
 protected:
@@ -34,7 +34,7 @@ T* child(QWidget& dialog, const char* name) {
 }
 
 TEST_F(TSelectLngTest, StartsInRussianAndTheCheckBoxSpeaksTheChosenLanguage) {
-    TSelectLng dialog(kTable, *key);
+    TSelectLng dialog(kLanguageTable, *key);
     EXPECT_TRUE(dialog.windowTitle().isEmpty());
     EXPECT_EQ(child<QRadioButton>(dialog, "RadioGroup1Item0")->text().toStdString(),
               "Язык программы - Русский");
@@ -51,7 +51,7 @@ TEST_F(TSelectLngTest, StartsInRussianAndTheCheckBoxSpeaksTheChosenLanguage) {
 }
 
 TEST_F(TSelectLngTest, EscapeAndCloseDoNotLeaveOnlyOkDoes) {
-    TSelectLng dialog(kTable, *key);
+    TSelectLng dialog(kLanguageTable, *key);
     dialog.show();
     QTest::keyClick(&dialog, Qt::Key_Escape);
     EXPECT_TRUE(dialog.isVisible());
@@ -76,24 +76,24 @@ void answerDialog(int item, bool tick) {
 
 TEST_F(TSelectLngTest, AnUntickedChoiceHoldsForThisRunAndIsAskedAgain) {
     answerDialog(1, false);
-    EXPECT_EQ(languageBaseOrAsk(kTable, *key), 500);
+    EXPECT_EQ(languageBaseOrAsk(kLanguageTable, *key), 500);
     EXPECT_FALSE(key->contains("Lng"));
     answerDialog(0, false);
-    EXPECT_EQ(languageBaseOrAsk(kTable, *key), 0);
+    EXPECT_EQ(languageBaseOrAsk(kLanguageTable, *key), 0);
 }
 
 TEST_F(TSelectLngTest, ATickedChoiceIsStoredAndNotAskedAgain) {
     answerDialog(1, true);
-    EXPECT_EQ(languageBaseOrAsk(kTable, *key), 500);
+    EXPECT_EQ(languageBaseOrAsk(kLanguageTable, *key), 500);
     EXPECT_EQ(openUserSettings("CalvineRLib")->value("Lng").toInt(), 500);
     // No dialog now: a modal one would never be answered and the call would not return.
-    EXPECT_EQ(languageBaseOrAsk(kTable, *openUserSettings("CalvineRLib")), 500);
+    EXPECT_EQ(languageBaseOrAsk(kLanguageTable, *openUserSettings("CalvineRLib")), 500);
 }
 
 TEST_F(TSelectLngTest, AStoredBaseOfAnotherValueIsTakenUnchanged) {
     key->setValue("Lng", 250);
-    EXPECT_EQ(languageBaseOrAsk(kTable, *key), 250);
-    EXPECT_EQ(kTable.text(250, 41), "");
+    EXPECT_EQ(languageBaseOrAsk(kLanguageTable, *key), 250);
+    EXPECT_EQ(kLanguageTable.text(250, 41), "");
 }
 
 }  // namespace

@@ -5,14 +5,13 @@
 
 #include "sim/control_requests.h"
 #include "tests/core/programming/program/program_fixture.h"
+#include "tests/sim/mailbox_bytes.h"
 
 namespace vessari::test {
 namespace {
 
 using Mailbox = sim::MailboxBytes;
-
-constexpr std::uint16_t kExpander5 = 0x140;  // 1.1.0.0.0: bytes 0x50 and 0x00
-constexpr std::uint16_t kExpander3 = 0x180;  // 1.2.0.0.0
+using sim::mailbox;
 
 // Notes the clock time at which the expander answered each request.
 class AnswerTimes final : public sim::CommandHandler {
@@ -39,12 +38,6 @@ private:
     mutable std::mutex m_mutex;
     std::vector<Entry> m_entries;
 };
-
-Mailbox mailbox(std::initializer_list<std::uint8_t> head) {
-    Mailbox m{};
-    std::copy(head.begin(), head.end(), m.begin());
-    return m;
-}
 
 class ControlTest : public ProgramTest {
 protected:

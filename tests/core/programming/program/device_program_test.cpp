@@ -8,8 +8,8 @@
 namespace vessari::test {
 namespace {
 
-constexpr int kSlot = 5;
-constexpr std::uint16_t kExpander3 = 0x100;  // 1.0.0.0.0
+constexpr int kDeviceSlot = 5;
+constexpr std::uint16_t kDeviceExpander3 = 0x100;  // 1.0.0.0.0, beside the CN
 const sim::OfferedDevice kTumx{3, 0, {0x12, 0x34, 0x56, 0x78}, true};
 
 // Whether the frames come in this order on the wire (others may lie between them).
@@ -28,11 +28,11 @@ protected:
     DeviceProgramTest() {
         wireNode(0, kOwnSystemCode, 0x58);
         dialog->m_nExpander = 0;
-        dialog->m_nParam = kSlot;
+        dialog->m_nParam = kDeviceSlot;
     }
 
     // A TUMX whose settings have never reached it: partition 3, supervision on with period 2.
-    ChildDeviceRecord& addTumx(int i, int slot = kSlot) {
+    ChildDeviceRecord& addTumx(int i, int slot = kDeviceSlot) {
         ChildDeviceRecord& d = addDevice(*model, i, slot, 3, 0, DeviceWordBits::RadioPending::kMask);
         DeviceWordBits::Partition::assign(d.DeviceWord, 2);
         DeviceWordBits::SupervisionPeriod::assign(d.DeviceWord, 2);
@@ -90,7 +90,7 @@ TEST_F(DeviceProgramTest, TumxIsRegisteredBySearchIntoSlotFive) {
     EXPECT_EQ(nodeRom(0, 0x6028, 8), entry);
     EXPECT_EQ(nodeRom(0, 0x780F, 3), (Bytes{0x37, 0x02, 0x80}));
 
-    const std::uint32_t w = model->Expanders[0].Devices[kSlot].DeviceWord;
+    const std::uint32_t w = model->Expanders[0].Devices[kDeviceSlot].DeviceWord;
     EXPECT_TRUE(DeviceWordBits::Stored::test(w));
     EXPECT_FALSE(DeviceWordBits::RadioPending::test(w));
     EXPECT_FALSE(DeviceWordBits::NotProgrammed::test(w));
@@ -98,10 +98,10 @@ TEST_F(DeviceProgramTest, TumxIsRegisteredBySearchIntoSlotFive) {
 }
 
 TEST_F(DeviceProgramTest, DeviceOfExpanderThreeIsSearchedByTheCnAndWrittenByRadio) {
-    addExpander(*model, 3, kExpander3);
+    addExpander(*model, 3, kDeviceExpander3);
     model->ExpanderIdentity[3] = 0x58;
     makeNetwork();
-    ASSERT_TRUE(network->addExpander(3, kExpander3));
+    ASSERT_TRUE(network->addExpander(3, kDeviceExpander3));
     addTumx(3);
     offer(kTumx);
     dialog->m_nExpander = 3;
@@ -116,7 +116,7 @@ TEST_F(DeviceProgramTest, DeviceOfExpanderThreeIsSearchedByTheCnAndWrittenByRadi
     EXPECT_TRUE(framesOf(EXP_CMD_WRITE_ROM).empty());
     EXPECT_EQ(nodeRom(3, 0x6028, 8), (Bytes{0x03, 0xC2, 0x00, 0x00, 0x12, 0x34, 0x56, 0x78}));
     EXPECT_EQ(nodeRom(3, 0x780F, 3), (Bytes{0x37, 0x02, 0x80}));
-    EXPECT_TRUE(DeviceWordBits::Stored::test(model->Expanders[3].Devices[kSlot].DeviceWord));
+    EXPECT_TRUE(DeviceWordBits::Stored::test(model->Expanders[3].Devices[kDeviceSlot].DeviceWord));
 }
 
 TEST_F(DeviceProgramTest, StoredEntryOfAnotherTypeLeadsToASearch) {
@@ -167,8 +167,8 @@ TEST_F(DeviceProgramTest, SearchWithoutTheExpectedDeviceWritesNothing) {
         }
         EXPECT_EQ(framesOf(EXP_CMD_SEARCH_END).size(), 1u) << c.name;
         EXPECT_TRUE(framesOf(EXP_CMD_WRITE_ROM).empty()) << c.name;
-        EXPECT_EQ(model->DeviceSubtypes[0][kSlot], 0) << c.name;
-        EXPECT_TRUE(DeviceWordBits::RadioPending::test(model->Expanders[0].Devices[kSlot].DeviceWord))
+        EXPECT_EQ(model->DeviceSubtypes[0][kDeviceSlot], 0) << c.name;
+        EXPECT_TRUE(DeviceWordBits::RadioPending::test(model->Expanders[0].Devices[kDeviceSlot].DeviceWord))
             << c.name;
         EXPECT_FALSE(port.IsOpen()) << c.name;
         view.onPump = nullptr;
@@ -176,7 +176,7 @@ TEST_F(DeviceProgramTest, SearchWithoutTheExpectedDeviceWritesNothing) {
 }
 
 TEST_F(DeviceProgramTest, ChangedStepLevelIsCarriedByRemoteCommands) {
-    ChildDeviceRecord& d = addDevice(*model, 0, kSlot, 3, 2);
+    ChildDeviceRecord& d = addDevice(*model, 0, kDeviceSlot, 3, 2);
     d.RadioSettings[0] = 0xF3;  // control period index 0
     d.RadioSettings[1] = 0x80;
     d.RadioSettings[2] = 0x89;
@@ -185,7 +185,7 @@ TEST_F(DeviceProgramTest, ChangedStepLevelIsCarriedByRemoteCommands) {
 
     run(PROG_OP_PROGRAM);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Programming has successfully completed!"});
-    EXPECT_EQ(received(kSlot), (std::vector<std::uint8_t>{0xD0, 0xD0, 0x50}));
+    EXPECT_EQ(received(kDeviceSlot), (std::vector<std::uint8_t>{0xD0, 0xD0, 0x50}));
     EXPECT_TRUE(framesOf(EXP_CMD_SEARCH_START).empty());
     EXPECT_EQ(nodeRom(0, 0x780F, 3), (Bytes{0xF3, 0x80, 0x89}));
     // Without a search only the first four entry bytes are written.
@@ -193,7 +193,7 @@ TEST_F(DeviceProgramTest, ChangedStepLevelIsCarriedByRemoteCommands) {
 }
 
 TEST_F(DeviceProgramTest, CheckOnlyNeedsNoLinkAndSendsNothing) {
-    dialog->m_nParam = kSlot;
+    dialog->m_nParam = kDeviceSlot;
     const int uncarried = dialog->SyncDeviceSettings({0x77, 0x00, 0x90}, {0x77, 0x00, 0x80}, 1, 0, true);
     EXPECT_NE(uncarried, 0);
     EXPECT_EQ(dialog->SyncDeviceSettings({0xF8, 0, 0}, {0xFC, 0, 0}, 4, 0, true), 0);
@@ -292,9 +292,9 @@ TEST_F(DeviceProgramTest, GlobalKeyfobIsRemovedFromEveryExpander) {
 }
 
 TEST_F(DeviceProgramTest, KeyfobOfExpanderThreeIsRemovedByRadio) {
-    addExpander(*model, 3, kExpander3);
+    addExpander(*model, 3, kDeviceExpander3);
     makeNetwork();
-    ASSERT_TRUE(network->addExpander(3, kExpander3));
+    ASSERT_TRUE(network->addExpander(3, kDeviceExpander3));
     addDevice(*model, 3, 6, 4).DeviceBlockByte = 4;
     setNodeRom(3, 0x6030, {0x04, 0x00, 0x00, 0x04});
     setNodeRom(3, 0x6280, Bytes(32, 0x55));
@@ -314,9 +314,9 @@ TEST_F(DeviceProgramTest, KeyfobOfExpanderThreeIsRemovedByRadio) {
 
 TEST_F(DeviceProgramTest, RemoteReadingOfAGlobalSlotActuatingBlockKeepsItsBlock) {
     constexpr int kZefSlot = 50;
-    addExpander(*model, 3, kExpander3);
+    addExpander(*model, 3, kDeviceExpander3);
     makeNetwork();
-    ASSERT_TRUE(network->addExpander(3, kExpander3));
+    ASSERT_TRUE(network->addExpander(3, kDeviceExpander3));
     ChildDeviceRecord& d = addDevice(*model, 3, kZefSlot, 14);
     d.DeviceBlockByte = 2;
     std::fill(std::begin(model->Expanders[3].ExtBlocks[2].Bytes),

@@ -10,9 +10,7 @@
 namespace vessari::test {
 namespace {
 
-constexpr std::uint16_t kExpander5 = 0x140;  // 1.1.0.0.0
-constexpr std::uint16_t kExpander3 = 0x180;  // 1.2.0.0.0
-constexpr int kSlot = 5;
+constexpr int kKeyBlockSlot = 5;
 constexpr int kExtBlock = 2;
 constexpr std::uint16_t kGroupBytes = kRomExtBlocks + 32 * kExtBlock + 26;  // key groups, bytes 26..29
 
@@ -38,13 +36,13 @@ protected:
         putBlock(3);
         wireNode(5, kOwnSystemCode, 0x58);
         onLine([](sim::ExpanderState& s) {
-            sim::placeKeyBlock(s, kSlot);
+            sim::placeKeyBlock(s, kKeyBlockSlot);
             s.memory.writeRom(kGroupBytes, std::array<std::uint8_t, 4>{0xFF, 0xFF, 0xFF, 0xFF});
         });
     }
 
     void putBlock(int i) {
-        ChildDeviceRecord& d = addDevice(*model, i, kSlot, kDeviceTypeActuatingBlock);
+        ChildDeviceRecord& d = addDevice(*model, i, kKeyBlockSlot, kDeviceTypeActuatingBlock);
         d.DeviceBlockByte = kExtBlock;
     }
 
@@ -53,7 +51,7 @@ protected:
     DialogEnd run(int operation, int expander, int item, std::uint32_t groups = 0) {
         dialog->m_nOperation = operation;
         dialog->m_nExpander = expander;
-        dialog->m_nParam = kSlot;
+        dialog->m_nParam = kKeyBlockSlot;
         dialog->m_nItem = item;
         dialog->m_nKeyGroups = groups;
         return dialog->OnTimer();
@@ -94,7 +92,7 @@ protected:
 
 TEST_F(KeyBlockTest, ReadingTheKeysGivesTheBlocksMask) {
     onLine([](sim::ExpanderState& s) { s.keys.block->registered = 0x8083; });
-    model->DeviceWords[5][kSlot] = 0x0004;  // a key only known here is forgotten
+    model->DeviceWords[5][kKeyBlockSlot] = 0x0004;  // a key only known here is forgotten
     setSaved(*model, true);
 
     EXPECT_EQ(run(PROG_OP_TM_COMMAND, 5, 0), DialogEnd::Ok);
@@ -120,7 +118,7 @@ TEST_F(KeyBlockTest, ReadingTheKeysGivesTheBlocksMask) {
 
     // The block's answer is in the model at once.
     EXPECT_EQ(getLe16(modelBlock(5) + 30), 0x8083);
-    EXPECT_EQ(model->DeviceWords[5][kSlot], 0x8083u);
+    EXPECT_EQ(model->DeviceWords[5][kKeyBlockSlot], 0x8083u);
     EXPECT_FALSE(isSaved(*model));
 }
 
@@ -147,7 +145,7 @@ TEST_F(KeyBlockTest, RegisteringKeyThreeOfGroupTwo) {
 
     EXPECT_EQ(modelBlock(5)[26] >> 4 & 3, 1);
     EXPECT_EQ(getLe16(modelBlock(5) + 30), 0x0004);
-    EXPECT_EQ(model->DeviceWords[5][kSlot], 0x0004u);
+    EXPECT_EQ(model->DeviceWords[5][kKeyBlockSlot], 0x0004u);
     dialog->OnDestroy();
     EXPECT_FALSE(port.IsOpen());
 }
@@ -171,7 +169,7 @@ TEST_F(KeyBlockTest, RemovingKeysClearsTheirGroupBits) {
         std::uint8_t* e = model->Expanders[5].ExtBlocks[kExtBlock].Bytes;
         std::fill(e + 26, e + 30, 0xFF);
         putLe16(e + 30, 0x8085);
-        model->DeviceWords[5][kSlot] = 0x8085;
+        model->DeviceWords[5][kKeyBlockSlot] = 0x8085;
         messages.clear();
 
         EXPECT_EQ(run(PROG_OP_TM_KEYS, 5, c.code), DialogEnd::Ok);
@@ -179,7 +177,7 @@ TEST_F(KeyBlockTest, RemovingKeysClearsTheirGroupBits) {
         EXPECT_EQ(nodeRom(0, c.address, 1), Bytes{c.written});
         onLine([&](sim::ExpanderState& s) { EXPECT_EQ(s.keys.block->registered, c.registeredAfter); });
         EXPECT_EQ(getLe16(e + 30), c.registeredAfter);
-        EXPECT_EQ(model->DeviceWords[5][kSlot], c.registeredAfter);
+        EXPECT_EQ(model->DeviceWords[5][kKeyBlockSlot], c.registeredAfter);
         if (c.code == 0xE0) {
             EXPECT_TRUE(std::all_of(e + 26, e + 30, [](std::uint8_t b) { return b == 0; }));
         } else {
@@ -254,7 +252,7 @@ TEST_F(KeyBlockTest, ASilentBlockFailsAfterTwentySeconds) {
     EXPECT_GE(clock.now() - waitStarted, 20000u);
     EXPECT_LT(clock.now() - waitStarted, 21000u);
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(model->DeviceWords[5][kSlot], 0u);
+    EXPECT_EQ(model->DeviceWords[5][kKeyBlockSlot], 0u);
 
     messages.clear();
     run(PROG_OP_TM_KEYS, 5, 0xE3);
@@ -273,14 +271,14 @@ TEST_F(KeyBlockTest, CancelledWaitsEndWithFive) {
     // Cancel while the block is being handed its command: the execution is still watched, and a block
     // that carries it out still ends with 5.
     onLine([](sim::ExpanderState& s) {
-        sim::placeKeyBlock(s, kSlot);  // it forgets the first command
+        sim::placeKeyBlock(s, kKeyBlockSlot);  // it forgets the first command
         s.keys.block->keyHeld = true;
     });
     whenShown("Waiting for command sending to ZEF-R ...", [&] { dialog->m_bCancel = true; });
     EXPECT_EQ(run(PROG_OP_TM_KEYS, 5, 0xC3, 1u << 4), DialogEnd::Cancel);
     EXPECT_EQ(dialog->m_nResult, kRunKeyWaitFailed);
     EXPECT_FALSE(port.IsOpen());
-    EXPECT_EQ(model->DeviceWords[5][kSlot], 0u);
+    EXPECT_EQ(model->DeviceWords[5][kKeyBlockSlot], 0u);
 
     // A block that never answers the reading.
     onLine([](sim::ExpanderState& s) { s.keys.block.reset(); });
@@ -310,14 +308,14 @@ TEST_F(KeyBlockTest, ABlockOnAnotherExpanderIsReachedThroughTheCn) {
     makeNetwork();
     ASSERT_TRUE(network->addExpander(3, kExpander3));
     network->withNode(3, [](sim::ExpanderState& s) {
-        sim::placeKeyBlock(s, kSlot);
+        sim::placeKeyBlock(s, kKeyBlockSlot);
         s.keys.block->keyHeld = true;
         s.keys.block->registered = 0x0001;
         s.memory.setRom(kGroupBytes, 0xFF);
     });
 
     // Control period index 3: the waits on this block show a limit of 135 s.
-    model->Expanders[3].Devices[kSlot].RadioSettings[0] = 3 << 2;
+    model->Expanders[3].Devices[kKeyBlockSlot].RadioSettings[0] = 3 << 2;
 
     EXPECT_EQ(run(PROG_OP_TM_KEYS, 3, 0xC3, 1u << 4), DialogEnd::Ok);
     EXPECT_EQ(dialog->m_nResult, kRunOk);
@@ -345,14 +343,14 @@ TEST_F(KeyBlockTest, ABlockOnAnotherExpanderIsReachedThroughTheCn) {
               "Remote clearance of response buffer from Ostra ...");
     EXPECT_NE(std::find(view.statuses.begin(), view.statuses.end(), "Remote response waiting from ZEF-R..."),
               view.statuses.end());
-    EXPECT_EQ(model->DeviceWords[3][kSlot], 0x0005u);
+    EXPECT_EQ(model->DeviceWords[3][kKeyBlockSlot], 0x0005u);
 }
 
 TEST_F(KeyBlockTest, ACancelDuringARadioReadEndsTheWaitWithFive) {
     wireNode(0, kOwnSystemCode, 0x58);
     makeNetwork();
     ASSERT_TRUE(network->addExpander(3, kExpander3));
-    network->withNode(3, [](sim::ExpanderState& s) { sim::placeKeyBlock(s, kSlot); });
+    network->withNode(3, [](sim::ExpanderState& s) { sim::placeKeyBlock(s, kKeyBlockSlot); });
     const struct {
         int operation;
         int item;
@@ -371,7 +369,7 @@ TEST_F(KeyBlockTest, ACancelDuringARadioReadEndsTheWaitWithFive) {
         EXPECT_TRUE(messages.texts().empty());
         EXPECT_FALSE(port.IsOpen());
     }
-    EXPECT_EQ(model->DeviceWords[3][kSlot], 0u);
+    EXPECT_EQ(model->DeviceWords[3][kKeyBlockSlot], 0u);
 }
 
 TEST_F(KeyBlockTest, AnExpanderTheCnDoesNotHearIsNotTried) {

@@ -9,7 +9,6 @@ namespace vessari::test {
 namespace {
 
 constexpr const char* kSuccess = "Programming has successfully completed!";
-const Bytes kRestart = requestFrame({EXP_CMD_RESTART});
 const Bytes kEndSession = requestFrame({EXP_CMD_END_SESSION});
 
 // A static TMEK CN programmed locally: its records in writing order.

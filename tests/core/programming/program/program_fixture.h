@@ -14,6 +14,13 @@
 
 namespace vessari::test {
 
+// Where the tests put expanders 5 and 3 in static routing.
+inline constexpr std::uint16_t kExpander5 = 0x140;  // 1.1.0.0.0: bytes 0x50 and 0x00
+inline constexpr std::uint16_t kExpander3 = 0x180;  // 1.2.0.0.0
+
+// The restart command's frame.
+inline const Bytes kRestart{0xDA, 0x00, 0x08, 0xD2};
+
 // A request frame to the expander: header, length, data, checksum.
 inline Bytes requestFrame(std::initializer_list<std::uint8_t> data) {
     Bytes frame{LINK_HDR_EXPANDER, static_cast<std::uint8_t>(data.size() - 1)};

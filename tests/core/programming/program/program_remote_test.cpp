@@ -8,7 +8,6 @@
 namespace vessari::test {
 namespace {
 
-constexpr std::uint16_t kExpander5 = 0x140;  // 1.1.0.0.0
 const std::string kQuestion =
     "Expander, which is connected to a PC, has the number 0.\nProgramming can be held remotely. \nMeanwhile "
     "the expander must satisfy the following requirements: \n1) It must be at least once locally programmed "

@@ -1,20 +1,16 @@
 // Radio writes, radio reads and child-device commands through the CN's mailbox: the request bytes, the
 // echo and answer rules, the waits and limits, and what each failure leaves behind.
 #include "tests/core/programming/program/program_fixture.h"
+#include "tests/sim/mailbox_bytes.h"
 
 namespace vessari::test {
 namespace {
 
 using Mailbox = sim::MailboxBytes;
+using sim::mailbox;
 
 constexpr std::uint16_t kNodeAddress = 0x141;  // 1.1.0.0.1: bytes 0x50 and 0x40 in static routing
 const Bytes kByte0Read = requestFrame({EXP_CMD_READ_RAM, 0x03, 0xE0, 0x01});
-
-Mailbox mailbox(std::initializer_list<std::uint8_t> head) {
-    Mailbox m{};
-    std::copy(head.begin(), head.end(), m.begin());
-    return m;
-}
 
 class MailboxTest : public ProgramTest {
 protected:

@@ -15,8 +15,8 @@
 #include "platform/virtual_clock.h"
 #include "sim/sim_network.h"
 #include "sim/simulated_expander.h"
+#include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
-#include "tests/editor/null_main_window.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 

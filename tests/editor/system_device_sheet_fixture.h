@@ -15,8 +15,8 @@
 #include "editor/system_device_slots.h"
 #include "editor/ui/cconfig.h"
 #include "platform/virtual_clock.h"
+#include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
-#include "tests/editor/null_main_window.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 

@@ -22,9 +22,9 @@
 #include "editor/ui/cconfig.h"
 #include "editor/ui/crouting_type.h"
 #include "platform/virtual_clock.h"
+#include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
-#include "tests/editor/null_main_window.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 

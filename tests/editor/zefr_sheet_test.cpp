@@ -30,9 +30,9 @@
 #include "platform/virtual_clock.h"
 #include "sim/key_block_commands.h"
 #include "sim/simulated_expander.h"
+#include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
-#include "tests/editor/null_main_window.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 

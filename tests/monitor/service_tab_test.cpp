@@ -14,9 +14,9 @@
 
 #include "monitor/ui/cservice_page.h"
 #include "platform/virtual_clock.h"
+#include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
-#include "tests/monitor/null_main_window.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"

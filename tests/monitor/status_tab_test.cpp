@@ -23,9 +23,9 @@
 #include "sim/control_requests.h"
 #include "sim/sim_network.h"
 #include "sim/simulated_expander.h"
+#include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
-#include "tests/monitor/null_main_window.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari {

@@ -1,4 +1,4 @@
-// A main window that ignores title updates, for tabs and sheets shown without the program's window.
+// A main window that ignores title updates, for tabs, pages and sheets shown without the program's window.
 #pragma once
 
 #include "core/ui/main_window_link.h"

@@ -16,6 +16,8 @@
 #include "monitor/ui/crssi_history.h"
 #include "platform/clock.h"
 #include "platform/message_service.h"
+#include "platform/program_dir.h"
+#include "platform/qt/chart_loader.h"
 #include "tests/editor/test_models.h"
 
 namespace {
@@ -109,7 +111,8 @@ int main(int argc, char** argv) {
     std::memcpy(&state.model(), m.get(), sizeof(SystemModel));
     state.programDir = dir / "";
     state.settings.Flags = 1u << 5;
-    CRSSIHistory window(state, 3, 3, 17);
+    ChartLoader charts(executableDirectory(), [](const std::string& text) { std::puts(text.c_str()); });
+    CRSSIHistory window(state, charts, 3, 3, 17);
     window.resize(1000, 600);
     QImage image(window.size(), QImage::Format_ARGB32);
     const auto refresh = [&] {

@@ -256,7 +256,9 @@ TEST_F(ChildDevices, AllStrokesByDefaultAsksFirst) {
             clickOk(sheet);
         });
         openSheet(4);
-        if (answer == MsgAnswer::No) EXPECT_EQ(block.Bytes[0], 0x11);
+        if (answer == MsgAnswer::No) {
+            EXPECT_EQ(block.Bytes[0], 0x11);
+        }
     }
     EXPECT_EQ(messages.texts(), std::vector<std::string>(
                                     2, "Are you sure you want to set all the settings strokes by default?"));

@@ -119,7 +119,9 @@ TEST_F(SystemDeviceEditorTest, RemovalAsksTwiceAndClearsOnlyItsSlot) {
                   "Are you sure you want to remove information \nabout system device 2 "
                   ":\n'Belmet (RF transmitter 146-176 MHz)'?");
         EXPECT_EQ(ui.removals.size(), c.removals);
-        if (c.removals) EXPECT_EQ(ui.removals[0], (std::pair<int, std::string>{1, "Deletion progress"}));
+        if (c.removals) {
+            EXPECT_EQ(ui.removals[0], (std::pair<int, std::string>{1, "Deletion progress"}));
+        }
         EXPECT_EQ(model->SystemDevices[1].TypeByte, c.removed ? 0 : 0x2C);
         EXPECT_EQ(model->SystemDevices[0].TypeByte, 0x08);
         EXPECT_EQ(model->SystemDeviceBlocks[1][0], 0x02);  // the blocks keep their bytes

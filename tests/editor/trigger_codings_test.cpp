@@ -27,7 +27,9 @@ TEST(TriggerCodings, PartitionMasks) {
     EXPECT_EQ(block[6], 0x5A);
     EXPECT_EQ(block[7], 0xA5);
     for (std::size_t i = 2; i < 32; ++i)
-        if (i != 6 && i != 7) EXPECT_EQ(block[i], 0) << i;
+        if (i != 6 && i != 7) {
+            EXPECT_EQ(block[i], 0) << i;
+        }
     EXPECT_TRUE(PartitionSet(block, 0, 9));
     EXPECT_FALSE(PartitionSet(block, 0, 16));  // no such partition
     TogglePartition(block, 16, 0);             // no such pair: nothing changes
@@ -72,7 +74,9 @@ void checkLimits(std::span<const Limit> cases, void (*store)(int, std::uint8_t&,
         store(c.index, r1, r2);
         EXPECT_EQ(r1, c.r1After);
         EXPECT_EQ(r2, c.r2After);
-        if (c.index >= 0 && c.index < items) EXPECT_EQ(load(r1, r2), c.index);
+        if (c.index >= 0 && c.index < items) {
+            EXPECT_EQ(load(r1, r2), c.index);
+        }
     }
 }
 

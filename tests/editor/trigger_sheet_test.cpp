@@ -141,7 +141,9 @@ TEST_F(TriggerSheet, CalvineMessageChosenInPlaceLandsInItsByteOnOk) {
     const DeviceExtBlock& block = model().Expanders[0].ExtBlocks[5];
     EXPECT_EQ(block.Bytes[4], 0x0E);
     for (int i = 0; i < 32; ++i) {
-        if (i != 4) EXPECT_EQ(block.Bytes[i], 0) << i;
+        if (i != 4) {
+            EXPECT_EQ(block.Bytes[i], 0) << i;
+        }
     }
     EXPECT_EQ(d.RadioSettings[1] & 0x20, 0);
     EXPECT_EQ(d.RadioSettings[2], 0x0B);

@@ -34,7 +34,9 @@ TEST_F(VoiceLinkTest, FourRefusedAttemptsFail) {
         const auto start = clock.now();
         EXPECT_FALSE(link.ReadDeviceBlock(8, 24));
         EXPECT_EQ(wire().size(), 4u);
-        if (c.fault == sim::Fault::Silence) EXPECT_GE(clock.now() - start, 4u * 500u);
+        if (c.fault == sim::Fault::Silence) {
+            EXPECT_GE(clock.now() - start, 4u * 500u);
+        }
         EXPECT_TRUE(link.ReadDeviceBlock(8, 24));
     }
     EXPECT_TRUE(messages.texts().empty());

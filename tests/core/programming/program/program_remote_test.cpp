@@ -238,8 +238,9 @@ TEST_F(RemoteProgramTest, ChangeOfTheRemoteNodeStaysPendingAndNeverReachesTheCn)
         device().withState([](const sim::ExpanderState& s) { EXPECT_EQ(s.accessCode, kDefaultAccessCode); });
         network->withNode(5,
                           [](const sim::ExpanderState& s) { EXPECT_EQ(s.accessCode, kDefaultAccessCode); });
-        if (c.answer == MsgAnswer::No)
+        if (c.answer == MsgAnswer::No) {
             EXPECT_EQ(std::memcmp(before.get(), model.get(), sizeof(SystemModel)), 0);
+        }
         EXPECT_TRUE(ExpanderStateBits::CodeChangePending::test(e5.ExpanderState));
         EXPECT_EQ(e5.AccessCode[0], 0x47);
         EXPECT_EQ(e5.NewAccessCode[0], 0x55);

@@ -326,17 +326,6 @@ void chooseEntry(QMenu* menu, const char* name) {
     menu->close();
 }
 
-// Types the dialog's number over the one it shows and accepts.
-test::DialogScript::Step renumber(const char* shown, const char* number) {
-    return [shown, number](QDialog* d) {
-        EXPECT_EQ(d->objectName(), "dialog158");
-        auto* box = child<QLineEdit>(d, "1001");
-        EXPECT_EQ(box->text(), shown);
-        typeOver(box, number);
-        child<QPushButton>(d, "IDOK")->click();
-    };
-}
-
 class ExpanderUsers : public ExpanderPages {
 protected:
     void SetUp() override {

@@ -363,7 +363,6 @@ TEST_F(CalvineWindowTest, TheExplorerPlaysAsksAndDeletes) {
 
 TEST_F(CalvineWindowTest, ADeviceMessageIsSavedAsAFileAndRemoved) {
     open();
-    auto& page = form->devicePage();
     const auto a = dir.path() / "a.wav";
     test::writeBytes(a, test::concat(test::riffHeader("WAVE", 16000), test::ramp(16000, 1)));
     choose(find<QComboBox>("ComboBox3"), 0);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "editor/pages/central_node_rule.h"
+#include "editor/pages/device_page_words.h"
 
 namespace vessari {
 namespace {
@@ -24,7 +25,6 @@ const char* const kFormatCodes[] = {"N.C.", "N.O.", "imp.", "swtch", "swtch+NC"}
 const char* const kLimitTexts[] = {"8 min", "4 min", "2 min", "1 min"};
 const char* const kRelayFormatItems[] = {"norm closed", "norm opened", "pulse (3 sec)", "meander + n.o.",
                                          "meander + n.c."};
-const char* const kLimitations[] = {"No", "8 min", "4 min", "2 min", "1 min"};
 const char* const kGroups[] = {"1", "2", "3", "4", "5", "6", "7", "8"};
 
 constexpr int kLimitationId = 1028;
@@ -133,7 +133,7 @@ const Binding kRelayDialogRows[] = {
     {.id = kLimitationId,
      .kind = BindKind::Combo,
      .text = "Operational time limitation",
-     .items = kLimitations,
+     .items = kTimeLimitItems,
      .visible = fullForm},
     {.id = 1030,
      .kind = BindKind::Combo,

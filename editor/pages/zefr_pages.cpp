@@ -74,7 +74,6 @@ const Binding kCommonRows[] = {
 // ---------------------------------------------------------------- Loops/outputs
 
 const char* const kZefRLoopTypes[] = {"Do not process", "Secure", "Fire", "Fire with reset", "Panic"};
-const char* const kActuationTypes[] = {"norm. closed", "norm. opened", "pulse (3 sec)", "meander"};
 const char* const kButtonTexts[] = {"1", "2",  "3",  "4",  "5",  "6",  "7",  "8",
                                     "9", "10", "11", "12", "13", "14", "15", "16"};
 constexpr int kLoopKindByte = 5;
@@ -136,7 +135,7 @@ const Binding kInOutRows[] = {
      .word = radioByte1,
      .lo = 2,
      .width = 2,
-     .items = kActuationTypes},
+     .items = kRelayTypeItems},
     {.id = kZefRTimeLimitId,
      .kind = BindKind::Combo,
      .text = "Operational time limitation",

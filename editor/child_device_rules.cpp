@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/model/model_defaults.h"
-#include "editor/expander_header_fields.h"
+#include "core/model/system_model.h"
 
 namespace vessari {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "core/model/system_model.h"
 #include "core/programming/message_text.h"
 #include "editor/device_catalogue.h"
-#include "editor/expander_header_fields.h"
 #include "editor/topology_address.h"
 #include "platform/code_page.h"
 

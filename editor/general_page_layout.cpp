@@ -1,8 +1,8 @@
 // Visibility rules and the period list of the General page.
 #include "editor/general_page_layout.h"
 
+#include "core/model/system_model.h"
 #include "editor/config_tree.h"
-#include "editor/expander_header_fields.h"
 #include "editor/topology_address.h"
 
 namespace vessari {

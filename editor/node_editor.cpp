@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "core/model/model_defaults.h"
+#include "core/model/system_model.h"
 #include "core/programming/message_text.h"
 #include "editor/config_tree.h"
-#include "editor/expander_header_fields.h"
 #include "editor/topology_address.h"
 
 namespace vessari {

@@ -6,8 +6,8 @@
 
 #include "core/model/device_names.h"
 #include "core/model/format_duration.h"
+#include "core/model/system_model.h"
 #include "core/programming/program_operation.h"
-#include "editor/expander_header_fields.h"
 #include "editor/topology_address.h"
 #include "monitor/device_comment.h"
 #include "platform/code_page.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "core/model/device_names.h"
-#include "editor/expander_header_fields.h"
+#include "core/model/system_model.h"
 #include "editor/topology_address.h"
 #include "monitor/device_comment.h"
 #include "monitor/utf8_characters.h"

@@ -334,6 +334,12 @@ inline std::uint16_t systemCode16(const SystemModel& m) {
 inline bool isExpanderPresent(const SystemModel& m, int i) {
     return ExpanderHeaderBits::Present::test(m.Expanders[i].ExpanderHeader);
 }
+inline int expanderTypeOf(const SystemModel& m, int i) {
+    return static_cast<int>(ExpanderHeaderBits::ExpanderType::get(m.Expanders[i].ExpanderHeader));
+}
+inline std::uint32_t expanderAddressOf(const SystemModel& m, int i) {
+    return ExpanderHeaderBits::Address::get(m.Expanders[i].ExpanderHeader);
+}
 inline bool isDevicePresent(const ChildDeviceRecord& d) { return DeviceWordBits::Present::test(d.DeviceWord); }
 inline int deviceType(const ChildDeviceRecord& d) { return static_cast<int>(DeviceWordBits::Type::get(d.DeviceWord)); }
 

@@ -10,8 +10,9 @@ namespace vessari {
 namespace {
 
 // The maximum and minimum value of one block, in bytes throughout so the compiler can take many at once;
-// on x86-64 also in the wider registers where the processor has them (chosen when the program loads).
-#if defined(__x86_64__) && defined(__GNUC__)
+// on x86-64 also in the wider registers where the processor has them (chosen when the program loads; not
+// under ThreadSanitizer, whose instrumented chooser would run before its runtime is up).
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__SANITIZE_THREAD__)
 __attribute__((target_clones("avx2", "default")))
 #endif
 std::pair<int, int>

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "core/model/system_model.h"
+#include "editor/config_tree.h"
 #include "platform/code_page.h"
 
 namespace vessari {
 
 // The comment of device `a` on expander `e`, in UTF-8.
 inline std::string deviceComment(const SystemModel& m, int e, int a) {
-    return cp1251ToUtf8(fieldText(m.Comments[e][a], sizeof m.Comments[e][a]));
+    return cp1251ToUtf8(CommentText(m, e, a));
 }
 
 }  // namespace vessari

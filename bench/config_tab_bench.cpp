@@ -29,7 +29,7 @@ public:
 
 class NoMessages final : public MessageService {
 public:
-    MsgAnswer show(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+    MsgAnswer show(const std::string&, const std::string&, MsgIcon, MsgButtons, std::optional<MsgAnswer>) override {
         return MsgAnswer::Ok;
     }
 };

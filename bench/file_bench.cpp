@@ -34,7 +34,7 @@ using SteadyClock = std::chrono::steady_clock;
 
 class NoMessages final : public MessageService {
 public:
-    MsgAnswer show(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+    MsgAnswer show(const std::string&, const std::string&, MsgIcon, MsgButtons, std::optional<MsgAnswer>) override {
         return MsgAnswer::Ok;
     }
 };

@@ -28,7 +28,7 @@ using bench::WaitCountingClock;
 // Any box but the export's success message is a failure of the run.
 class BenchMessages final : public MessageService {
 public:
-    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons) override {
+    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons, std::optional<MsgAnswer>) override {
         if (text != "System export to the keypad has successfully been completed!")
             std::fprintf(stderr, "message: %s\n", text.c_str());
         return MsgAnswer::Ok;

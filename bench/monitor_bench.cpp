@@ -31,7 +31,7 @@ using bench::WaitCountingClock;
 
 class PrintedMessages final : public MessageService {
 public:
-    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons) override {
+    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons, std::optional<MsgAnswer>) override {
         std::fprintf(stderr, "message: %s\n", text.c_str());
         return MsgAnswer::Ok;
     }

@@ -32,7 +32,7 @@ using bench::WaitCountingClock;
 // Says Yes to every question; any other box but a success message is a failure of the run.
 class BenchMessages final : public MessageService {
 public:
-    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons buttons) override {
+    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons buttons, std::optional<MsgAnswer>) override {
         if (buttons == MsgButtons::YesNo) return MsgAnswer::Yes;
         if (text != "Programming has successfully completed!" &&
             text != "Properties reading has successfully completed!" &&

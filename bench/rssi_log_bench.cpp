@@ -28,7 +28,7 @@ constexpr double kPeriodMs = 1000;
 
 class NoMessages final : public MessageService {
 public:
-    MsgAnswer show(const std::string&, const std::string&, MsgIcon, MsgButtons) override {
+    MsgAnswer show(const std::string&, const std::string&, MsgIcon, MsgButtons, std::optional<MsgAnswer>) override {
         return MsgAnswer::Ok;
     }
 };

@@ -38,7 +38,7 @@ private:
 
 class YesMessages final : public MessageService {
 public:
-    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons buttons) override {
+    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons buttons, std::optional<MsgAnswer>) override {
         if (buttons == MsgButtons::YesNo) return MsgAnswer::Yes;
         std::fprintf(stderr, "message: %s\n", text.c_str());
         return MsgAnswer::Ok;

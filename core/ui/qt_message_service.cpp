@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QThread>
 
 namespace vessari {
@@ -31,6 +32,19 @@ QMessageBox::StandardButtons toQt(MsgButtons buttons) {
     return QMessageBox::Ok;
 }
 
+QMessageBox::StandardButton toQt(MsgAnswer answer) {
+    switch (answer) {
+        case MsgAnswer::Ok: return QMessageBox::Ok;
+        case MsgAnswer::Cancel: return QMessageBox::Cancel;
+        case MsgAnswer::Yes: return QMessageBox::Yes;
+        case MsgAnswer::No: return QMessageBox::No;
+        case MsgAnswer::Retry: return QMessageBox::Retry;
+        case MsgAnswer::Abort: return QMessageBox::Abort;
+        case MsgAnswer::Ignore: return QMessageBox::Ignore;
+    }
+    return QMessageBox::NoButton;
+}
+
 MsgAnswer fromQt(int button, MsgButtons buttons) {
     switch (button) {
         case QMessageBox::Ok: return MsgAnswer::Ok;
@@ -48,19 +62,23 @@ MsgAnswer fromQt(int button, MsgButtons buttons) {
 }  // namespace
 
 MsgAnswer QtMessageService::showHere(const std::string& text, const std::string& caption, MsgIcon icon,
-                                     MsgButtons buttons) {
+                                     MsgButtons buttons, std::optional<MsgAnswer> defaultAnswer) {
     QMessageBox box(toQt(icon), QString::fromStdString(caption), QString::fromStdString(text), toQt(buttons),
                     m_owner.data());
+    if (defaultAnswer) {
+        if (QAbstractButton* button = box.button(toQt(*defaultAnswer)))
+            box.setDefaultButton(static_cast<QPushButton*>(button));
+    }
     return fromQt(box.exec(), buttons);
 }
 
 MsgAnswer QtMessageService::show(const std::string& text, const std::string& caption, MsgIcon icon,
-                                 MsgButtons buttons) {
+                                 MsgButtons buttons, std::optional<MsgAnswer> defaultAnswer) {
     auto* app = QCoreApplication::instance();
-    if (!app || QThread::currentThread() == app->thread()) return showHere(text, caption, icon, buttons);
+    if (!app || QThread::currentThread() == app->thread()) return showHere(text, caption, icon, buttons, defaultAnswer);
     MsgAnswer answer = MsgAnswer::Cancel;
     QMetaObject::invokeMethod(
-        app, [&] { answer = showHere(text, caption, icon, buttons); }, Qt::BlockingQueuedConnection);
+        app, [&] { answer = showHere(text, caption, icon, buttons, defaultAnswer); }, Qt::BlockingQueuedConnection);
     return answer;
 }
 

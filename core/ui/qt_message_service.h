@@ -15,10 +15,12 @@ public:
 
     // From another thread the call blocks until the GUI thread has shown the box and it was answered.
     MsgAnswer show(const std::string& text, const std::string& caption, MsgIcon icon,
-                   MsgButtons buttons = MsgButtons::Ok) override;
+                   MsgButtons buttons = MsgButtons::Ok,
+                   std::optional<MsgAnswer> defaultAnswer = std::nullopt) override;
 
 private:
-    MsgAnswer showHere(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons);
+    MsgAnswer showHere(const std::string& text, const std::string& caption, MsgIcon icon, MsgButtons buttons,
+                       std::optional<MsgAnswer> defaultAnswer);
     QPointer<QWidget> m_owner;
 };
 

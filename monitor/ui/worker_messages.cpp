@@ -7,8 +7,9 @@
 namespace vessari {
 
 MsgAnswer WorkerMessages::show(const std::string& text, const std::string& caption, MsgIcon icon,
-                               MsgButtons buttons) {
-    if (QThread::currentThread() == m_context->thread()) return m_target.show(text, caption, icon, buttons);
+                               MsgButtons buttons, std::optional<MsgAnswer> defaultAnswer) {
+    if (QThread::currentThread() == m_context->thread())
+        return m_target.show(text, caption, icon, buttons, defaultAnswer);
     auto pending = std::make_shared<Pending>();
     {
         std::lock_guard lock(m_mutex);
@@ -16,12 +17,12 @@ MsgAnswer WorkerMessages::show(const std::string& text, const std::string& capti
     }
     QMetaObject::invokeMethod(
         m_context,
-        [this, pending, text, caption, icon, buttons] {
+        [this, pending, text, caption, icon, buttons, defaultAnswer] {
             {
                 std::lock_guard lock(m_mutex);
                 if (m_abandoned) return;
             }
-            const MsgAnswer answer = m_target.show(text, caption, icon, buttons);
+            const MsgAnswer answer = m_target.show(text, caption, icon, buttons, defaultAnswer);
             std::lock_guard lock(m_mutex);
             pending->answer = answer;
             pending->done = true;

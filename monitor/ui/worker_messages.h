@@ -18,7 +18,8 @@ public:
 
     // Blocks until the box is answered or Abandon() is called (then Cancel).
     MsgAnswer show(const std::string& text, const std::string& caption, MsgIcon icon,
-                   MsgButtons buttons = MsgButtons::Ok) override;
+                   MsgButtons buttons = MsgButtons::Ok,
+                   std::optional<MsgAnswer> defaultAnswer = std::nullopt) override;
 
     // Every pending and later request returns at once; called before the worker is joined.
     void Abandon();

@@ -14,9 +14,9 @@ MsgAnswer escapeAnswer(MsgButtons buttons) {
 }  // namespace
 
 MsgAnswer ScriptedMessages::show(const std::string& text, const std::string& caption, MsgIcon icon,
-                                 MsgButtons buttons) {
+                                 MsgButtons buttons, std::optional<MsgAnswer> defaultAnswer) {
     std::lock_guard lock(m_mutex);
-    m_shown.push_back({text, caption, icon, buttons});
+    m_shown.push_back({text, caption, icon, buttons, defaultAnswer});
     if (m_answers.empty()) return escapeAnswer(buttons);
     const MsgAnswer a = m_answers.front();
     m_answers.pop_front();

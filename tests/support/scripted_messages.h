@@ -15,12 +15,14 @@ struct ShownMessage {
     std::string caption;
     MsgIcon icon;
     MsgButtons buttons;
+    std::optional<MsgAnswer> defaultAnswer;
 };
 
 class ScriptedMessages final : public MessageService {
 public:
     MsgAnswer show(const std::string& text, const std::string& caption, MsgIcon icon,
-                   MsgButtons buttons = MsgButtons::Ok) override;
+                   MsgButtons buttons = MsgButtons::Ok,
+                   std::optional<MsgAnswer> defaultAnswer = std::nullopt) override;
 
     // Answers used in order; when none is left, the box's escape answer is given.
     void answer(MsgAnswer a);

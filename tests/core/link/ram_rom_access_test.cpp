@@ -150,7 +150,7 @@ TEST_F(RamRomTest, LinkFailuresGiveTheirResultsWithThePortClosed) {
 // Answers every box by running a repeat tick, as the timer would from the box's own loop.
 class TickingMessages final : public MessageService {
 public:
-    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons) override {
+    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons, std::optional<MsgAnswer>) override {
         texts.push_back(text);
         if (tool != nullptr) {
             wasRunning = tool->IsRunning();

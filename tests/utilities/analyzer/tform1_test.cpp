@@ -224,7 +224,7 @@ TEST_F(TForm1Test, ClosingWhileTheWorkerWaitsForAMessageBoxDoesNotHang) {
     // The box stays open (a nested event loop, as a shown box runs) while the window is closed under it.
     class BoxLeftOpen final : public MessageService {
     public:
-        MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons) override {
+        MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons, std::optional<MsgAnswer>) override {
             texts.push_back(text);
             QEventLoop loop;
             QTimer::singleShot(0, [&] {

@@ -7,17 +7,8 @@
 namespace vessari {
 namespace {
 
-// Every settings image has byte 4 = channel | channel << 4 and bits 0 and 1 of byte 7 set.
-bool isProgrammedIdentity(std::span<const std::uint8_t> block) {
-    return (block[4] >> 4) == (block[4] & 0x0F) && (block[7] & 0x03) == 0x03;
-}
-
-// A cleared expander: byte 7 is 0x0C as cloning leaves it, or 0x08 as the clearing leaves the first
-// expander type and routers.
-bool isClearedIdentity(std::span<const std::uint8_t> block) {
-    static const CloneMemory blank = BuildBlankTemplate();
-    if (!std::equal(block.begin(), block.begin() + 7, blank.begin())) return false;
-    return block[7] == blank[7] || block[7] == 0x08;
+bool isZeroBlock(std::span<const std::uint8_t> block) {
+    return std::all_of(block.begin(), block.end(), [](std::uint8_t b) { return b == 0; });
 }
 
 }  // namespace
@@ -56,15 +47,23 @@ CloneImage::Block CloneImage::plainBlock(std::uint32_t address, const CloneKey& 
 }
 
 bool CloneImage::holdsSettings(const CloneKey& key) const {
-    const Block identity = plainBlock(kCloneMemoryStart, key);
-    const std::span<const std::uint8_t> head(identity.data(), kIdentityBlockSize);
-    if (!isProgrammedIdentity(head) && !isClearedIdentity(head)) return false;
     for (std::uint32_t a = kCloneSkippedStart; a < kCloneSkippedEnd; a += kCloneBlockSize) {
         const Block skipped = plainBlock(a, key);
         if (std::any_of(skipped.begin(), skipped.end(), [](std::uint8_t b) { return b != 0xFF; }))
             return false;
     }
     return true;
+}
+
+std::optional<std::uint32_t> CloneImage::storedTop() const {
+    const std::span<const std::uint8_t> bytes(m_bytes);
+    std::size_t stored = 0;
+    while (stored < kCloneImageSize && !isZeroBlock(bytes.subspan(stored, kCloneBlockSize)))
+        stored += kCloneBlockSize;
+    for (std::size_t o = stored; o < kCloneImageSize; o += kCloneBlockSize) {
+        if (!isZeroBlock(bytes.subspan(o, kCloneBlockSize))) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(kCloneMemoryStart + stored);
 }
 
 }  // namespace vessari

@@ -44,9 +44,12 @@ public:
 
     bool imageComplete() const { return m_imageComplete; }
     const CloneImage& image() const { return m_image; }
+    enum class ImageCheck { Taken, Damaged, OtherKind };
     // A loaded clone file; the top and kind of stage 1 stay. Refused, the image unchanged, when it does
-    // not decipher to an expander's settings with this transfer's key.
-    bool replaceImage(const CloneMemory& bytes);
+    // not decipher to an expander's settings with this transfer's key (Damaged), or when it holds a
+    // settings memory of another size than the expander stage 1 read (OtherKind), whose blocks beyond
+    // its own top would be written as noise or its own upper blocks dropped.
+    ImageCheck replaceImage(const CloneMemory& bytes);
 
     // After a stage that is done: what the expander did not confirm, as one text; empty when all was.
     const std::string& warning() const { return m_warning; }
@@ -79,7 +82,8 @@ private:
 
     CloneImage m_image;
     bool m_imageComplete = false;
-    std::uint32_t m_top = 0;
+    std::uint32_t m_top = 0;       // of the expander stage 1 read
+    std::uint32_t m_imageTop = 0;  // of the held image: stage 2 writes nothing above it
     std::uint8_t m_identity = 0;  // of the source whose image this is
     std::string m_warning;
 };

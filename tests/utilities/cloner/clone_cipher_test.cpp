@@ -135,30 +135,46 @@ CloneImage imageOf(const CloneMemory& memory, const CloneKey& key, std::uint32_t
     return image;
 }
 
-TEST(CloneImage, HoldsSettingsOnlyWithTheIdentityBlockOfAProgrammedOrClearedExpander) {
-    struct Case {
-        std::array<std::uint8_t, 8> identity;
-        bool holds;
+// Expanders hold their identity blocks in many forms, and stage 1 stores whatever they hold: the check
+// of a loaded image looks only at what stage 1 itself puts in.
+TEST(CloneImage, HoldsSettingsWhateverItsIdentityBlockAndShowsTheTopItWasReadTo) {
+    const std::array<std::uint8_t, 8> identities[] = {
+        {0x12, 0x34, 0x21, 0x00, 0x33, 0x00, 0x01, 0x03},  // programmed, first expander type
+        {0x12, 0x34, 0x31, 0x00, 0xEE, 0x00, 0x01, 0x0F},  // router, channel 14
+        {0x12, 0xAB, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08},  // a system code on a cleared expander
+        {0x12, 0x34, 0x21, 0x00, 0x05, 0x00, 0x01, 0x0F},  // byte 4 a plain channel code
+        {0x12, 0x34, 0x21, 0x00, 0x33, 0x00, 0x01, 0x0C},  // byte 7 bits 0 and 1 clear
+        {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C},  // cleared by cloning
+        {0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08},  // cleared by the clearing
+        {0xFF, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x04},
     };
-    const Case cases[] = {
-        {{0x12, 0x34, 0x21, 0x00, 0x33, 0x00, 0x01, 0x03}, true},   // first expander type
-        {{0x12, 0x34, 0x31, 0x00, 0xEE, 0x00, 0x01, 0x0F}, true},   // router, channel 14
-        {{0x12, 0x34, 0x21, 0x00, 0x34, 0x00, 0x01, 0x0F}, false},  // byte 4 nibbles differ
-        {{0x12, 0x34, 0x21, 0x00, 0x33, 0x00, 0x01, 0x0D}, false},  // byte 7 bit 1 clear
-        {{0x12, 0x34, 0x21, 0x00, 0x33, 0x00, 0x01, 0x0E}, false},  // byte 7 bit 0 clear
-        {{0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x0C}, true},   // cleared by cloning
-        {{0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08}, true},   // cleared by the clearing
-        {{0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x04}, false},
-        {{0xFF, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x0C}, false},
-    };
-    for (const auto& c : cases) {
+    for (const auto& identity : identities) {
         CloneMemory memory = BuildBlankTemplate();
-        std::copy(c.identity.begin(), c.identity.end(), memory.begin());
-        EXPECT_EQ(imageOf(memory, defaultCloneKey()).holdsSettings(defaultCloneKey()), c.holds)
-            << std::hex << int(c.identity[4]) << " " << int(c.identity[7]);
-        // The smallest memory leaves the image's top blocks as the buffer held them.
-        EXPECT_EQ(imageOf(memory, defaultCloneKey(), 0x78C0).holdsSettings(defaultCloneKey()), c.holds);
+        std::copy(identity.begin(), identity.end(), memory.begin());
+        for (const std::uint32_t top : {0x78C0u, 0x7AC0u, 0x8000u}) {
+            const CloneImage image = imageOf(memory, defaultCloneKey(), top);
+            EXPECT_TRUE(image.holdsSettings(defaultCloneKey()))
+                << std::hex << int(identity[4]) << " " << int(identity[7]) << " top " << top;
+            EXPECT_EQ(image.storedTop(), top);
+        }
     }
+}
+
+TEST(CloneImage, AnImageWithAnEmptyBlockBelowAStoredOneHasNoTop) {
+    const CloneImage whole = imageOf(BuildBlankTemplate(), defaultCloneKey(), 0x7AC0);
+    CloneMemory bytes = whole.bytes();
+    std::fill_n(bytes.begin() + 0x1000, 64, 0x00);
+    CloneImage gap;
+    gap.assign(bytes);
+    EXPECT_EQ(gap.storedTop(), std::nullopt);
+
+    bytes = whole.bytes();
+    bytes[0x1FFF] = 0x01;  // the last block, beyond the top
+    CloneImage stray;
+    stray.assign(bytes);
+    EXPECT_EQ(stray.storedTop(), std::nullopt);
+
+    EXPECT_EQ(CloneImage().storedTop(), 0x6000u);
 }
 
 TEST(CloneImage, AnImageOfAnotherKeyOrWithDataWhereNothingIsCopiedHoldsNoSettings) {

@@ -271,7 +271,7 @@ TEST_F(CloneTransferTest, ASourceThatFallsSilentWhileBeingClearedLeavesAComplete
     // The saved file carries the whole source into a target.
     CloneMemory loaded{};
     ASSERT_EQ(loadCloneFile(file, loaded), CloneFileStatus::Ok);
-    transfer.replaceImage(loaded);
+    ASSERT_EQ(transfer.replaceImage(loaded), CloneTransfer::ImageCheck::Taken);
     target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
     ASSERT_EQ(stage2(0x1234), CloneTransfer::Result::Done);
     EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
@@ -372,10 +372,35 @@ TEST_F(CloneTransferTest, AnImageOfAnotherKeyIsNotTaken) {
     ASSERT_EQ(other.readSource(0x4725, view), CloneTransfer::Result::Done);
     link.close();
 
-    EXPECT_FALSE(transfer.replaceImage(other.image().bytes()));
+    EXPECT_EQ(transfer.replaceImage(other.image().bytes()), CloneTransfer::ImageCheck::Damaged);
     EXPECT_EQ(transfer.image().bytes(), own);
-    EXPECT_TRUE(other.replaceImage(other.image().bytes()));
-    EXPECT_TRUE(transfer.replaceImage(own));
+    EXPECT_EQ(other.replaceImage(other.image().bytes()), CloneTransfer::ImageCheck::Taken);
+    EXPECT_EQ(transfer.replaceImage(own), CloneTransfer::ImageCheck::Taken);
+}
+
+// A file holds as much settings memory as its source had: one of another size would put its empty
+// blocks, deciphered to noise, into the target, or lose its upper blocks.
+TEST_F(CloneTransferTest, AnImageOfAnotherMemorySizeIsNotTakenAndTheHeldOneIsWritten) {
+    programUnit(source.device(), 0x41, 0x4725, 5);
+    const Bytes original = settingsMemory(source.device(), 0x8000);
+    ASSERT_EQ(stage1(0x4725), CloneTransfer::Result::Done);
+    const CloneMemory own = transfer.image().bytes();
+
+    for (const std::uint32_t top : {0x78C0u, 0x7AC0u}) {
+        CloneImage smaller;
+        for (std::uint32_t a = 0x6000; a < top; a += 64) {
+            std::array<std::uint8_t, 64> block;
+            std::copy_n(original.begin() + (a - 0x6000), 64, block.begin());
+            if (a >= 0x6800 && a < 0x7600) block.fill(0xFF);
+            smaller.storeBlock(a, block, defaultCloneKey());
+        }
+        EXPECT_EQ(transfer.replaceImage(smaller.bytes()), CloneTransfer::ImageCheck::OtherKind) << top;
+        EXPECT_EQ(transfer.image().bytes(), own);
+    }
+
+    target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
+    ASSERT_EQ(stage2(0x4725), CloneTransfer::Result::Done);
+    EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
 }
 
 TEST_F(CloneTransferTest, AWrongCodeEndsTheStageAtOnce) {
@@ -434,6 +459,7 @@ TEST_F(CloneTransferTest, AProgrammedTargetIsWrittenOnlyWhenTheUserAgrees) {
     EXPECT_EQ(messages.shown()[0].caption, "Подтверждение");
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Question);
     EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(messages.shown()[0].defaultAnswer, MsgAnswer::No);  // Return keeps the target's settings
     EXPECT_EQ(settingsMemory(target.device(), 0x8000), targetBefore);
     EXPECT_EQ(view.progress, 0);
 

@@ -20,12 +20,23 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "core/files/program_settings.h"
+#include "core/model/model_defaults.h"
+#include "core/model/monitor_state.h"
+#include "core/programming/blank_image.h"
+#include "core/programming/settings_memory.h"
+#include "core/ui/qt_message_service.h"
 #include "platform/serial_port_info.h"
 #include "platform/virtual_clock.h"
+#include "sim/sim_options.h"
 #include "sim/simulated_expander.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
@@ -95,12 +106,12 @@ protected:
         find<QCheckBox>("defaultCode")->click();
         QTest::keyClicks(find<QLineEdit>("codeBox"), digits);
     }
-    void programSource(std::uint8_t identity, std::uint16_t code) {
+    void programSource(std::uint8_t identity, std::uint16_t code, std::uint8_t seed = 1) {
         unit.device().withState([&](sim::ExpanderState& s) {
             s.setIdentity(identity);
             s.accessCode = makeAccessCode(code);
             for (std::uint32_t a = 0x6000; a < 0x8000; ++a)
-                s.memory.setRom(a, static_cast<std::uint8_t>(a * 7 + 1));
+                s.memory.setRom(a, static_cast<std::uint8_t>(a * 7 + seed));
             s.memory.setRom(0x6004, 0x55);  // channel 5
             s.memory.setRom(0x6007, 0x4B);
         });
@@ -113,6 +124,32 @@ protected:
             s.accessCode = kDefaultAccessCode;
             s.loggedIn = false;
         });
+    }
+    // A new run of the program, on the same port.
+    void restartProgram(MessageService* service = nullptr) {
+        CloneWizard::Options options = optionsWithPorts();
+        if (service) options.messages = service;
+        wizard = std::make_unique<CloneWizard>(options);
+        wizard->show();
+    }
+    // Stage 1 as a person runs it: the code typed unless it is the default one.
+    void runStage1(std::uint16_t code) {
+        goToStage1();
+        if (code != kDefaultAccessCodeValue) {
+            char digits[5];
+            std::snprintf(digits, sizeof digits, "%04X", code);
+            typeCode(digits);
+        }
+        chooseSimulator();
+        find<QPushButton>("stage1Next")->click();
+    }
+    void saveAs(const std::filesystem::path& file) {
+        savePath = QString::fromStdString(file.string());
+        find<QToolButton>("saveButton")->click();
+    }
+    void load(const std::filesystem::path& file) {
+        openPath = QString::fromStdString(file.string());
+        find<QToolButton>("loadButton")->click();
     }
     Bytes memory(std::uint32_t top) {
         return unit.device().withState([&](sim::ExpanderState& s) {
@@ -238,6 +275,7 @@ TEST_F(CloneWizardTest, ClonesOneExpanderIntoAnotherThroughAFile) {
               "Вы уверены что хотите закрыть утилиту? Все собранные данные будут потеряны! ");
     EXPECT_EQ(messages.shown()[0].caption, "Подтверждение закрытия");
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Question);
+    EXPECT_EQ(messages.shown()[0].defaultAnswer, MsgAnswer::No);
     EXPECT_TRUE(wizard->isVisible());
     messages.clear();
 
@@ -256,6 +294,7 @@ TEST_F(CloneWizardTest, ClonesOneExpanderIntoAnotherThroughAFile) {
     EXPECT_EQ(messages.shown()[0].caption, "Подтверждение");
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Question);
     EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(messages.shown()[0].defaultAnswer, MsgAnswer::No);
     EXPECT_EQ(std::filesystem::file_size(file), 5u);
     messages.answer(MsgAnswer::Yes);
     find<QToolButton>("saveButton")->click();
@@ -423,6 +462,185 @@ TEST_F(CloneWizardTest, ATargetThatDoesNotConfirmItsNewCodeEndsWithAWarning) {
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Warning);
     EXPECT_TRUE(find<QLabel>("endWarning")->isVisible());
     EXPECT_EQ(find<QLabel>("endWarning")->text(), QString::fromStdString(warning).replace("\r\n", "\n"));
+}
+
+// What stage 2 leaves in a blank target: the source's memory up to its top (the event log and what follows
+// it up to 0x7600 as 0xFF), and above it the target as it was.
+Bytes clonedInto(const Bytes& blankTarget, const Bytes& source, std::uint32_t top) {
+    Bytes expected = blankTarget;
+    for (std::size_t o = 0; o < top - 0x6000; ++o) expected[o] = o >= 0x800 && o < 0x1600 ? 0xFF : source[o];
+    return expected;
+}
+
+// The settings memory an expander holds around one form of its identity block.
+struct SourceForm {
+    const char* name;
+    std::uint8_t identity;
+    std::uint16_t code;
+    std::function<void(sim::ExpanderState&)> settings;
+};
+
+void fillPattern(sim::ExpanderState& s, std::uint8_t seed) {
+    for (std::uint32_t a = 0x6000; a < 0x8000; ++a)
+        s.memory.setRom(a, static_cast<std::uint8_t>(a * 11 + seed));
+}
+
+void putIdentityBlock(sim::ExpanderState& s, const IdentityBlock& block) {
+    for (std::size_t k = 0; k < block.size(); ++k)
+        s.memory.setRom(0x6000 + static_cast<std::uint32_t>(k), block[k]);
+}
+
+// The simulator as `vessari-sim` sets it up from its command line.
+std::function<void(sim::ExpanderState&)> simulatorStartedWith(std::vector<std::string> args) {
+    return [args](sim::ExpanderState& s) {
+        const auto options = sim::parseSimOptions(args);
+        ASSERT_TRUE(options);
+        sim::applySimOptions(*options, s);
+    };
+}
+
+// The identity block that Talvoro's programming writes into a central node on channel 9.
+IdentityBlock programmedIdentity() {
+    auto model = std::make_unique<SystemModel>();
+    auto monitor = std::make_unique<MonitorState>();
+    CRandomSequence random(3);
+    NewSystemModel(*model, random, kDefaultSettingsFlags, *monitor);
+    model->SystemCode = 0x5A;
+    model->SystemCodeLow = 0x3C;
+    SystemFlagsBits::ChannelCode::assign(model->SystemFlags, 9);
+    model->ExpanderIdentity[0] = 0x12;
+    return encodeExpanderIdentity(*model, 0);
+}
+
+std::vector<SourceForm> sourceForms() {
+    return {
+        {"the simulator of the README's steps, a system code on a cleared memory", 0x41, 0x1234,
+         simulatorStartedWith({"--system-code", "12AB", "--access-code", "1234", "--identity", "41"})},
+        {"the simulator cleared", 0x21, 0x4725, simulatorStartedWith({"--identity", "21"})},
+        {"programmed by Talvoro", 0x12, 0x2580,
+         [](sim::ExpanderState& s) {
+             fillPattern(s, 3);
+             putIdentityBlock(s, programmedIdentity());
+         }},
+        {"cleared by Talvoro", 0x62, 0x4725,
+         [](sim::ExpanderState& s) {
+             const BlankImage blank = BuildBlankImage(false);
+             for (std::size_t o = 0; o < blank.size(); ++o)
+                 s.memory.setRom(0x6000 + static_cast<std::uint32_t>(o), blank[o]);
+         }},
+        {"byte 4 a plain channel code", 0x31, 0x9870,
+         [](sim::ExpanderState& s) {
+             fillPattern(s, 5);
+             putIdentityBlock(s, {0x3C, 0x5A, 0x21, 0x00, 0x07, 0x00, 0x01, 0x0F});
+         }},
+    };
+}
+
+TEST_F(CloneWizardTest, EveryFileSavedAfterStageOneLoadsAndCarriesTheSourceIntoTheTarget) {
+    ASSERT_EQ(programmedIdentity()[4], 0x99);  // the form the programming really writes
+    for (const SourceForm& form : sourceForms()) {
+        SCOPED_TRACE(form.name);
+        restartProgram();
+        messages.clear();
+        unit.device().withState([&](sim::ExpanderState& s) {
+            s.memory.clearSettings();
+            s.loggedIn = false;
+            form.settings(s);
+            s.setIdentity(form.identity);
+            s.accessCode = makeAccessCode(form.code);
+        });
+        const Bytes source = memory(0x8000);
+
+        runStage1(form.code);
+        ASSERT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+        ASSERT_TRUE(messages.texts().empty());
+        const auto file = dir.path() / (std::to_string(form.identity) + ".cln");
+        saveAs(file);
+        load(file);
+        EXPECT_TRUE(messages.texts().empty());
+        EXPECT_TRUE(find<QPushButton>("stage2Next")->isEnabled());
+
+        connectBlankTarget(form.identity);
+        const Bytes blankTarget = memory(0x8000);
+        find<QPushButton>("stage2Next")->click();
+        EXPECT_TRUE(messages.texts().empty());
+        EXPECT_EQ(visibleTabs(), std::vector<QString>{"Завершение работы"});
+        EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, source, settingsMemoryEnd(form.identity)));
+        EXPECT_EQ(unit.device().withState([](sim::ExpanderState& s) { return s.accessCode; }),
+                  makeAccessCode(form.code));
+    }
+}
+
+TEST_F(CloneWizardTest, AFileOfAnExpanderOfAnotherMemorySizeIsRefusedAndTheHeldImageIsWritten) {
+    const std::string refusal =
+        "Файл клонирования сделан с расширителя другого типа, чем расширитель 1: объём памяти настроек не "
+        "совпадает. Файл не загружен, настройки в памяти утилиты не изменены.";
+    // One run clones an expander of identity 0x12 (settings memory up to 0x78C0) into a file.
+    programSource(0x12, 0x4725, 3);
+    runStage1(0x4725);
+    ASSERT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+    const auto smallFile = dir.path() / "small.cln";
+    saveAs(smallFile);
+
+    // The next reads one of identity 0x41 (up to 0x8000): the small file would put noise above 0x78C0.
+    restartProgram();
+    programSource(0x41, 0x4725, 9);
+    const Bytes large = memory(0x8000);
+    runStage1(0x4725);
+    ASSERT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+    const auto largeFile = dir.path() / "large.cln";
+    saveAs(largeFile);
+    load(smallFile);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, refusal);
+    EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+    EXPECT_TRUE(find<QPushButton>("stage2Next")->isEnabled());
+    messages.clear();
+    connectBlankTarget(0x41);
+    Bytes blankTarget = memory(0x8000);
+    find<QPushButton>("stage2Next")->click();
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, large, 0x8000));
+
+    // And the other way round: a run of a 0x12 expander refuses the large file and writes nothing above
+    // 0x78C0.
+    restartProgram();
+    programSource(0x12, 0x4725, 5);
+    const Bytes small = memory(0x8000);
+    runStage1(0x4725);
+    ASSERT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+    load(largeFile);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{refusal});
+    messages.clear();
+    connectBlankTarget(0x12);
+    blankTarget = memory(0x8000);
+    find<QPushButton>("stage2Next")->click();
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, small, 0x78C0));
+}
+
+TEST_F(CloneWizardTest, ReturnInTheReplaceQuestionKeepsTheFile) {
+    QtMessageService real;
+    restartProgram(&real);
+    programSource(0x12, 0x4725);
+    runStage1(0x4725);
+    ASSERT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+
+    const auto file = dir.path() / "dump.cln";
+    std::ofstream(file) << "older";
+    QString asked;
+    QTimer::singleShot(0, wizard.get(), [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        if (auto* label = box->findChild<QLabel*>("qt_msgbox_label")) asked = label->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    saveAs(dir.path() / "dump");
+    ASSERT_FALSE(asked.isEmpty()) << "no question was shown";
+    EXPECT_EQ(asked.toStdString(), "Файл " + file.string() + " уже существует. Заменить его?");
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "older");
 }
 
 }  // namespace

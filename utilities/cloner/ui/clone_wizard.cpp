@@ -345,8 +345,12 @@ void CloneWizard::onLoad() {
         return;
     }
     // A file enciphered with another key passes its checksum but deciphers to noise.
-    if (status != CloneFileStatus::Ok || !m_transfer.replaceImage(bytes)) {
-        m_messages.show(texts::kDamagedFile, texts::kAppTitle, MsgIcon::Error);
+    const auto taken =
+        status == CloneFileStatus::Ok ? m_transfer.replaceImage(bytes) : CloneTransfer::ImageCheck::Damaged;
+    if (taken != CloneTransfer::ImageCheck::Taken) {
+        const bool otherKind = taken == CloneTransfer::ImageCheck::OtherKind;
+        m_messages.show(otherKind ? texts::kFileOfOtherKind : texts::kDamagedFile, texts::kAppTitle,
+                        MsgIcon::Error);
         return;
     }
     m_stage2Next->setEnabled(true);
@@ -369,7 +373,7 @@ bool CloneWizard::mayReplace(const std::string& chosen, const std::string& path)
     std::error_code error;
     if (path == chosen || !std::filesystem::exists(std::filesystem::symlink_status(path, error))) return true;
     return m_messages.show(texts::kFileExistsStart + path + texts::kFileExistsEnd, texts::kConfirmCaption,
-                           MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+                           MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes;
 }
 
 void CloneWizard::closeEvent(QCloseEvent* event) {
@@ -381,7 +385,7 @@ void CloneWizard::closeEvent(QCloseEvent* event) {
     const int page = m_pages->currentIndex();
     const bool imageAtStake = page == kStage2 || (page == kStage1 && m_transfer.imageComplete());
     if (imageAtStake && m_messages.show(texts::kCloseQuestion, texts::kCloseCaption, MsgIcon::Question,
-                                        MsgButtons::YesNo) != MsgAnswer::Yes) {
+                                        MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes) {
         event->ignore();
         return;
     }

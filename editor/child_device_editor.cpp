@@ -50,15 +50,15 @@ void ChildDeviceEditor::DeleteChildDevice(std::uint32_t rowData) {
     std::snprintf(question, sizeof question,
                   "Are you sure you want to remove the information about\n %d child device %d of expander ?",
                   s, e);
-    if (m_messages.show(question, "Deletion confirmation", MsgIcon::Question, MsgButtons::YesNo) !=
-        MsgAnswer::Yes)
+    if (m_messages.show(question, "Deletion confirmation", MsgIcon::Question, MsgButtons::YesNo,
+                        MsgAnswer::No) != MsgAnswer::Yes)
         return;
     if (DeviceWordBits::Stored::test(m.Expanders[e].Devices[s].DeviceWord)) {
         const MsgAnswer answer = m_messages.show(
             "Child device was recorded in the expander's memory. \nFor removing it from the expander's "
             "memory, "
             "connect the expander to PC.\nRemove child device from expander memory?",
-            "Request to delete from expander", MsgIcon::Question, MsgButtons::YesNoCancel);
+            "Request to delete from expander", MsgIcon::Question, MsgButtons::YesNoCancel, MsgAnswer::No);
         if (answer == MsgAnswer::Cancel) return;
         if (answer == MsgAnswer::Yes && !m_ui.RunDeviceRemoval(e, s)) return;
     }

@@ -277,8 +277,8 @@ void NodeEditor::AddRouter() {
 }
 
 bool NodeEditor::offerClearing(const char* question, int node, const std::string& caption) {
-    const MsgAnswer answer =
-        m_messages.show(question, kClearingCaption, MsgIcon::Question, MsgButtons::YesNoCancel);
+    const MsgAnswer answer = m_messages.show(question, kClearingCaption, MsgIcon::Question,
+                                             MsgButtons::YesNoCancel, MsgAnswer::No);
     if (answer == MsgAnswer::Cancel) return false;
     if (answer != MsgAnswer::Yes) return true;
     return m_ui.RunClearing(node, caption);
@@ -301,8 +301,8 @@ void NodeEditor::RemoveExpander(std::uint32_t address) {
                 "Are you sure you want to remove the information about\n %d expander with the address ", n) +
             formatStaticAddress(address) + "?";
     }
-    if (m_messages.show(question, "Deletion confirmation", MsgIcon::Question, MsgButtons::YesNo) !=
-        MsgAnswer::Yes)
+    if (m_messages.show(question, "Deletion confirmation", MsgIcon::Question, MsgButtons::YesNo,
+                        MsgAnswer::No) != MsgAnswer::Yes)
         return;
     if (ExpanderStateBits::Programmed::test(m_model.Expanders[n].ExpanderState) &&
         !offerClearing(kExpanderClearingText, n,
@@ -324,7 +324,7 @@ void NodeEditor::RemoveRouter(std::uint32_t address) {
     const int r = node - kExpanderCount;
     if (m_messages.show(
             FormatMessageText("Are you sure you want to remove information about router № %d?", r),
-            "Deletion confirmation", MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+            "Deletion confirmation", MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
         return;
     if (RouterFlagsBits::Programmed::test(m_model.Routers[r].RouterFlags) &&
         !offerClearing(kRouterClearingText, node,

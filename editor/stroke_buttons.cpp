@@ -61,7 +61,7 @@ bool StrokeButtons::setDefault(int stroke) {
 
 bool StrokeButtons::setAllDefault(MessageService& messages) {
     if (messages.show("Are you sure you want to set all the settings strokes by default?", "Confirmation",
-                      MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+                      MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
         return false;
     SetAllStrokesDefault(m_block.Bytes, m_device);
     return true;

@@ -82,10 +82,11 @@ void SystemDeviceEditor::RemoveSystemDevice(std::uint32_t itemData) {
     std::snprintf(question, sizeof question,
                   "Are you sure you want to remove information \nabout system device %d :\n'%s'?", slot,
                   SystemDeviceKindText(m_model, slot).c_str());
-    if (m_messages.show(question, kDeletionCaption, MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+    if (m_messages.show(question, kDeletionCaption, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) !=
+        MsgAnswer::Yes)
         return;
     if (m_messages.show("Delete from expander memory?", kDeletionCaption, MsgIcon::Question,
-                        MsgButtons::YesNo) == MsgAnswer::Yes &&
+                        MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::Yes &&
         !m_ui.RunSystemDeviceRemoval(slot - 1, "Deletion progress"))
         return;
     m_model.SystemDevices[slot - 1] = {};

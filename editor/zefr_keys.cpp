@@ -43,8 +43,8 @@ std::string ownerSuffix(const std::string& name) {
 }
 
 bool confirmed(MessageService& messages, const std::string& question) {
-    return messages.show(question, "Deletion confirmation", MsgIcon::Question, MsgButtons::YesNo) ==
-           MsgAnswer::Yes;
+    return messages.show(question, "Deletion confirmation", MsgIcon::Question, MsgButtons::YesNo,
+                         MsgAnswer::No) == MsgAnswer::Yes;
 }
 
 }  // namespace

@@ -51,7 +51,8 @@ public:
     }
 
     bool ask(const std::string& text, const char* caption) {
-        return m_d.messages().show(text, caption, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+        return m_d.messages().show(text, caption, MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) ==
+               MsgAnswer::Yes;
     }
 
     // Writes `count` copies-in-turn of blocks from `blockAt` at `start`, with the step's text and bar.

@@ -348,8 +348,9 @@ private:
         return kRunOk;
     }
 
-    bool ask(const std::string& text, const char* caption, MsgIcon icon) {
-        return m_d.messages().show(text, caption, icon, MsgButtons::YesNo) == MsgAnswer::Yes;
+    bool ask(const std::string& text, const char* caption, MsgIcon icon,
+             std::optional<MsgAnswer> byDefault = std::nullopt) {
+        return m_d.messages().show(text, caption, icon, MsgButtons::YesNo, byDefault) == MsgAnswer::Yes;
     }
 
     SearchOutcome runSearch() {
@@ -502,7 +503,7 @@ private:
             const auto k = DeviceBlockByteBits::ExtBlock::get(device().DeviceBlockByte);
             if (write(romExtBlockAddress(static_cast<int>(k)), zeros) != kRunOk) return kRunExchangeFailed;
             if (distributes() && ask("Device is global,\nremove it from network all expanders?", "Request",
-                                     MsgIcon::Question)) {
+                                     MsgIcon::Question, MsgAnswer::No)) {
                 const int result =
                     distribute(blank, kNoLinkRemoveText, [&](int x) { InitChildDeviceRecord(m, x, m_slot); });
                 if (result != kRunOk) return result;
@@ -553,8 +554,10 @@ private:
         for (int k = 1; k < kExpanderCount; ++k) {
             if (isExpanderPresent(m, k) && !((heard >> k) & 1u)) unheard += formatInt("Ostra%d, ", k);
         }
-        if (!unheard.empty() && m_d.messages().show(formatText(noLinkText, unheard), "Confirmation request.",
-                                                    MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+        const auto byDefault = noLinkText == kNoLinkRemoveText ? std::optional(MsgAnswer::No) : std::nullopt;
+        if (!unheard.empty() &&
+            m_d.messages().show(formatText(noLinkText, unheard), "Confirmation request.", MsgIcon::Question,
+                                MsgButtons::YesNo, byDefault) != MsgAnswer::Yes)
             return closed(kRunExchangeFailed);
         m_d.SetStatus("Parameters transmission to expanders");
         m_d.ShowProgress(0);

@@ -83,8 +83,10 @@ public:
         m_d.messages().show(text, caption, MsgIcon::Error);
         return stop();
     }
-    bool ask(const std::string& text, const char* caption) {
-        return m_d.messages().show(text, caption, MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+    bool ask(const std::string& text, const char* caption,
+             std::optional<MsgAnswer> byDefault = std::nullopt) {
+        return m_d.messages().show(text, caption, MsgIcon::Question, MsgButtons::YesNo, byDefault) ==
+               MsgAnswer::Yes;
     }
 
     // A node of another system is read only when the user says so.
@@ -95,7 +97,7 @@ public:
                       "Expander, which is connected with a PC, belongs to another system (%2xXX), should we "
                       "proceed reading?",
                       code >> 8);
-        return ask(text, "Reading error (different system codes)");
+        return ask(text, "Reading error (different system codes)", MsgAnswer::No);
     }
 
     bool confirmRemote(const char* question) { return m_d.m_bQuiet || ask(question, "Confirmation request"); }

@@ -202,7 +202,8 @@ void CGSMPhone::OnOK() {
     if (!HasGsmPhoneNumber(m_fields.number)) {
         // Packed, such a number would free the record and drop the telephone without a word.
         if (m_messages.show("Telephone number is not set, the settings won't be saved. Close the window?",
-                            "Confirmation", MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes)
+                            "Confirmation", MsgIcon::Question, MsgButtons::YesNo,
+                            MsgAnswer::No) == MsgAnswer::Yes)
             reject();
         return;
     }

@@ -173,7 +173,8 @@ void CSystemGSMAddProps::EditPhone(int i) {
 
 void CSystemGSMAddProps::RemovePhone(int i) {
     const std::string question = "Are you sure you want to remove telephone " + std::to_string(i + 1) + "?";
-    if (m_messages.show(question, "Confirmation", MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::No)
+    if (m_messages.show(question, "Confirmation", MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) ==
+        MsgAnswer::No)
         return;
     RemoveGsmPhone(m_phones, i);
     FillPhoneList();
@@ -181,7 +182,7 @@ void CSystemGSMAddProps::RemovePhone(int i) {
 
 void CSystemGSMAddProps::RemoveAllPhones() {
     if (m_messages.show("are you sure you want to remove all telephones?", "Confirmation", MsgIcon::Question,
-                        MsgButtons::YesNo) == MsgAnswer::No)
+                        MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::No)
         return;
     RemoveAllGsmPhones(m_phones);
     FillPhoneList();

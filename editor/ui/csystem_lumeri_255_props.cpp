@@ -99,7 +99,7 @@ void CSystemLumeri255Props::ClearSelected() {
 
 void CSystemLumeri255Props::ClearTable() {
     if (m_messages.show("Are you sure you want to clear the whole table?", "Deletion confirmation",
-                        MsgIcon::Question, MsgButtons::YesNo) != MsgAnswer::Yes)
+                        MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
         return;
     ClearLumeri240Table(m_work);
     binder().load();

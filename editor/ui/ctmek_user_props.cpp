@@ -98,8 +98,8 @@ void CTMEKUserProps::EditUser(int u) {
         if (e != u && IsUserRegistered(m_work, m_node, e)) {
             const std::string question = "User with the number " + std::to_string(e + 1) +
                                          " was registered earlier.\nChange its code?";
-            if (m_messages.show(question, "Confirmation request", MsgIcon::Question, MsgButtons::YesNo) !=
-                MsgAnswer::Yes) {
+            if (m_messages.show(question, "Confirmation request", MsgIcon::Question, MsgButtons::YesNo,
+                                MsgAnswer::No) != MsgAnswer::Yes) {
                 shown = UserValuesOf(m_work, m_node, u);  // what was typed is dropped
                 continue;
             }
@@ -114,14 +114,16 @@ void CTMEKUserProps::EditUser(int u) {
 
 void CTMEKUserProps::RemoveUser(int u) {
     const std::string question = "Are you sure you want to remove a user " + std::to_string(u + 1) + "?";
-    if (m_messages.show(question, "Confirmation", MsgIcon::None, MsgButtons::YesNo) == MsgAnswer::No) return;
+    if (m_messages.show(question, "Confirmation", MsgIcon::None, MsgButtons::YesNo, MsgAnswer::No) ==
+        MsgAnswer::No)
+        return;
     ClearUser(m_work, m_node, u);
     FillUserList();
 }
 
 void CTMEKUserProps::RemoveAllUsers() {
     if (m_messages.show("Are you sure you want to remove all the users?", "Confirmation", MsgIcon::None,
-                        MsgButtons::YesNo) == MsgAnswer::No)
+                        MsgButtons::YesNo, MsgAnswer::No) == MsgAnswer::No)
         return;
     for (int u = 0; u < kUserCount; ++u) ClearUser(m_work, m_node, u);
     FillUserList();

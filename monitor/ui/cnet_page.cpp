@@ -320,8 +320,8 @@ void CNetPage::ShowHistory() {
 
 void CNetPage::ClearHistory() {
     if (m_state.messages().show("are you sure you want to clear the history file for open system?",
-                                "Clearance confirmation", MsgIcon::Question,
-                                MsgButtons::YesNo) != MsgAnswer::Yes)
+                                "Clearance confirmation", MsgIcon::Question, MsgButtons::YesNo,
+                                MsgAnswer::No) != MsgAnswer::Yes)
         return;
     std::error_code ignored;
     std::filesystem::remove(RssiLogPath(m_state.programDir, m_state.model(), m_state.settings.Flags),

@@ -398,6 +398,7 @@ TEST_F(ExpanderUsers, RenumberingOntoARegisteredUserAsks) {
     ASSERT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(messages.shown()[0].text, "User with the number 7 was registered earlier.\nChange its code?");
     EXPECT_EQ(messages.shown()[0].caption, "Confirmation request");
+    EXPECT_EQ(messages.shown()[0].defaultAnswer, MsgAnswer::No);  // Return keeps user 7's code
     EXPECT_FALSE(IsUserRegistered(model(), 1, 2));
     EXPECT_EQ(model().Expanders[1].Users[6].Code, 0x1234);
     EXPECT_EQ(model().Expanders[1].Users[6].PartitionMask, 0x0003);
@@ -492,6 +493,7 @@ TEST_F(ExpanderUsers, RemovingUsersAndTheGlobalCheckOfTheCn) {
     });
     EXPECT_EQ(tab->ExpanderProperties(0), 1);
     EXPECT_EQ(messages.texts().back(), "Are you sure you want to remove all the users?");
+    EXPECT_EQ(messages.shown().back().defaultAnswer, MsgAnswer::No);
     EXPECT_EQ(FirstFreeUser(model(), 0), 0);
     EXPECT_EQ(model().SystemOptions & 1u, 1u);
 }

@@ -292,6 +292,7 @@ TEST_F(GsmSheet, RemovalRestoresTheDefaultRecordAndKeepsTheName) {
         EXPECT_EQ(table->rowCount(), 0);
     });
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Are you sure you want to remove telephone 3?"});
+    EXPECT_EQ(messages.shown()[0].defaultAnswer, MsgAnswer::No);
     EXPECT_EQ(record(2), kDefaultRecord);
     EXPECT_EQ(storedName(2), "Guard");
 
@@ -354,6 +355,7 @@ TEST_F(GsmSheet, ANumberWithoutDialCharactersAsksBeforeClosing) {
             EXPECT_EQ(messages.shown().at(0).text,
                       "Telephone number is not set, the settings won't be saved. Close the window?");
             EXPECT_EQ(messages.shown().at(0).caption, "Confirmation");
+            EXPECT_EQ(messages.shown().at(0).defaultAnswer, MsgAnswer::No);
         });
         doubleClickAt(table, emptySpace(table));
         EXPECT_EQ(table->rowCount(), 0);

@@ -180,6 +180,7 @@ TEST_F(ZefRKeysTest, RemovingAnUnregisteredKeyAsksAndClearsIt) {
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>(2, "are you sure you want to remove TM №2 (Gus) key?"));
     EXPECT_EQ(messages.shown()[0].caption, "Deletion confirmation");
+    EXPECT_EQ(messages.shown()[0].defaultAnswer, MsgAnswer::No);
     EXPECT_TRUE(ui.requests.empty());
     EXPECT_EQ(rows(), (Rows{{"3", "4", "", "-"}}));
     EXPECT_EQ(nameIn(1), "");

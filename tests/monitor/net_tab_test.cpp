@@ -319,6 +319,7 @@ TEST_F(NetTab, ClearingTheHistories) {
     page->OnCommand(0x1500);
     EXPECT_EQ(messages.shown().back().text,
               "are you sure you want to clear the history file for open system?");
+    EXPECT_EQ(messages.shown().back().defaultAnswer, MsgAnswer::No);
     EXPECT_FALSE(std::filesystem::exists(dir.dir() / "RSSI_LOG_12.dat"));
 
     // All systems: Yes for the first, then No with "Don't ask any more" for the rest.

@@ -281,6 +281,7 @@ TEST_F(DeviceProgramTest, GlobalKeyfobIsRemovedFromEveryExpander) {
     EXPECT_EQ(messages.texts(),
               (std::vector<std::string>{"Device is global,\nremove it from network all expanders?",
                                         "Removing has successfully completed!"}));
+    EXPECT_EQ(messages.shown()[0].defaultAnswer, MsgAnswer::No);
     const Bytes blank{0xFF, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(nodeRom(0, 0x6180, 8), blank);
     EXPECT_EQ(nodeRom(1, 0x6180, 8), blank);

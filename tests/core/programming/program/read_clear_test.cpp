@@ -197,6 +197,7 @@ TEST_F(ReadClearTest, ClearingWritesTheBlankImageAndAreasThenResetsTheCodeAndRes
     ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0].text, "Do you really want to clear expander,\nwhich had the number 0 before?");
     EXPECT_EQ(shown[0].caption, "Confirmation request");
+    EXPECT_EQ(shown[0].defaultAnswer, MsgAnswer::No);
     EXPECT_EQ(shown[1].text, "Expander clearing is successfully completed!");
 
     const BlankImage blank = BuildBlankImage(true);
@@ -235,6 +236,7 @@ TEST_F(ReadClearTest, ClearingAnotherSystemsKindTwoNodeAsksAndWritesItsAddressTa
         shown[0].text,
         "Expander, which is connected with a PC, belong to another system (55XX), should it to be cleared?");
     EXPECT_EQ(shown[0].caption, "Clearing error (different system codes)");
+    EXPECT_EQ(shown[0].defaultAnswer, MsgAnswer::No);
     EXPECT_EQ(nodeRom(0, 0x78C0, 0x200), Bytes(0x200, 0xFF));
     const auto writes = framesOf(EXP_CMD_WRITE_ROM);
     EXPECT_EQ(writes.size(), 64u + 8u + 16u);  // version 7: no node codes

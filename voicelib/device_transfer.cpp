@@ -128,7 +128,8 @@ long DeviceTransfer::ReadDeviceMessage(int slot) {
     return static_cast<long>(length);
 }
 
-DeviceTransfer::MessageWrite DeviceTransfer::writeMessage(int slot, std::uint32_t start, std::uint32_t length) {
+DeviceTransfer::MessageWrite DeviceTransfer::writeMessage(int slot, std::uint32_t start,
+                                                          std::uint32_t length) {
     m_cancel = false;
     m_view.setBusy(true);
     const auto seconds = static_cast<std::uint8_t>(length / kSampleRate);
@@ -291,8 +292,8 @@ WriteEnd DeviceTransfer::writeBank(const DevicePort& port, const std::filesystem
     return end;
 }
 
-WriteEnd DeviceTransfer::writeSingle(const DevicePort& port, const std::string& source, const std::string& name,
-                                     const std::array<int, kSlots>& deviceSeconds) {
+WriteEnd DeviceTransfer::writeSingle(const DevicePort& port, const std::string& source,
+                                     const std::string& name, const std::array<int, kSlots>& deviceSeconds) {
     if (!DeviceConected(port)) return WriteEnd::NotStarted;
     int slot = 0;
     while (slot < kSlots && deviceSeconds[slot] > 0) ++slot;

@@ -20,7 +20,8 @@ long loadBankPlace(const std::filesystem::path& file, const std::string& name, A
                    MessageService& messages, const VoiceTexts& texts) {
     const OpenedBank bank = openBankFile(file);
     if (bank.status == OpenedBank::Status::Unreadable) return -1;
-    if (bank.status == OpenedBank::Status::NoMark) return wrongFormat(messages, fixed_texts::kWrongBankFormat);
+    if (bank.status == OpenedBank::Status::NoMark)
+        return wrongFormat(messages, fixed_texts::kWrongBankFormat);
     if (!bank.ok()) return wrongFormat(messages, texts(text_id::kWrongFormat));
     for (std::size_t i = 0; i < kBankPlaces; ++i) {
         if (bankPlaceName(bank.header, i) != name) continue;

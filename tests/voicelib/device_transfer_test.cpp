@@ -166,26 +166,30 @@ TEST_F(DeviceTransferTest, ASilentDeviceIsNotConnected) {
 TEST_F(DeviceTransferTest, ASingleDropGoesBehindTheLastMessage) {
     setEntries({16128, 0, 0}, {1, 0, 0});
     messages.answer(MsgAnswer::Yes);
-    ASSERT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {1, 0, 0}), voice::WriteEnd::Complete);
+    ASSERT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {1, 0, 0}),
+              voice::WriteEnd::Complete);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Записать сообщение в устройство?"});
     EXPECT_EQ(memory(8, 8), (Bytes{0x00, 0x43, 0x00, 0x00, 0x7E, 0x00, 0x01, 0x80}));
     EXPECT_EQ(memory(17152, 16000), test::ramp(16000, 4));
 
     messages.clear();
-    EXPECT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {1, 1, 1}), voice::WriteEnd::NotStarted);
+    EXPECT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {1, 1, 1}),
+              voice::WriteEnd::NotStarted);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Нет свободной памяти"});
 }
 
 TEST_F(DeviceTransferTest, ASingleDropThatWouldPassTheMemoryEndIsRefused) {
     setEntries({0x80001 - 1024 - 8000, 0, 0}, {31, 0, 0});
-    EXPECT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {31, 0, 0}), voice::WriteEnd::NotStarted);
+    EXPECT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {31, 0, 0}),
+              voice::WriteEnd::NotStarted);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Недостаточно памяти для записи"});
     EXPECT_TRUE(framesWith(0x0A).empty());
 }
 
 TEST_F(DeviceTransferTest, ReadsAMessageBackAndSavesItAsAMessageFile) {
     messages.answer(MsgAnswer::Yes);
-    ASSERT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 5), "c.wav", {0, 0, 0}), voice::WriteEnd::Complete);
+    ASSERT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 5), "c.wav", {0, 0, 0}),
+              voice::WriteEnd::Complete);
     ASSERT_TRUE(link.OpenComPort(sim.portPath(), "COM3"));
     const auto file = dir.path() / "back.mes";
     ASSERT_TRUE(transfer.saveDeviceMessage(0, file));
@@ -279,7 +283,8 @@ TEST_F(DeviceTransferTest, PlaysTheMessagesOnTheDeviceOneAfterAnother) {
 
 TEST_F(DeviceTransferTest, SavesABankOfADeviceMessageAndAFile) {
     messages.answer(MsgAnswer::Yes);
-    ASSERT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 6), "c.wav", {0, 0, 0}), voice::WriteEnd::Complete);
+    ASSERT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 6), "c.wav", {0, 0, 0}),
+              voice::WriteEnd::Complete);
     voice::MessageRows rows;
     rows[0] = {"* Сообщение1", voice::deviceSource(0), 1};
     rows[2] = {"d.wav", waveFile("d.wav", 100, 7), 1};
@@ -311,9 +316,10 @@ TEST_F(DeviceTransferTest, AnInterruptedWriteEmptiesTheSlotsItDidNotReach) {
     rows[0] = {"a.wav", waveFile("a.wav", 32000, 1), 2};
     rows[1] = {"b.wav", waveFile("b.wav", 16000, 2), 1};
     const auto bank = dir.path() / "x.bnk";
-    test::writeBytes(bank, test::bankBytes({{"a.mes", test::ramp(32000, 1)}, {"", {}}, {"c.mes", test::ramp(16128, 3)}}));
+    test::writeBytes(
+        bank, test::bankBytes({{"a.mes", test::ramp(32000, 1)}, {"", {}}, {"c.mes", test::ramp(16128, 3)}}));
     const auto single = waveFile("s.wav", 32000, 4);
-    const Bytes half0 = {0x00, 0x04, 0x00, 0x00, 0x7D, 0x00, 0x02, 0x80};   // 1024, end 32000, 2 s
+    const Bytes half0 = {0x00, 0x04, 0x00, 0x00, 0x7D, 0x00, 0x02, 0x80};    // 1024, end 32000, 2 s
     const Bytes emptied = {0x00, 0x04, 0x00, 0x00, 0x04, 0x00, 0x00, 0x80};  // 1024, 1024, 0 s
     const Bytes behind = {0x00, 0x81, 0x00, 0x00, 0x81, 0x00, 0x00, 0x80};   // 33024, 33024, 0 s
     const Bytes old0 = {0x00, 0x04, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x80};     // 1024, end 16128, 1 s
@@ -328,8 +334,11 @@ TEST_F(DeviceTransferTest, AnInterruptedWriteEmptiesTheSlotsItDidNotReach) {
          test::concat(test::concat(half0, emptied), emptied)},
         {"bank", [&] { return transfer.writeBank(port(), bank); }, true,
          test::concat(test::concat(half0, behind), behind)},
-        {"single", [&] { return transfer.writeSingle(port(), single, "s.wav", {1, 0, 0}); }, false,
-         test::concat(test::concat(old0, half1), emptied)},
+        {"single",
+         [&] {
+             return transfer.writeSingle(port(), single, "s.wav", {1, 0, 0});
+         },
+         false, test::concat(test::concat(old0, half1), emptied)},
     };
     int pumps = 0;
     for (const auto& w : writes) {

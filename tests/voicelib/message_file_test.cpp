@@ -131,8 +131,9 @@ TEST_F(LoadMessageAudioTest, ABankWithoutItsMarkOrWithPlacesOutsideTheFileIsRefu
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
-        const auto bank = file(
-            "d.bnk", test::bankBytes({{"a.mes", test::ramp(256)}, {"b", {}}, {"c", test::ramp(256)}}, c.sizes));
+        const auto bank =
+            file("d.bnk",
+                 test::bankBytes({{"a.mes", test::ramp(256)}, {"b", {}}, {"c", test::ramp(256)}}, c.sizes));
         EXPECT_EQ(load(bank, "a.mes"), -1);
         EXPECT_EQ(messages.texts(), std::vector<std::string>{kWrongFormatRu});
     }

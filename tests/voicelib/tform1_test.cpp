@@ -489,7 +489,8 @@ TEST_F(CalvineWindowTest, AnInterruptedWriteReadsTheDeviceListAgain) {
     messages.clear();
     messages.answer(MsgAnswer::Yes);
     dropFile(device, 1, b);
-    EXPECT_EQ(messages.texts(), (std::vector<std::string>{"Записать сообщение в устройство?", "Ошибка записи блока5"}));
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"Записать сообщение в устройство?", "Ошибка записи блока5"}));
     EXPECT_EQ(device->topLevelItem(1)->text(1), "1 сек.");
     EXPECT_EQ(device->topLevelItem(3)->text(1), "3/29 сек.");
     EXPECT_EQ(find<QGroupBox>("DeviceFrame")->title(), "Calvine-R");
@@ -520,7 +521,8 @@ TEST_F(CalvineWindowTest, ABankSaveThatCannotReadAMessageWholeWritesNoFile) {
         ASSERT_FALSE(messages.texts().empty());
         EXPECT_EQ(messages.texts().back(), "\"* Сообщение1\" не прочитано из устройства.\nБанк не сохранён.");
         if (!cancel) EXPECT_EQ(messages.texts().front(), "Ошибка чтения блока5");
-        for (int row = 0; row < 4; ++row) EXPECT_EQ(rowTexts(computer, row), before[static_cast<std::size_t>(row)]);
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(rowTexts(computer, row), before[static_cast<std::size_t>(row)]);
         EXPECT_FALSE(find<QPushButton>("CancelButton")->isVisible());
     }
 }
@@ -554,7 +556,8 @@ TEST_F(CalvineWindowTest, ReturnInADestroyingQuestionAnswersNo) {
     pressReturnInTheBox();
     QTest::mouseClick(find<QPushButton>("WriteAllButton"), Qt::LeftButton);
     voiceDevice.settle();
-    for (const auto& frame : voiceDevice.device().requests()) EXPECT_NE(frame[2], 0x0A) << "nothing is written";
+    for (const auto& frame : voiceDevice.device().requests())
+        EXPECT_NE(frame[2], 0x0A) << "nothing is written";
     EXPECT_EQ(find<QTreeWidget>("ListView3")->topLevelItem(0)->text(1), "0 сек.");
 }
 
@@ -571,14 +574,22 @@ TEST_F(CalvineWindowTest, EveryBankFormIsTakenAndOversizedPlacesAreRefused) {
         const char* total;
     } valid[] = {
         {"no places", test::bankBytes({}), {"Сообщение1", "Сообщение2", "Сообщение3"}, "0/32 сек."},
-        {"three", test::bankBytes({{"a.mes", one}, {cyrillic, two}, {"c.wav", one}}),
-         {"a.mes", "Сообщение2", "c.wav"}, "4/28 сек."},
-        {"the middle one", test::bankBytes({{"", {}}, {"b.mes", two}}), {"Сообщение1", "b.mes", "Сообщение3"},
+        {"three",
+         test::bankBytes({{"a.mes", one}, {cyrillic, two}, {"c.wav", one}}),
+         {"a.mes", "Сообщение2", "c.wav"},
+         "4/28 сек."},
+        {"the middle one",
+         test::bankBytes({{"", {}}, {"b.mes", two}}),
+         {"Сообщение1", "b.mes", "Сообщение3"},
          "2/30 сек."},
-        {"first and third", test::bankBytes({{"a.mes", one}, {"", {}}, {"c.mes", odd}}),
-         {"a.mes", "Сообщение2", "c.mes"}, "1/31 сек."},
-        {"bytes behind the places", test::concat(test::bankBytes({{"a.mes", one}}), Bytes(100, 0)),
-         {"a.mes", "Сообщение2", "Сообщение3"}, "1/31 сек."},
+        {"first and third",
+         test::bankBytes({{"a.mes", one}, {"", {}}, {"c.mes", odd}}),
+         {"a.mes", "Сообщение2", "c.mes"},
+         "1/31 сек."},
+        {"bytes behind the places",
+         test::concat(test::bankBytes({{"a.mes", one}}), Bytes(100, 0)),
+         {"a.mes", "Сообщение2", "Сообщение3"},
+         "1/31 сек."},
     };
     for (const auto& c : valid) {
         SCOPED_TRACE(c.what);
@@ -586,7 +597,8 @@ TEST_F(CalvineWindowTest, EveryBankFormIsTakenAndOversizedPlacesAreRefused) {
         test::writeBytes(file, c.bytes);
         dropFile(computer, 0, file);
         EXPECT_TRUE(messages.texts().empty());
-        for (int row = 0; row < 3; ++row) EXPECT_EQ(computer->topLevelItem(row)->text(0), c.captions[static_cast<std::size_t>(row)]);
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(computer->topLevelItem(row)->text(0), c.captions[static_cast<std::size_t>(row)]);
         EXPECT_EQ(computer->topLevelItem(3)->text(1), c.total);
     }
     std::vector<std::vector<QString>> before;
@@ -595,7 +607,8 @@ TEST_F(CalvineWindowTest, EveryBankFormIsTakenAndOversizedPlacesAreRefused) {
         const char* what;
         Bytes bytes;
     } refused[] = {
-        {"0xFFFFFFF0 with 100 bytes", test::bankBytes({{"a.mes", test::ramp(100)}, {"b.mes", one}}, {-16, 16000, 0})},
+        {"0xFFFFFFF0 with 100 bytes",
+         test::bankBytes({{"a.mes", test::ramp(100)}, {"b.mes", one}}, {-16, 16000, 0})},
         {"longer than the file", test::bankBytes({{"a.mes", test::ramp(100)}}, {16000, 0, 0})},
         {"together longer", test::bankBytes({{"a.mes", one}, {"b.mes", one}}, {16000, 16001, 0})},
         {"huge", test::bankBytes({{"a.mes", one}}, {0x7FFFFFFF, 0, 0})},
@@ -607,7 +620,8 @@ TEST_F(CalvineWindowTest, EveryBankFormIsTakenAndOversizedPlacesAreRefused) {
         test::writeBytes(file, c.bytes);
         dropFile(computer, 1, file);
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"Неправильный формат файла"});
-        for (int row = 0; row < 4; ++row) EXPECT_EQ(rowTexts(computer, row), before[static_cast<std::size_t>(row)]);
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(rowTexts(computer, row), before[static_cast<std::size_t>(row)]);
     }
 }
 
@@ -622,7 +636,8 @@ TEST_F(CalvineWindowTest, DeviceRowsPlayedInTurnWaitForTheDevice) {
     QTest::mouseClick(find<QPushButton>("ComputerPlayButton"), Qt::LeftButton);
     EXPECT_EQ(voiceDevice.device().withState([](sim::VoiceDeviceState& s) { return s.played; }),
               (std::vector<int>{1, 2}));
-    EXPECT_GE(clock.now(), voiceDevice.device().withState([](sim::VoiceDeviceState& s) { return s.playingUntil; }));
+    EXPECT_GE(clock.now(),
+              voiceDevice.device().withState([](sim::VoiceDeviceState& s) { return s.playingUntil; }));
     EXPECT_EQ(find<QGroupBox>("DeviceFrame")->title(), "Calvine-R");
     EXPECT_TRUE(find<QLabel>("NotConnectedLabel")->isHidden());
 }

@@ -69,7 +69,7 @@ inline Bytes bankBytes(const std::vector<std::pair<std::string, Bytes>>& places,
     putTag(b, "BANK");
     put32(b, 0);
     for (std::size_t i = 0; i < 3; ++i) {
-        const auto size = i < sizes.size() ? static_cast<std::uint32_t>(sizes[i])
+        const auto size = i < sizes.size()    ? static_cast<std::uint32_t>(sizes[i])
                           : i < places.size() ? static_cast<std::uint32_t>(places[i].second.size())
                                               : 0u;
         put32(b, size);

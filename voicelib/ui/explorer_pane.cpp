@@ -126,8 +126,10 @@ void ExplorerPane::open(const std::filesystem::path& path) {
         return;
     }
     const OpenedBank bank = openBankFile(path);
-    if (bank.status == OpenedBank::Status::NoMark) messages.show(fixed_texts::kWrongBankFormat, "", MsgIcon::None);
-    if (bank.status == OpenedBank::Status::WrongSizes) messages.show(texts(text_id::kWrongFormat), "", MsgIcon::None);
+    if (bank.status == OpenedBank::Status::NoMark)
+        messages.show(fixed_texts::kWrongBankFormat, "", MsgIcon::None);
+    if (bank.status == OpenedBank::Status::WrongSizes)
+        messages.show(texts(text_id::kWrongFormat), "", MsgIcon::None);
     if (!bank.ok()) return;
     std::deque<Playback::Loader> items;
     for (std::size_t place = 0; place < kBankPlaces; ++place) {

@@ -660,11 +660,6 @@ TEST_F(CalvineWindowTest, ThePagesKeepThreeQuartersOfTheWidth) {
         EXPECT_GT(find<QTreeWidget>("TreeView1")->width(), room / 5);
     }
     EXPECT_EQ(find<QLabel>("StatusBar1")->text(), QString::fromStdString((programDir / "VoiceLib").string()));
-    form->grab().save("/tmp/calvine_window.png");
-    form->showPage(1);
-    form->resize(800, 600);
-    QApplication::processEvents();
-    form->grab().save("/tmp/calvine_device.png");
 }
 
 TEST_F(CalvineWindowTest, NoReminderWithoutAnAddress) {

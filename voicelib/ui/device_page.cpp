@@ -173,6 +173,7 @@ QTreeWidget* DevicePage::makeList(const char* name) {
     list->setColumnHidden(kSecondsColumn, true);
     list->setColumnHidden(kSourceColumn, true);
     list->setRootIsDecorated(false);
+    list->header()->setSectionResizeMode(kCaption, QHeaderView::ResizeToContents);
     list->setDragEnabled(true);
     list->setAcceptDrops(true);
     list->setDragDropMode(QAbstractItemView::DragDrop);

@@ -245,6 +245,18 @@ TEST_F(DeviceTransferTest, BankDropWritesItsPlaces) {
     EXPECT_EQ(memory(17152, 32000), places[2].audio);
 }
 
+TEST_F(DeviceTransferTest, ABankWhosePlacesDoNotFitTheFileIsNotWritten) {
+    // 0xFFFFFFF0 as the first place's size, with 100 bytes of audio behind the header
+    const auto bank = dir.path() / "bad.bnk";
+    test::writeBytes(
+        bank, test::bankBytes({{"a.mes", test::ramp(100)}, {"b.mes", test::ramp(16000)}}, {-16, 16000, 0}));
+    messages.answer(MsgAnswer::Yes);
+    EXPECT_EQ(transfer.writeBank(port(), bank), voice::WriteEnd::NotStarted);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Неправильный формат файла"});
+    EXPECT_TRUE(framesWith(0x0A).empty());
+    EXPECT_FALSE(link.isOpen());
+}
+
 TEST_F(DeviceTransferTest, ABankPlaceShorterThanASecondIsWrittenAsOne) {
     voice::BankEntry places[] = {{"short.mes", test::ramp(300, 1)}};
     const auto bank = dir.path() / "s.bnk";

@@ -97,7 +97,7 @@ int main() {
     std::printf("writing 32 s of messages to the simulated voice device on %s, paced at %u baud\n",
                 device.portPath().c_str(), kBaud);
     const auto start = std::chrono::steady_clock::now();
-    const bool ok = transfer.writeComputerRows({device.portPath(), "sim"}, rows);
+    const bool ok = transfer.writeComputerRows({device.portPath(), "sim"}, rows) == voice::WriteEnd::Complete;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     const double pauses = static_cast<double>(clock.paused()) / 1000.0;
     const double lineTime = static_cast<double>(device.device().pacedLineMicros()) / 1e6;

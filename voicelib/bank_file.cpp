@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/code_page.h"
+#include "voicelib/file_bytes.h"
 
 namespace vessari::voice {
 
@@ -40,6 +41,27 @@ std::optional<std::vector<BankPlace>> bankLayout(const BankFileHeader& h, std::u
         offset += size;
     }
     return places;
+}
+
+OpenedBank openBankFile(const std::filesystem::path& file) {
+    OpenedBank bank;
+    const auto size = regularFileSize(file);
+    const auto head = size ? readFileBytes(file, 0, kBankHeaderSize) : std::nullopt;
+    if (!head) return bank;
+    const auto header = readBankHeader(*head);
+    if (!header) {
+        bank.status = OpenedBank::Status::NoMark;
+        return bank;
+    }
+    bank.header = *header;
+    auto places = bankLayout(*header, *size);
+    if (!places) {
+        bank.status = OpenedBank::Status::WrongSizes;
+        return bank;
+    }
+    bank.places = std::move(*places);
+    bank.status = OpenedBank::Status::Ok;
+    return bank;
 }
 
 std::vector<std::uint8_t> makeBankFile(std::span<const BankEntry> places) {

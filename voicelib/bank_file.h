@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -43,6 +44,19 @@ struct BankPlace {
 
 // Where each place's audio lies; none when a size is negative or a place reaches past the file.
 std::optional<std::vector<BankPlace>> bankLayout(const BankFileHeader& h, std::uintmax_t fileSize);
+
+// A bank file as its readers take it: the header and where each place lies.
+struct OpenedBank {
+    enum class Status { Ok, Unreadable, NoMark, WrongSizes };
+    Status status = Status::Unreadable;
+    BankFileHeader header{};
+    std::vector<BankPlace> places;
+    bool ok() const { return status == Status::Ok; }
+};
+
+// Reads a bank file's header and checks that its places fit the file (extra bytes behind them are
+// left alone); opening errors give Unreadable.
+OpenedBank openBankFile(const std::filesystem::path& file);
 
 struct BankEntry {
     std::string name;  // UTF-8

@@ -23,6 +23,12 @@ void padToBlocks(AudioBuffer& audio) {
     audio.resize(size, kSilence);
 }
 
+int blocksOf(const std::vector<AudioBuffer>& audios) {
+    std::size_t bytes = 0;
+    for (const auto& audio : audios) bytes += audio.size();
+    return static_cast<int>(bytes / kBlockSize);
+}
+
 }  // namespace
 
 std::string deviceSource(int slot) {
@@ -60,81 +66,100 @@ void DeviceTransfer::finish() {
 }
 
 bool DeviceTransfer::ask(int textId) {
-    return m_messages.show(m_texts(textId), "", MsgIcon::Question, MsgButtons::YesNo) == MsgAnswer::Yes;
+    // Every question here overwrites or clears the device's messages: Return answers No.
+    return m_messages.show(m_texts(textId), "", MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No) ==
+           MsgAnswer::Yes;
 }
 
-void DeviceTransfer::stepDone(int done, int total) {
+void DeviceTransfer::startProgress(int barMaximum, int steps) {
+    m_view.showProgress(barMaximum);
+    m_started = m_link.clock().now();
+    m_steps = steps;
+    m_stepsDone = 0;
+}
+
+void DeviceTransfer::stepDone() {
     m_view.stepProgress();
-    const auto elapsed = m_link.clock().now() - m_started;
-    const auto left = static_cast<long long>(elapsed) / done * (total - done) / 1000;
-    m_view.setTimeLeft(formatNumber(m_texts(text_id::kTimeLeft), static_cast<int>(left)));
+    ++m_stepsDone;
+    const auto elapsed = static_cast<long long>(m_link.clock().now() - m_started);
+    const long long left = std::max(m_steps - m_stepsDone, 0);
+    m_view.setTimeLeft(
+        formatNumber(m_texts(text_id::kTimeLeft), static_cast<int>(elapsed / m_stepsDone * left / 1000)));
 }
 
 long DeviceTransfer::ReadDeviceMessage(int slot) {
     m_cancel = false;
+    m_lastRead = MessageRead::Failed;
     if (!m_link.ReadDeviceBlock(static_cast<std::uint32_t>(slot * 8), 8)) {
         m_messages.show(fixed_texts::kHeaderNotRead, "", MsgIcon::None);
         return -1;
     }
     const auto entry = DirectoryEntry::parse(m_link.blockData(8));
     const std::uint32_t length = entry.messageLength();
-    if (length == 0) return 0;
+    if (length == 0) {
+        m_lastRead = MessageRead::Empty;
+        return 0;
+    }
     m_view.setBusy(true);
     const int blocks = static_cast<int>(length / kReadBlock) + 1;
-    if (!m_view.progressShown()) m_view.showProgress(blocks);
-    m_started = m_link.clock().now();
+    if (!m_view.progressShown()) startProgress(blocks, blocks);
     m_audio.assign(length + kReadBlock, kSilence);
-    for (int k = 0; k < blocks; ++k) {
-        if (!m_link.ReadDeviceBlock(entry.start + kReadBlock * k, kReadBlock)) {
-            m_messages.show(fixed_texts::kBlockReadError + std::to_string(k), "", MsgIcon::None);
+    int read = 0;
+    while (read < blocks) {
+        if (!m_link.ReadDeviceBlock(entry.start + kReadBlock * read, kReadBlock)) {
+            m_messages.show(fixed_texts::kBlockReadError + std::to_string(read), "", MsgIcon::None);
             m_view.setBusy(false);
             return 0;
         }
         const auto data = m_link.blockData(kReadBlock);
-        std::copy(data.begin(), data.end(), m_audio.begin() + kReadBlock * k);
-        stepDone(k + 1, blocks);
+        std::copy(data.begin(), data.end(), m_audio.begin() + kReadBlock * read);
+        ++read;
+        stepDone();
         if (!m_view.pump()) {
             m_ending = true;
+            m_lastRead = MessageRead::Ending;
             m_view.setBusy(false);
             return -1;
         }
         if (m_cancel) break;
     }
+    m_lastRead = read == blocks ? MessageRead::Whole : MessageRead::Cancelled;
     m_view.setBusy(false);
     return static_cast<long>(length);
 }
 
-bool DeviceTransfer::WriteDeviceMessage(int slot, std::uint32_t start, std::uint32_t length) {
+DeviceTransfer::MessageWrite DeviceTransfer::writeMessage(int slot, std::uint32_t start,
+                                                          std::uint32_t length) {
     m_cancel = false;
     m_view.setBusy(true);
-    m_started = m_link.clock().now();
     const auto seconds = static_cast<std::uint8_t>(length / kSampleRate);
     if (!m_link.WriteMessageHeader(slot, start, length - kMessageStart, seconds)) {
         m_messages.show(fixed_texts::kHeaderWriteError, "", MsgIcon::None);
         m_view.setBusy(false);
-        return false;
+        return MessageWrite::NotNamed;
     }
     const int blocks = static_cast<int>(length / kBlockSize);
-    for (int k = 0; k < blocks; ++k) {
-        const std::size_t offset = kBlockSize * static_cast<std::size_t>(k);
+    int written = 0;
+    while (written < blocks) {
+        const std::size_t offset = kBlockSize * static_cast<std::size_t>(written);
         if (!m_link.WriteDeviceBlock(m_audio, start + static_cast<std::uint32_t>(offset), offset)) {
-            m_messages.show(fixed_texts::kBlockWriteError + std::to_string(k), "", MsgIcon::None);
-            m_view.setBusy(false);
-            return false;
+            m_messages.show(fixed_texts::kBlockWriteError + std::to_string(written), "", MsgIcon::None);
+            break;
         }
-        stepDone(k + 1, blocks);
+        ++written;
+        stepDone();
         if (!m_view.pump()) {
             m_ending = true;
-            m_view.setBusy(false);
-            return false;
+            break;
         }
-        if (m_cancel) {
-            m_view.setBusy(false);
-            return false;
-        }
+        if (m_cancel) break;
     }
     m_view.setBusy(false);
-    return true;
+    return written == blocks ? MessageWrite::Whole : MessageWrite::Partial;
+}
+
+bool DeviceTransfer::WriteDeviceMessage(int slot, std::uint32_t start, std::uint32_t length) {
+    return writeMessage(slot, start, length) == MessageWrite::Whole;
 }
 
 DeviceInfo DeviceTransfer::readDevice(const DevicePort& port, int bankIndex) {
@@ -179,22 +204,30 @@ bool DeviceTransfer::fitsMemory(const std::vector<AudioBuffer>& audios) {
     return false;
 }
 
-// Writes each non-empty audio from `address` on, into the next slot (`compact`) or its own place's
-// slot; the number written, or -1 when a write failed or was cancelled.
-int DeviceTransfer::writeAudios(const std::vector<AudioBuffer>& audios, bool compact, int& writtenMask,
-                                std::uint32_t& address) {
-    int written = 0;
+// Writes each non-empty audio from address 1024 on, into the next slot (`compact`) or its own place's
+// slot, until one fails, is cancelled or the program ends. When one or two slots were named, the
+// others are emptied, so no old entry points into the new audio: from 1024, or behind the last
+// message (`emptyBehind`).
+WriteEnd DeviceTransfer::writeAudios(const std::vector<AudioBuffer>& audios, bool compact, bool emptyBehind) {
+    int named = 0, whole = 0, mask = 0, messages = 0;
+    for (const auto& audio : audios) messages += audio.empty() ? 0 : 1;
+    std::uint32_t address = kMessageStart;
     for (std::size_t i = 0; i < audios.size(); ++i) {
         if (audios[i].empty()) continue;
-        const int slot = compact ? written : static_cast<int>(i);
+        const int slot = compact ? named : static_cast<int>(i);
         m_audio = audios[i];
         const auto length = static_cast<std::uint32_t>(audios[i].size());
-        if (!WriteDeviceMessage(slot, address, length)) return -1;
-        writtenMask |= 1 << slot;
-        ++written;
+        const MessageWrite result = writeMessage(slot, address, length);
+        if (result != MessageWrite::NotNamed) {
+            mask |= 1 << slot;
+            ++named;
+        }
         address += length;
+        if (result != MessageWrite::Whole || m_cancel || m_ending) break;
+        ++whole;
     }
-    return written;
+    if (named == 1 || named == 2) emptySlots(mask, emptyBehind ? address : kMessageStart);
+    return whole == messages ? WriteEnd::Complete : WriteEnd::Incomplete;
 }
 
 void DeviceTransfer::emptySlots(int writtenMask, std::uint32_t start) {
@@ -203,47 +236,44 @@ void DeviceTransfer::emptySlots(int writtenMask, std::uint32_t start) {
     }
 }
 
-bool DeviceTransfer::writeComputerRows(const DevicePort& port, const MessageRows& rows) {
+WriteEnd DeviceTransfer::writeComputerRows(const DevicePort& port, const MessageRows& rows) {
     int total = 0;
     for (const auto& row : rows) total += row.seconds;
-    if (total <= 0 || rows[0].empty() || !openPort(port)) return false;
+    if (total <= 0 || rows[0].empty() || !openPort(port)) return WriteEnd::NotStarted;
     if (!ask(text_id::kWriteMessages)) {
         m_link.CloseComPort();
-        return false;
+        return WriteEnd::NotStarted;
     }
     const auto audios = loadRows(rows);
     if (!fitsMemory(audios)) {
         m_link.CloseComPort();
-        return false;
+        return WriteEnd::NotStarted;
     }
-    m_view.showProgress(static_cast<int>(total * kSampleRate / kBlockSize + 1));
-    int mask = 0;
-    std::uint32_t address = kMessageStart;
-    const int written = writeAudios(audios, true, mask, address);
-    if (written == 1 || written == 2) emptySlots(mask, kMessageStart);
+    startProgress(static_cast<int>(total * kSampleRate / kBlockSize + 1), blocksOf(audios));
+    const WriteEnd end = writeAudios(audios, true, false);
     finish();
-    return written > 0;
+    return end;
 }
 
-bool DeviceTransfer::writeBank(const DevicePort& port, const std::filesystem::path& bank) {
-    if (!DeviceConected(port)) return false;
-    const auto head = readFileBytes(bank, 0, kBankHeaderSize);
-    const auto header = head ? readBankHeader(*head) : std::nullopt;
-    if (!header) {
-        m_messages.show(m_texts(text_id::kWrongFormat), "", MsgIcon::None);
+WriteEnd DeviceTransfer::writeBank(const DevicePort& port, const std::filesystem::path& bank) {
+    if (!DeviceConected(port)) return WriteEnd::NotStarted;
+    const OpenedBank opened = openBankFile(bank);
+    if (!opened.ok()) {
+        if (opened.status != OpenedBank::Status::Unreadable)
+            m_messages.show(m_texts(text_id::kWrongFormat), "", MsgIcon::None);
         m_link.CloseComPort();
-        return false;
+        return WriteEnd::NotStarted;
     }
     if (!ask(text_id::kWriteMessages)) {
         m_link.CloseComPort();
-        return false;
+        return WriteEnd::NotStarted;
     }
     std::vector<AudioBuffer> audios;
     std::uint64_t sizes = 0;
     for (std::size_t place = 0; place < kBankPlaces; ++place) {
         AudioBuffer audio;
-        if (header->sizes[place] > 0 &&
-            LoadMessageAudio(bank, bankPlaceName(*header, place), audio, m_messages, m_texts) > 0) {
+        if (opened.places[place].size > 0 &&
+            LoadMessageAudio(bank, bankPlaceName(opened.header, place), audio, m_messages, m_texts) > 0) {
             padToBlocks(audio);
         } else {
             audio.clear();
@@ -253,32 +283,29 @@ bool DeviceTransfer::writeBank(const DevicePort& port, const std::filesystem::pa
     }
     if (!fitsMemory(audios)) {
         m_link.CloseComPort();
-        return false;
+        return WriteEnd::NotStarted;
     }
-    m_view.showProgress(static_cast<int>(sizes / kBlockSize));
-    int mask = 0;
-    std::uint32_t address = kMessageStart;
-    const int written = writeAudios(audios, false, mask, address);
-    if (written == 1 || written == 2) emptySlots(mask, address);
+    startProgress(static_cast<int>(sizes / kBlockSize), blocksOf(audios));
+    const WriteEnd end = writeAudios(audios, false, true);
     m_link.clock().sleep(kRereadPauseMs);
     finish();
-    return written > 0;
+    return end;
 }
 
-bool DeviceTransfer::writeSingle(const DevicePort& port, const std::string& source, const std::string& name,
-                                 const std::array<int, kSlots>& deviceSeconds) {
-    if (!DeviceConected(port)) return false;
+WriteEnd DeviceTransfer::writeSingle(const DevicePort& port, const std::string& source,
+                                     const std::string& name, const std::array<int, kSlots>& deviceSeconds) {
+    if (!DeviceConected(port)) return WriteEnd::NotStarted;
     int slot = 0;
     while (slot < kSlots && deviceSeconds[slot] > 0) ++slot;
     if (slot == kSlots) {
         m_link.CloseComPort();
         m_messages.show(m_texts(text_id::kNoFreeSlot), "", MsgIcon::None);
-        return false;
+        return WriteEnd::NotStarted;
     }
     AudioBuffer audio;
     if (LoadMessageAudio(source, name, audio, m_messages, m_texts) <= 0) {
         m_link.CloseComPort();
-        return false;
+        return WriteEnd::NotStarted;
     }
     padToBlocks(audio);
     std::uint32_t start = kMessageStart;
@@ -286,25 +313,26 @@ bool DeviceTransfer::writeSingle(const DevicePort& port, const std::string& sour
         if (!m_link.ReadDeviceBlock(static_cast<std::uint32_t>((slot - 1) * 8), 8)) {
             m_messages.show(fixed_texts::kHeaderNotRead, "", MsgIcon::None);
             m_link.CloseComPort();
-            return false;
+            return WriteEnd::NotStarted;
         }
         start = DirectoryEntry::parse(m_link.blockData(8)).endField + kMessageStart;
     }
     if (start > kMemoryEnd || kMemoryEnd - start < audio.size()) {
         m_link.CloseComPort();
         m_messages.show(m_texts(text_id::kLowMemory), "", MsgIcon::None);
-        return false;
+        return WriteEnd::NotStarted;
     }
     if (!ask(text_id::kWriteMessage)) {
         m_link.CloseComPort();
-        return false;
+        return WriteEnd::NotStarted;
     }
     m_audio = std::move(audio);
-    m_view.showProgress(static_cast<int>(m_audio.size() / kBlockSize));
-    const bool ok = WriteDeviceMessage(slot, start, static_cast<std::uint32_t>(m_audio.size()));
+    const int blocks = static_cast<int>(m_audio.size() / kBlockSize);
+    startProgress(blocks, blocks);
+    const bool whole = WriteDeviceMessage(slot, start, static_cast<std::uint32_t>(m_audio.size()));
     m_link.clock().sleep(kRereadPauseMs);
     finish();
-    return ok;
+    return whole ? WriteEnd::Complete : WriteEnd::Incomplete;
 }
 
 bool DeviceTransfer::removeOnDevice(const DevicePort& port, bool all,
@@ -331,9 +359,17 @@ void DeviceTransfer::playOnDevice(const DevicePort& port, int row,
     m_view.setBusy(true);
     if (row >= 0 && row < kSlots) {
         if (deviceSeconds[row] > 0) m_link.shortFrame(static_cast<std::uint8_t>(row + 1));
+    } else if (!playInTurn(row, deviceSeconds)) {
         finish();
         return;
     }
+    waitForDevice(port);
+    finish();
+}
+
+// The slots one after another, each sent again until the device takes it; false when the program is
+// ending.
+bool DeviceTransfer::playInTurn(int row, const std::array<int, kSlots>& deviceSeconds) {
     auto& clock = m_link.clock();
     auto lastAccepted = clock.now();
     for (int n = 1; n <= kSlots; ++n) {
@@ -343,8 +379,7 @@ void DeviceTransfer::playOnDevice(const DevicePort& port, int row,
             const auto answer = m_link.shortFrame(static_cast<std::uint8_t>(n));
             if (!m_view.pump()) {
                 m_ending = true;
-                finish();
-                return;
+                return false;
             }
             if (clock.now() - lastAccepted > kPlayLimitMs) break;
             accepted = answer == n;
@@ -353,8 +388,7 @@ void DeviceTransfer::playOnDevice(const DevicePort& port, int row,
         m_view.selectDeviceRow(n - 1);
         lastAccepted = clock.now();
     }
-    waitForDevice(port);
-    finish();
+    return true;
 }
 
 // Until the device answers again (it is silent while it plays), at most 32 s; then it is probed anew.
@@ -373,9 +407,8 @@ void DeviceTransfer::waitForDevice(const DevicePort& port) {
 
 bool DeviceTransfer::saveDeviceMessage(int slot, const std::filesystem::path& file) {
     const long length = ReadDeviceMessage(slot);
-    const bool cancelled = m_cancel;
     finish();
-    if (length <= 0 || cancelled) return false;
+    if (length <= 0 || m_lastRead != MessageRead::Whole || m_cancel) return false;
     const auto bytes = deviceMessageFile(std::span(m_audio).first(static_cast<std::size_t>(length)));
     if (writeWholeFile(file, bytes)) return true;
     m_messages.show(m_texts(text_id::kCannotWrite), "", MsgIcon::None);
@@ -398,13 +431,22 @@ std::optional<MessageRows> DeviceTransfer::saveBank(const MessageRows& rows,
     }
     m_cancel = false;
     m_view.setBusy(true);
-    m_view.showProgress(static_cast<int>(deviceSeconds * kSampleRate / kReadBlock + 1));
+    const int blocks = static_cast<int>(deviceSeconds * kSampleRate / kReadBlock + 1);
+    startProgress(blocks, blocks);
     std::vector<BankEntry> places;
-    for (std::size_t i = 0; i < rows.size() && !m_cancel; ++i) {
+    for (std::size_t i = 0; i < rows.size(); ++i) {
         BankEntry place;
         const int slot = deviceSlotOf(rows[i].source);
         if (slot >= 0) {
             const long length = ReadDeviceMessage(slot);
+            // A bank holds whole messages only: a cut or failed read leaves the file unwritten.
+            if (m_cancel || (m_lastRead != MessageRead::Whole && m_lastRead != MessageRead::Empty)) {
+                finish();
+                if (!m_ending)
+                    m_messages.show(formatText(m_texts(text_id::kNotReadWhole), rows[i].caption), "",
+                                    MsgIcon::Warning);
+                return std::nullopt;
+            }
             if (length > 0) place.audio.assign(m_audio.begin(), m_audio.begin() + length);
             place.name = m_texts(text_id::kMessage) + std::to_string(i + 1);
         } else if (!rows[i].empty() &&
@@ -420,7 +462,6 @@ std::optional<MessageRows> DeviceTransfer::saveBank(const MessageRows& rows,
                 place.name += " (" + std::to_string(i + 1) + ")";
         }
         places.push_back(std::move(place));
-        if (m_ending) break;
     }
     finish();
     if (!writeWholeFile(file, makeBankFile(places))) {

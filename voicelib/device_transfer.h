@@ -42,6 +42,10 @@ struct DeviceInfo {
     std::optional<Directory> directory;    // none when it could not be read
 };
 
+// How a write into the device ended: not begun (declined, refused, no device), or begun, after which
+// the device list is read again whatever came of it.
+enum class WriteEnd { NotStarted, Complete, Incomplete };
+
 // The source naming device slot `slot` (0 to 2): Calvine1 to Calvine3.
 std::string deviceSource(int slot);
 // The slot a source names, or -1 for a file.
@@ -71,13 +75,13 @@ public:
     // `bankIndex` is the bank box's choice while the box is shown, else -1.
     DeviceInfo readDevice(const DevicePort& port, int bankIndex);
 
-    // ">>>": the computer rows into slots 0 to 2 from address 1024. False when nothing was written.
-    bool writeComputerRows(const DevicePort& port, const MessageRows& rows);
+    // ">>>": the computer rows into slots 0 to 2 from address 1024.
+    WriteEnd writeComputerRows(const DevicePort& port, const MessageRows& rows);
     // A bank file dropped on the device list.
-    bool writeBank(const DevicePort& port, const std::filesystem::path& bank);
+    WriteEnd writeBank(const DevicePort& port, const std::filesystem::path& bank);
     // A message file or computer row dropped on the device list: into the first free slot.
-    bool writeSingle(const DevicePort& port, const std::string& source, const std::string& name,
-                     const std::array<int, kSlots>& deviceSeconds);
+    WriteEnd writeSingle(const DevicePort& port, const std::string& source, const std::string& name,
+                         const std::array<int, kSlots>& deviceSeconds);
     // The remove button on the device list: every slot (total row) or the last one holding a message.
     bool removeOnDevice(const DevicePort& port, bool all, const std::array<int, kSlots>& deviceSeconds);
     // A double click on a device row (0 to 2) or the total row (3), or the play-all button (-1).
@@ -88,21 +92,30 @@ public:
     // message) when it does not answer. The port stays open for saveBank.
     bool prepareBankSave(const DevicePort& port, const MessageRows& rows);
     // The three computer rows as a bank file; the rows the bank now holds, none when it was not written.
+    // A device message not read whole (cancelled, failed) leaves the bank unwritten.
     std::optional<MessageRows> saveBank(const MessageRows& rows, const std::filesystem::path& file);
     bool ending() const { return m_ending; }
     // Whether the last probe found the device.
     bool connected() const { return m_connected; }
 
 private:
+    // How far one message got: its directory entry not written, named but its audio incomplete
+    // (failed, cancelled, the program ending), or whole.
+    enum class MessageWrite { NotNamed, Partial, Whole };
+    enum class MessageRead { Whole, Empty, Failed, Cancelled, Ending };
+
     bool openPort(const DevicePort& port);
     void finish();  // idle, progress hidden, port closed
-    void stepDone(int done, int total);
+    // The bar from 0 to `barMaximum` and the time estimate over `steps` blocks of the whole transfer.
+    void startProgress(int barMaximum, int steps);
+    void stepDone();
     bool ask(int textId);
+    MessageWrite writeMessage(int slot, std::uint32_t start, std::uint32_t length);
     std::vector<AudioBuffer> loadRows(const MessageRows& rows);
     bool fitsMemory(const std::vector<AudioBuffer>& audios);
-    int writeAudios(const std::vector<AudioBuffer>& audios, bool compact, int& writtenMask,
-                    std::uint32_t& address);
+    WriteEnd writeAudios(const std::vector<AudioBuffer>& audios, bool compact, bool emptyBehind);
     void emptySlots(int writtenMask, std::uint32_t start);
+    bool playInTurn(int row, const std::array<int, kSlots>& deviceSeconds);
     void waitForDevice(const DevicePort& port);
 
     VoiceLink& m_link;
@@ -113,7 +126,10 @@ private:
     std::atomic<bool> m_cancel{false};
     bool m_ending = false;
     bool m_connected = false;
-    std::uint64_t m_started = 0;
+    MessageRead m_lastRead = MessageRead::Empty;
+    std::uint64_t m_started = 0;  // of the whole transfer
+    int m_steps = 0;              // blocks of the whole transfer
+    int m_stepsDone = 0;
 };
 
 }  // namespace vessari::voice

@@ -16,19 +16,18 @@ long wrongFormat(MessageService& messages, const std::string& text) {
     return -1;
 }
 
-long loadBankPlace(const std::filesystem::path& file, std::uintmax_t fileSize, const std::string& name,
-                   AudioBuffer& buffer, MessageService& messages, const VoiceTexts& texts) {
-    const auto head = readFileBytes(file, 0, kBankHeaderSize);
-    if (!head) return -1;
-    const auto header = readBankHeader(*head);
-    if (!header) return wrongFormat(messages, fixed_texts::kWrongBankFormat);
-    const auto places = bankLayout(*header, fileSize);
-    if (!places) return wrongFormat(messages, texts(text_id::kWrongFormat));
+long loadBankPlace(const std::filesystem::path& file, const std::string& name, AudioBuffer& buffer,
+                   MessageService& messages, const VoiceTexts& texts) {
+    const OpenedBank bank = openBankFile(file);
+    if (bank.status == OpenedBank::Status::Unreadable) return -1;
+    if (bank.status == OpenedBank::Status::NoMark)
+        return wrongFormat(messages, fixed_texts::kWrongBankFormat);
+    if (!bank.ok()) return wrongFormat(messages, texts(text_id::kWrongFormat));
     for (std::size_t i = 0; i < kBankPlaces; ++i) {
-        if (bankPlaceName(*header, i) != name) continue;
-        const auto audio = readFileBytes(file, (*places)[i].offset, (*places)[i].size);
+        if (bankPlaceName(bank.header, i) != name) continue;
+        const auto audio = readFileBytes(file, bank.places[i].offset, bank.places[i].size);
         if (!audio) return -1;
-        AudioBuffer out((*places)[i].size, kSilence);
+        AudioBuffer out(bank.places[i].size, kSilence);
         std::copy(audio->begin(), audio->end(), out.begin());
         buffer = std::move(out);
         return static_cast<long>(buffer.size());
@@ -66,7 +65,7 @@ long LoadMessageAudio(const std::filesystem::path& file, const std::string& name
                       MessageService& messages, const VoiceTexts& texts) {
     const auto size = regularFileSize(file);
     if (!size) return -1;
-    if (isBankFile(file)) return loadBankPlace(file, *size, name, buffer, messages, texts);
+    if (isBankFile(file)) return loadBankPlace(file, name, buffer, messages, texts);
     return loadMessage(file, *size, buffer, messages, texts);
 }
 

@@ -73,6 +73,7 @@ const StringTable& calvineStrings() {
         {90, "Удаление файла"},
         {91, "Справка"},
         {92, "Проверить наличие новых версий программы\n\rможно на сайте "},
+        {93, "\"%s\" не прочитано из устройства.\nБанк не сохранён."},
         {500, "Program Language - English"},
         {501, "CalvineRLib, v. 1.05"},
         {502, "Examples"},
@@ -140,6 +141,7 @@ const StringTable& calvineStrings() {
         {590, "Deleting a file"},
         {591, "Help"},
         {592, "Show new version\n\r"},
+        {593, "\"%s\" was not read from the device.\nThe bank is not saved."},
     };
     return texts;
 }

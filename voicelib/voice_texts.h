@@ -97,6 +97,7 @@ inline constexpr int kDeleteFile = 89;
 inline constexpr int kDeleteCaption = 90;
 inline constexpr int kHelpHint = 91;
 inline constexpr int kReminder = 92;
+inline constexpr int kNotReadWhole = 93;  // a bank save stopped at a device message
 }  // namespace text_id
 
 }  // namespace vessari::voice

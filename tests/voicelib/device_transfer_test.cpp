@@ -22,6 +22,7 @@ public:
     }
     bool progressShown() const override { return shown; }
     void showProgress(int maximum) override {
+        if (onShow) onShow();
         shown = true;
         maxima.push_back(maximum);
         position = 0;
@@ -39,7 +40,7 @@ public:
     int busyCount = 0, position = 0;
     std::vector<int> maxima, selected;
     std::string timeLeft;
-    std::function<void()> onPump;
+    std::function<void()> onPump, onShow;
 };
 
 class DeviceTransferTest : public test::VoiceLinkTest {
@@ -82,7 +83,7 @@ TEST_F(DeviceTransferTest, WritesTheComputerListFromAddress1024AndEmptiesTheRest
     rows[0] = {"a.wav", waveFile("a.wav", 16000, 1), 1};
     rows[1] = {"b.wav", waveFile("b.wav", 20000, 2), 2};
     messages.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(transfer.writeComputerRows(port(), rows));
+    ASSERT_EQ(transfer.writeComputerRows(port(), rows), voice::WriteEnd::Complete);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Записать сообщения в устройство?"});
     const auto headers = framesWith(0x0A);
     ASSERT_EQ(headers.size(), 3u);
@@ -113,7 +114,7 @@ TEST_F(DeviceTransferTest, MessagesBeyondTheDeviceMemoryAreNotWritten) {
     voice::MessageRows rows;
     for (int i = 0; i < 3; ++i) rows[i] = {"m", waveFile("m" + std::to_string(i), 10 * 16000 + 1, 3), 11};
     messages.answer(MsgAnswer::Yes);
-    EXPECT_FALSE(transfer.writeComputerRows(port(), rows));
+    EXPECT_EQ(transfer.writeComputerRows(port(), rows), voice::WriteEnd::NotStarted);
     EXPECT_EQ(messages.texts().back(), "Недостаточно памяти для записи");
     EXPECT_TRUE(framesWith(0x0A).empty());
     EXPECT_FALSE(link.isOpen());
@@ -125,7 +126,7 @@ TEST_F(DeviceTransferTest, AFailedHeaderWriteEndsTheTransferIdle) {
     messages.answer(MsgAnswer::Yes);
     ASSERT_TRUE(link.OpenComPort(sim.portPath(), "COM3"));
     device().injectFault(sim::Fault::Silence);
-    EXPECT_FALSE(transfer.writeComputerRows(port(), rows));
+    EXPECT_EQ(transfer.writeComputerRows(port(), rows), voice::WriteEnd::Incomplete);
     EXPECT_EQ(messages.texts().back(), "Ошибка записи заголовка");
     EXPECT_TRUE(framesWith(0x8A).empty());
     EXPECT_FALSE(view.busy);
@@ -165,26 +166,30 @@ TEST_F(DeviceTransferTest, ASilentDeviceIsNotConnected) {
 TEST_F(DeviceTransferTest, ASingleDropGoesBehindTheLastMessage) {
     setEntries({16128, 0, 0}, {1, 0, 0});
     messages.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {1, 0, 0}));
+    ASSERT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {1, 0, 0}),
+              voice::WriteEnd::Complete);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Записать сообщение в устройство?"});
     EXPECT_EQ(memory(8, 8), (Bytes{0x00, 0x43, 0x00, 0x00, 0x7E, 0x00, 0x01, 0x80}));
     EXPECT_EQ(memory(17152, 16000), test::ramp(16000, 4));
 
     messages.clear();
-    EXPECT_FALSE(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {1, 1, 1}));
+    EXPECT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {1, 1, 1}),
+              voice::WriteEnd::NotStarted);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Нет свободной памяти"});
 }
 
 TEST_F(DeviceTransferTest, ASingleDropThatWouldPassTheMemoryEndIsRefused) {
     setEntries({0x80001 - 1024 - 8000, 0, 0}, {31, 0, 0});
-    EXPECT_FALSE(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {31, 0, 0}));
+    EXPECT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {31, 0, 0}),
+              voice::WriteEnd::NotStarted);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Недостаточно памяти для записи"});
     EXPECT_TRUE(framesWith(0x0A).empty());
 }
 
 TEST_F(DeviceTransferTest, ReadsAMessageBackAndSavesItAsAMessageFile) {
     messages.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(transfer.writeSingle(port(), waveFile("c.wav", 16000, 5), "c.wav", {0, 0, 0}));
+    ASSERT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 5), "c.wav", {0, 0, 0}),
+              voice::WriteEnd::Complete);
     ASSERT_TRUE(link.OpenComPort(sim.portPath(), "COM3"));
     const auto file = dir.path() / "back.mes";
     ASSERT_TRUE(transfer.saveDeviceMessage(0, file));
@@ -233,11 +238,23 @@ TEST_F(DeviceTransferTest, BankDropWritesItsPlaces) {
     const auto bank = dir.path() / "x.bnk";
     test::writeBytes(bank, voice::makeBankFile(places));
     messages.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(transfer.writeBank(port(), bank));
+    ASSERT_EQ(transfer.writeBank(port(), bank), voice::WriteEnd::Complete);
     EXPECT_EQ(memory(0, 24), (Bytes{0x00, 0x04, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x80,     // place 1
                                     0x00, 0xC0, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x80,     // emptied behind them
                                     0x00, 0x43, 0x00, 0x00, 0xBC, 0x00, 0x02, 0x80}));  // place 3
     EXPECT_EQ(memory(17152, 32000), places[2].audio);
+}
+
+TEST_F(DeviceTransferTest, ABankWhosePlacesDoNotFitTheFileIsNotWritten) {
+    // 0xFFFFFFF0 as the first place's size, with 100 bytes of audio behind the header
+    const auto bank = dir.path() / "bad.bnk";
+    test::writeBytes(
+        bank, test::bankBytes({{"a.mes", test::ramp(100)}, {"b.mes", test::ramp(16000)}}, {-16, 16000, 0}));
+    messages.answer(MsgAnswer::Yes);
+    EXPECT_EQ(transfer.writeBank(port(), bank), voice::WriteEnd::NotStarted);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Неправильный формат файла"});
+    EXPECT_TRUE(framesWith(0x0A).empty());
+    EXPECT_FALSE(link.isOpen());
 }
 
 TEST_F(DeviceTransferTest, ABankPlaceShorterThanASecondIsWrittenAsOne) {
@@ -245,7 +262,7 @@ TEST_F(DeviceTransferTest, ABankPlaceShorterThanASecondIsWrittenAsOne) {
     const auto bank = dir.path() / "s.bnk";
     test::writeBytes(bank, voice::makeBankFile(places));
     messages.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(transfer.writeBank(port(), bank));
+    ASSERT_EQ(transfer.writeBank(port(), bank), voice::WriteEnd::Complete);
     EXPECT_EQ(memory(0, 8), (Bytes{0x00, 0x04, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x80}));
     EXPECT_EQ(memory(1024, 300), places[0].audio);
     EXPECT_EQ(memory(1324, 16128 - 300), Bytes(16128 - 300, 0x80));
@@ -278,7 +295,8 @@ TEST_F(DeviceTransferTest, PlaysTheMessagesOnTheDeviceOneAfterAnother) {
 
 TEST_F(DeviceTransferTest, SavesABankOfADeviceMessageAndAFile) {
     messages.answer(MsgAnswer::Yes);
-    ASSERT_TRUE(transfer.writeSingle(port(), waveFile("c.wav", 16000, 6), "c.wav", {0, 0, 0}));
+    ASSERT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 6), "c.wav", {0, 0, 0}),
+              voice::WriteEnd::Complete);
     voice::MessageRows rows;
     rows[0] = {"* Сообщение1", voice::deviceSource(0), 1};
     rows[2] = {"d.wav", waveFile("d.wav", 100, 7), 1};
@@ -300,6 +318,152 @@ TEST_F(DeviceTransferTest, SavesABankOfADeviceMessageAndAFile) {
     device().injectFault(sim::Fault::Silence);
     EXPECT_FALSE(transfer.prepareBankSave(port(), rows));
     EXPECT_EQ(messages.texts().back(), "Нет связи с устройством");
+}
+
+// Cancel, or a device that stops answering for one block, in the middle of the first message of each
+// of the three writes: the directory read back names the half-written message, and no old entry is
+// left pointing into it.
+TEST_F(DeviceTransferTest, AnInterruptedWriteEmptiesTheSlotsItDidNotReach) {
+    voice::MessageRows rows;
+    rows[0] = {"a.wav", waveFile("a.wav", 32000, 1), 2};
+    rows[1] = {"b.wav", waveFile("b.wav", 16000, 2), 1};
+    const auto bank = dir.path() / "x.bnk";
+    test::writeBytes(
+        bank, test::bankBytes({{"a.mes", test::ramp(32000, 1)}, {"", {}}, {"c.mes", test::ramp(16128, 3)}}));
+    const auto single = waveFile("s.wav", 32000, 4);
+    const Bytes half0 = {0x00, 0x04, 0x00, 0x00, 0x7D, 0x00, 0x02, 0x80};    // 1024, end 32000, 2 s
+    const Bytes emptied = {0x00, 0x04, 0x00, 0x00, 0x04, 0x00, 0x00, 0x80};  // 1024, 1024, 0 s
+    const Bytes behind = {0x00, 0x81, 0x00, 0x00, 0x81, 0x00, 0x00, 0x80};   // 33024, 33024, 0 s
+    const Bytes old0 = {0x00, 0x04, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x80};     // 1024, end 16128, 1 s
+    const Bytes half1 = {0x00, 0x43, 0x00, 0x00, 0xBC, 0x00, 0x02, 0x80};    // 17152, end 48128, 2 s
+    const struct {
+        const char* what;
+        std::function<voice::WriteEnd()> write;
+        bool full;  // the device held three messages before, else one
+        Bytes directory;
+    } writes[] = {
+        {">>>", [&] { return transfer.writeComputerRows(port(), rows); }, true,
+         test::concat(test::concat(half0, emptied), emptied)},
+        {"bank", [&] { return transfer.writeBank(port(), bank); }, true,
+         test::concat(test::concat(half0, behind), behind)},
+        {"single",
+         [&] {
+             return transfer.writeSingle(port(), single, "s.wav", {1, 0, 0});
+         },
+         false, test::concat(test::concat(old0, half1), emptied)},
+    };
+    int pumps = 0;
+    for (const auto& w : writes) {
+        for (const bool cancel : {true, false}) {
+            SCOPED_TRACE(std::string(w.what) + (cancel ? " cancelled" : " silent"));
+            device().withState([&](sim::VoiceDeviceState& s) {
+                s = sim::VoiceDeviceState();
+                s.setEntry(0, 1024, 16128, 1);
+                if (!w.full) return;
+                s.setEntry(1, 17152, 32256, 1);
+                s.setEntry(2, 33536, 49664, 1);
+            });
+            messages.clear();
+            pumps = 0;
+            view.onPump = [&] {
+                if (++pumps != 5) return;
+                if (cancel)
+                    transfer.cancel();
+                else
+                    device().injectFault(sim::Fault::Silence, voice::kAttempts);
+            };
+            messages.answer(MsgAnswer::Yes);
+            EXPECT_EQ(w.write(), voice::WriteEnd::Incomplete);
+            EXPECT_EQ(memory(0, 24), w.directory);
+            const auto texts = messages.texts();
+            ASSERT_FALSE(texts.empty());
+            if (cancel)
+                EXPECT_EQ(texts.back().find("Ошибка"), std::string::npos) << texts.back();
+            else
+                EXPECT_EQ(texts.back(), "Ошибка записи блока5");
+            EXPECT_FALSE(view.busy);
+            EXPECT_FALSE(view.shown);
+            EXPECT_FALSE(link.isOpen());
+        }
+    }
+    view.onPump = {};
+}
+
+// Cancel, or a block whose answers keep a broken checksum, while a message is read for a bank: no
+// file, and a message that names the row not read.
+TEST_F(DeviceTransferTest, ABankIsSavedOnlyFromMessagesReadWhole) {
+    setEntries({16128, 33280, 0}, {1, 1, 0});
+    voice::MessageRows rows;
+    rows[0] = {"* Сообщение1", voice::deviceSource(0), 1};
+    rows[1] = {"* Сообщение2", voice::deviceSource(1), 1};
+    const auto file = dir.path() / "cut.bnk";
+    int pumps = 0;
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "broken checksum");
+        messages.clear();
+        pumps = 0;
+        view.onPump = [&] {
+            if (++pumps != 70) return;  // in the second message
+            if (cancel)
+                transfer.cancel();
+            else
+                device().injectFault(sim::Fault::BrokenChecksum, voice::kAttempts);
+        };
+        ASSERT_TRUE(transfer.prepareBankSave(port(), rows));
+        EXPECT_FALSE(transfer.saveBank(rows, file));
+        EXPECT_FALSE(std::filesystem::exists(file));
+        std::vector<std::string> expected;
+        if (!cancel) expected.push_back("Ошибка чтения блока5");
+        expected.push_back("\"* Сообщение2\" не прочитано из устройства.\nБанк не сохранён.");
+        EXPECT_EQ(messages.texts(), expected);
+        EXPECT_FALSE(view.busy);
+        EXPECT_FALSE(view.shown);
+        EXPECT_FALSE(link.isOpen());
+    }
+    view.onPump = {};
+}
+
+TEST_F(DeviceTransferTest, TheTimeLeftCoversTheWholeTransfer) {
+    voice::MessageRows rows;
+    rows[0] = {"a.wav", waveFile("a.wav", 16000, 1), 1};
+    rows[1] = {"b.wav", waveFile("b.wav", 32000, 2), 2};
+    const int steps = 16128 / 256 + 32000 / 256;  // 63 + 125 blocks
+    std::uint64_t started = 0;
+    int done = 0;
+    std::string atAThird;
+    long long expected = -1;
+    view.onPump = [&] {
+        if (++done != steps / 3) return;
+        atAThird = view.timeLeft;
+        expected = static_cast<long long>(clock.now() - started) / done * (steps - done) / 1000;
+    };
+    view.onShow = [&] { started = clock.now(); };
+    messages.answer(MsgAnswer::Yes);
+    ASSERT_EQ(transfer.writeComputerRows(port(), rows), voice::WriteEnd::Complete);
+    ASSERT_GT(expected, 2);
+    EXPECT_EQ(atAThird, "Осталось " + std::to_string(expected) + " сек.");
+}
+
+TEST_F(DeviceTransferTest, PlayingOneMessageWaitsUntilTheDeviceAnswersAgain) {
+    setEntries({16128 * 3, 0, 0}, {3, 0, 0});
+    const auto before = clock.now();
+    transfer.playOnDevice(port(), 0, {3, 0, 0});
+    EXPECT_EQ(device().withState([](sim::VoiceDeviceState& s) { return s.played; }), std::vector<int>{1});
+    EXPECT_GE(clock.now(), device().withState([](sim::VoiceDeviceState& s) { return s.playingUntil; }));
+    EXPECT_LT(clock.now() - before, 32000u);
+    EXPECT_TRUE(transfer.connected());
+    EXPECT_FALSE(view.busy);
+    EXPECT_FALSE(link.isOpen());
+
+    // A device that stays silent is waited for 32 s, then probed again.
+    device().clearRequests();
+    device().injectFault(sim::Fault::Silence, sim::FaultPlan::kAlways, 2);  // after the probe and the play
+    const auto start = clock.now();
+    transfer.playOnDevice(port(), 0, {3, 0, 0});
+    EXPECT_GE(clock.now() - start, 32000u);
+    EXPECT_FALSE(transfer.connected());
+    const auto reads = framesWith(0x03);
+    EXPECT_GT(reads.size(), 1u + 8u);
 }
 
 }  // namespace

@@ -107,31 +107,9 @@ TEST_F(LoadMessageAudioTest, AMissingFileIsMinusOneWithoutAMessage) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
-// "BANK", 0, three sizes, three 256-byte names, then the audio back to back.
-Bytes bankBytes(const std::vector<std::pair<std::string, Bytes>>& places,
-                std::vector<std::int32_t> sizes = {}) {
-    Bytes b;
-    test::putTag(b, "BANK");
-    test::put32(b, 0);
-    for (std::size_t i = 0; i < 3; ++i) {
-        const auto size = i < sizes.size() ? sizes[i] : i < places.size() ? places[i].second.size() : 0;
-        test::put32(b, static_cast<std::uint32_t>(size));
-    }
-    for (std::size_t i = 0; i < 3; ++i) {
-        Bytes name(256, 0);
-        if (i < places.size()) {
-            name[0] = static_cast<std::uint8_t>(places[i].first.size());
-            std::copy(places[i].first.begin(), places[i].first.end(), name.begin() + 1);
-        }
-        b.insert(b.end(), name.begin(), name.end());
-    }
-    for (const auto& p : places) b.insert(b.end(), p.second.begin(), p.second.end());
-    return b;
-}
-
 TEST_F(LoadMessageAudioTest, ABankGivesThePlaceOfTheName) {
     const auto a = test::ramp(512, 1), b = test::ramp(16000, 2), c = test::ramp(256, 3);
-    const auto bank = file("x.BNK", bankBytes({{"a.mes", a}, {"b.mes", b}, {"c.wav", c}}));
+    const auto bank = file("x.BNK", test::bankBytes({{"a.mes", a}, {"b.mes", b}, {"c.wav", c}}));
     ASSERT_EQ(load(bank, "b.mes"), 16000);
     EXPECT_EQ(buffer, b);
     ASSERT_EQ(load(bank, "c.wav"), 256);
@@ -142,7 +120,7 @@ TEST_F(LoadMessageAudioTest, ABankGivesThePlaceOfTheName) {
 }
 
 TEST_F(LoadMessageAudioTest, ABankWithoutItsMarkOrWithPlacesOutsideTheFileIsRefused) {
-    auto unmarked = bankBytes({{"a.mes", test::ramp(256)}});
+    auto unmarked = test::bankBytes({{"a.mes", test::ramp(256)}});
     unmarked[0] = 'X';
     EXPECT_EQ(load(file("u.bnk", unmarked), "a.mes", 500), -1);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{kWrongFormatRu});  // the same in both languages
@@ -153,8 +131,9 @@ TEST_F(LoadMessageAudioTest, ABankWithoutItsMarkOrWithPlacesOutsideTheFileIsRefu
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         messages.clear();
-        const auto bank = file(
-            "d.bnk", bankBytes({{"a.mes", test::ramp(256)}, {"b", {}}, {"c", test::ramp(256)}}, c.sizes));
+        const auto bank =
+            file("d.bnk",
+                 test::bankBytes({{"a.mes", test::ramp(256)}, {"b", {}}, {"c", test::ramp(256)}}, c.sizes));
         EXPECT_EQ(load(bank, "a.mes"), -1);
         EXPECT_EQ(messages.texts(), std::vector<std::string>{kWrongFormatRu});
     }

@@ -5,6 +5,9 @@
 #include <QDragEnterEvent>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
+
+#include "core/ui/qt_message_service.h"
 
 #include "platform/qt/qt_wave_player.h"
 #include "platform/virtual_clock.h"
@@ -65,7 +68,8 @@ protected:
 
     // A speaker whose phrases "one", "two", "three" last a second each, and "long" 11 s.
     void makeSpeaker(int n) {
-        const auto folder = dir.path() / "VoiceLib" / ("Dic" + std::to_string(n));
+        const auto folder =
+            (programDir.empty() ? dir.path() : programDir) / "VoiceLib" / ("Dic" + std::to_string(n));
         fs::create_directories(folder);
         for (const char* name : {"one", "two", "three"})
             writeMess(folder / (std::string(name) + ".mes"), 1.0);
@@ -77,7 +81,7 @@ protected:
     voice::TForm1& open(int base = 0) {
         voice::TForm1Services s;
         s.clock = &clock;
-        s.messages = &messages;
+        s.messages = realBoxes ? static_cast<MessageService*>(&boxes) : &messages;
         s.sound = &sound;
         s.dialogs = &dialogs;
         s.desktop = &desktop;
@@ -86,7 +90,7 @@ protected:
             list.clear();
             list.push_back({voiceDevice.portPath(), "", "Vessari simulated voice device (pts)", false, ""});
         };
-        s.programDir = dir.path();
+        s.programDir = programDir.empty() ? dir.path() : programDir;
         s.languageBase = base;
         s.nowDays = [this] { return today; };
         form = std::make_unique<voice::TForm1>(s);
@@ -126,10 +130,52 @@ protected:
         emit box->activated(index);
     }
 
+    void clickRow(QTreeWidget* list, int row) {
+        const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    // The row's caption, duration text and source, as the list shows them.
+    static std::vector<QString> rowTexts(QTreeWidget* list, int row) {
+        const auto* item = list->topLevelItem(row);
+        return {item->text(0), item->text(1), item->text(3)};
+    }
+
+    // Clicks the page's Cancel button the first time a transfer lets the event loop run with it shown.
+    void cancelSoon() {
+        auto* timer = new QTimer(form.get());
+        QObject::connect(timer, &QTimer::timeout, [this, timer] {
+            auto* cancel = find<QPushButton>("CancelButton");
+            if (!cancel->isVisible()) return;
+            timer->stop();
+            QTest::mouseClick(cancel, Qt::LeftButton);
+        });
+        timer->start(0);
+    }
+
+    // Presses Return in the message box as soon as it is shown.
+    void pressReturnInTheBox() {
+        QTimer::singleShot(0, [] {
+            QWidget* box = QApplication::activeModalWidget();
+            ASSERT_NE(box, nullptr);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+    }
+
+    void setDirectory(std::initializer_list<std::array<std::uint32_t, 3>> entries) {
+        voiceDevice.device().withState([&](sim::VoiceDeviceState& s) {
+            int slot = 0;
+            for (const auto& e : entries) s.setEntry(slot++, e[0], e[1], static_cast<std::uint8_t>(e[2]));
+        });
+    }
+
     static constexpr double kToday = 46000.0;
     test::TempDir dir;
     VirtualClock clock;
     test::ScriptedMessages messages;
+    QtMessageService boxes;
+    bool realBoxes = false;
+    fs::path programDir;
     QtWavePlayer sound{clock, QtWavePlayer::Output::Silent};
     ScriptedDialogs dialogs;
     RecordingDesktop desktop;
@@ -358,6 +404,7 @@ TEST_F(CalvineWindowTest, TheExplorerPlaysAsksAndDeletes) {
     EXPECT_EQ(messages.shown()[0].text, "Вы действительно хотите удалить\n\rфайл \"one.mes\" ?");
     EXPECT_EQ(messages.shown()[0].caption, "Удаление файла");
     EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(messages.shown()[0].defaultAnswer, MsgAnswer::No);
     EXPECT_FALSE(fs::exists(folder / "one.mes"));
 }
 
@@ -404,6 +451,222 @@ TEST_F(CalvineWindowTest, RemovingOnTheComputerList) {
     QTest::mouseClick(find<QPushButton>("ComputerDeleteButton"), Qt::LeftButton);
     EXPECT_EQ(computer->topLevelItem(2)->text(0), "Сообщение3");
     EXPECT_EQ(computer->topLevelItem(3)->text(0), "Всего/Свободно");
+}
+
+TEST_F(CalvineWindowTest, AnInterruptedWriteReadsTheDeviceListAgain) {
+    setDirectory({{1024, 16128, 1}, {17152, 32256, 1}, {33280, 48384, 1}});
+    open();
+    const auto a = dir.path() / "a.wav";
+    test::writeBytes(a, test::concat(test::riffHeader("WAVE", 32000), test::ramp(32000, 1)));
+    auto* computer = find<QTreeWidget>("ListView2");
+    auto* device = find<QTreeWidget>("ListView3");
+    dropFile(computer, 0, a);
+    QTest::mouseClick(find<QPushButton>("ForwardButton"), Qt::LeftButton);
+    choose(find<QComboBox>("ComboBox3"), 0);
+    ASSERT_EQ(device->topLevelItem(3)->text(1), "3/29 сек.");
+
+    // ">>>" cancelled after its first block: the list shows the new, cut message alone.
+    cancelSoon();
+    messages.answer(MsgAnswer::Yes);
+    voiceDevice.device().clearRequests();
+    QTest::mouseClick(find<QPushButton>("WriteAllButton"), Qt::LeftButton);
+    voiceDevice.settle();
+    int blocks = 0;
+    for (const auto& frame : voiceDevice.device().requests()) blocks += frame[2] == 0x8A ? 1 : 0;
+    EXPECT_EQ(blocks, 1);
+    EXPECT_EQ(device->topLevelItem(0)->text(1), "2 сек.");
+    EXPECT_EQ(device->topLevelItem(1)->text(1), "0 сек.");
+    EXPECT_EQ(device->topLevelItem(3)->text(1), "2/30 сек.");
+    EXPECT_EQ(form->hintStep(), 13);
+    EXPECT_FALSE(find<QPushButton>("CancelButton")->isVisible());
+    EXPECT_FALSE(form->devicePage().busy());
+
+    // A single drop whose sixth block finds the device silent: the error, then the list read again.
+    const auto b = dir.path() / "b.wav";
+    test::writeBytes(b, test::concat(test::riffHeader("WAVE", 16000), test::ramp(16000, 2)));
+    // the probe, the entry before the free slot and the new entry pass; then five blocks
+    voiceDevice.device().injectFault(sim::Fault::Silence, voice::kAttempts, 3 + 5);
+    messages.clear();
+    messages.answer(MsgAnswer::Yes);
+    dropFile(device, 1, b);
+    EXPECT_EQ(messages.texts(),
+              (std::vector<std::string>{"Записать сообщение в устройство?", "Ошибка записи блока5"}));
+    EXPECT_EQ(device->topLevelItem(1)->text(1), "1 сек.");
+    EXPECT_EQ(device->topLevelItem(3)->text(1), "3/29 сек.");
+    EXPECT_EQ(find<QGroupBox>("DeviceFrame")->title(), "Calvine-R");
+}
+
+TEST_F(CalvineWindowTest, ABankSaveThatCannotReadAMessageWholeWritesNoFile) {
+    setDirectory({{1024, 16128, 1}, {17152, 32256, 1}});
+    open();
+    form->show();
+    QTest::mouseClick(find<QPushButton>("ForwardButton"), Qt::LeftButton);
+    choose(find<QComboBox>("ComboBox3"), 0);
+    QTest::mouseClick(find<QPushButton>("CopyDeviceButton"), Qt::LeftButton);
+    auto* computer = find<QTreeWidget>("ListView2");
+    std::vector<std::vector<QString>> before;
+    for (int row = 0; row < 4; ++row) before.push_back(rowTexts(computer, row));
+    ASSERT_EQ(before[0], (std::vector<QString>{"* Сообщение1", "1 сек.", "Calvine1"}));
+    const auto file = dir.path() / "cut.bnk";
+    for (const bool cancel : {true, false}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "broken checksum");
+        messages.clear();
+        if (cancel)
+            cancelSoon();
+        else  // the probe and the first entry pass; then five blocks of the first message
+            voiceDevice.device().injectFault(sim::Fault::BrokenChecksum, voice::kAttempts, 2 + 5);
+        dialogs.answers = {file};
+        QTest::mouseClick(find<QPushButton>("BankSaveButton"), Qt::LeftButton);
+        EXPECT_FALSE(fs::exists(file));
+        ASSERT_FALSE(messages.texts().empty());
+        EXPECT_EQ(messages.texts().back(), "\"* Сообщение1\" не прочитано из устройства.\nБанк не сохранён.");
+        if (!cancel) EXPECT_EQ(messages.texts().front(), "Ошибка чтения блока5");
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(rowTexts(computer, row), before[static_cast<std::size_t>(row)]);
+        EXPECT_FALSE(find<QPushButton>("CancelButton")->isVisible());
+    }
+}
+
+TEST_F(CalvineWindowTest, ReturnInADestroyingQuestionAnswersNo) {
+    realBoxes = true;
+    open();
+    form->show();
+    const auto folder = dir.path() / "files";
+    fs::create_directories(folder);
+    const auto a = folder / "a.wav";
+    test::writeBytes(a, test::concat(test::riffHeader("WAVE", 16000), test::ramp(16000, 1)));
+
+    // Delete on a file of the explorer
+    auto& explorer = form->explorer();
+    explorer.setFolder(folder);
+    QListView* view = explorer.view();
+    QModelIndex index;
+    QTRY_VERIFY_WITH_TIMEOUT((index = view->model()->index(0, 0, view->rootIndex())).isValid(), 20000);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
+    ASSERT_EQ(view->currentIndex(), index);
+    pressReturnInTheBox();
+    QTest::keyClick(view, Qt::Key_Delete);
+    EXPECT_TRUE(fs::exists(a));
+
+    // ">>>" into the device
+    auto* computer = find<QTreeWidget>("ListView2");
+    dropFile(computer, 0, a);
+    choose(find<QComboBox>("ComboBox3"), 0);
+    voiceDevice.device().clearRequests();
+    pressReturnInTheBox();
+    QTest::mouseClick(find<QPushButton>("WriteAllButton"), Qt::LeftButton);
+    voiceDevice.settle();
+    for (const auto& frame : voiceDevice.device().requests())
+        EXPECT_NE(frame[2], 0x0A) << "nothing is written";
+    EXPECT_EQ(find<QTreeWidget>("ListView3")->topLevelItem(0)->text(1), "0 сек.");
+}
+
+TEST_F(CalvineWindowTest, EveryBankFormIsTakenAndOversizedPlacesAreRefused) {
+    open();
+    auto* computer = find<QTreeWidget>("ListView2");
+    const auto one = test::ramp(16000, 1), two = test::ramp(32000, 2), odd = test::ramp(300, 3);
+    // Сообщение2 in Windows-1251, as the program names a place read from the device
+    const std::string cyrillic = "\xD1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE5\x32";
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::vector<QString> captions;  // of rows 0 to 2
+        const char* total;
+    } valid[] = {
+        {"no places", test::bankBytes({}), {"Сообщение1", "Сообщение2", "Сообщение3"}, "0/32 сек."},
+        {"three",
+         test::bankBytes({{"a.mes", one}, {cyrillic, two}, {"c.wav", one}}),
+         {"a.mes", "Сообщение2", "c.wav"},
+         "4/28 сек."},
+        {"the middle one",
+         test::bankBytes({{"", {}}, {"b.mes", two}}),
+         {"Сообщение1", "b.mes", "Сообщение3"},
+         "2/30 сек."},
+        {"first and third",
+         test::bankBytes({{"a.mes", one}, {"", {}}, {"c.mes", odd}}),
+         {"a.mes", "Сообщение2", "c.mes"},
+         "1/31 сек."},
+        {"bytes behind the places",
+         test::concat(test::bankBytes({{"a.mes", one}}), Bytes(100, 0)),
+         {"a.mes", "Сообщение2", "Сообщение3"},
+         "1/31 сек."},
+    };
+    for (const auto& c : valid) {
+        SCOPED_TRACE(c.what);
+        const auto file = dir.path() / "good.bnk";
+        test::writeBytes(file, c.bytes);
+        dropFile(computer, 0, file);
+        EXPECT_TRUE(messages.texts().empty());
+        for (int row = 0; row < 3; ++row)
+            EXPECT_EQ(computer->topLevelItem(row)->text(0), c.captions[static_cast<std::size_t>(row)]);
+        EXPECT_EQ(computer->topLevelItem(3)->text(1), c.total);
+    }
+    std::vector<std::vector<QString>> before;
+    for (int row = 0; row < 4; ++row) before.push_back(rowTexts(computer, row));
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } refused[] = {
+        {"0xFFFFFFF0 with 100 bytes",
+         test::bankBytes({{"a.mes", test::ramp(100)}, {"b.mes", one}}, {-16, 16000, 0})},
+        {"longer than the file", test::bankBytes({{"a.mes", test::ramp(100)}}, {16000, 0, 0})},
+        {"together longer", test::bankBytes({{"a.mes", one}, {"b.mes", one}}, {16000, 16001, 0})},
+        {"huge", test::bankBytes({{"a.mes", one}}, {0x7FFFFFFF, 0, 0})},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        const auto file = dir.path() / "bad.bnk";
+        test::writeBytes(file, c.bytes);
+        dropFile(computer, 1, file);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"Неправильный формат файла"});
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(rowTexts(computer, row), before[static_cast<std::size_t>(row)]);
+    }
+}
+
+TEST_F(CalvineWindowTest, DeviceRowsPlayedInTurnWaitForTheDevice) {
+    setDirectory({{1024, 32000, 2}, {33024, 48128, 1}});
+    open();
+    choose(find<QComboBox>("ComboBox3"), 0);
+    QTest::mouseClick(find<QPushButton>("CopyDeviceButton"), Qt::LeftButton);
+    auto* computer = find<QTreeWidget>("ListView2");
+    form->show();
+    clickRow(computer, 3);
+    QTest::mouseClick(find<QPushButton>("ComputerPlayButton"), Qt::LeftButton);
+    EXPECT_EQ(voiceDevice.device().withState([](sim::VoiceDeviceState& s) { return s.played; }),
+              (std::vector<int>{1, 2}));
+    EXPECT_GE(clock.now(),
+              voiceDevice.device().withState([](sim::VoiceDeviceState& s) { return s.playingUntil; }));
+    EXPECT_EQ(find<QGroupBox>("DeviceFrame")->title(), "Calvine-R");
+    EXPECT_TRUE(find<QLabel>("NotConnectedLabel")->isHidden());
+}
+
+TEST_F(CalvineWindowTest, ThePagesKeepThreeQuartersOfTheWidth) {
+    programDir = dir.path();
+    for (int i = 0; i < 6; ++i) programDir /= "a folder with a rather long name " + std::to_string(i);
+    fs::create_directories(programDir);
+    makeSpeaker(1);
+    open();
+    form->show();
+    for (const QSize size : {QSize(1000, 640), QSize(1400, 800), QSize(800, 600)}) {
+        SCOPED_TRACE(size.width());
+        form->resize(size);
+        QApplication::processEvents();
+        auto* splitter = form->findChild<QSplitter*>();
+        auto* pages = find<QTabWidget>("PageControl1");
+        const int room = splitter->width() - splitter->handleWidth();
+        EXPECT_NEAR(pages->width(), room - room / 4, 3);
+        EXPECT_GT(find<QTreeWidget>("TreeView1")->width(), room / 5);
+    }
+    EXPECT_EQ(find<QLabel>("StatusBar1")->text(), QString::fromStdString((programDir / "VoiceLib").string()));
+}
+
+TEST_F(CalvineWindowTest, NoReminderWithoutAnAddress) {
+    settings.remove("Data");
+    open();
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_FALSE(settings.contains("Data"));
 }
 
 }  // namespace

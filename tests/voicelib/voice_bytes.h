@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vessari::test {
@@ -58,6 +59,31 @@ inline Bytes ramp(std::size_t n, std::uint8_t seed = 0) {
 inline Bytes concat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
+}
+
+// A bank file byte by byte: "BANK", 0, three sizes (the places' own unless given), three 256-byte
+// names (length byte first), then the places' audio back to back.
+inline Bytes bankBytes(const std::vector<std::pair<std::string, Bytes>>& places,
+                       std::vector<std::int32_t> sizes = {}) {
+    Bytes b;
+    putTag(b, "BANK");
+    put32(b, 0);
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto size = i < sizes.size()    ? static_cast<std::uint32_t>(sizes[i])
+                          : i < places.size() ? static_cast<std::uint32_t>(places[i].second.size())
+                                              : 0u;
+        put32(b, size);
+    }
+    for (std::size_t i = 0; i < 3; ++i) {
+        Bytes name(256, 0);
+        if (i < places.size()) {
+            name[0] = static_cast<std::uint8_t>(places[i].first.size());
+            std::copy(places[i].first.begin(), places[i].first.end(), name.begin() + 1);
+        }
+        b.insert(b.end(), name.begin(), name.end());
+    }
+    for (const auto& p : places) b.insert(b.end(), p.second.begin(), p.second.end());
+    return b;
 }
 
 inline void writeBytes(const std::filesystem::path& file, const Bytes& bytes) {

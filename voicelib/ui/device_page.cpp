@@ -173,6 +173,7 @@ QTreeWidget* DevicePage::makeList(const char* name) {
     list->setColumnHidden(kSecondsColumn, true);
     list->setColumnHidden(kSourceColumn, true);
     list->setRootIsDecorated(false);
+    list->header()->setSectionResizeMode(kCaption, QHeaderView::ResizeToContents);
     list->setDragEnabled(true);
     list->setAcceptDrops(true);
     list->setDragDropMode(QAbstractItemView::DragDrop);
@@ -304,9 +305,8 @@ void DevicePage::showDevice(const DeviceInfo& info) {
 
 void DevicePage::writeAll() {
     if (m_busy) return;
-    if (!m_transfer.writeComputerRows(port(), computerRows())) return;
-    m_context.hintStep = 13;
-    portOrBankChanged();
+    const WriteEnd end = m_transfer.writeComputerRows(port(), computerRows());
+    if (end != WriteEnd::NotStarted) afterDeviceWrite(end);
 }
 
 void DevicePage::copyDevice() {
@@ -347,20 +347,23 @@ void DevicePage::dropFileOnComputer(const std::filesystem::path& file, int row) 
     const auto size = regularFileSize(file);
     if (!size) return;
     if (isBankFile(file)) {
-        const auto head = readFileBytes(file, 0, kBankHeaderSize);
-        const auto header = head ? readBankHeader(*head) : std::nullopt;
-        if (!header) {
-            m_context.messages.show(m_context.texts(text_id::kWrongFormat), "", MsgIcon::None);
+        // A bank whose places do not fit the file is refused whole rather than shown with rows lost.
+        const OpenedBank bank = openBankFile(file);
+        if (!bank.ok()) {
+            if (bank.status != OpenedBank::Status::Unreadable)
+                m_context.messages.show(m_context.texts(text_id::kWrongFormat), "", MsgIcon::None);
             return;
         }
         for (int i = 0; i < kSlots; ++i) {
-            const int s = header->sizes[i] > 0 ? static_cast<int>(header->sizes[i] / kSampleRate) : 0;
-            if (header->sizes[i] <= 0) {
+            const auto place = static_cast<std::size_t>(i);
+            const std::size_t size = bank.places[place].size;
+            if (size == 0) {
                 setRow(m_computer, i,
                        {(m_context.text(text_id::kMessage) + QString::number(i + 1)).toStdString(), "", 0});
                 continue;
             }
-            setRow(m_computer, i, {bankPlaceName(*header, static_cast<std::size_t>(i)), file.string(), s});
+            setRow(m_computer, i,
+                   {bankPlaceName(bank.header, place), file.string(), static_cast<int>(size / kSampleRate)});
         }
         updateComputerTotal();
         return;
@@ -397,15 +400,15 @@ void DevicePage::dropComputerRowOnDevice(int row) {
     afterDeviceWrite(m_transfer.writeSingle(port(), message.source, message.caption, deviceSeconds()));
 }
 
-// A write that found no device shows so; one that wrote reads the device list again.
-void DevicePage::afterDeviceWrite(bool written) {
-    if (!m_transfer.connected()) {
-        showNotConnected();
+// A write that found no device shows so; one that began reads the device list again, also when it
+// failed or was cancelled, as the device's directory may have changed.
+void DevicePage::afterDeviceWrite(WriteEnd end) {
+    if (end == WriteEnd::NotStarted) {
+        if (!m_transfer.connected()) showNotConnected();
         return;
     }
-    if (!written) return;
     m_context.hintStep = 13;
-    portOrBankChanged();
+    if (!m_transfer.ending()) portOrBankChanged();
 }
 
 void DevicePage::saveDeviceRow(int row) {

@@ -83,7 +83,7 @@ private:
     void updateComputerTotal();
     void showDevice(const DeviceInfo& info);
     void showNotConnected();
-    void afterDeviceWrite(bool written);
+    void afterDeviceWrite(WriteEnd end);
     DevicePort port() const;
     int rowAtDrop(QTreeWidget* list, QDropEvent* drop) const;
 

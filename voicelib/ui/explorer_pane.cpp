@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QPainter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStyle>
@@ -17,6 +18,26 @@
 #include "voicelib/ui/tool_button.h"
 
 namespace vessari::voice {
+namespace {
+
+// The folder line keeps the whole path as its text but draws what fits, its end kept, so a long path
+// never widens the pane at the pages' cost.
+class ElidedFolderLine : public QLabel {
+public:
+    using QLabel::QLabel;
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    QSize sizeHint() const override { return {0, QLabel::sizeHint().height()}; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.drawText(area, Qt::AlignLeft | Qt::AlignVCenter,
+                         fontMetrics().elidedText(text(), Qt::ElideLeft, area.width()));
+    }
+};
+
+}  // namespace
 
 ExplorerPane::ExplorerPane(VoiceContext& context, QWidget* parent) : QWidget(parent), m_context(context) {
     m_model = new QFileSystemModel(this);
@@ -33,7 +54,7 @@ ExplorerPane::ExplorerPane(VoiceContext& context, QWidget* parent) : QWidget(par
     m_view->setDragDropMode(QAbstractItemView::DragDrop);
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
-    m_status = new QLabel(this);
+    m_status = new ElidedFolderLine(this);
     m_status->setObjectName("StatusBar1");
     auto* upButton =
         toolButton(this, "UpButton", QStyle::SP_FileDialogToParent, context.text(text_id::kUpHint));
@@ -71,6 +92,7 @@ void ExplorerPane::setFolder(const std::filesystem::path& folder) {
     m_folder = folder;
     m_view->setRootIndex(m_model->index(QString::fromStdString(folder.string())));
     m_status->setText(QString::fromStdString(folder.string()));
+    m_status->setToolTip(m_status->text());
 }
 
 void ExplorerPane::up() {
@@ -103,16 +125,16 @@ void ExplorerPane::open(const std::filesystem::path& path) {
         playback.play(std::move(wave));
         return;
     }
-    const auto head = readFileBytes(path, 0, kBankHeaderSize);
-    const auto header = head ? readBankHeader(*head) : std::nullopt;
-    if (!header) {
+    const OpenedBank bank = openBankFile(path);
+    if (bank.status == OpenedBank::Status::NoMark)
         messages.show(fixed_texts::kWrongBankFormat, "", MsgIcon::None);
-        return;
-    }
+    if (bank.status == OpenedBank::Status::WrongSizes)
+        messages.show(texts(text_id::kWrongFormat), "", MsgIcon::None);
+    if (!bank.ok()) return;
     std::deque<Playback::Loader> items;
     for (std::size_t place = 0; place < kBankPlaces; ++place) {
-        if (header->sizes[place] <= 0) continue;
-        const std::string name = bankPlaceName(*header, place);
+        if (bank.places[place].size == 0) continue;
+        const std::string name = bankPlaceName(bank.header, place);
         items.push_back([path, name, &messages, &texts](AudioBuffer& wave) {
             const long length = LoadMessageAudio(path, name, wave, messages, texts);
             if (length <= 0) return false;
@@ -128,7 +150,7 @@ void ExplorerPane::deleteFile(const std::filesystem::path& file) {
     if (!std::filesystem::is_regular_file(file, ec)) return;
     const std::string question = formatText(m_context.texts(text_id::kDeleteFile), file.filename().string());
     if (m_context.messages.show(question, m_context.texts(text_id::kDeleteCaption), MsgIcon::Question,
-                                MsgButtons::YesNo) != MsgAnswer::Yes)
+                                MsgButtons::YesNo, MsgAnswer::No) != MsgAnswer::Yes)
         return;
     std::filesystem::remove(file, ec);
     refresh();

@@ -125,7 +125,9 @@ void TForm1::remindOfUpdates() {
     const double shown = settings.value("Data", 0.0).toDouble();
     const double now = m_services.nowDays();
     if (now - shown <= kReminderDays) return;
+    // Without the maker's address the reminder would point nowhere.
     const std::string address = settings.value("UpdateAddress", "").toString().toStdString();
+    if (address.empty()) return;
     m_services.messages->show(m_texts(text_id::kReminder) + address, "", MsgIcon::Information);
     settings.setValue("Data", now);
     settings.sync();

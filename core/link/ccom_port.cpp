@@ -26,8 +26,8 @@ std::uint32_t busyWait(int deviceMode) {
 }  // namespace
 
 CComPort::CComPort(Clock& clock, MessageService& messages, const ProgramSettings& settings,
-                   MonitorState& monitor)
-    : m_clock(clock), m_messages(messages), m_settings(settings), m_monitor(monitor), m_port(clock) {}
+                   MonitorState& monitor, SerialDevices& devices)
+    : m_clock(clock), m_messages(messages), m_settings(settings), m_monitor(monitor), m_port(clock, devices) {}
 
 int CComPort::Open() {
     return Open(m_messages);
@@ -36,6 +36,7 @@ int CComPort::Open() {
 int CComPort::Open(MessageService& messages) {
     std::string portName;
     SerialPort::OpenResult opened;
+    std::string reason;  // the system's cause, added to each message
     {
         std::lock_guard lock(m_mutex);
         if (m_open) return kOpenOk;
@@ -52,17 +53,18 @@ int CComPort::Open(MessageService& messages) {
             m_open = true;
             return kOpenOk;
         }
+        reason = "\n" + m_port.openFailureReason();
     }
     switch (opened) {
         case SerialPort::OpenResult::OpenFailed:
-            messages.show("Can't find " + portName + "!\nThe resource might be used by another program.",
+            messages.show("Can't find " + portName + "!\nThe resource might be used by another program." + reason,
                           kOpenCaption, MsgIcon::Error);
             return kOpenFailed;
         case SerialPort::OpenResult::GetStateFailed:
-            messages.show("COM - port configurating error!", kOpenCaption, MsgIcon::Error);
+            messages.show("COM - port configurating error!" + reason, kOpenCaption, MsgIcon::Error);
             return kOpenGetStateFailed;
         default:
-            messages.show("COM - port configurating error!", kOpenCaption, MsgIcon::Error);
+            messages.show("COM - port configurating error!" + reason, kOpenCaption, MsgIcon::Error);
             return kOpenSetStateFailed;
     }
 }

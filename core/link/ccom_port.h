@@ -49,7 +49,8 @@ class CComPort {
 public:
     // Port path, port name and the RTS/CTS flag come from `settings` at each real open;
     // `DeviceMode` lives in `monitor`.
-    CComPort(Clock& clock, MessageService& messages, const ProgramSettings& settings, MonitorState& monitor);
+    CComPort(Clock& clock, MessageService& messages, const ProgramSettings& settings, MonitorState& monitor,
+             SerialDevices& devices = systemSerialDevices());
 
     int Open();
     // The same, with its failure shown through `messages` (the monitoring worker's, which gives up a

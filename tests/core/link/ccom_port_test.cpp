@@ -5,6 +5,7 @@
 
 #include "core/link/link_protocol.h"
 #include "tests/core/link/link_fixture.h"
+#include "tests/support/fake_serial_devices.h"
 
 namespace vessari::test {
 namespace {
@@ -25,9 +26,48 @@ TEST(CComPortOpen, MissingPortNamesThePortInItsMessage) {
     EXPECT_FALSE(port.IsOpen());
     const auto shown = messages.shown();
     ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Can't find COM7!\nThe resource might be used by another program.");
+    EXPECT_EQ(shown[0].text, "Can't find COM7!\nThe resource might be used by another program.\n"
+              "No such device: the adapter is not plugged in or was unplugged.");
     EXPECT_EQ(shown[0].caption, "Error");
     EXPECT_EQ(shown[0].icon, MsgIcon::Error);
+}
+
+// The user not in the device's group, another program on the port, the adapter unplugged: the message
+// keeps its text and says why.
+TEST(CComPortOpen, TheMessageAddsTheSystemsReason) {
+    const struct {
+        int error;
+        std::string text;
+    } cases[] = {
+        {EACCES,
+         "Can't find ttyUSB0!\nThe resource might be used by another program.\nPermission denied: add the user to "
+         "the group \"dialout\" (sudo usermod -aG dialout $USER); it takes effect at the next login."},
+        {EBUSY,
+         "Can't find ttyUSB0!\nThe resource might be used by another program.\nThe device is in use by another "
+         "program."},
+        {ENOENT,
+         "Can't find ttyUSB0!\nThe resource might be used by another program.\nNo such device: the adapter is "
+         "not plugged in or was unplugged."},
+    };
+    for (const auto& c : cases) {
+        VirtualClock clock;
+        ScriptedMessages messages;
+        ProgramSettings settings{};
+        ResetProgramSettings(settings);
+        setFieldText(settings.PortPath, sizeof settings.PortPath, "ttyUSB0");
+        setFieldText(settings.PortName, sizeof settings.PortName, "ttyUSB0");
+        MonitorState monitor;
+        FakeSerialDevices devices(c.error, "dialout");
+        CComPort port(clock, messages, settings, monitor, devices);
+
+        EXPECT_EQ(port.Open(), kOpenFailed) << c.error;
+        EXPECT_FALSE(port.IsOpen());
+        const auto shown = messages.shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, c.text);
+        EXPECT_EQ(shown[0].caption, "Error");
+        EXPECT_EQ(shown[0].icon, MsgIcon::Error);
+    }
 }
 
 TEST_F(LinkTest, OpenPortStaysOpenUntilMarkedClosedThenSwitches) {
@@ -38,7 +78,7 @@ TEST_F(LinkTest, OpenPortStaysOpenUntilMarkedClosedThenSwitches) {
     port.MarkClosed();
     EXPECT_EQ(port.Open(), kOpenFailed);
     EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{"Can't find COM3!\nThe resource might be used by another program."});
+              std::vector<std::string>{"Can't find COM3!\nThe resource might be used by another program.\nNo such device: the adapter is not plugged in or was unplugged."});
     EXPECT_FALSE(port.IsOpen());
 }
 

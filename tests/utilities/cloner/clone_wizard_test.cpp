@@ -206,7 +206,7 @@ TEST_F(CloneWizardTest, ACodeOfFewerThanFourDigitsAndAPortThatDoesNotOpenStopBef
     find<QPushButton>("stage1Next")->click();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text,
-              "Невозможно открыть ttyUSB9! Возможно, ресурс используется другой программой.");
+              "Невозможно открыть ttyUSB9! Возможно, ресурс используется другой программой.\nУстройство не найдено: адаптер не подключён или был отключён.");
     EXPECT_EQ(messages.shown()[0].caption, "Ошибка");
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
 

@@ -109,6 +109,18 @@ int CComPort::TransactDefault(std::span<const std::uint8_t> data, std::span<std:
 
 int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
                              int& received, std::uint8_t header) {
+    const int result = frameLocked(data, out, expected, received, header);
+    // An unplugged adapter: the device is let go (a replugged one gets its old name back only then), and
+    // the next Open, the monitoring's too, says why it is gone.
+    if (result != kTransactOk && m_port.lineLost()) {
+        m_port.close();
+        m_open = false;
+    }
+    return result;
+}
+
+int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
+                          int& received, std::uint8_t header) {
     const std::size_t n = data.size();
     if (n < 1 || n > kMaxRequestData) return kTransactNoAnswer;
     if (m_port.hasQueuedBytes()) m_port.purge();

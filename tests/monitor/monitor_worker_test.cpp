@@ -135,6 +135,26 @@ TEST_F(MonitorTest, SwitchingOffEndsTheSessionOnceAndClosesThePort) {
     EXPECT_TRUE(takeWire().empty());
 }
 
+// The adapter is pulled out while monitoring: the step gets no answer and the dead port is let go; the next
+// step's open says the device is gone and the exchange switches off, so nothing runs on without a line.
+TEST_F(MonitorTest, AnUnpluggedAdapterIsLetGoAndTheExchangeSwitchesOff) {
+    worker.PollStep();
+    worker.PollStep();
+    ASSERT_TRUE(port.IsOpen());
+    messages.clear();
+    devices.failWith(ENOENT);
+    sim.unplug();
+    worker.PollStep();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(worker.exchangeOn());
+    worker.PollStep();
+    EXPECT_FALSE(worker.exchangeOn());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Can't find COM3!\nThe resource might be used by another "
+                                                         "program.\nNo such device: the adapter is not plugged in "
+                                                         "or was unplugged."});
+    EXPECT_EQ(devices.opens(), 2);
+}
+
 TEST_F(MonitorTest, ClockIsComparedOnceAMinuteAndWrittenOnlyWhenItDiffers) {
     worker.PollStep();
     worker.PollStep();

@@ -58,7 +58,8 @@ std::string serialOpenReason(const SerialOpenFailure& failure, ReasonLanguage la
         case EACCES:
         case EPERM:
             if (!nameableGroup(failure.deviceGroup)) return t.accessUnnamedGroup;
-            return t.accessStart + failure.deviceGroup + t.accessEnd + failure.deviceGroup + t.accessCommandEnd;
+            return t.accessStart + failure.deviceGroup + t.accessEnd + failure.deviceGroup +
+                   t.accessCommandEnd;
         case EBUSY:
             return t.busy;
         case ENOENT:

@@ -14,6 +14,7 @@ enum class ReasonLanguage { English, Russian };
 
 // Refused access says how to get it (membership of the device's group, from the next login on); a busy
 // device and a missing one read as what they are; any other error gives the system's own text.
-std::string serialOpenReason(const SerialOpenFailure& failure, ReasonLanguage language = ReasonLanguage::English);
+std::string serialOpenReason(const SerialOpenFailure& failure,
+                             ReasonLanguage language = ReasonLanguage::English);
 
 }  // namespace vessari

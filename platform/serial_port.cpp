@@ -128,7 +128,8 @@ SerialPort::OpenResult SerialPort::open(const std::string& path, const LineSetti
     };
     // TIOCEXCL keeps other users out of the device; the lock also holds against the superuser and
     // against a second open from this process. Either refusal means another program has the device.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return fail(OpenResult::OpenFailed, errno == EWOULDBLOCK ? EBUSY : errno);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(OpenResult::OpenFailed, errno == EWOULDBLOCK ? EBUSY : errno);
     if (::ioctl(fd, TIOCEXCL) != 0) return fail(OpenResult::OpenFailed, errno);
     termios reported{};
     if (::tcgetattr(fd, &reported) != 0) return fail(OpenResult::GetStateFailed, errno);

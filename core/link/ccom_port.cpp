@@ -27,7 +27,11 @@ std::uint32_t busyWait(int deviceMode) {
 
 CComPort::CComPort(Clock& clock, MessageService& messages, const ProgramSettings& settings,
                    MonitorState& monitor, SerialDevices& devices)
-    : m_clock(clock), m_messages(messages), m_settings(settings), m_monitor(monitor), m_port(clock, devices) {}
+    : m_clock(clock),
+      m_messages(messages),
+      m_settings(settings),
+      m_monitor(monitor),
+      m_port(clock, devices) {}
 
 int CComPort::Open() {
     return Open(m_messages);
@@ -57,8 +61,9 @@ int CComPort::Open(MessageService& messages) {
     }
     switch (opened) {
         case SerialPort::OpenResult::OpenFailed:
-            messages.show("Can't find " + portName + "!\nThe resource might be used by another program." + reason,
-                          kOpenCaption, MsgIcon::Error);
+            messages.show(
+                "Can't find " + portName + "!\nThe resource might be used by another program." + reason,
+                kOpenCaption, MsgIcon::Error);
             return kOpenFailed;
         case SerialPort::OpenResult::GetStateFailed:
             messages.show("COM - port configurating error!" + reason, kOpenCaption, MsgIcon::Error);

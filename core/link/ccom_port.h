@@ -98,8 +98,8 @@ private:
 
     int transactLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
                        int& received, std::uint8_t header);
-    int frameLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected, int& received,
-                    std::uint8_t header);
+    int frameLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
+                    int& received, std::uint8_t header);
     ExchangeOutcome exchangeLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                                    int expected, std::uint32_t delayMs, std::uint8_t header);
     int reportExchange(const ExchangeOutcome& outcome);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/monitor/monitor_fixture.h"
+#include "tests/support/serial_reasons.h"
 
 namespace vessari::test {
 namespace {
@@ -149,9 +150,10 @@ TEST_F(MonitorTest, AnUnpluggedAdapterIsLetGoAndTheExchangeSwitchesOff) {
     EXPECT_TRUE(worker.exchangeOn());
     worker.PollStep();
     EXPECT_FALSE(worker.exchangeOn());
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Can't find COM3!\nThe resource might be used by another "
-                                                         "program.\nNo such device: the adapter is not plugged in "
-                                                         "or was unplugged."});
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{
+                  std::string("Can't find COM3!\nThe resource might be used by another program.\n") +
+                  kReasonMissing});
     EXPECT_EQ(devices.opens(), 2);
 }
 

@@ -14,6 +14,7 @@
 #include "platform/serial_port.h"
 #include "platform/virtual_clock.h"
 #include "tests/support/fake_serial_devices.h"
+#include "tests/support/serial_reasons.h"
 
 namespace vessari {
 namespace {
@@ -120,38 +121,31 @@ TEST(SerialPort, MissingDeviceAndUnknownSpeedFail) {
 }
 
 TEST(SerialOpenReason, EachCauseReadsAsWhatItIsInBothLanguages) {
+    const std::string noGroup =
+        "Permission denied: add the user to the group that owns the device; it takes effect at the next "
+        "login.";
+    const std::string noGroupRu =
+        "Нет доступа к устройству: добавьте пользователя в группу, которой принадлежит устройство; это "
+        "вступит в силу при следующем входе в систему.";
     const struct {
         int error;
         std::string group;
         std::string english;
         std::string russian;
     } cases[] = {
-        {EACCES, "dialout",
-         "Permission denied: add the user to the group \"dialout\" (sudo usermod -aG dialout $USER); it takes "
-         "effect at the next login.",
-         "Нет доступа к устройству: добавьте пользователя в группу \"dialout\" (sudo usermod -aG dialout "
-         "$USER); это вступит в силу при следующем входе в систему."},
+        {EACCES, "dialout", test::kReasonDialout, test::kReasonDialoutRu},
         {EPERM, "uucp",
-         "Permission denied: add the user to the group \"uucp\" (sudo usermod -aG uucp $USER); it takes effect "
-         "at the next login.",
-         "Нет доступа к устройству: добавьте пользователя в группу \"uucp\" (sudo usermod -aG uucp $USER); это "
-         "вступит в силу при следующем входе в систему."},
+         "Permission denied: add the user to the group \"uucp\" (sudo usermod -aG uucp $USER); it takes "
+         "effect at the next login.",
+         "Нет доступа к устройству: добавьте пользователя в группу \"uucp\" (sudo usermod -aG uucp $USER); "
+         "это вступит в силу при следующем входе в систему."},
         // A group that cannot be named, or the superuser's, is not offered.
-        {EACCES, "",
-         "Permission denied: add the user to the group that owns the device; it takes effect at the next login.",
-         "Нет доступа к устройству: добавьте пользователя в группу, которой принадлежит устройство; это вступит "
-         "в силу при следующем входе в систему."},
-        {EACCES, "root",
-         "Permission denied: add the user to the group that owns the device; it takes effect at the next login.",
-         "Нет доступа к устройству: добавьте пользователя в группу, которой принадлежит устройство; это вступит "
-         "в силу при следующем входе в систему."},
-        {EBUSY, "", "The device is in use by another program.", "Устройство занято другой программой."},
-        {ENOENT, "", "No such device: the adapter is not plugged in or was unplugged.",
-         "Устройство не найдено: адаптер не подключён или был отключён."},
-        {ENODEV, "", "No such device: the adapter is not plugged in or was unplugged.",
-         "Устройство не найдено: адаптер не подключён или был отключён."},
-        {ENXIO, "", "No such device: the adapter is not plugged in or was unplugged.",
-         "Устройство не найдено: адаптер не подключён или был отключён."},
+        {EACCES, "", noGroup, noGroupRu},
+        {EACCES, "root", noGroup, noGroupRu},
+        {EBUSY, "", test::kReasonBusy, test::kReasonBusyRu},
+        {ENOENT, "", test::kReasonMissing, test::kReasonMissingRu},
+        {ENODEV, "", test::kReasonMissing, test::kReasonMissingRu},
+        {ENXIO, "", test::kReasonMissing, test::kReasonMissingRu},
         {EIO, "", "System error: Input/output error", "Системная ошибка: Input/output error"},
     };
     for (const auto& c : cases) {
@@ -187,7 +181,7 @@ TEST(SerialPort, ADeviceHeldByAnotherOpenReadsAsBusy) {
     ASSERT_EQ(first.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
     EXPECT_EQ(second.open(pty.slave(), {}), SerialPort::OpenResult::OpenFailed);
     EXPECT_EQ(second.openFailure().error, EBUSY);
-    EXPECT_EQ(second.openFailureReason(), "The device is in use by another program.");
+    EXPECT_EQ(second.openFailureReason(), test::kReasonBusy);
     first.close();
     EXPECT_EQ(second.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
     EXPECT_EQ(second.openFailure().error, 0);

@@ -3,6 +3,7 @@
 
 #include "platform/serial_port.h"
 #include "tests/support/fake_serial_devices.h"
+#include "tests/support/serial_reasons.h"
 #include "tests/voicelib/voice_link_fixture.h"
 
 namespace vessari {
@@ -62,11 +63,9 @@ TEST(VoiceLinkOpen, TheNotOpenMessageAddsTheSystemsReason) {
         int error;
         std::string text;
     } cases[] = {
-        {EACCES,
-         "Not open COM3\nPermission denied: add the user to the group \"dialout\" (sudo usermod -aG dialout "
-         "$USER); it takes effect at the next login."},
-        {EBUSY, "Not open COM3\nThe device is in use by another program."},
-        {ENOENT, "Not open COM3\nNo such device: the adapter is not plugged in or was unplugged."},
+        {EACCES, std::string("Not open COM3\n") + test::kReasonDialout},
+        {EBUSY, std::string("Not open COM3\n") + test::kReasonBusy},
+        {ENOENT, std::string("Not open COM3\n") + test::kReasonMissing},
     };
     for (const auto& c : cases) {
         VirtualClock clock;
@@ -124,7 +123,7 @@ TEST_F(VoiceLinkTest, APortHeldElsewhereGivesTheNotOpenMessage) {
     EXPECT_FALSE(link.OpenComPort(sim.portPath(), "COM7"));
     EXPECT_FALSE(link.isOpen());
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text, "Not open COM7\nThe device is in use by another program.");
+    EXPECT_EQ(messages.shown()[0].text, std::string("Not open COM7\n") + test::kReasonBusy);
     EXPECT_EQ(messages.shown()[0].caption, "");
     EXPECT_FALSE(link.ReadDeviceBlock(0, 8));
     EXPECT_FALSE(link.WriteComBuffer(3));

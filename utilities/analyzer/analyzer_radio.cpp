@@ -24,7 +24,8 @@ std::uint8_t digitOf(char c) {
 }  // namespace
 
 AnalyzerRadio::AnalyzerRadio(const Services& services)
-    : m_services(services), m_port(services.clock, services.devices ? *services.devices : systemSerialDevices()) {}
+    : m_services(services),
+      m_port(services.clock, services.devices ? *services.devices : systemSerialDevices()) {}
 
 std::string AnalyzerRadio::text(int id) const {
     return m_services.strings.text(m_services.languageBase, id);
@@ -57,8 +58,9 @@ bool AnalyzerRadio::OpenRadioPort(const std::string& name) {
     if (m_port.open(serialDevicePath(name), line) != SerialPort::OpenResult::Ok) {
         const auto language =
             m_services.languageBase == kLanguageEnglish ? ReasonLanguage::English : ReasonLanguage::Russian;
-        m_services.view.showMessage(m_services.strings.format(m_services.languageBase, wavrek_text::kPortBusy, name) +
-                                    "\n" + m_port.openFailureReason(language));
+        m_services.view.showMessage(
+            m_services.strings.format(m_services.languageBase, wavrek_text::kPortBusy, name) + "\n" +
+            m_port.openFailureReason(language));
         return false;
     }
     SerialPort::Timeouts t;

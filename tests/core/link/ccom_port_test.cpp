@@ -6,56 +6,35 @@
 #include "core/link/link_protocol.h"
 #include "tests/core/link/link_fixture.h"
 #include "tests/support/fake_serial_devices.h"
+#include "tests/support/serial_reasons.h"
 
 namespace vessari::test {
 namespace {
 
 const Bytes kPollRequest{EXP_CMD_READ_RAM, 0x00, 0x00, 0x01};
 
-TEST(CComPortOpen, MissingPortNamesThePortInItsMessage) {
-    VirtualClock clock;
-    ScriptedMessages messages;
-    ProgramSettings settings{};
-    ResetProgramSettings(settings);
-    setFieldText(settings.PortPath, sizeof settings.PortPath, "/dev/vessari-no-such-port");
-    setFieldText(settings.PortName, sizeof settings.PortName, "COM7");
-    MonitorState monitor;
-    CComPort port(clock, messages, settings, monitor);
-
-    EXPECT_EQ(port.Open(), kOpenFailed);
-    EXPECT_FALSE(port.IsOpen());
-    const auto shown = messages.shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Can't find COM7!\nThe resource might be used by another program.\n"
-              "No such device: the adapter is not plugged in or was unplugged.");
-    EXPECT_EQ(shown[0].caption, "Error");
-    EXPECT_EQ(shown[0].icon, MsgIcon::Error);
-}
-
-// The user not in the device's group, another program on the port, the adapter unplugged: the message
-// keeps its text and says why.
-TEST(CComPortOpen, TheMessageAddsTheSystemsReason) {
+// A missing port, the user not in the device's group, another program on the port, the adapter unplugged:
+// the message names the port, keeps its text and says why.
+TEST(CComPortOpen, TheMessageNamesThePortAndAddsTheSystemsReason) {
+    const std::string text = "!\nThe resource might be used by another program.\n";
     const struct {
-        int error;
+        std::string path;
+        std::string name;
+        int error;  // 0: the system's own open
         std::string text;
     } cases[] = {
-        {EACCES,
-         "Can't find ttyUSB0!\nThe resource might be used by another program.\nPermission denied: add the user to "
-         "the group \"dialout\" (sudo usermod -aG dialout $USER); it takes effect at the next login."},
-        {EBUSY,
-         "Can't find ttyUSB0!\nThe resource might be used by another program.\nThe device is in use by another "
-         "program."},
-        {ENOENT,
-         "Can't find ttyUSB0!\nThe resource might be used by another program.\nNo such device: the adapter is "
-         "not plugged in or was unplugged."},
+        {"/dev/vessari-no-such-port", "COM7", 0, "Can't find COM7" + text + kReasonMissing},
+        {"ttyUSB0", "ttyUSB0", EACCES, "Can't find ttyUSB0" + text + kReasonDialout},
+        {"ttyUSB0", "ttyUSB0", EBUSY, "Can't find ttyUSB0" + text + kReasonBusy},
+        {"ttyUSB0", "ttyUSB0", ENOENT, "Can't find ttyUSB0" + text + kReasonMissing},
     };
     for (const auto& c : cases) {
         VirtualClock clock;
         ScriptedMessages messages;
         ProgramSettings settings{};
         ResetProgramSettings(settings);
-        setFieldText(settings.PortPath, sizeof settings.PortPath, "ttyUSB0");
-        setFieldText(settings.PortName, sizeof settings.PortName, "ttyUSB0");
+        setFieldText(settings.PortPath, sizeof settings.PortPath, c.path);
+        setFieldText(settings.PortName, sizeof settings.PortName, c.name);
         MonitorState monitor;
         FakeSerialDevices devices(c.error, "dialout");
         CComPort port(clock, messages, settings, monitor, devices);
@@ -78,7 +57,9 @@ TEST_F(LinkTest, OpenPortStaysOpenUntilMarkedClosedThenSwitches) {
     port.MarkClosed();
     EXPECT_EQ(port.Open(), kOpenFailed);
     EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{"Can't find COM3!\nThe resource might be used by another program.\nNo such device: the adapter is not plugged in or was unplugged."});
+              std::vector<std::string>{
+                  std::string("Can't find COM3!\nThe resource might be used by another program.\n") +
+                  kReasonMissing});
     EXPECT_FALSE(port.IsOpen());
 }
 

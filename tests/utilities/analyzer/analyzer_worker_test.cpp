@@ -10,6 +10,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
 #include "tests/support/fake_serial_devices.h"
+#include "tests/support/serial_reasons.h"
 #include "tests/utilities/analyzer/recording_view.h"
 #include "utilities/analyzer/analyzer_strings.h"
 #include "utilities/analyzer/tmy_threade.h"
@@ -271,7 +272,8 @@ TEST_F(AnalyzerWorkerTest, APortThatDoesNotOpenIsReportedAndForgotten) {
     controls.polling = true;
     start();
     ASSERT_TRUE(waitFor([&] { return view.count("port-cleared") == 1; }));
-    EXPECT_EQ(view.count("message:The port /nonexistent/port is busy\nNo such device: the adapter is not plugged in or was unplugged."), 1);
+    EXPECT_EQ(view.count(std::string("message:The port /nonexistent/port is busy\n") + test::kReasonMissing),
+              1);
     EXPECT_EQ(controls.portName(), "");
 }
 
@@ -286,8 +288,7 @@ TEST_F(AnalyzerWorkerTest, AnAdapterUnpluggedWhilePollingIsReportedOnceAndForgot
     devices.failWith(ENOENT);  // the device node goes with the adapter
     sim.unplug();
     ASSERT_TRUE(waitFor([&] { return view.count("port-cleared") == 1; })) << "hang guard: 30 s";
-    const std::string message = "message:The port " + sim.portPath() +
-                                " is busy\nNo such device: the adapter is not plugged in or was unplugged.";
+    const std::string message = "message:The port " + sim.portPath() + " is busy\n" + test::kReasonMissing;
     EXPECT_EQ(view.count(message), 1);
     EXPECT_EQ(controls.portName(), "");
     EXPECT_EQ(devices.opens(), 2);  // the first open, and the one that found the device gone
@@ -305,18 +306,12 @@ TEST(AnalyzerPortMessage, TheSystemsReasonFollowsThePortText) {
         int error;
         std::string text;
     } cases[] = {
-        {kLanguageEnglish, EACCES,
-         "The port ttyUSB0 is busy\nPermission denied: add the user to the group \"dialout\" (sudo usermod -aG "
-         "dialout $USER); it takes effect at the next login."},
-        {kLanguageEnglish, EBUSY, "The port ttyUSB0 is busy\nThe device is in use by another program."},
-        {kLanguageEnglish, ENOENT,
-         "The port ttyUSB0 is busy\nNo such device: the adapter is not plugged in or was unplugged."},
-        {kLanguageRussian, EACCES,
-         "Занят порт ttyUSB0\nНет доступа к устройству: добавьте пользователя в группу \"dialout\" (sudo usermod "
-         "-aG dialout $USER); это вступит в силу при следующем входе в систему."},
-        {kLanguageRussian, EBUSY, "Занят порт ttyUSB0\nУстройство занято другой программой."},
-        {kLanguageRussian, ENOENT,
-         "Занят порт ttyUSB0\nУстройство не найдено: адаптер не подключён или был отключён."},
+        {kLanguageEnglish, EACCES, std::string("The port ttyUSB0 is busy\n") + test::kReasonDialout},
+        {kLanguageEnglish, EBUSY, std::string("The port ttyUSB0 is busy\n") + test::kReasonBusy},
+        {kLanguageEnglish, ENOENT, std::string("The port ttyUSB0 is busy\n") + test::kReasonMissing},
+        {kLanguageRussian, EACCES, std::string("Занят порт ttyUSB0\n") + test::kReasonDialoutRu},
+        {kLanguageRussian, EBUSY, std::string("Занят порт ttyUSB0\n") + test::kReasonBusyRu},
+        {kLanguageRussian, ENOENT, std::string("Занят порт ttyUSB0\n") + test::kReasonMissingRu},
     };
     for (const auto& c : cases) {
         VirtualClock clock;

@@ -9,6 +9,7 @@
 #include "sim/simulated_expander.h"
 #include "tests/support/fake_serial_devices.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/serial_reasons.h"
 #include "tests/support/temp_dir.h"
 #include "tests/utilities/cloner/cloner_title.h"
 #include "utilities/cloner/blank_template.h"
@@ -265,16 +266,15 @@ TEST_F(CloneTransferTest, ASourceUnpluggedWhileBeingReadEndsTheStageWithNoAnswer
 }
 
 TEST(CloneLinkOpen, ThePortMessageAddsTheSystemsReason) {
-    const std::string start = "Невозможно открыть ttyUSB0! Возможно, ресурс используется другой программой.\n";
+    const std::string start =
+        "Невозможно открыть ttyUSB0! Возможно, ресурс используется другой программой.\n";
     const struct {
         int error;
         std::string reason;
     } cases[] = {
-        {EACCES,
-         "Нет доступа к устройству: добавьте пользователя в группу \"dialout\" (sudo usermod -aG dialout $USER); "
-         "это вступит в силу при следующем входе в систему."},
-        {EBUSY, "Устройство занято другой программой."},
-        {ENOENT, "Устройство не найдено: адаптер не подключён или был отключён."},
+        {EACCES, test::kReasonDialoutRu},
+        {EBUSY, test::kReasonBusyRu},
+        {ENOENT, test::kReasonMissingRu},
     };
     for (const auto& c : cases) {
         VirtualClock clock;

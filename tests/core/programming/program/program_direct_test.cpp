@@ -223,7 +223,8 @@ TEST_F(ProgramTest, AnAdapterUnpluggedWhileWritingEndsWithNoResponse) {
     const PortAnnouncement announced(path, "Vessari simulated expander");
     const auto listed = [&] {
         const auto ports = listAnnouncedPorts();
-        return std::any_of(ports.begin(), ports.end(), [&](const AnnouncedPort& p) { return p.path == path; });
+        return std::any_of(ports.begin(), ports.end(),
+                           [&](const AnnouncedPort& p) { return p.path == path; });
     };
     ASSERT_TRUE(listed());
     std::optional<std::uint64_t> unpluggedAt;

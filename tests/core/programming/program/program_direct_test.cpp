@@ -219,6 +219,8 @@ TEST_F(ProgramTest, CancelBetweenRecordsEndsTheSessionWithoutRestart) {
 // run ends as failed with the link's one message, and the port list no longer offers the port.
 TEST_F(ProgramTest, AnAdapterUnpluggedWhileWritingEndsWithNoResponse) {
     wireNode(0, kOwnSystemCode, 0x58);
+    setSaved(*model, true);
+    ExpanderStateBits::Changed::assign(model->Expanders[0].ExpanderState, 1);
     const std::string path = sim.portPath();
     const PortAnnouncement announced(path, "Vessari simulated expander");
     const auto listed = [&] {
@@ -234,12 +236,15 @@ TEST_F(ProgramTest, AnAdapterUnpluggedWhileWritingEndsWithNoResponse) {
         unpluggedAt = clock.now();
     };
 
-    EXPECT_EQ(program(0), kRunExchangeFailed);
+    EXPECT_EQ(dialog->OnTimer(), DialogEnd::Cancel);
 
+    EXPECT_EQ(dialog->m_nResult, kRunExchangeFailed);
     ASSERT_TRUE(unpluggedAt);
     EXPECT_EQ(writesSoFar(), 2u);
+    // Its one message, no success, and the node still marked as changed.
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
-    EXPECT_FALSE(ExpanderStateBits::Programmed::test(model->Expanders[0].ExpanderState));
+    EXPECT_TRUE(ExpanderStateBits::Changed::test(model->Expanders[0].ExpanderState));
+    EXPECT_TRUE(isSaved(*model));
     EXPECT_FALSE(port.IsOpen());
     // Ten tries, each at most a frame, a read time-out and the pause between tries.
     EXPECT_LT(clock.now() - *unpluggedAt, 10u * (20 + 80 + 80));

@@ -47,7 +47,10 @@ std::optional<speed_t> speedCode(std::uint32_t baud) {
 
 bool configureLine(int fd, const termios& reported, const SerialPort::LineSettings& settings) {
     const auto speed = speedCode(settings.baud);
-    if (!speed) return false;
+    if (!speed) {
+        errno = EINVAL;
+        return false;
+    }
     termios t = reported;
     ::cfmakeraw(&t);
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
@@ -71,6 +74,14 @@ void setModemLines(int fd, bool rtsOn) {
 // Under a virtual clock a peer's bytes are waited for at most this long (real time).
 constexpr auto kPeerWaitLimit = std::chrono::milliseconds(1000);
 
+constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
+
+// The other end is gone: an unplugged adapter hangs its tty up, a pty loses its master.
+bool hungUp(int fd) {
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & kHangUpEvents) != 0;
+}
+
 int remainingMs(SteadyClock::time_point deadline) {
     const auto left = std::chrono::duration_cast<Millis>(deadline - SteadyClock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
@@ -90,34 +101,39 @@ std::string serialDevicePath(const std::string& name) {
     return "/dev/" + name;
 }
 
-SerialPort::SerialPort(Clock& clock) : m_virtualClock(dynamic_cast<VirtualClock*>(&clock)) {}
+SerialPort::SerialPort(Clock& clock, SerialDevices& devices)
+    : m_virtualClock(dynamic_cast<VirtualClock*>(&clock)), m_devices(devices) {}
 
 SerialPort::~SerialPort() {
     std::lock_guard lock(m_mutex);
     closeLocked();
 }
 
+SerialPort::OpenResult SerialPort::failOpen(OpenResult result, const std::string& path, int error) {
+    m_failure = {error, {}};
+    if (error == EACCES || error == EPERM) m_failure.deviceGroup = m_devices.groupOf(path);
+    return result;
+}
+
 SerialPort::OpenResult SerialPort::open(const std::string& path, const LineSettings& settings) {
     std::lock_guard lock(m_mutex);
     closeLocked();
-    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return OpenResult::OpenFailed;
+    m_failure = {};
+    m_lineLost = false;
+    const int fd = m_devices.open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return failOpen(OpenResult::OpenFailed, path, errno);
+    const auto fail = [&](OpenResult result, int error) {
+        ::close(fd);
+        return failOpen(result, path, error);
+    };
     // TIOCEXCL keeps other users out of the device; the lock also holds against the superuser and
-    // against a second open from this process.
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        ::close(fd);
-        return OpenResult::OpenFailed;
-    }
-    (void)::ioctl(fd, TIOCEXCL);
+    // against a second open from this process. Either refusal means another program has the device.
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(OpenResult::OpenFailed, errno == EWOULDBLOCK ? EBUSY : errno);
+    if (::ioctl(fd, TIOCEXCL) != 0) return fail(OpenResult::OpenFailed, errno);
     termios reported{};
-    if (::tcgetattr(fd, &reported) != 0) {
-        ::close(fd);
-        return OpenResult::GetStateFailed;
-    }
-    if (!configureLine(fd, reported, settings)) {
-        ::close(fd);
-        return OpenResult::SetStateFailed;
-    }
+    if (::tcgetattr(fd, &reported) != 0) return fail(OpenResult::GetStateFailed, errno);
+    if (!configureLine(fd, reported, settings)) return fail(OpenResult::SetStateFailed, errno);
     setModemLines(fd, settings.rtsCts || settings.rtsOn);
     ::tcflush(fd, TCIOFLUSH);
     m_fd = fd;
@@ -143,6 +159,11 @@ void SerialPort::closeLocked() {
 bool SerialPort::isOpen() const {
     std::lock_guard lock(m_mutex);
     return m_fd >= 0;
+}
+
+bool SerialPort::lineLost() const {
+    std::lock_guard lock(m_mutex);
+    return m_lineLost;
 }
 
 void SerialPort::setTimeouts(const Timeouts& timeouts) {
@@ -179,6 +200,7 @@ std::size_t SerialPort::inputQueued() const {
 void SerialPort::awaitPeer() {
     if (!m_virtualClock || m_fd < 0) return;
     m_virtualClock->settle();
+    if (hungUp(m_fd)) return;  // nothing more can arrive
     const auto deadline = SteadyClock::now() + kPeerWaitLimit;
     while (true) {
         const std::uint64_t sent = m_virtualClock->lineBytes(m_path, VirtualClock::LineDirection::ToPort);
@@ -205,12 +227,18 @@ std::size_t SerialPort::write(std::span<const std::uint8_t> bytes) {
             done += static_cast<std::size_t>(n);
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+        if (n < 0 && errno != EAGAIN && errno != EINTR) {
+            m_lineLost = true;  // EIO: the other end is gone
+            break;
+        }
         const int wait = remainingMs(deadline);
         if (wait == 0) break;
         pollfd p{m_fd, POLLOUT, 0};
         if (::poll(&p, 1, wait) < 0 && errno != EINTR) break;
-        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) break;
+        if (p.revents & kHangUpEvents) {
+            m_lineLost = true;
+            break;
+        }
     }
     if (m_virtualClock && done > 0) {
         m_virtualClock->addLineTime(done, m_baud);
@@ -227,6 +255,7 @@ std::size_t SerialPort::read(std::span<std::uint8_t> bytes) {
         SteadyClock::now() + Millis(m_timeouts.readPerByte * bytes.size() + m_timeouts.readConstant);
     std::optional<SteadyClock::time_point> interval;  // starts with the first byte received
     std::size_t done = 0;
+    bool hangUp = false;
     while (done < bytes.size()) {
         const ssize_t n = ::read(m_fd, bytes.data() + done, bytes.size() - done);
         if (n > 0) {
@@ -234,14 +263,29 @@ std::size_t SerialPort::read(std::span<std::uint8_t> bytes) {
             if (m_timeouts.readInterval > 0) interval = SteadyClock::now() + Millis(m_timeouts.readInterval);
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EINTR) break;  // EIO: the other end is gone
+        if (n < 0 && errno == EINTR) continue;
+        // EIO, or nothing more after a hang-up (a hung-up tty reads as an endless end of file).
+        if ((n < 0 && errno != EAGAIN) || hangUp) {
+            m_lineLost = true;
+            break;
+        }
         int wait = remainingMs(total);
         if (interval) wait = std::min(wait, remainingMs(*interval));
         if (wait == 0) break;
         pollfd p{m_fd, POLLIN, 0};
         const int ready = ::poll(&p, 1, wait);
         if (ready < 0 && errno != EINTR) break;
-        if (ready > 0 && (p.revents & POLLIN) == 0) break;  // hang-up or error without data
+        if (ready > 0 && (p.revents & kHangUpEvents) != 0) {
+            hangUp = true;  // take what is still queued, then stop
+        } else if (ready > 0 && (p.revents & POLLIN) == 0) {
+            break;
+        }
+    }
+    if (m_lineLost && done < bytes.size()) {
+        // A dead line answers as a silent one does: after the read's time-out, so no caller spins on it.
+        int wait = remainingMs(total);
+        if (interval) wait = std::min(wait, remainingMs(*interval));
+        std::this_thread::sleep_for(Millis(wait));
     }
     return done;
 }
@@ -264,7 +308,8 @@ std::size_t SerialPort::readVirtual(std::span<std::uint8_t> bytes) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN) return done;  // EIO: the other end is gone
+        // EIO, or an end of file on a hung-up line: the time-out still passes, as on a silent line.
+        if ((n < 0 && errno != EAGAIN) || hungUp(m_fd)) m_lineLost = true;
         break;
     }
     if (done < bytes.size()) {

@@ -8,6 +8,8 @@
 #include <string>
 
 #include "platform/clock.h"
+#include "platform/serial_devices.h"
+#include "platform/serial_open_reason.h"
 
 namespace vessari {
 
@@ -40,7 +42,7 @@ public:
     // A virtual clock gets the line time of every byte sent and received. Before a read, and before
     // queued bytes are looked at, its peers settle and the bytes they have written are let arrive;
     // a read's time-outs then pass on the virtual clock, without real waiting.
-    explicit SerialPort(Clock& clock);
+    explicit SerialPort(Clock& clock, SerialDevices& devices = systemSerialDevices());
     ~SerialPort();
     SerialPort(const SerialPort&) = delete;
     SerialPort& operator=(const SerialPort&) = delete;
@@ -48,9 +50,19 @@ public:
     // Opens an existing device exclusively (a second open of it fails while this one holds it),
     // 8N1 without parity at the given speed, DTR off, and discards whatever was queued.
     OpenResult open(const std::string& path, const LineSettings& settings);
+    // Why the last open failed: the error of its failing step (another holder of the device reads as
+    // EBUSY), and the device's group when access was refused.
+    const SerialOpenFailure& openFailure() const { return m_failure; }
+    // That cause as the line the programs add to their open message.
+    std::string openFailureReason(ReasonLanguage language = ReasonLanguage::English) const {
+        return serialOpenReason(m_failure, language);
+    }
     // Discards pending input and output and closes; harmless when closed.
     void close();
     bool isOpen() const;
+    // The other end hung up since the open (an adapter unplugged, a pty's master closed): reads end as a
+    // silent line does, without an answer, and writes fail.
+    bool lineLost() const;
 
     void setTimeouts(const Timeouts& timeouts);
 
@@ -63,6 +75,7 @@ public:
     std::size_t read(std::span<std::uint8_t> bytes);
 
 private:
+    OpenResult failOpen(OpenResult result, const std::string& path, int error);
     void closeLocked();
     void purgeLocked();
     std::size_t readVirtual(std::span<std::uint8_t> bytes);
@@ -71,6 +84,9 @@ private:
     void awaitPeer();
 
     VirtualClock* m_virtualClock = nullptr;
+    SerialDevices& m_devices;
+    SerialOpenFailure m_failure;
+    bool m_lineLost = false;
     mutable std::mutex m_mutex;
     int m_fd = -1;
     std::string m_path;

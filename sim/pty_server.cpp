@@ -41,13 +41,29 @@ PtyServer::PtyServer(PtyPeer& peer, VirtualClock* ledger) : m_peer(peer), m_ledg
 }
 
 PtyServer::~PtyServer() {
-    if (m_thread.joinable()) {
-        m_thread.request_stop();
-        const std::uint64_t one = 1;
-        (void)::write(m_wake, &one, sizeof one);
-        m_thread.join();
+    stop();
+    if (!m_hungUp) {
+        for (int fd : {m_slaveHold, m_master}) {
+            if (fd >= 0) ::close(fd);
+        }
     }
-    for (int fd : {m_slaveHold, m_master, m_wake}) {
+    if (m_wake >= 0) ::close(m_wake);
+}
+
+void PtyServer::stop() {
+    if (!m_thread.joinable()) return;
+    m_thread.request_stop();
+    const std::uint64_t one = 1;
+    (void)::write(m_wake, &one, sizeof one);
+    m_thread.join();
+}
+
+void PtyServer::hangUp() {
+    if (!ok()) return;
+    stop();
+    // The descriptors keep their numbers (other threads may still ask ok()); the flag says they are gone.
+    m_hungUp = true;
+    for (int fd : {m_slaveHold, m_master}) {
         if (fd >= 0) ::close(fd);
     }
 }
@@ -170,6 +186,7 @@ std::size_t PtyServer::pendingInput() const {
 // Everything the PC has written has been read and answered. Without a ledger an empty input queue
 // that stays empty for a moment has to do.
 bool PtyServer::answeredAll() {
+    if (m_hungUp) return true;  // nothing will be answered any more
     if (m_busy) return false;
     if (!m_ledger) return pendingInput() == 0;
     return m_received >= m_ledger->lineBytes(m_path, VirtualClock::LineDirection::ToDevice);

@@ -24,7 +24,7 @@ public:
     PtyServer(const PtyServer&) = delete;
     PtyServer& operator=(const PtyServer&) = delete;
 
-    bool ok() const { return m_master >= 0; }
+    bool ok() const { return m_master >= 0 && !m_hungUp; }
     // The path the PC opens (/dev/pts/N).
     const std::string& path() const { return m_path; }
 
@@ -33,6 +33,9 @@ public:
     void settle();
     // Waits (real time, at most 1 s) until every answer is out, the held-back ones too.
     void drain();
+    // The cable is pulled: the server stops and its side of the line closes, so the PC's end hangs up
+    // and the path goes away. Safe while another thread settles.
+    void hangUp();
 
 private:
     using SteadyClock = std::chrono::steady_clock;
@@ -43,6 +46,7 @@ private:
     };
 
     bool openPair();
+    void stop();
     void run(std::stop_token stop);
     void receive(const std::uint8_t* bytes, std::size_t count);
     void writeDue();
@@ -60,6 +64,7 @@ private:
     int m_wake = -1;
     std::string m_path;
     std::atomic<bool> m_busy{false};
+    std::atomic<bool> m_hungUp{false};
     std::atomic<std::uint64_t> m_received{0};  // bytes read from the line, plus any it lost
     mutable std::mutex m_queueMutex;
     std::deque<Pending> m_queue;  // answers in line order

@@ -22,6 +22,8 @@ public:
     const std::string& portPath() const { return m_server.path(); }
     ExpanderSim& device() { return m_device; }
     void settle() { m_server.settle(); }
+    // The adapter is unplugged: the PC's open port hangs up and the device path goes away.
+    void unplug() { m_server.hangUp(); }
     // Also waits for the answers held back on purpose (a slow answer).
     void drain() { m_server.drain(); }
 

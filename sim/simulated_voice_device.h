@@ -22,6 +22,8 @@ public:
     const std::string& portPath() const { return m_server.path(); }
     VoiceDeviceSim& device() { return m_device; }
     void settle() { m_server.settle(); }
+    // The adapter is unplugged: the PC's open port hangs up and the device path goes away.
+    void unplug() { m_server.hangUp(); }
 
 private:
     VoiceDeviceSim m_device;

@@ -16,16 +16,20 @@ std::uint8_t xorOf(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-VoiceLink::VoiceLink(Clock& clock, MessageService& messages)
-    : m_clock(clock), m_messages(messages), m_port(clock) {}
+VoiceLink::VoiceLink(Clock& clock, MessageService& messages, SerialDevices& devices)
+    : m_clock(clock), m_messages(messages), m_port(clock, devices) {}
 
 bool VoiceLink::OpenComPort(const std::string& path, const std::string& name) {
     m_port.close();
     SerialPort::LineSettings line;
     line.baud = 57600;
     line.rtsOn = true;
-    if (path.empty() || m_port.open(serialDevicePath(path), line) != SerialPort::OpenResult::Ok) {
+    if (path.empty()) {
         m_messages.show(fixed_texts::kNotOpen + name, "", MsgIcon::None);
+        return false;
+    }
+    if (m_port.open(serialDevicePath(path), line) != SerialPort::OpenResult::Ok) {
+        m_messages.show(fixed_texts::kNotOpen + name + "\n" + m_port.openFailureReason(), "", MsgIcon::None);
         return false;
     }
     SerialPort::Timeouts t;

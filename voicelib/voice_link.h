@@ -37,7 +37,7 @@ struct DeviceVersion {
 
 class VoiceLink {
 public:
-    VoiceLink(Clock& clock, MessageService& messages);
+    VoiceLink(Clock& clock, MessageService& messages, SerialDevices& devices = systemSerialDevices());
 
     // Closes an open port, then opens `path` (named `name` in messages) at 57600 baud, 8N1, RTS on,
     // DTR off; reads return at once with what has arrived, writes get 200 ms. On failure the

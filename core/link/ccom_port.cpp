@@ -26,8 +26,12 @@ std::uint32_t busyWait(int deviceMode) {
 }  // namespace
 
 CComPort::CComPort(Clock& clock, MessageService& messages, const ProgramSettings& settings,
-                   MonitorState& monitor)
-    : m_clock(clock), m_messages(messages), m_settings(settings), m_monitor(monitor), m_port(clock) {}
+                   MonitorState& monitor, SerialDevices& devices)
+    : m_clock(clock),
+      m_messages(messages),
+      m_settings(settings),
+      m_monitor(monitor),
+      m_port(clock, devices) {}
 
 int CComPort::Open() {
     return Open(m_messages);
@@ -36,6 +40,7 @@ int CComPort::Open() {
 int CComPort::Open(MessageService& messages) {
     std::string portName;
     SerialPort::OpenResult opened;
+    std::string reason;  // the system's cause, added to each message
     {
         std::lock_guard lock(m_mutex);
         if (m_open) return kOpenOk;
@@ -52,17 +57,19 @@ int CComPort::Open(MessageService& messages) {
             m_open = true;
             return kOpenOk;
         }
+        reason = "\n" + m_port.openFailureReason();
     }
     switch (opened) {
         case SerialPort::OpenResult::OpenFailed:
-            messages.show("Can't find " + portName + "!\nThe resource might be used by another program.",
-                          kOpenCaption, MsgIcon::Error);
+            messages.show(
+                "Can't find " + portName + "!\nThe resource might be used by another program." + reason,
+                kOpenCaption, MsgIcon::Error);
             return kOpenFailed;
         case SerialPort::OpenResult::GetStateFailed:
-            messages.show("COM - port configurating error!", kOpenCaption, MsgIcon::Error);
+            messages.show("COM - port configurating error!" + reason, kOpenCaption, MsgIcon::Error);
             return kOpenGetStateFailed;
         default:
-            messages.show("COM - port configurating error!", kOpenCaption, MsgIcon::Error);
+            messages.show("COM - port configurating error!" + reason, kOpenCaption, MsgIcon::Error);
             return kOpenSetStateFailed;
     }
 }
@@ -107,6 +114,18 @@ int CComPort::TransactDefault(std::span<const std::uint8_t> data, std::span<std:
 
 int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
                              int& received, std::uint8_t header) {
+    const int result = frameLocked(data, out, expected, received, header);
+    // An unplugged adapter: the device is let go (a replugged one gets its old name back only then), and
+    // the next Open, the monitoring's too, says why it is gone.
+    if (result != kTransactOk && m_port.lineLost()) {
+        m_port.close();
+        m_open = false;
+    }
+    return result;
+}
+
+int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
+                          int& received, std::uint8_t header) {
     const std::size_t n = data.size();
     if (n < 1 || n > kMaxRequestData) return kTransactNoAnswer;
     if (m_port.hasQueuedBytes()) m_port.purge();

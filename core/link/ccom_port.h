@@ -49,7 +49,8 @@ class CComPort {
 public:
     // Port path, port name and the RTS/CTS flag come from `settings` at each real open;
     // `DeviceMode` lives in `monitor`.
-    CComPort(Clock& clock, MessageService& messages, const ProgramSettings& settings, MonitorState& monitor);
+    CComPort(Clock& clock, MessageService& messages, const ProgramSettings& settings, MonitorState& monitor,
+             SerialDevices& devices = systemSerialDevices());
 
     int Open();
     // The same, with its failure shown through `messages` (the monitoring worker's, which gives up a
@@ -97,6 +98,8 @@ private:
 
     int transactLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
                        int& received, std::uint8_t header);
+    int frameLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
+                    int& received, std::uint8_t header);
     ExchangeOutcome exchangeLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                                    int expected, std::uint32_t delayMs, std::uint8_t header);
     int reportExchange(const ExchangeOutcome& outcome);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/monitor/monitor_fixture.h"
+#include "tests/support/serial_reasons.h"
 
 namespace vessari::test {
 namespace {
@@ -133,6 +134,27 @@ TEST_F(MonitorTest, SwitchingOffEndsTheSessionOnceAndClosesThePort) {
     EXPECT_EQ(monitor.CurrentLevel, 0xFF);
     worker.PollStep();
     EXPECT_TRUE(takeWire().empty());
+}
+
+// The adapter is pulled out while monitoring: the step gets no answer and the dead port is let go; the next
+// step's open says the device is gone and the exchange switches off, so nothing runs on without a line.
+TEST_F(MonitorTest, AnUnpluggedAdapterIsLetGoAndTheExchangeSwitchesOff) {
+    worker.PollStep();
+    worker.PollStep();
+    ASSERT_TRUE(port.IsOpen());
+    messages.clear();
+    devices.failWith(ENOENT);
+    sim.unplug();
+    worker.PollStep();
+    EXPECT_FALSE(port.IsOpen());
+    EXPECT_TRUE(worker.exchangeOn());
+    worker.PollStep();
+    EXPECT_FALSE(worker.exchangeOn());
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{
+                  std::string("Can't find COM3!\nThe resource might be used by another program.\n") +
+                  kReasonMissing});
+    EXPECT_EQ(devices.opens(), 2);
 }
 
 TEST_F(MonitorTest, ClockIsComparedOnceAMinuteAndWrittenOnlyWhenItDiffers) {

@@ -13,6 +13,8 @@
 
 #include "platform/serial_port.h"
 #include "platform/virtual_clock.h"
+#include "tests/support/fake_serial_devices.h"
+#include "tests/support/serial_reasons.h"
 
 namespace vessari {
 namespace {
@@ -33,6 +35,11 @@ public:
         if (m_master >= 0) ::close(m_master);
     }
     int master() const { return m_master; }
+    // The cable is pulled: the slave side hangs up.
+    void hangUp() {
+        ::close(m_master);
+        m_master = -1;
+    }
     const std::string& slave() const { return m_slave; }
 
     termios lineSettings() const {
@@ -105,9 +112,114 @@ TEST(SerialPort, MissingDeviceAndUnknownSpeedFail) {
     SerialPort port(systemClock());
     EXPECT_EQ(port.open("/dev/vessari-no-such-port", {}), SerialPort::OpenResult::OpenFailed);
     EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.openFailure().error, ENOENT);
     PtyPair pty;
     EXPECT_EQ(port.open(pty.slave(), {12345, false}), SerialPort::OpenResult::SetStateFailed);
     EXPECT_FALSE(port.isOpen());
+    EXPECT_EQ(port.openFailure().error, EINVAL);
+    EXPECT_EQ(port.openFailureReason(), "System error: Invalid argument");
+}
+
+TEST(SerialOpenReason, EachCauseReadsAsWhatItIsInBothLanguages) {
+    const std::string noGroup =
+        "Permission denied: add the user to the group that owns the device; it takes effect at the next "
+        "login.";
+    const std::string noGroupRu =
+        "Нет доступа к устройству: добавьте пользователя в группу, которой принадлежит устройство; это "
+        "вступит в силу при следующем входе в систему.";
+    const struct {
+        int error;
+        std::string group;
+        std::string english;
+        std::string russian;
+    } cases[] = {
+        {EACCES, "dialout", test::kReasonDialout, test::kReasonDialoutRu},
+        {EPERM, "uucp",
+         "Permission denied: add the user to the group \"uucp\" (sudo usermod -aG uucp $USER); it takes "
+         "effect at the next login.",
+         "Нет доступа к устройству: добавьте пользователя в группу \"uucp\" (sudo usermod -aG uucp $USER); "
+         "это вступит в силу при следующем входе в систему."},
+        // A group that cannot be named, or the superuser's, is not offered.
+        {EACCES, "", noGroup, noGroupRu},
+        {EACCES, "root", noGroup, noGroupRu},
+        {EBUSY, "", test::kReasonBusy, test::kReasonBusyRu},
+        {ENOENT, "", test::kReasonMissing, test::kReasonMissingRu},
+        {ENODEV, "", test::kReasonMissing, test::kReasonMissingRu},
+        {ENXIO, "", test::kReasonMissing, test::kReasonMissingRu},
+        {EIO, "", "System error: Input/output error", "Системная ошибка: Input/output error"},
+    };
+    for (const auto& c : cases) {
+        const SerialOpenFailure failure{c.error, c.group};
+        EXPECT_EQ(serialOpenReason(failure), c.english) << c.error << ' ' << c.group;
+        EXPECT_EQ(serialOpenReason(failure, ReasonLanguage::Russian), c.russian) << c.error << ' ' << c.group;
+    }
+}
+
+// The device's group is asked for only when access was refused, and named from the device itself.
+TEST(SerialPort, AFailedOpenKeepsItsCauseAndTheGroupOfARefusedDevice) {
+    const struct {
+        int error;
+        std::string group;
+    } cases[] = {{EACCES, "dialout"}, {EPERM, "dialout"}, {EBUSY, ""}, {ENOENT, ""}};
+    for (const auto& c : cases) {
+        test::FakeSerialDevices devices(c.error, "dialout");
+        SerialPort port(systemClock(), devices);
+        EXPECT_EQ(port.open("/dev/ttyUSB0", {}), SerialPort::OpenResult::OpenFailed) << c.error;
+        EXPECT_FALSE(port.isOpen());
+        EXPECT_EQ(port.openFailure().error, c.error);
+        EXPECT_EQ(port.openFailure().deviceGroup, c.group) << c.error;
+    }
+    // The system's own answer for a real device node: its group's name.
+    EXPECT_EQ(systemSerialDevices().groupOf("/dev/null"), "root");
+    EXPECT_EQ(systemSerialDevices().groupOf("/dev/vessari-no-such-port"), "");
+}
+
+TEST(SerialPort, ADeviceHeldByAnotherOpenReadsAsBusy) {
+    PtyPair pty;
+    SerialPort first(systemClock());
+    SerialPort second(systemClock());
+    ASSERT_EQ(first.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+    EXPECT_EQ(second.open(pty.slave(), {}), SerialPort::OpenResult::OpenFailed);
+    EXPECT_EQ(second.openFailure().error, EBUSY);
+    EXPECT_EQ(second.openFailureReason(), test::kReasonBusy);
+    first.close();
+    EXPECT_EQ(second.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+    EXPECT_EQ(second.openFailure().error, 0);
+}
+
+// An unplugged adapter: reads end as on a silent line, after their time-out and without an answer, and
+// writes go nowhere; the next open starts afresh.
+TEST(SerialPort, AHungUpLineReadsAsSilentOnTheVirtualClock) {
+    PtyPair pty;
+    VirtualClock clock(0);
+    SerialPort port(clock);
+    ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+    EXPECT_FALSE(port.lineLost());
+    pty.hangUp();
+    std::array<std::uint8_t, 3> buffer{};
+    for (int k = 1; k <= 3; ++k) {
+        EXPECT_EQ(port.read(buffer), 0u);
+        EXPECT_EQ(clock.now(), 83u * k);  // 3 x 1 ms + 80 ms each
+    }
+    EXPECT_TRUE(port.lineLost());
+    EXPECT_FALSE(port.hasQueuedBytes());
+    EXPECT_EQ(port.write(buffer), 0u);
+    PtyPair next;
+    ASSERT_EQ(port.open(next.slave(), {}), SerialPort::OpenResult::Ok);
+    EXPECT_FALSE(port.lineLost());
+}
+
+TEST(SerialPort, AHungUpLineEndsARealReadAfterItsTimeOut) {
+    PtyPair pty;
+    SerialPort port(systemClock());
+    ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+    pty.hangUp();
+    std::array<std::uint8_t, 3> buffer{};
+    EXPECT_EQ(port.write(buffer), 0u);
+    EXPECT_TRUE(port.lineLost());
+    const auto start = SteadyClock::now();
+    EXPECT_EQ(port.read(buffer), 0u);
+    EXPECT_GE(elapsedMs(start), 80);  // as a silent line: 3 x 1 ms + 80 ms, not at once
 }
 
 TEST(SerialPort, SilentLineEndsAReadAfterTheTotalTimeOut) {

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/serial_port.h"
+#include "tests/support/fake_serial_devices.h"
+#include "tests/support/serial_reasons.h"
 #include "tests/voicelib/voice_link_fixture.h"
 
 namespace vessari {
@@ -40,6 +42,42 @@ TEST_F(VoiceLinkTest, FourRefusedAttemptsFail) {
         EXPECT_TRUE(link.ReadDeviceBlock(8, 24));
     }
     EXPECT_TRUE(messages.texts().empty());
+}
+
+// The cable is pulled between two blocks: the next transfers fail after their four attempts, not hang.
+TEST_F(VoiceLinkTest, AnUnpluggedDeviceFailsTheNextTransfers) {
+    ASSERT_TRUE(open());
+    const Bytes audio(256, 0x42);
+    ASSERT_TRUE(link.WriteDeviceBlock(audio, 1024, 0));
+    sim.unplug();
+    const auto start = clock.now();
+    EXPECT_FALSE(link.WriteDeviceBlock(audio, 1280, 0));
+    EXPECT_FALSE(link.ReadDeviceBlock(0, 24));
+    EXPECT_EQ(link.shortFrame(1), std::nullopt);
+    EXPECT_LE(clock.now() - start, 6u * voice::kReadTimeoutMs + 100);  // at most the answers' time-outs
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST(VoiceLinkOpen, TheNotOpenMessageAddsTheSystemsReason) {
+    const struct {
+        int error;
+        std::string text;
+    } cases[] = {
+        {EACCES, std::string("Not open COM3\n") + test::kReasonDialout},
+        {EBUSY, std::string("Not open COM3\n") + test::kReasonBusy},
+        {ENOENT, std::string("Not open COM3\n") + test::kReasonMissing},
+    };
+    for (const auto& c : cases) {
+        VirtualClock clock;
+        test::ScriptedMessages messages;
+        test::FakeSerialDevices devices(c.error, "dialout");
+        voice::VoiceLink link(clock, messages, devices);
+        EXPECT_FALSE(link.OpenComPort("/dev/ttyS2", "COM3"));
+        EXPECT_FALSE(link.isOpen());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, c.text);
+        EXPECT_EQ(messages.shown()[0].caption, "");
+    }
 }
 
 TEST_F(VoiceLinkTest, HeaderAndBlockWritesLandInTheDeviceMemory) {
@@ -85,7 +123,7 @@ TEST_F(VoiceLinkTest, APortHeldElsewhereGivesTheNotOpenMessage) {
     EXPECT_FALSE(link.OpenComPort(sim.portPath(), "COM7"));
     EXPECT_FALSE(link.isOpen());
     ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text, "Not open COM7");
+    EXPECT_EQ(messages.shown()[0].text, std::string("Not open COM7\n") + test::kReasonBusy);
     EXPECT_EQ(messages.shown()[0].caption, "");
     EXPECT_FALSE(link.ReadDeviceBlock(0, 8));
     EXPECT_FALSE(link.WriteComBuffer(3));

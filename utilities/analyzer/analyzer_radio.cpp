@@ -23,7 +23,9 @@ std::uint8_t digitOf(char c) {
 
 }  // namespace
 
-AnalyzerRadio::AnalyzerRadio(const Services& services) : m_services(services), m_port(services.clock) {}
+AnalyzerRadio::AnalyzerRadio(const Services& services)
+    : m_services(services),
+      m_port(services.clock, services.devices ? *services.devices : systemSerialDevices()) {}
 
 std::string AnalyzerRadio::text(int id) const {
     return m_services.strings.text(m_services.languageBase, id);
@@ -54,8 +56,11 @@ bool AnalyzerRadio::OpenRadioPort(const std::string& name) {
     line.baud = 57600;
     line.rtsOn = true;
     if (m_port.open(serialDevicePath(name), line) != SerialPort::OpenResult::Ok) {
+        const auto language =
+            m_services.languageBase == kLanguageEnglish ? ReasonLanguage::English : ReasonLanguage::Russian;
         m_services.view.showMessage(
-            m_services.strings.format(m_services.languageBase, wavrek_text::kPortBusy, name));
+            m_services.strings.format(m_services.languageBase, wavrek_text::kPortBusy, name) + "\n" +
+            m_port.openFailureReason(language));
         return false;
     }
     SerialPort::Timeouts t;
@@ -80,8 +85,11 @@ std::vector<std::uint8_t> AnalyzerRadio::frame(std::vector<std::uint8_t> data) c
 
 AnalyzerRadio::Answer AnalyzerRadio::exchange(std::span<const std::uint8_t> request,
                                               std::size_t answerBytes) {
-    if (m_port.write(request) != request.size()) return {};
-    return readAnswer(answerBytes);
+    Answer answer;
+    if (m_port.write(request) == request.size()) answer = readAnswer(answerBytes);
+    // An unplugged adapter: the port is let go, so the worker's next open says why it is gone.
+    if (!answer.complete && m_port.lineLost()) m_port.close();
+    return answer;
 }
 
 AnalyzerRadio::Answer AnalyzerRadio::readAnswer(std::size_t answerBytes) {

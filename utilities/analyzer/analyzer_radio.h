@@ -41,6 +41,7 @@ public:
         AnalyzerView& view;
         const StringTable& strings;
         int languageBase = 0;
+        SerialDevices* devices = nullptr;  // the system's unless given
     };
 
     explicit AnalyzerRadio(const Services& services);

@@ -6,8 +6,8 @@
 
 namespace vessari {
 
-CloneLink::CloneLink(Clock& clock, MessageService& messages)
-    : m_clock(clock), m_messages(messages), m_port(clock) {}
+CloneLink::CloneLink(Clock& clock, MessageService& messages, SerialDevices& devices)
+    : m_clock(clock), m_messages(messages), m_port(clock, devices) {}
 
 bool CloneLink::open(const std::string& path, const std::string& name) {
     m_port.close();
@@ -15,7 +15,8 @@ bool CloneLink::open(const std::string& path, const std::string& name) {
     line.baud = 57600;
     line.rtsOn = true;
     if (m_port.open(serialDevicePath(path), line) != SerialPort::OpenResult::Ok) {
-        m_messages.show(clone_texts::kPortFailedStart + name + clone_texts::kPortFailedEnd,
+        m_messages.show(clone_texts::kPortFailedStart + name + clone_texts::kPortFailedEnd + "\n" +
+                            m_port.openFailureReason(ReasonLanguage::Russian),
                         clone_texts::kErrorCaption, MsgIcon::Error);
         return false;
     }

@@ -18,7 +18,7 @@ class CloneLink {
 public:
     static constexpr std::size_t kReadLimit = 100;
 
-    CloneLink(Clock& clock, MessageService& messages);
+    CloneLink(Clock& clock, MessageService& messages, SerialDevices& devices = systemSerialDevices());
 
     // Closes an open port, then opens `path` at 57600 baud, 8N1, RTS on, DTR off, no flow control; reads
     // return at once with what has arrived. On failure the port message (named `name`) and false.

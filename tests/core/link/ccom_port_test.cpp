@@ -5,29 +5,48 @@
 
 #include "core/link/link_protocol.h"
 #include "tests/core/link/link_fixture.h"
+#include "tests/support/fake_serial_devices.h"
+#include "tests/support/serial_reasons.h"
 
 namespace vessari::test {
 namespace {
 
 const Bytes kPollRequest{EXP_CMD_READ_RAM, 0x00, 0x00, 0x01};
 
-TEST(CComPortOpen, MissingPortNamesThePortInItsMessage) {
-    VirtualClock clock;
-    ScriptedMessages messages;
-    ProgramSettings settings{};
-    ResetProgramSettings(settings);
-    setFieldText(settings.PortPath, sizeof settings.PortPath, "/dev/vessari-no-such-port");
-    setFieldText(settings.PortName, sizeof settings.PortName, "COM7");
-    MonitorState monitor;
-    CComPort port(clock, messages, settings, monitor);
+// A missing port, the user not in the device's group, another program on the port, the adapter unplugged:
+// the message names the port, keeps its text and says why.
+TEST(CComPortOpen, TheMessageNamesThePortAndAddsTheSystemsReason) {
+    const std::string text = "!\nThe resource might be used by another program.\n";
+    const struct {
+        std::string path;
+        std::string name;
+        int error;  // 0: the system's own open
+        std::string text;
+    } cases[] = {
+        {"/dev/vessari-no-such-port", "COM7", 0, "Can't find COM7" + text + kReasonMissing},
+        {"ttyUSB0", "ttyUSB0", EACCES, "Can't find ttyUSB0" + text + kReasonDialout},
+        {"ttyUSB0", "ttyUSB0", EBUSY, "Can't find ttyUSB0" + text + kReasonBusy},
+        {"ttyUSB0", "ttyUSB0", ENOENT, "Can't find ttyUSB0" + text + kReasonMissing},
+    };
+    for (const auto& c : cases) {
+        VirtualClock clock;
+        ScriptedMessages messages;
+        ProgramSettings settings{};
+        ResetProgramSettings(settings);
+        setFieldText(settings.PortPath, sizeof settings.PortPath, c.path);
+        setFieldText(settings.PortName, sizeof settings.PortName, c.name);
+        MonitorState monitor;
+        FakeSerialDevices devices(c.error, "dialout");
+        CComPort port(clock, messages, settings, monitor, devices);
 
-    EXPECT_EQ(port.Open(), kOpenFailed);
-    EXPECT_FALSE(port.IsOpen());
-    const auto shown = messages.shown();
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].text, "Can't find COM7!\nThe resource might be used by another program.");
-    EXPECT_EQ(shown[0].caption, "Error");
-    EXPECT_EQ(shown[0].icon, MsgIcon::Error);
+        EXPECT_EQ(port.Open(), kOpenFailed) << c.error;
+        EXPECT_FALSE(port.IsOpen());
+        const auto shown = messages.shown();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].text, c.text);
+        EXPECT_EQ(shown[0].caption, "Error");
+        EXPECT_EQ(shown[0].icon, MsgIcon::Error);
+    }
 }
 
 TEST_F(LinkTest, OpenPortStaysOpenUntilMarkedClosedThenSwitches) {
@@ -38,7 +57,9 @@ TEST_F(LinkTest, OpenPortStaysOpenUntilMarkedClosedThenSwitches) {
     port.MarkClosed();
     EXPECT_EQ(port.Open(), kOpenFailed);
     EXPECT_EQ(messages.texts(),
-              std::vector<std::string>{"Can't find COM3!\nThe resource might be used by another program."});
+              std::vector<std::string>{
+                  std::string("Can't find COM3!\nThe resource might be used by another program.\n") +
+                  kReasonMissing});
     EXPECT_FALSE(port.IsOpen());
 }
 

@@ -14,6 +14,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
 #include "tests/sim/session_frames.h"
+#include "tests/support/fake_serial_devices.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari::test {
@@ -50,7 +51,8 @@ protected:
     ProgramSettings settings{};
     MonitorState monitor;
     sim::SimulatedExpander sim{clock};
-    CComPort port{clock, messages, settings, monitor};
+    FakeSerialDevices devices;  // the system's open until a test unplugs the adapter
+    CComPort port{clock, messages, settings, monitor, devices};
 };
 
 }  // namespace vessari::test

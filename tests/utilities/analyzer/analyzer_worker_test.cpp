@@ -9,6 +9,8 @@
 
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
+#include "tests/support/fake_serial_devices.h"
+#include "tests/support/serial_reasons.h"
 #include "tests/utilities/analyzer/recording_view.h"
 #include "utilities/analyzer/analyzer_strings.h"
 #include "utilities/analyzer/tmy_threade.h"
@@ -103,7 +105,8 @@ protected:
     AnalyzerControls controls;
     SampleBuffer samples;
     test::RecordingView view{controls};
-    AnalyzerRadio radio{{clock, controls, samples, view, wavrekStrings(), kLanguageEnglish}};
+    test::FakeSerialDevices devices;  // the system's open until a test unplugs the adapter
+    AnalyzerRadio radio{{clock, controls, samples, view, wavrekStrings(), kLanguageEnglish, &devices}};
     std::unique_ptr<TMyThreade> worker;
     std::thread taker;
     std::atomic<bool> stopTaking{false};
@@ -269,8 +272,58 @@ TEST_F(AnalyzerWorkerTest, APortThatDoesNotOpenIsReportedAndForgotten) {
     controls.polling = true;
     start();
     ASSERT_TRUE(waitFor([&] { return view.count("port-cleared") == 1; }));
-    EXPECT_EQ(view.count("message:The port /nonexistent/port is busy"), 1);
+    EXPECT_EQ(view.count(std::string("message:The port /nonexistent/port is busy\n") + test::kReasonMissing),
+              1);
     EXPECT_EQ(controls.portName(), "");
+}
+
+// The adapter is pulled out while a channel is sampled: the samples stop, the worker lets the dead port go,
+// and its next open says the device is gone and forgets the port, as for any port that does not open.
+TEST_F(AnalyzerWorkerTest, AnAdapterUnpluggedWhilePollingIsReportedOnceAndForgotten) {
+    controls.setChannel(1, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kReadRssi) >= 10; }));
+    devices.failWith(ENOENT);  // the device node goes with the adapter
+    sim.unplug();
+    ASSERT_TRUE(waitFor([&] { return view.count("port-cleared") == 1; })) << "hang guard: 30 s";
+    const std::string message = "message:The port " + sim.portPath() + " is busy\n" + test::kReasonMissing;
+    EXPECT_EQ(view.count(message), 1);
+    EXPECT_EQ(controls.portName(), "");
+    EXPECT_EQ(devices.opens(), 2);  // the first open, and the one that found the device gone
+    const auto samplesAfter = taken().size();
+    const auto now = clock.now();
+    ASSERT_TRUE(waitFor([&] { return clock.now() > now + 100; }));  // the worker idles on
+    EXPECT_EQ(taken().size(), samplesAfter);
+    EXPECT_EQ(devices.opens(), 2);
+}
+
+// Wavrek's port message in both languages, with the system's reason below it.
+TEST(AnalyzerPortMessage, TheSystemsReasonFollowsThePortText) {
+    const struct {
+        int language;
+        int error;
+        std::string text;
+    } cases[] = {
+        {kLanguageEnglish, EACCES, std::string("The port ttyUSB0 is busy\n") + test::kReasonDialout},
+        {kLanguageEnglish, EBUSY, std::string("The port ttyUSB0 is busy\n") + test::kReasonBusy},
+        {kLanguageEnglish, ENOENT, std::string("The port ttyUSB0 is busy\n") + test::kReasonMissing},
+        {kLanguageRussian, EACCES, std::string("Занят порт ttyUSB0\n") + test::kReasonDialoutRu},
+        {kLanguageRussian, EBUSY, std::string("Занят порт ttyUSB0\n") + test::kReasonBusyRu},
+        {kLanguageRussian, ENOENT, std::string("Занят порт ttyUSB0\n") + test::kReasonMissingRu},
+    };
+    for (const auto& c : cases) {
+        VirtualClock clock;
+        AnalyzerControls controls;
+        SampleBuffer samples;
+        test::RecordingView view{controls};
+        test::FakeSerialDevices devices(c.error, "dialout");
+        AnalyzerRadio radio{{clock, controls, samples, view, wavrekStrings(), c.language, &devices}};
+        EXPECT_FALSE(radio.OpenRadioPort("ttyUSB0"));
+        EXPECT_FALSE(radio.portOpen());
+        EXPECT_EQ(view.events(), std::vector<std::string>{"message:" + c.text});
+    }
 }
 
 TEST_F(AnalyzerWorkerTest, APausedWorkerSendsNothingUntilResumed) {

@@ -7,7 +7,9 @@
 
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
+#include "tests/support/fake_serial_devices.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/serial_reasons.h"
 #include "tests/support/temp_dir.h"
 #include "tests/utilities/cloner/cloner_title.h"
 #include "utilities/cloner/blank_template.h"
@@ -240,6 +242,52 @@ TEST_F(CloneTransferTest, ASourceThatFallsSilentWhileBeingReadIsLeftAsItWas) {
     target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
     ASSERT_EQ(stage2(0x1234), CloneTransfer::Result::Done);
     EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
+}
+
+// The cable is pulled in the middle of stage 1: the exchange under way gets its twenty attempts without an
+// answer and the stage ends as for a silent expander.
+TEST_F(CloneTransferTest, ASourceUnpluggedWhileBeingReadEndsTheStageWithNoAnswer) {
+    programUnit(source.device(), 0x41, 0x1234, 9);
+    int unpluggedAt = 0;
+    view.beforeAttempt = [&](int attempt) {
+        if (unpluggedAt != 0 || framesWithCommand(source.device().requests(), 0x01).size() < 10) return;
+        source.unplug();
+        unpluggedAt = attempt;
+    };
+    EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Failed);
+    ASSERT_NE(unpluggedAt, 0);
+    EXPECT_EQ(view.pumps, unpluggedAt + 19);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, kNoAnswer);
+    EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
+    EXPECT_FALSE(transfer.imageComplete());
+    EXPECT_EQ(view.progress, 0);
+    EXPECT_EQ(view.statuses.back(), "");
+}
+
+TEST(CloneLinkOpen, ThePortMessageAddsTheSystemsReason) {
+    const std::string start =
+        "Невозможно открыть ttyUSB0! Возможно, ресурс используется другой программой.\n";
+    const struct {
+        int error;
+        std::string reason;
+    } cases[] = {
+        {EACCES, test::kReasonDialoutRu},
+        {EBUSY, test::kReasonBusyRu},
+        {ENOENT, test::kReasonMissingRu},
+    };
+    for (const auto& c : cases) {
+        VirtualClock clock;
+        test::ScriptedMessages messages;
+        test::FakeSerialDevices devices(c.error, "dialout");
+        CloneLink link(clock, messages, devices);
+        EXPECT_FALSE(link.open("/dev/ttyUSB0", "ttyUSB0"));
+        EXPECT_FALSE(link.isOpen());
+        ASSERT_EQ(messages.shown().size(), 1u);
+        EXPECT_EQ(messages.shown()[0].text, start + c.reason);
+        EXPECT_EQ(messages.shown()[0].caption, "Ошибка");
+        EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+    }
 }
 
 TEST_F(CloneTransferTest, ASourceThatFallsSilentWhileBeingClearedLeavesACompleteImageThatCanBeSaved) {

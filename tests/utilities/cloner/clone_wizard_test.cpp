@@ -39,6 +39,7 @@
 #include "sim/sim_options.h"
 #include "sim/simulated_expander.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/serial_reasons.h"
 #include "tests/support/temp_dir.h"
 #include "tests/utilities/cloner/cloner_title.h"
 #include "utilities/cloner/blank_template.h"
@@ -243,7 +244,8 @@ TEST_F(CloneWizardTest, ACodeOfFewerThanFourDigitsAndAPortThatDoesNotOpenStopBef
     find<QPushButton>("stage1Next")->click();
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text,
-              "Невозможно открыть ttyUSB9! Возможно, ресурс используется другой программой.");
+              std::string("Невозможно открыть ttyUSB9! Возможно, ресурс используется другой программой.\n") +
+                  test::kReasonMissingRu);
     EXPECT_EQ(messages.shown()[0].caption, "Ошибка");
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
 

@@ -1,8 +1,10 @@
 // Programming an expander or router wired to the PC: the records on the wire, the change notice and the
 // restart, the checks that refuse, the marks, and Cancel between records.
 #include <algorithm>
+#include <optional>
 
 #include "core/model/access_code.h"
+#include "platform/port_announcement.h"
 #include "tests/core/programming/program/program_fixture.h"
 
 namespace vessari::test {
@@ -211,6 +213,42 @@ TEST_F(ProgramTest, CancelBetweenRecordsEndsTheSessionWithoutRestart) {
     EXPECT_EQ(framesAfterWrites(), std::vector<Bytes>{kEndSession});
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_FALSE(port.IsOpen());
+}
+
+// The adapter is pulled out between two records: the write that follows gets no answer within its tries, the
+// run ends as failed with the link's one message, and the port list no longer offers the port.
+TEST_F(ProgramTest, AnAdapterUnpluggedWhileWritingEndsWithNoResponse) {
+    wireNode(0, kOwnSystemCode, 0x58);
+    setSaved(*model, true);
+    ExpanderStateBits::Changed::assign(model->Expanders[0].ExpanderState, 1);
+    const std::string path = sim.portPath();
+    const PortAnnouncement announced(path, "Vessari simulated expander");
+    const auto listed = [&] {
+        const auto ports = listAnnouncedPorts();
+        return std::any_of(ports.begin(), ports.end(),
+                           [&](const AnnouncedPort& p) { return p.path == path; });
+    };
+    ASSERT_TRUE(listed());
+    std::optional<std::uint64_t> unpluggedAt;
+    view.onPump = [&](int) {
+        if (unpluggedAt || writesSoFar() < 2) return;
+        sim.unplug();
+        unpluggedAt = clock.now();
+    };
+
+    EXPECT_EQ(dialog->OnTimer(), DialogEnd::Cancel);
+
+    EXPECT_EQ(dialog->m_nResult, kRunExchangeFailed);
+    ASSERT_TRUE(unpluggedAt);
+    EXPECT_EQ(writesSoFar(), 2u);
+    // Its one message, no success, and the node still marked as changed.
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
+    EXPECT_TRUE(ExpanderStateBits::Changed::test(model->Expanders[0].ExpanderState));
+    EXPECT_TRUE(isSaved(*model));
+    EXPECT_FALSE(port.IsOpen());
+    // Ten tries, each at most a frame, a read time-out and the pause between tries.
+    EXPECT_LT(clock.now() - *unpluggedAt, 10u * (20 + 80 + 80));
+    EXPECT_FALSE(listed());
 }
 
 Bytes loginFrame(std::uint16_t code) {

@@ -1,12 +1,15 @@
 // The history view on the real window: overview and detail drawings, the switch between them, the clear
 // button and clearing the logs of the ticked channels only.
 #include <QCheckBox>
+#include <QLabel>
+#include <QTimer>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScrollBar>
 
 #include <fstream>
 
+#include "core/ui/qt_message_service.h"
 #include "tests/utilities/analyzer/form_fixture.h"
 #include "utilities/analyzer/channel_logs.h"
 #include "utilities/analyzer/ui/history_view.h"
@@ -89,6 +92,7 @@ TEST_F(HistoryViewTest, ClearingDeletesOnlyTheLogsOfTheTickedChannels) {
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Do you really want to clear the Log-file off?");
     EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(messages.shown()[0].defaultAnswer, MsgAnswer::No);
     EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 1)), 44u);
     EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 2)), 44u);
     EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 3)), 44u + 512u);
@@ -102,6 +106,26 @@ TEST_F(HistoryViewTest, NoKeepsTheLogs) {
     messages.answer(MsgAnswer::No);
     QTest::mouseClick(find<QPushButton>(*form, "Button3"), Qt::LeftButton);
     EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 1)), 44u + 512u);
+}
+
+TEST_F(HistoryViewTest, ReturnInTheRealClearQuestionKeepsTheLogs) {
+    QtMessageService boxes;
+    messageService = &boxes;
+    writeLog(1, risingBlock());
+    writeLog(2, risingBlock());
+    auto form = enter(0x03);
+    std::string question;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        question = box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(find<QPushButton>(*form, "Button3"), Qt::LeftButton);
+    EXPECT_EQ(question, "Do you really want to clear the Log-file off?");
+    for (int n : {1, 2}) EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), n)), 44u + 512u) << n;
+    EXPECT_TRUE(find<QPushButton>(*form, "Button3")->isEnabled());
+    EXPECT_FALSE(form->chart().rawPoints(13).empty());
 }
 
 TEST_F(HistoryViewTest, ZoomButtonsAndKeysMoveTheVisibleSpan) {

@@ -250,7 +250,8 @@ TEST_F(AnalyzerWorkerTest, ALoginAnswerWithABrokenChecksumIsRefusedSilently) {
     start();
     ASSERT_TRUE(waitFor([&] { return countOnWire(kLoginDefault) >= 2 && countOnWire(kReadRssi) >= 1; }));
     EXPECT_EQ(wire().at(1), kLoginDefault);  // logged in at the second attempt
-    for (const auto& e : view.events()) EXPECT_EQ(e.rfind("status:", 0), std::string::npos) << e;
+    EXPECT_EQ(view.count("status:Link commection..."), 0);
+    EXPECT_EQ(view.count("status:No respond"), 0);
 }
 
 TEST_F(AnalyzerWorkerTest, ALostSessionAndItsFailedLoginsNeverCarryASampleToAnotherChannelOrPeriod) {

@@ -3,6 +3,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QLabel>
@@ -256,7 +258,6 @@ TEST_F(TForm1Test, EveryControlIsWholeAtTheFirstAndTheSmallestSizeAndTheStatusTe
         settings->clear();
         store("Lng", c.base);
         store("Chanel1", c.chanel1);
-        store("Chanel2", 0xF7);
         store("ComName", QString::fromStdString(simName()));
         sim.device().injectFault(sim::Fault::StatusAnswer, c.refuseLogin ? sim::FaultPlan::kAlways : 0);
         auto form = makeForm();
@@ -283,8 +284,10 @@ TEST_F(TForm1Test, EveryControlIsWholeAtTheFirstAndTheSmallestSizeAndTheStatusTe
                 EXPECT_LE(metrics.horizontalAdvance(word), label->width());
             // Axis labels and titles whole: the chart shortens what does not fit with an ellipsis.
             for (QGraphicsItem* item : form->chart().view()->scene()->items()) {
-                if (auto* t = dynamic_cast<QGraphicsTextItem*>(item); t && t->isVisible())
+                if (auto* t = dynamic_cast<QGraphicsTextItem*>(item); t && t->isVisible()) {
                     EXPECT_FALSE(t->toPlainText().contains(QChar(0x2026))) << t->toPlainText().toStdString();
+                    EXPECT_FALSE(t->toPlainText().endsWith("...")) << t->toPlainText().toStdString();
+                }
             }
         }
     }
@@ -300,7 +303,10 @@ TEST_F(TForm1Test, TheFirstSizeShowsTheStatusTextOnOneLineAndTheSizeIsKeptBetwee
         auto* label = find<QLabel>(*form, "Label5");
         ASSERT_TRUE(waitUntil([&] { return label->isVisible() && !label->text().isEmpty(); }));
         first = form->size();
-        EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        // On one line, unless the screen is too narrow for that.
+        const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+        if (form->frameGeometry().width() < screenWidth)
+            EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
         form->resize(first + QSize(120, 80));
         form->move(40, 30);
     }

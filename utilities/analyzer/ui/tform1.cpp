@@ -7,6 +7,8 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -25,6 +27,29 @@ constexpr int kNone = 0xFF;
 constexpr int kStatusMargin = 8;  // between the status label and the chart's edges
 constexpr char kGeometry[] = "Geometry";
 constexpr int kFixedPorts = 8;
+
+// A channel switch drawn on its channel's colour (the palette's window colour), whatever the style fills.
+class ChannelBox final : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+    QSize sizeHint() const override { return QCheckBox::sizeHint() + QSize(2 * kPad, 2 * kPad); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.rect.adjust(kPad, kPad, -kPad, -kPad);
+        painter.drawControl(QStyle::CE_CheckBox, option);
+    }
+
+private:
+    static constexpr int kPad = 3;
+};
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -103,7 +128,7 @@ void TForm1::buildWidgets() {
     auto* band1 = new QVBoxLayout(shape1);
     auto* band2 = new QVBoxLayout(shape2);
     for (int n = 1; n <= kAnalyzerChannels; ++n) {
-        auto* box = new QCheckBox(n <= 6 ? shape1 : shape2);
+        auto* box = new ChannelBox(n <= 6 ? shape1 : shape2);
         box->setObjectName(QString("CheckBox%1").arg(n));
         box->setToolTipDuration(6000);
         (n <= 6 ? band1 : band2)->addWidget(box);
@@ -199,7 +224,14 @@ void TForm1::fitSizes() {
     const int axisLabels = 6 * small.horizontalAdvance("00000000");
     constexpr int kPlotMargins = 120;  // the level axis with its labels and title, and the chart's margins
     const int chartWidth = std::max(widestWord + 2 * kStatusMargin, axisLabels) + kPlotMargins;
-    const int chartHeight = 3 * big.height() + kPlotMargins + small.height() * 4;
+    // The level axis title runs up the chart's side: in either unit it is whole, above the time axis with
+    // its labels and title and below the history title.
+    const QFontMetrics titles(m_chart->leftAxis()->titleFont());
+    int levelTitle = 0;
+    for (int unit : {kDbm, kRssiUnits})
+        levelTitle = std::max(levelTitle, titles.horizontalAdvance(qs(text(kLevelTitle) + ", " + text(unit))));
+    const int chartHeight =
+        std::max(3 * big.height(), levelTitle) + 4 * small.height() + 3 * titles.height() + kPlotMargins / 2;
     m_chart->view()->setMinimumSize(chartWidth, chartHeight);
 
     QLayout* whole = layout();
@@ -255,11 +287,15 @@ void TForm1::applyTexts() {
         QCheckBox* box = m_channelBoxes[static_cast<std::size_t>(n - 1)];
         box->setText(title);
         box->setToolTip(qs(text(kChannelsHint)));
-        // The box in its channel's colour, its text in black or white, whichever reads on it.
+        // The box in its channel's colour, its text in black or white, whichever reads on it; the square
+        // of the switch stays white with a black mark.
         const bool dark = 299 * rgb.red + 587 * rgb.green + 114 * rgb.blue < 128'000;
-        box->setStyleSheet(QString("QCheckBox { background-color: %1; color: %2; border: 1px solid #808080;"
-                                   " padding: 2px 4px; }")
-                               .arg(colour.name(), dark ? "white" : "black"));
+        QPalette palette = box->palette();
+        palette.setColor(QPalette::Window, colour);
+        palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::Text, Qt::black);
+        box->setPalette(palette);
         for (int index : {n - 1, n - 1 + AnalyzerChart::kHistoryOffset}) {
             m_chart->setTitle(index, title);
             m_chart->setColour(index, colour);

@@ -5,7 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
-#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPushButton>
 #include <QTimer>
 
@@ -98,20 +98,18 @@ Simulator startSimulator(const std::filesystem::path& dir) {
     return s;
 }
 
+// The program's own event loop, as it runs; nothing of the bench's but a rare look at the chart.
 void runFor(int ms) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        QApplication::processEvents(QEventLoop::AllEvents, 5);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
 }
 
 // Samples drawn: the raw points of the live series, counted as they grow and are restarted.
 class SampleCounter {
 public:
     explicit SampleCounter(AnalyzerChart& chart) : m_chart(chart) {
-        m_timer.setInterval(5);
+        m_timer.setInterval(20);
         QObject::connect(&m_timer, &QTimer::timeout, [this] { look(); });
         m_timer.start();
     }

@@ -1,6 +1,7 @@
 // The history view on the real window: overview and detail drawings, the switch between them, the clear
 // button and clearing the logs of the ticked channels only.
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
 #include <QGroupBox>
@@ -59,6 +60,25 @@ TEST_F(HistoryViewTest, EnteringDrawsTheOverviewAndTheDetailOfTheTickedChannels)
     // The detail of the first 1000 samples, one value per sample.
     EXPECT_EQ(chart.rawPoints(0).size(), 512u);
     EXPECT_EQ(chart.rawPoints(0).back(), QPointF(511, 40));
+}
+
+TEST_F(HistoryViewTest, SamplesTakenJustBeforeTheViewAreLoggedButNeverDrawnInIt) {
+    sim.device().withState([](sim::ExpanderState& s) { s.rssi.setFixed(1, 20); });
+    writeLog(1, risingBlock());
+    store("Lng", 500);
+    store("Chanel1", 0xC1);  // channel 1, default code, polling
+    store("ComName", QString::fromStdString(simName()));
+    auto form = makeForm();
+    ASSERT_TRUE(waitUntil([&] { return form->chart().rawPoints(0).size() > 20; }));
+    QTest::mouseClick(find<QPushButton>(*form, "Button1"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return form->worker()->held(); }));
+    // A few turns of the window's 70 ms timer.
+    QElapsedTimer turns;
+    turns.start();
+    while (turns.elapsed() < 300) QApplication::processEvents();
+    const auto& detail = form->chart().rawPoints(0);
+    ASSERT_EQ(detail.size(), 512u);
+    EXPECT_EQ(detail.back(), QPointF(511, 40));
 }
 
 TEST_F(HistoryViewTest, ASpanOf500000SamplesIsStillDetailAndOneMoreIsTheOverview) {

@@ -454,12 +454,20 @@ void TForm1::Timer1Timer() {
     const bool history = m_history->shown();
     const int hint = !m_chart->zoomed() ? kZoomHint : history ? kUnzoomLastHint : kUnzoomHint;
     m_chart->view()->setToolTip(qs(text(hint)));
-    // The history view draws on the live series: samples left from before it wait until it is left.
-    if (history || m_samples.pending() == 0) return;
+    if (m_samples.pending() == 0) return;
     const SampleBuffer::Taken taken = m_samples.take();
     const bool polling = CheckBox21->isChecked();
     const int n = taken.channel;
     if (!polling || n < 1 || n > kAnalyzerChannels) return;
+    // Samples of the worker's last exchanges before the history view held it are logged, not drawn: the
+    // view draws the logs on the live series.
+    if (!history) drawSamples(taken);
+    if (!m_channelBoxes[static_cast<std::size_t>(n - 1)]->isChecked()) return;
+    if (CheckBox22->isChecked()) m_logs.append(n, taken.samples);
+}
+
+void TForm1::drawSamples(const SampleBuffer::Taken& taken) {
+    const int n = taken.channel;
     // A new period of the same channel starts its trace afresh too: its times count from 0 again.
     if (n != m_lastDrawn || taken.period != m_lastPeriod) {
         m_chart->clear(n - 1);
@@ -474,7 +482,6 @@ void TForm1::Timer1Timer() {
     points.reserve(taken.samples.size());
     for (const AnalyzerSample& s : taken.samples) points.emplace_back(s.timeMs, s.level);
     m_chart->append(n - 1, points);
-    if (CheckBox22->isChecked()) m_logs.append(n, taken.samples);
 }
 
 void TForm1::RadioButton1Click() {

@@ -92,6 +92,7 @@ private:
     void readSettings();
     void takeCommandLine();
     void Timer1Timer();
+    void drawSamples(const SampleBuffer::Taken& taken);
     void RadioButton1Click();
     void chanel1Click();
     void chanel2Click();

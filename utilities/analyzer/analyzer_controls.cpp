@@ -23,17 +23,20 @@ void AnalyzerControls::setPortName(std::string name) {
     m_portName = std::move(name);
 }
 
-bool SampleBuffer::append(int channel, AnalyzerSample sample) {
+bool SampleBuffer::append(int channel, std::uint32_t period, AnalyzerSample sample) {
     std::lock_guard lock(m_mutex);
     if (m_count >= kCapacity) return false;
+    if (m_count > 0 && (channel != m_channel || period != m_period)) return false;
     m_samples[m_count++] = sample;
     m_channel = channel;
+    m_period = period;
     return true;
 }
 
 SampleBuffer::Taken SampleBuffer::take() {
     std::lock_guard lock(m_mutex);
-    Taken taken{m_channel, {m_samples.begin(), m_samples.begin() + static_cast<std::ptrdiff_t>(m_count)}};
+    Taken taken{m_channel, m_period,
+                {m_samples.begin(), m_samples.begin() + static_cast<std::ptrdiff_t>(m_count)}};
     m_count = 0;
     return taken;
 }

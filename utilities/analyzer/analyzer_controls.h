@@ -45,18 +45,21 @@ struct AnalyzerSample {
     std::int32_t timeMs = 0;  // since the start of the channel's sampling period
 };
 
-// Samples on their way from the worker to the window, at most 1000, all of one channel.
+// Samples on their way from the worker to the window, at most 1000, all of one channel and one sampling
+// period of it (the period counts the worker's periods, so a trace restarts whenever it changes).
 class SampleBuffer {
 public:
     static constexpr std::size_t kCapacity = 1000;
 
     struct Taken {
         int channel = 0;
+        std::uint32_t period = 0;
         std::vector<AnalyzerSample> samples;
     };
 
-    // False when the buffer is full: the sample is dropped.
-    bool append(int channel, AnalyzerSample sample);
+    // False when the buffer is full, or still holds samples of another channel or period (they would be
+    // drawn and logged under this one's): the sample is dropped.
+    bool append(int channel, std::uint32_t period, AnalyzerSample sample);
     // Every pending sample; the buffer is empty after.
     Taken take();
     std::size_t pending() const;
@@ -66,6 +69,7 @@ private:
     std::array<AnalyzerSample, kCapacity> m_samples{};
     std::size_t m_count = 0;
     int m_channel = 0;
+    std::uint32_t m_period = 0;
 };
 
 }  // namespace vessari

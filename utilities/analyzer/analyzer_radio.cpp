@@ -85,6 +85,9 @@ std::vector<std::uint8_t> AnalyzerRadio::frame(std::vector<std::uint8_t> data) c
 
 AnalyzerRadio::Answer AnalyzerRadio::exchange(std::span<const std::uint8_t> request,
                                               std::size_t answerBytes) {
+    // What is left of an earlier answer (one longer than was read, or one that came too late) would be
+    // read as this one's.
+    if (m_port.hasQueuedBytes()) m_port.purge();
     Answer answer;
     if (m_port.write(request) == request.size()) answer = readAnswer(answerBytes);
     // An unplugged adapter: the port is let go, so the worker's next open says why it is gone.
@@ -137,7 +140,10 @@ bool AnalyzerRadio::ExpanderLogin() {
         showStatus(wavrek_text::kLinkConnection);
         return false;
     }
-    if (answer.checksumOk && accepted(answer.status())) {
+    // A damaged answer is refused without a word: its status byte cannot be trusted (a wrong-code box on
+    // a garbled byte would empty the code box).
+    if (!answer.checksumOk) return false;
+    if (accepted(answer.status())) {
         if (!c.codeStored.exchange(true) && !defaultCode)
             m_services.view.storeCode(static_cast<std::uint16_t>(c1 + c2 * 256));
         return true;
@@ -226,7 +232,7 @@ bool AnalyzerRadio::ReadRSSI(int n) {
     }
     clearStatus();
     const auto elapsed = static_cast<std::int32_t>(m_services.clock.now() - m_periodStart);
-    m_services.samples.append(n, {answer.bytes[3], elapsed});
+    m_services.samples.append(n, m_period, {answer.bytes[3], elapsed});
     return true;
 }
 

@@ -60,15 +60,24 @@ public:
     bool ReadRSSI(int n);
     void RestoreChannel();
 
-    // Start of the channel's sampling period: sample times count from here.
-    void startPeriod() { m_periodStart = m_services.clock.now(); }
+    // Start of the channel's sampling period: sample times count from here, and its samples carry the
+    // period's number.
+    void startPeriod() {
+        m_periodStart = m_services.clock.now();
+        ++m_period;
+    }
 
     bool reloginPending() const { return m_relogin; }
     void clearRelogin() { m_relogin = false; }
     int homeChannel() const { return m_homeChannel; }
     int currentChannel() const { return m_currentChannel; }
-    // A new worker run holds no current channel.
-    void forgetCurrentChannel() { m_currentChannel = kNoChannel; }
+    // A new worker run holds no current channel and no lost session.
+    void forgetCurrentChannel() {
+        m_currentChannel = kNoChannel;
+        m_relogin = false;
+    }
+    // Another port is another expander: its own channel is the one to give back.
+    void forgetHomeChannel() { m_homeChannel = kNoChannel; }
 
     // Status label calls that repeat the label's last state are not sent again.
     void showStatus(int textId);
@@ -97,6 +106,7 @@ private:
     int m_currentChannel = kNoChannel;
     bool m_relogin = false;
     std::uint64_t m_periodStart = 0;
+    std::uint32_t m_period = 0;
     enum class Label { Unknown, Clear, Shown } m_label = Label::Unknown;
     std::string m_labelText;
 };

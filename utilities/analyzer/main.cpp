@@ -18,11 +18,15 @@ int main(int argc, char* argv[]) {
 
     vessari::QtMessageService messages;
     auto settings = vessari::openUserSettings("Quendal");
+    // Apart from the key of the settings: a window placement alone must not make a first start look like
+    // a later one.
+    auto placement = vessari::openUserSettings("Wavrek");
     vessari::KeychainSecretStore secrets("NORVANE-TELLIX Quendal");
     vessari::TForm1::Options options;
     options.clock = &vessari::systemClock();
     options.messages = &messages;
     options.settings = settings.get();
+    options.placement = placement.get();
     options.secrets = &secrets;
     options.enumeratePorts = vessari::EnumSerialPorts;
     options.arguments = std::vector<std::string>(argv + 1, argv + argc);

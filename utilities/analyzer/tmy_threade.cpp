@@ -42,9 +42,16 @@ bool TMyThreade::paused() const {
     return m_paused;
 }
 
+bool TMyThreade::held() const {
+    std::lock_guard lock(m_mutex);
+    return m_held;
+}
+
 bool TMyThreade::waitWhilePaused(std::stop_token stop) {
     std::unique_lock lock(m_mutex);
+    m_held = m_paused;
     m_resumed.wait(lock, stop, [this] { return !m_paused; });
+    m_held = false;
     return !stop.stop_requested();
 }
 

@@ -26,6 +26,8 @@ public:
     void pause();
     void resume();
     bool paused() const;
+    // True while a paused worker stands between two exchanges: nothing goes out until it is resumed.
+    bool held() const;
 
     void requestStop() { m_thread.request_stop(); }
     void join();
@@ -48,6 +50,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable_any m_resumed;
     bool m_paused = false;
+    bool m_held = false;
     std::atomic<bool> m_finished{false};
     std::jthread m_thread;
 };

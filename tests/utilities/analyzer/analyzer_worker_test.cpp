@@ -5,12 +5,15 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <map>
+#include <set>
 #include <thread>
 
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
 #include "tests/support/fake_serial_devices.h"
 #include "tests/support/serial_reasons.h"
+#include "tests/utilities/analyzer/progress_wait.h"
 #include "tests/utilities/analyzer/recording_view.h"
 #include "utilities/analyzer/analyzer_strings.h"
 #include "utilities/analyzer/tmy_threade.h"
@@ -29,8 +32,31 @@ const Bytes kRestore33{0xDA, 0x03, 0x03, 0x60, 0x04, 0x33, 0x8D};
 
 struct TakenSample {
     int channel;
+    std::uint32_t period;
     AnalyzerSample sample;
 };
+
+// Every sample a window took, in order: each of its channel's fixed level, times rising within a period,
+// and a period never split by another one.
+void expectSamplesTrue(const std::vector<TakenSample>& taken, const std::map<int, int>& levels) {
+    std::map<std::uint32_t, int> channelOfPeriod;
+    std::uint32_t period = 0;
+    int previousTime = -1;
+    for (const auto& t : taken) {
+        ASSERT_TRUE(levels.count(t.channel)) << t.channel;
+        EXPECT_EQ(t.sample.level, levels.at(t.channel)) << "channel " << t.channel;
+        if (t.period != period) {
+            EXPECT_GT(t.period, period);
+            EXPECT_EQ(channelOfPeriod.count(t.period), 0u);
+            channelOfPeriod[t.period] = t.channel;
+            period = t.period;
+            previousTime = -1;
+        }
+        EXPECT_EQ(channelOfPeriod[t.period], t.channel);
+        EXPECT_GT(t.sample.timeMs, previousTime) << "period " << t.period;
+        previousTime = t.sample.timeMs;
+    }
+}
 
 class AnalyzerWorkerTest : public ::testing::Test {
 protected:
@@ -60,7 +86,7 @@ protected:
                 auto taken = samples.take();
                 {
                     std::lock_guard lock(takenMutex);
-                    for (const auto& s : taken.samples) takenSamples.push_back({taken.channel, s});
+                    for (const auto& s : taken.samples) takenSamples.push_back({taken.channel, taken.period, s});
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
@@ -78,14 +104,8 @@ protected:
         return device().requests();
     }
 
-    // Waits in real time (at most 30 s) for the condition.
-    bool waitFor(const std::function<bool()>& condition) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+    ::testing::AssertionResult waitFor(const std::function<bool()>& condition) {
+        return test::waitOnVirtualTime(clock, condition);
     }
 
     int countOnWire(const Bytes& frame) {
@@ -136,16 +156,8 @@ TEST_F(AnalyzerWorkerTest, TwoChannelsAreSampledInTurnAndPollingOffGivesTheHomeC
     // A period of 2 s at the link's pace is hundreds of samples, each of the channel's level.
     EXPECT_GT(std::count(w.begin(), w.end(), kReadRssi), 400);
     ASSERT_TRUE(waitFor([&] { return samples.pending() == 0 && !taken().empty(); }));
-    int previousTime = -1;
-    int previousChannel = 1;
-    for (const auto& t : taken()) {
-        EXPECT_EQ(t.sample.level, t.channel == 1 ? 20 : 45);
-        if (t.channel != previousChannel) previousTime = -1;
-        EXPECT_GT(t.sample.timeMs, previousTime);
-        EXPECT_LE(t.sample.timeMs, 2000 + 10);
-        previousTime = t.sample.timeMs;
-        previousChannel = t.channel;
-    }
+    expectSamplesTrue(taken(), {{1, 20}, {7, 45}});
+    for (const auto& t : taken()) EXPECT_LE(t.sample.timeMs, 2000 + 10);
     EXPECT_GE(view.count("legend:1:on"), 1);
     EXPECT_GE(view.count("legend:2:off"), 1);
 
@@ -207,9 +219,10 @@ TEST_F(AnalyzerWorkerTest, AWrongCodeShowsOneBoxEmptiesTheCodeAndAsksForIt) {
     controls.polling = true;
     start();
     ASSERT_TRUE(waitFor([&] { return view.count("status:Enter password") >= 1; }));
-    // Some more rounds: nothing further goes out without a code.
+    // Fifty more rounds (each pauses 1 ms): nothing further goes out without a code.
     const auto sent = wire().size();
-    clock.sleep(50);
+    const auto from = clock.now();
+    ASSERT_TRUE(waitFor([&] { return clock.now() >= from + 50; }));
     EXPECT_EQ(view.count("message:Wrong password"), 1);
     EXPECT_EQ(view.count("code-emptied"), 1);
     EXPECT_EQ(view.count("store:" + std::to_string(0x3412)), 0);
@@ -224,13 +237,47 @@ TEST_F(AnalyzerWorkerTest, ALostSessionLogsInAgainBeforeTheNextSample) {
     controls.defaultCode = true;
     controls.polling = true;
     start();
-    ASSERT_TRUE(waitFor([&] { return countOnWire(kSelect7) >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return wire().size() > 12; }));
     const auto w = wire();
-    ASSERT_GT(w.size(), 12u);
     EXPECT_EQ(w[10], kReadRssi);
     EXPECT_EQ(w[11], kLoginDefault);
     EXPECT_EQ(w[12], kReadRssi);
     EXPECT_EQ(view.count("status:Device is busy..."), 1);
+}
+
+TEST_F(AnalyzerWorkerTest, ALoginAnswerWithABrokenChecksumIsRefusedSilently) {
+    device().injectFault(sim::Fault::BrokenChecksum, 1);
+    controls.setChannel(1, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kLoginDefault) >= 2 && countOnWire(kReadRssi) >= 1; }));
+    EXPECT_EQ(wire().at(1), kLoginDefault);  // logged in at the second attempt
+    EXPECT_EQ(view.count("status:Link commection..."), 0);
+    EXPECT_EQ(view.count("status:No respond"), 0);
+}
+
+TEST_F(AnalyzerWorkerTest, ALostSessionAndItsFailedLoginsNeverCarryASampleToAnotherChannelOrPeriod) {
+    // Five answers of a lost session, the RSSI read, the logins and the channel switch among them; the
+    // lost-session answer is one byte longer than a login answer.
+    device().injectFault(sim::Fault::LostSession, 5, 300);
+    device().withState([](sim::ExpanderState& s) { s.rssi.setFixed(14, 60); });
+    controls.setChannel(1, true);
+    controls.setChannel(7, true);
+    controls.setChannel(13, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    // The second cycle reaches channel 7 again after the session is back.
+    ASSERT_TRUE(waitFor([&] { return countOnWire(kSelect7) >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return samples.pending() == 0; }));
+    const auto t = taken();
+    expectSamplesTrue(t, {{1, 20}, {7, 45}, {13, 60}});
+    // Channel 1 sampled in two periods: before the lost session and after the new login.
+    std::set<std::uint32_t> periodsOf1;
+    for (const auto& s : t)
+        if (s.channel == 1) periodsOf1.insert(s.period);
+    EXPECT_GE(periodsOf1.size(), 2u);
 }
 
 TEST_F(AnalyzerWorkerTest, EightFailuresInARowEndAPeriodEarly) {
@@ -333,9 +380,10 @@ TEST_F(AnalyzerWorkerTest, APausedWorkerSendsNothingUntilResumed) {
     start();
     ASSERT_TRUE(waitFor([&] { return countOnWire(kReadRssi) >= 10; }));
     worker->pause();
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // lets an exchange under way finish
+    // The exchange under way ends first.
+    ASSERT_TRUE(waitFor([&] { return worker->held(); }));
     const auto sent = wire().size();
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    clock.sleep(100);
     EXPECT_EQ(wire().size(), sent);
     worker->resume();
     ASSERT_TRUE(waitFor([&] { return wire().size() > sent; }));
@@ -361,13 +409,29 @@ TEST(AnalyzerChannels, CodesSkipSevenAndReadBackTheWholeByte) {
 
 TEST(AnalyzerSamples, AFullBufferDropsTheSample) {
     SampleBuffer buffer;
-    for (std::size_t i = 0; i < SampleBuffer::kCapacity; ++i) ASSERT_TRUE(buffer.append(3, {1, 2}));
-    EXPECT_FALSE(buffer.append(3, {9, 9}));
+    for (std::size_t i = 0; i < SampleBuffer::kCapacity; ++i) ASSERT_TRUE(buffer.append(3, 1, {1, 2}));
+    EXPECT_FALSE(buffer.append(3, 1, {9, 9}));
     const auto taken = buffer.take();
     EXPECT_EQ(taken.channel, 3);
     EXPECT_EQ(taken.samples.size(), SampleBuffer::kCapacity);
     EXPECT_EQ(taken.samples.back().level, 1);
     EXPECT_EQ(buffer.pending(), 0u);
+}
+
+TEST(AnalyzerSamples, PendingSamplesAreNeverRelabelledByAnotherChannelOrPeriod) {
+    SampleBuffer buffer;
+    ASSERT_TRUE(buffer.append(1, 4, {20, 10}));
+    EXPECT_FALSE(buffer.append(7, 4, {45, 11}));
+    EXPECT_FALSE(buffer.append(1, 5, {20, 0}));
+    auto taken = buffer.take();
+    EXPECT_EQ(taken.channel, 1);
+    EXPECT_EQ(taken.period, 4u);
+    ASSERT_EQ(taken.samples.size(), 1u);
+    // Once taken, the next channel's samples come in.
+    ASSERT_TRUE(buffer.append(7, 5, {45, 0}));
+    taken = buffer.take();
+    EXPECT_EQ(taken.channel, 7);
+    EXPECT_EQ(taken.period, 5u);
 }
 
 }  // namespace

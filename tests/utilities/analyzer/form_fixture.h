@@ -19,6 +19,7 @@
 #include "sim/simulated_expander.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/utilities/analyzer/progress_wait.h"
 #include "utilities/analyzer/ui/tform1.h"
 
 namespace vessari::test {
@@ -29,6 +30,8 @@ protected:
         ASSERT_TRUE(sim.ok());
         settings->clear();
         settings->sync();
+        placement->clear();
+        placement->sync();
         secrets.remove("Code");
     }
     void TearDown() override { secrets.remove("Code"); }
@@ -46,6 +49,7 @@ protected:
         o.clock = &clock;
         o.messages = messageService;
         o.settings = settings.get();
+        o.placement = placement.get();
         o.secrets = &secrets;
         o.enumeratePorts = [this](std::vector<SerialPortInfo>& ports) {
             SerialPortInfo info;
@@ -61,15 +65,9 @@ protected:
         return form;
     }
 
-    // Runs the window's events until the condition holds (at most 30 s).
-    static bool waitUntil(const std::function<bool()>& condition) {
-        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > limit) return false;
-            QApplication::processEvents();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return true;
+    // Runs the window's events until the condition holds (see waitOnVirtualTime).
+    ::testing::AssertionResult waitUntil(const std::function<bool()>& condition) {
+        return waitOnVirtualTime(clock, condition, 60'000, [] { QApplication::processEvents(); });
     }
 
     template <class T>
@@ -94,6 +92,7 @@ protected:
     MessageService* messageService = &messages;
     TempDir logs;
     std::unique_ptr<QSettings> settings = openUserSettings("Quendal");
+    std::unique_ptr<QSettings> placement = openUserSettings("Wavrek");
     // A service name of this test process alone: test processes share the session's keyring.
     KeychainSecretStore secrets{QString("Vessari test Quendal %1").arg(::getpid())};
 };

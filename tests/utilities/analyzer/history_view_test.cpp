@@ -1,12 +1,16 @@
 // The history view on the real window: overview and detail drawings, the switch between them, the clear
 // button and clearing the logs of the ticked channels only.
 #include <QCheckBox>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QTimer>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QScrollBar>
 
 #include <fstream>
 
+#include "core/ui/qt_message_service.h"
 #include "tests/utilities/analyzer/form_fixture.h"
 #include "utilities/analyzer/channel_logs.h"
 #include "utilities/analyzer/ui/history_view.h"
@@ -58,6 +62,25 @@ TEST_F(HistoryViewTest, EnteringDrawsTheOverviewAndTheDetailOfTheTickedChannels)
     EXPECT_EQ(chart.rawPoints(0).back(), QPointF(511, 40));
 }
 
+TEST_F(HistoryViewTest, SamplesTakenJustBeforeTheViewAreLoggedButNeverDrawnInIt) {
+    sim.device().withState([](sim::ExpanderState& s) { s.rssi.setFixed(1, 20); });
+    writeLog(1, risingBlock());
+    store("Lng", 500);
+    store("Chanel1", 0xC1);  // channel 1, default code, polling
+    store("ComName", QString::fromStdString(simName()));
+    auto form = makeForm();
+    ASSERT_TRUE(waitUntil([&] { return form->chart().rawPoints(0).size() > 20; }));
+    QTest::mouseClick(find<QPushButton>(*form, "Button1"), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return form->worker()->held(); }));
+    // A few turns of the window's 70 ms timer.
+    QElapsedTimer turns;
+    turns.start();
+    while (turns.elapsed() < 300) QApplication::processEvents();
+    const auto& detail = form->chart().rawPoints(0);
+    ASSERT_EQ(detail.size(), 512u);
+    EXPECT_EQ(detail.back(), QPointF(511, 40));
+}
+
 TEST_F(HistoryViewTest, ASpanOf500000SamplesIsStillDetailAndOneMoreIsTheOverview) {
     writeLog(1, std::vector<int>(2048, 9));
     auto form = enter(0x01);
@@ -89,6 +112,7 @@ TEST_F(HistoryViewTest, ClearingDeletesOnlyTheLogsOfTheTickedChannels) {
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Do you really want to clear the Log-file off?");
     EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(messages.shown()[0].defaultAnswer, MsgAnswer::No);
     EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 1)), 44u);
     EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 2)), 44u);
     EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 3)), 44u + 512u);
@@ -102,6 +126,26 @@ TEST_F(HistoryViewTest, NoKeepsTheLogs) {
     messages.answer(MsgAnswer::No);
     QTest::mouseClick(find<QPushButton>(*form, "Button3"), Qt::LeftButton);
     EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 1)), 44u + 512u);
+}
+
+TEST_F(HistoryViewTest, ReturnInTheRealClearQuestionKeepsTheLogs) {
+    QtMessageService boxes;
+    messageService = &boxes;
+    writeLog(1, risingBlock());
+    writeLog(2, risingBlock());
+    auto form = enter(0x03);
+    std::string question;
+    QTimer::singleShot(0, [&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(box, nullptr);
+        question = box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    QTest::mouseClick(find<QPushButton>(*form, "Button3"), Qt::LeftButton);
+    EXPECT_EQ(question, "Do you really want to clear the Log-file off?");
+    for (int n : {1, 2}) EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), n)), 44u + 512u) << n;
+    EXPECT_TRUE(find<QPushButton>(*form, "Button3")->isEnabled());
+    EXPECT_FALSE(form->chart().rawPoints(13).empty());
 }
 
 TEST_F(HistoryViewTest, ZoomButtonsAndKeysMoveTheVisibleSpan) {

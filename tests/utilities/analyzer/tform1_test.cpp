@@ -3,6 +3,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -183,6 +186,132 @@ TEST_F(TForm1Test, LiveChartDrawsEachTickedChannelAndPollingOffGivesTheChannelBa
     EXPECT_EQ(settings->value("Chanel1").toInt(), 0x41);
     const Bytes restore{0xDA, 0x03, 0x03, 0x60, 0x04, 0x33, 0x8D};
     ASSERT_TRUE(waitUntil([&] { return !wire().empty() && wire().back() == restore; }));
+}
+
+TEST_F(TForm1Test, ATraceAfterALostSessionHoldsOnlyItsChannelsLevelsInTimeOrder) {
+    sim.device().withState([](sim::ExpanderState& s) {
+        s.rssi.setFixed(1, 20);
+        s.rssi.setFixed(8, 40);
+    });
+    // The session is lost inside channel 1's first period; the re-login and the switch to channel 7 fail
+    // with it, and channel 1 is selected again by command in the next cycle.
+    sim.device().injectFault(sim::Fault::LostSession, 5, 300);
+    store("Lng", 500);
+    store("Chanel1", 0xC1);
+    store("Chanel2", 0x01);
+    store("Scale", 2);
+    store("ComName", QString::fromStdString(simName()));
+    auto form = makeForm();
+    AnalyzerChart& chart = form->chart();
+    const Bytes select7{0xDA, 0x03, 0x03, 0x60, 0x04, 0x08, 0xB6};
+    const auto selects7 = [&] {
+        const auto w = wire();
+        return std::count(w.begin(), w.end(), select7);
+    };
+    // Channel 7's second, successful selection: channel 1's second period has been drawn whole.
+    ASSERT_TRUE(waitUntil([&] { return selects7() >= 2 && chart.series(6)->count() > 0; }));
+    const auto& points = chart.rawPoints(0);
+    ASSERT_GT(points.size(), 100u);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        ASSERT_EQ(points[i].y(), 20) << i;
+        if (i > 0) ASSERT_GT(points[i].x(), points[i - 1].x()) << i;
+    }
+    // The whole period, not only what followed the lost session.
+    EXPECT_GT(points.back().x(), 1900);
+}
+
+// The window's visible controls, but for the chart's insides and the status label over it, that overlap.
+std::vector<std::string> overlaps(QWidget& form) {
+    std::vector<QWidget*> controls;
+    QWidget* chart = form.findChild<QWidget*>("Chart1");
+    for (QWidget* w : form.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&form) || w->objectName() == "Label5" || chart->isAncestorOf(w)) continue;
+        controls.push_back(w);
+    }
+    std::vector<std::string> found;
+    for (QWidget* a : controls) {
+        for (QWidget* b : controls) {
+            if (a >= b || a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
+            const QRect ra(a->mapTo(&form, QPoint(0, 0)), a->size());
+            const QRect rb(b->mapTo(&form, QPoint(0, 0)), b->size());
+            if (ra.intersects(rb))
+                found.push_back(a->objectName().toStdString() + " / " + b->objectName().toStdString());
+        }
+    }
+    return found;
+}
+
+TEST_F(TForm1Test, EveryControlIsWholeAtTheFirstAndTheSmallestSizeAndTheStatusTextFitsTheChart) {
+    struct Case {
+        int base;
+        std::uint32_t chanel1;
+        bool refuseLogin;
+        std::string status;
+    };
+    const std::vector<Case> cases = {
+        {500, 0xC0, false, "Channels are not selected"},
+        {0, 0xC1, true, "Идет установка связи..."},
+        {0, 0x81, false, "Введите пароль"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.status);
+        settings->clear();
+        store("Lng", c.base);
+        store("Chanel1", c.chanel1);
+        store("ComName", QString::fromStdString(simName()));
+        sim.device().injectFault(sim::Fault::StatusAnswer, c.refuseLogin ? sim::FaultPlan::kAlways : 0);
+        auto form = makeForm();
+        auto* label = find<QLabel>(*form, "Label5");
+        ASSERT_TRUE(waitUntil([&] { return label->isVisible() && label->text().toStdString() == c.status; }));
+        QWidget* chart = form->chart().view();
+        EXPECT_GT(chart->width(), form->width() / 2);
+        for (const QSize size : {form->size(), form->minimumSize()}) {
+            form->resize(size);
+            QApplication::processEvents();
+            form->grab().save(QString("/tmp/wavrek-%1-%2.png").arg(c.base).arg(size.width()));
+            for (int n = 1; n <= 13; ++n) {
+                auto* box = find<QCheckBox>(*form, QString("CheckBox%1").arg(n));
+                EXPECT_GE(box->width(), box->sizeHint().width()) << n;
+                EXPECT_GE(box->height(), box->sizeHint().height()) << n;
+            }
+            EXPECT_EQ(overlaps(*form), std::vector<std::string>{});
+            // The status text inside the chart and not cut: whole lines, wrapped only at blanks.
+            const QRect inside = chart->rect();
+            EXPECT_TRUE(inside.contains(label->geometry())) << label->geometry().width();
+            EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+            const QFontMetrics metrics(label->font());
+            for (const QString& word : label->text().split(' '))
+                EXPECT_LE(metrics.horizontalAdvance(word), label->width());
+            // Axis labels and titles whole: the chart shortens what does not fit with an ellipsis.
+            for (QGraphicsItem* item : form->chart().view()->scene()->items()) {
+                if (auto* t = dynamic_cast<QGraphicsTextItem*>(item); t && t->isVisible()) {
+                    EXPECT_FALSE(t->toPlainText().contains(QChar(0x2026))) << t->toPlainText().toStdString();
+                    EXPECT_FALSE(t->toPlainText().endsWith("...")) << t->toPlainText().toStdString();
+                }
+            }
+        }
+    }
+}
+
+TEST_F(TForm1Test, TheFirstSizeShowsTheStatusTextOnOneLineAndTheSizeIsKeptBetweenRuns) {
+    store("Lng", 500);
+    store("Chanel1", 0xC0);
+    store("ComName", QString::fromStdString(simName()));
+    QSize first;
+    {
+        auto form = makeForm();
+        auto* label = find<QLabel>(*form, "Label5");
+        ASSERT_TRUE(waitUntil([&] { return label->isVisible() && !label->text().isEmpty(); }));
+        first = form->size();
+        // On one line, unless the screen is too narrow for that.
+        const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
+        if (form->frameGeometry().width() < screenWidth)
+            EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        form->resize(first + QSize(120, 80));
+        form->move(40, 30);
+    }
+    auto form = makeForm();
+    EXPECT_EQ(form->size(), first + QSize(120, 80));
 }
 
 TEST_F(TForm1Test, AClickOnAnAxisTogglesTheUnits) {

@@ -3,6 +3,8 @@
 
 #include <QLegendMarker>
 
+#include <cmath>
+
 namespace vessari {
 namespace {
 
@@ -29,6 +31,33 @@ AnalyzerChart::AnalyzerChart(QWidget* parent)
         m_series[static_cast<std::size_t>(i)] = s;
         setLegend(i, false);
         setActive(i, i < kHistoryOffset);
+    }
+    m_rangeWatch = QObject::connect(m_bottom, &QValueAxis::rangeChanged, m_chart, [this] { rethinAll(); });
+    m_plotWatch = QObject::connect(m_chart, &QChart::plotAreaChanged, m_chart, [this] { rethinAll(); });
+    rethinAll();
+}
+
+AnalyzerChart::~AnalyzerChart() {
+    QObject::disconnect(m_rangeWatch);
+    QObject::disconnect(m_plotWatch);
+}
+
+int AnalyzerChart::columns() const {
+    // Before the chart is laid out: as many as a wide screen has.
+    const double width = m_chart->plotArea().width();
+    return width >= 1 ? static_cast<int>(std::ceil(width)) : 2000;
+}
+
+void AnalyzerChart::rethin(int index) {
+    ColumnThinner& t = m_thinned[static_cast<std::size_t>(index)];
+    t.reset(m_bottom->min(), m_bottom->max(), columns());
+    for (const QPointF& p : m_raw[static_cast<std::size_t>(index)]) t.add({p.x(), p.y()});
+    redraw(index);
+}
+
+void AnalyzerChart::rethinAll() {
+    for (int i = 0; i < kSeries; ++i) {
+        if (m_series[static_cast<std::size_t>(i)]) rethin(i);
     }
 }
 
@@ -58,12 +87,13 @@ bool AnalyzerChart::active(int index) const {
     return m_series[static_cast<std::size_t>(index)]->isVisible();
 }
 
-QPointF AnalyzerChart::shown(const QPointF& raw) const {
-    return {raw.x(), raw.y() * multiplier() + (m_dbm ? kDbmOffset : 0)};
+QPointF AnalyzerChart::shown(const TracePoint& raw) const {
+    return {raw.x, raw.y * multiplier() + (m_dbm ? kDbmOffset : 0)};
 }
 
 void AnalyzerChart::clear(int index) {
     m_raw[static_cast<std::size_t>(index)].clear();
+    m_thinned[static_cast<std::size_t>(index)].reset(m_bottom->min(), m_bottom->max(), columns());
     series(index)->clear();
 }
 
@@ -72,17 +102,20 @@ void AnalyzerChart::clearAll() {
 }
 
 void AnalyzerChart::append(int index, const std::vector<QPointF>& raw) {
+    if (raw.empty()) return;
     auto& kept = m_raw[static_cast<std::size_t>(index)];
     kept.insert(kept.end(), raw.begin(), raw.end());
-    QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(raw.size()));
-    for (const QPointF& p : raw) points.append(shown(p));
-    series(index)->append(points);
+    ColumnThinner& t = m_thinned[static_cast<std::size_t>(index)];
+    for (const QPointF& p : raw) t.add({p.x(), p.y()});
+    // One change of the series for all the points (a series redraws itself whole on every change).
+    redraw(index);
 }
 
 void AnalyzerChart::redraw(int index) {
+    const auto& thinned = m_thinned[static_cast<std::size_t>(index)].points();
     QList<QPointF> points;
-    for (const QPointF& p : m_raw[static_cast<std::size_t>(index)]) points.append(shown(p));
+    points.reserve(static_cast<qsizetype>(thinned.size()));
+    for (const TracePoint& p : thinned) points.append(shown(p));
     series(index)->replace(points);
 }
 

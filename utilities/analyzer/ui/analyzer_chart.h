@@ -1,5 +1,7 @@
 // Wavrek's chart: 26 line series (the live traces of channels 1-13, then their history overviews), the
-// level and time axes, and the two level units. Points are kept as raw levels and drawn in the units.
+// level and time axes, and the two level units. Points are kept as raw levels and drawn in the units, thinned
+// to what the pixels of the visible span show: new points cost only their own column, and a whole trace is
+// thinned again only when the span, the plot or the units change.
 #pragma once
 
 #include <QChart>
@@ -11,6 +13,8 @@
 #include <array>
 #include <vector>
 
+#include "utilities/analyzer/column_thinner.h"
+
 namespace vessari {
 
 class AnalyzerChart {
@@ -19,6 +23,10 @@ public:
     static constexpr int kHistoryOffset = 13;
 
     explicit AnalyzerChart(QWidget* parent);
+    // The view and its chart belong to the parent widget and may outlive this.
+    ~AnalyzerChart();
+    AnalyzerChart(const AnalyzerChart&) = delete;
+    AnalyzerChart& operator=(const AnalyzerChart&) = delete;
 
     QChartView* view() { return m_view; }
     QChart* chart() { return m_chart; }
@@ -54,8 +62,11 @@ public:
     void undoZoom();
 
 private:
-    QPointF shown(const QPointF& raw) const;
+    QPointF shown(const TracePoint& raw) const;
     void redraw(int index);
+    void rethin(int index);
+    void rethinAll();
+    int columns() const;
 
     QChartView* m_view;
     QChart* m_chart;
@@ -63,6 +74,9 @@ private:
     QValueAxis* m_left;
     std::array<QLineSeries*, kSeries> m_series{};
     std::array<std::vector<QPointF>, kSeries> m_raw;
+    std::array<ColumnThinner, kSeries> m_thinned;
+    QMetaObject::Connection m_rangeWatch;
+    QMetaObject::Connection m_plotWatch;
     bool m_dbm = true;
 };
 

@@ -53,11 +53,19 @@ void HistoryView::enter() {
     if (f.m_worker) f.m_worker->pause();
     if (!f.CheckBox22->isChecked()) f.reportLogResult(f.m_logs.OpenLog(), kLogOpenError);
     f.showLogSwitch(false);
+    // The live traces go before the logs are read: the window never shows them under the history title.
+    for (int n = 1; n <= kAnalyzerChannels; ++n) {
+        chart.clear(n - 1);
+        chart.setActive(n - 1, false);
+    }
     chart.bottomAxis()->setTitleText(QString::fromStdString(f.text(kSamples)));
     chart.chart()->setTitleBrush(QApplication::palette().text());
+    f.ProgressBar1->setValue(0);
     f.ProgressBar1->show();
     f.Label5->hide();
     m_shown = true;
+    // Shown as it now stands while the logs are read (the clicks meanwhile wait for the view).
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     readOverviews();
 
@@ -263,8 +271,9 @@ void HistoryView::channelsChanged() {
 
 void HistoryView::clearLogs() {
     TForm1& f = m_form;
-    const MsgAnswer answer =
-        f.m_options.messages->show(f.text(kClearQuestion), "", MsgIcon::Question, MsgButtons::YesNo);
+    // The logs are deleted on Yes: Return answers No.
+    const MsgAnswer answer = f.m_options.messages->show(f.text(kClearQuestion), "", MsgIcon::Question,
+                                                        MsgButtons::YesNo, MsgAnswer::No);
     if (answer != MsgAnswer::Yes) return;
     f.m_logs.CloseLog();
     for (int n = 1; n <= kAnalyzerChannels; ++n) {

@@ -4,7 +4,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHBoxLayout>
+#include <QFontMetrics>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QStyleOptionButton>
+#include <QStylePainter>
+#include <QScreen>
 #include <QVBoxLayout>
 
 #include "utilities/analyzer/analyzer_strings.h"
@@ -19,7 +24,32 @@ namespace {
 using namespace wavrek_text;
 
 constexpr int kNone = 0xFF;
+constexpr int kStatusMargin = 8;  // between the status label and the chart's edges
+constexpr char kGeometry[] = "Geometry";
 constexpr int kFixedPorts = 8;
+
+// A channel switch drawn on its channel's colour (the palette's window colour), whatever the style fills.
+class ChannelBox final : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+    QSize sizeHint() const override { return QCheckBox::sizeHint() + QSize(2 * kPad, 2 * kPad); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QStylePainter painter(this);
+        painter.fillRect(rect(), palette().color(QPalette::Window));
+        painter.setPen(QColor(128, 128, 128));
+        painter.drawRect(rect().adjusted(0, 0, -1, -1));
+        QStyleOptionButton option;
+        initStyleOption(&option);
+        option.rect.adjust(kPad, kPad, -kPad, -kPad);
+        painter.drawControl(QStyle::CE_CheckBox, option);
+    }
+
+private:
+    static constexpr int kPad = 3;
+};
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
@@ -54,7 +84,6 @@ std::string TForm1::text(int id) const {
 }
 
 void TForm1::buildWidgets() {
-    setMinimumSize(480, 473);
     m_chart = std::make_unique<AnalyzerChart>(this);
     Label5 = new QLabel(m_chart->view());
     Label5->setObjectName("Label5");
@@ -64,6 +93,7 @@ void TForm1::buildWidgets() {
     Label5->setFont(big);
     Label5->setStyleSheet("color: blue; background: transparent;");
     Label5->setAlignment(Qt::AlignCenter);
+    Label5->setWordWrap(true);
     Label5->hide();
     m_chart->view()->viewport()->installEventFilter(this);
 
@@ -98,17 +128,19 @@ void TForm1::buildWidgets() {
     auto* band1 = new QVBoxLayout(shape1);
     auto* band2 = new QVBoxLayout(shape2);
     for (int n = 1; n <= kAnalyzerChannels; ++n) {
-        auto* box = new QCheckBox(n <= 6 ? shape1 : shape2);
+        auto* box = new ChannelBox(n <= 6 ? shape1 : shape2);
         box->setObjectName(QString("CheckBox%1").arg(n));
         box->setToolTipDuration(6000);
         (n <= 6 ? band1 : band2)->addWidget(box);
         m_channelBoxes[static_cast<std::size_t>(n - 1)] = box;
     }
-    auto* channels = new QVBoxLayout(GroupBox1);
-    channels->addWidget(Label4);
-    channels->addWidget(shape1);
-    channels->addWidget(Label3);
-    channels->addWidget(shape2);
+    band1->addStretch(1);
+    // The two bands side by side: thirteen boxes one under the other would make the window too tall.
+    auto* channels = new QGridLayout(GroupBox1);
+    channels->addWidget(Label4, 0, 0);
+    channels->addWidget(Label3, 0, 1);
+    channels->addWidget(shape1, 1, 0);
+    channels->addWidget(shape2, 1, 1);
 
     CheckBox22 = named(new QCheckBox(this), "CheckBox22");
     Label6 = named(new QLabel(this), "Label6");
@@ -146,24 +178,73 @@ void TForm1::buildWidgets() {
     auto* zoomRow = new QHBoxLayout;
     zoomRow->addWidget(BitBtn1);
     zoomRow->addWidget(BitBtn2);
-    auto* side = new QVBoxLayout;
-    side->addWidget(GroupBox2);
-    side->addWidget(GroupBox1);
-    side->addLayout(logRow);
-    side->addWidget(Button1);
-    side->addWidget(Button2);
-    side->addWidget(Button3);
-    side->addLayout(zoomRow);
-    side->addWidget(GroupBox4);
-    side->addStretch(1);
+    m_side = new QVBoxLayout;
+    m_side->addWidget(GroupBox2);
+    m_side->addWidget(GroupBox1);
+    m_side->addLayout(logRow);
+    m_side->addWidget(Button1);
+    m_side->addWidget(Button2);
+    m_side->addWidget(Button3);
+    m_side->addLayout(zoomRow);
+    m_side->addStretch(1);
+    auto* settingsRow = new QHBoxLayout;
+    settingsRow->addWidget(GroupBox3, 1);
+    settingsRow->addWidget(GroupBox4);
     auto* left = new QVBoxLayout;
     left->addWidget(m_chart->view(), 1);
-    left->addWidget(GroupBox3);
+    left->addLayout(settingsRow);
     left->addWidget(ScrollBar1);
     left->addWidget(ProgressBar1);
     auto* layout = new QHBoxLayout(this);
     layout->addLayout(left, 1);
-    layout->addLayout(side);
+    layout->addLayout(m_side);
+}
+
+std::vector<std::string> TForm1::statusTexts() const {
+    std::vector<std::string> texts;
+    for (int id : {kNoRespond, kChannelSelection, kLinkConnection, kDeviceBusy, kRssiReadError, kNoChannels,
+                   kEnterPassword})
+        texts.push_back(text(id));
+    return texts;
+}
+
+void TForm1::fitSizes() {
+    // The chart must hold the status label (each text on one line in the first size, wrapped at its
+    // blanks in the smallest) and five whole labels of the largest sample numbers on its time axis.
+    const QFontMetrics big(Label5->font());
+    int widestText = 0;
+    int widestWord = 0;
+    for (const std::string& t : statusTexts()) {
+        const QString q = qs(t);
+        widestText = std::max(widestText, big.horizontalAdvance(q));
+        for (const QString& word : q.split(' ', Qt::SkipEmptyParts))
+            widestWord = std::max(widestWord, big.horizontalAdvance(word));
+    }
+    const QFontMetrics small(m_chart->bottomAxis()->labelsFont());
+    const int axisLabels = 6 * small.horizontalAdvance("00000000");
+    constexpr int kPlotMargins = 120;  // the level axis with its labels and title, and the chart's margins
+    const int chartWidth = std::max(widestWord + 2 * kStatusMargin, axisLabels) + kPlotMargins;
+    // The level axis title runs up the chart's side: in either unit it is whole, above the time axis with
+    // its labels and title and below the history title.
+    const QFontMetrics titles(m_chart->leftAxis()->titleFont());
+    int levelTitle = 0;
+    for (int unit : {kDbm, kRssiUnits})
+        levelTitle = std::max(levelTitle, titles.horizontalAdvance(qs(text(kLevelTitle) + ", " + text(unit))));
+    const int chartHeight =
+        std::max(3 * big.height(), levelTitle) + 4 * small.height() + 3 * titles.height() + kPlotMargins / 2;
+    m_chart->view()->setMinimumSize(chartWidth, chartHeight);
+
+    QLayout* whole = layout();
+    whole->activate();
+    const QSize least = whole->minimumSize().expandedTo(QSize(480, 473));
+    setMinimumSize(least);
+    // The chart takes most of the window: at least twice the side column, and each status text whole.
+    const int sideWidth = m_side->sizeHint().width();
+    const int chartFirst = std::max({chartWidth, widestText + 2 * kStatusMargin + kPlotMargins, 2 * sideWidth});
+    QSize first(least.width() - chartWidth + chartFirst, std::max(least.height(), chartFirst * 2 / 3));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        first = first.boundedTo(screen->availableGeometry().size()).expandedTo(least);
+    resize(first);
 }
 
 void TForm1::applyTexts() {
@@ -206,9 +287,14 @@ void TForm1::applyTexts() {
         QCheckBox* box = m_channelBoxes[static_cast<std::size_t>(n - 1)];
         box->setText(title);
         box->setToolTip(qs(text(kChannelsHint)));
-        box->setAutoFillBackground(true);
+        // The box in its channel's colour, its text in black or white, whichever reads on it; the square
+        // of the switch stays white with a black mark.
+        const bool dark = 299 * rgb.red + 587 * rgb.green + 114 * rgb.blue < 128'000;
         QPalette palette = box->palette();
         palette.setColor(QPalette::Window, colour);
+        palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+        palette.setColor(QPalette::Base, Qt::white);
+        palette.setColor(QPalette::Text, Qt::black);
         box->setPalette(palette);
         for (int index : {n - 1, n - 1 + AnalyzerChart::kHistoryOffset}) {
             m_chart->setTitle(index, title);
@@ -227,6 +313,8 @@ void TForm1::FormCreate() {
     RadioButton1->setChecked(true);
     RadioButton1Click();
     TrackBar1Change();
+    fitSizes();
+    if (m_options.placement) restoreGeometry(m_options.placement->value(kGeometry).toByteArray());
 
     for (QRadioButton* b : {RadioButton1, RadioButton2})
         connect(b, &QRadioButton::clicked, this, [this] { RadioButton1Click(); });
@@ -322,7 +410,8 @@ void TForm1::endWorker() {
 void TForm1::showStatus(const std::string& t) {
     Label5->setText(qs(t));
     placeStatusLabel();
-    Label5->show();
+    // A text of the worker's last exchange before the history view held it shows when the view is left.
+    if (!m_history->shown()) Label5->show();
 }
 
 void TForm1::clearStatus() {
@@ -370,7 +459,17 @@ void TForm1::Timer1Timer() {
     const bool polling = CheckBox21->isChecked();
     const int n = taken.channel;
     if (!polling || n < 1 || n > kAnalyzerChannels) return;
-    if (n != m_lastDrawn) {
+    // Samples of the worker's last exchanges before the history view held it are logged, not drawn: the
+    // view draws the logs on the live series.
+    if (!history) drawSamples(taken);
+    if (!m_channelBoxes[static_cast<std::size_t>(n - 1)]->isChecked()) return;
+    if (CheckBox22->isChecked()) m_logs.append(n, taken.samples);
+}
+
+void TForm1::drawSamples(const SampleBuffer::Taken& taken) {
+    const int n = taken.channel;
+    // A new period of the same channel starts its trace afresh too: its times count from 0 again.
+    if (n != m_lastDrawn || taken.period != m_lastPeriod) {
         m_chart->clear(n - 1);
         if (m_lastDrawn >= 1 && m_lastDrawn <= kAnalyzerChannels &&
             !m_channelBoxes[static_cast<std::size_t>(m_lastDrawn - 1)]->isChecked())
@@ -378,11 +477,11 @@ void TForm1::Timer1Timer() {
     }
     if (!m_channelBoxes[static_cast<std::size_t>(n - 1)]->isChecked()) return;
     m_lastDrawn = n;
+    m_lastPeriod = taken.period;
     std::vector<QPointF> points;
     points.reserve(taken.samples.size());
     for (const AnalyzerSample& s : taken.samples) points.emplace_back(s.timeMs, s.level);
     m_chart->append(n - 1, points);
-    if (CheckBox22->isChecked()) m_logs.append(n, taken.samples);
 }
 
 void TForm1::RadioButton1Click() {
@@ -436,6 +535,7 @@ void TForm1::ComboBox1Change(int index) {
     if (port.name == m_controls.portName()) return;
     endWorker();
     m_controls.setPortName({});
+    m_radio->forgetHomeChannel();
     if (!m_radio->OpenRadioPort(port.name)) {
         ComboBox1->setCurrentIndex(-1);
         return;
@@ -465,6 +565,10 @@ void TForm1::FormClose() {
     if (m_closed) return;
     m_closed = true;
     Timer1->stop();
+    if (m_options.placement) {
+        m_options.placement->setValue(kGeometry, saveGeometry());
+        m_options.placement->sync();
+    }
     endWorker();
     m_radio->closePort();
     if (CheckBox22->isChecked() || m_history->shown()) reportLogResult(m_logs.CloseLog(), kLogCloseError);
@@ -476,8 +580,12 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::placeStatusLabel() {
-    Label5->adjustSize();
-    const QRect area = m_chart->view()->rect();
+    // On one line where the chart is wide enough, else wrapped at its blanks.
+    const QRect area = m_chart->view()->rect().adjusted(kStatusMargin, 0, -kStatusMargin, 0);
+    const int line = QFontMetrics(Label5->font()).horizontalAdvance(Label5->text()) + 2 * Label5->margin() + 2;
+    const int width = std::min(line, area.width());
+    const int height = Label5->heightForWidth(width);
+    Label5->setGeometry(QRect(0, 0, width, height > 0 ? height : Label5->sizeHint().height()));
     Label5->move(area.center() - Label5->rect().center());
 }
 

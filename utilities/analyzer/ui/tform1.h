@@ -14,6 +14,7 @@
 #include <QSettings>
 #include <QSlider>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <array>
@@ -46,7 +47,8 @@ public:
     struct Options {
         Clock* clock = nullptr;
         MessageService* messages = nullptr;
-        QSettings* settings = nullptr;  // the settings store of "Quendal"
+        QSettings* settings = nullptr;   // the settings store of "Quendal"
+        QSettings* placement = nullptr;  // the window's size and position between runs (none: not kept)
         SecretStore* secrets = nullptr;
         PortEnumerator enumeratePorts;
         std::vector<std::string> arguments;  // after the program name
@@ -90,6 +92,7 @@ private:
     void readSettings();
     void takeCommandLine();
     void Timer1Timer();
+    void drawSamples(const SampleBuffer::Taken& taken);
     void RadioButton1Click();
     void chanel1Click();
     void chanel2Click();
@@ -104,6 +107,9 @@ private:
     void selectPortByName(const std::string& name);
     void setLiveAxis(int thousandths, int extra);
     void placeStatusLabel();
+    std::vector<std::string> statusTexts() const;
+    // Minimum and first sizes from the controls' own sizes.
+    void fitSizes();
     void reportLogResult(bool ok, int textId);
     void showLogSwitch(bool shown);
     AnalyzerSwitches switches() const;
@@ -117,6 +123,7 @@ private:
     std::unique_ptr<TMyThreade> m_worker;
     ChannelLogs m_logs;
     int m_lastDrawn = 0xFF;
+    std::uint32_t m_lastPeriod = 0;  // the worker's period the last drawn samples belong to
     std::optional<QPointF> m_dragFrom;  // right button held on the chart
     std::optional<QPointF> m_zoomFrom;  // left button held on the chart
     bool m_closed = false;
@@ -148,6 +155,7 @@ private:
     QRadioButton* RadioButton1;
     QRadioButton* RadioButton2;
     QTimer* Timer1;
+    QVBoxLayout* m_side;
     std::unique_ptr<AnalyzerChart> m_chart;
     std::unique_ptr<HistoryView> m_history;
 };

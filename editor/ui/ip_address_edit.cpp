@@ -15,6 +15,21 @@ namespace {
 constexpr int kOctetDigits = 3;
 constexpr int kLastBox = 3;
 
+// An octet box that says which key it left unused, so the control lets that key go on to the dialog.
+class OctetBox final : public QLineEdit {
+public:
+    OctetBox(const QKeyEvent*& passedUp, QWidget* parent) : QLineEdit("0", parent), m_passedUp(passedUp) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QLineEdit::keyPressEvent(event);
+        if (!event->isAccepted()) m_passedUp = event;
+    }
+
+private:
+    const QKeyEvent*& m_passedUp;
+};
+
 }  // namespace
 
 IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent) {
@@ -24,7 +39,7 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent) {
     const QRegularExpression octet("(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])?");
     for (int k = 0; k <= kLastBox; ++k) {
         if (k > 0) layout->addWidget(new QLabel(".", this));
-        auto* box = new QLineEdit("0", this);
+        auto* box = new OctetBox(m_passedUp, this);
         box->setMaxLength(kOctetDigits);
         box->setValidator(new QRegularExpressionValidator(octet, box));
         box->setAlignment(Qt::AlignCenter);
@@ -73,9 +88,18 @@ int IpAddressEdit::boxOf(QObject* object) const {
 }
 
 void IpAddressEdit::keyPressEvent(QKeyEvent* event) {
+    // A key a box did not use (Escape, Return, F1, Ctrl+S) comes up here on its way to the dialog.
+    if (event == m_passedUp) {
+        m_passedUp = nullptr;
+        event->ignore();
+        return;
+    }
+    // Typed at the control itself: the current box takes it, and what the box leaves goes on up from there,
+    // so the key has been dealt with either way.
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
     QApplication::sendEvent(m_boxes[static_cast<std::size_t>(m_current)], &copy);
-    event->setAccepted(copy.isAccepted());
+    m_passedUp = nullptr;
+    event->accept();
 }
 
 bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {

@@ -285,6 +285,15 @@ TEST_F(EventFilterDialog, AnErrorKeepsTheDialogOpenAndCancelLeavesTheFilterAsItW
     EXPECT_EQ(std::memcmp(&before, &settings, sizeof settings), 0);
 }
 
+TEST_F(EventFilterDialog, TheRefusedSymbolIsNamedWholeAlsoWhenItIsNotLatin) {
+    const ProgramSettings before = settings;
+    EXPECT_EQ(run([](QDialog* d) { typeRange(d, "1015", "1003", "1,Ж"); }), QDialog::Rejected);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Symbol 'Ж' is not allowed when specifying partitions range. "
+                                       "\nIt is allowed to use numbers, as well as '','' and ''-'' "});
+    EXPECT_EQ(std::memcmp(&before, &settings, sizeof settings), 0);
+}
+
 TEST_F(EventsTab, AdjustRunsTheFilterAndSavesTheSettings) {
     test::DialogScript script;
     script.then([](QDialog* d) {

@@ -25,6 +25,7 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/type_text.h"
 
 namespace vessari {
 namespace {
@@ -236,7 +237,7 @@ protected:
     }
     static void typeRange(QDialog* d, const char* radio, const char* edit, const char* text) {
         d->findChild<QRadioButton*>(radio)->click();
-        QTest::keyClicks(d->findChild<QLineEdit*>(edit), text);
+        test::typeText(d->findChild<QLineEdit*>(edit), QString::fromUtf8(text));
     }
 
     ProgramSettings settings{};

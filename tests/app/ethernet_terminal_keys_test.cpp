@@ -20,6 +20,7 @@
 #include "editor/ui/ip_address_edit.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
+#include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -64,27 +65,25 @@ protected:
             return savedFile.string();
         };
         window = std::make_unique<CMainDlg>(*state, options);
-        ASSERT_TRUE(PlaceSystemDevice(state->model(), 0, kTerminalSlot));
         window->show();
         QApplication::setActiveWindow(window.get());
         // The Configuration page is built when its tab is first shown, from the model as it is then.
         window->findChild<QTabWidget*>("1000")->setCurrentIndex(1);
         tab = window->findChild<CConfig*>();
+        ASSERT_NE(tab, nullptr);
+        // The system devices show in the tree beside a central node.
+        test::addExpander(state->model(), 0, 0x80);
+        ASSERT_TRUE(PlaceSystemDevice(state->model(), 0, kTerminalSlot));
+        tab->FillTree();
         tree = tab->findChild<QTreeWidget*>("1002");
         ASSERT_NE(tree, nullptr);
     }
 
-    // The terminal's sheet through its "Properties" command in the tree, with `steps` run on it.
+    // The terminal's sheet through the tab's "Properties" command of its tree item, with `steps` run on it.
     void openSheet(const test::DialogScript::Step& steps) {
-        QTreeWidgetItem* item = nullptr;
-        const std::uint32_t data = kTreeSystemDevicesData | 1;
-        for (QTreeWidgetItemIterator it(tree); *it; ++it)
-            if ((*it)->data(0, CConfig::kItemDataRole).toUInt() == data) item = *it;
-        ASSERT_NE(item, nullptr);
         test::DialogScript script;
         script.then(steps);
-        test::onNextMenu([](QMenu* menu) { test::choose(menu, 52); });
-        tab->OnTreeContextMenu(tree->visualItemRect(item).center());
+        tab->SystemDeviceProperties(kTreeSystemDevicesData | 1);
     }
 
     VirtualClock clock;
@@ -99,7 +98,8 @@ protected:
     std::vector<bool> chooserCalls;
 };
 
-class EthernetTerminalKeyCases : public EthernetTerminalKeys, public ::testing::WithParamInterface<KeyCase> {};
+class EthernetTerminalKeyCases : public EthernetTerminalKeys,
+                                 public ::testing::WithParamInterface<KeyCase> {};
 
 // Octet k of control `id` as a person reaches it: a click into it.
 QLineEdit* clickOctet(QDialog* d, const char* id, int k) {

@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/code_page.h"
+#include "editor/ui/cp1251_text.h"
 
 namespace vessari {
 namespace {
@@ -174,6 +174,7 @@ QWidget* BinderPage::makeControl(const Binding& row, QWidget* parent, RowWidgets
         case BindKind::Text: {
             auto* edit = new QLineEdit(parent);
             if (row.length > 0) edit->setMaxLength(row.length);
+            limitToCp1251(edit);
             control = edit;
             break;
         }

@@ -364,7 +364,9 @@ bool BinderPage::OnOK() {
         const Binding& row = rows[i];
         if (row.kind != BindKind::Edit || !m_widgets[i].control) continue;
         QLineEdit* edit = editOf(m_widgets[i].control);
-        if (!edit->isEnabled() || !edit->isVisibleTo(this) || edit->text().trimmed().isEmpty()) continue;
+        if (!edit->isEnabled() || !edit->isVisibleTo(this)) continue;
+        // A stored value outside the range shows an empty box and is kept; a box the person emptied is not.
+        if (edit->text().trimmed().isEmpty() && !edit->isModified()) continue;
         if (editValue(row, edit->text()) != PageBinder::kNoValue) continue;
         if (m_messages) {
             const std::string text = "Please enter an integer between " + std::to_string(row.min) + " and " +

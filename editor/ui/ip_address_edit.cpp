@@ -15,6 +15,12 @@ namespace {
 constexpr int kOctetDigits = 3;
 constexpr int kLastBox = 3;
 
+bool typesNonDigit(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F && (c < QChar('0') || c > QChar('9'))) return true;
+    return false;
+}
+
 // An octet box that says which key it left unused, so the control lets that key go on to the dialog.
 class OctetBox final : public QLineEdit {
 public:
@@ -112,10 +118,16 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
-    const QString text = static_cast<QKeyEvent*>(event)->text();
+    m_passedUp = nullptr;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
     QLineEdit* box = m_boxes[static_cast<std::size_t>(k)];
     if (text != ".") {
         if (text.isEmpty()) return false;
+        // An octet is digits: any other character typed is refused and leaves the box as it was. Editing
+        // keys (Backspace, Delete) and shortcuts (Ctrl+A, Ctrl+V) go on to the box.
+        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        if (!shortcut && typesNonDigit(text)) return true;
         // The first character typed in a box just entered replaces its octet.
         if (m_fresh) box->selectAll();
         m_fresh = false;

@@ -50,10 +50,14 @@ bool PassesFilter(const LogEvent& line, const ProgramSettings& s) {
 
 RangeParse CheckRangeSymbols(std::string_view text) {
     RangeParse r;
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         if ((c >= '0' && c <= '9') || c == ',' || c == '-') continue;
         r.error = RangeParse::Error::Symbol;
-        r.symbol = c;
+        // The whole character: a lead byte of UTF-8 says how many bytes it has.
+        const auto lead = static_cast<unsigned char>(c);
+        const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        r.symbol = std::string(text.substr(i, length));
         return r;
     }
     return r;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "core/files/program_settings.h"
@@ -21,7 +22,7 @@ bool PassesFilter(const LogEvent& line, const ProgramSettings& s);
 struct RangeParse {
     enum class Error { None, Symbol, OutOfBounds, NoNumber };
     Error error = Error::None;
-    char symbol = 0;         // the character that is not allowed
+    std::string symbol;      // the character that is not allowed, whole (UTF-8)
     std::uint64_t mask = 0;  // built so far
 };
 

@@ -47,6 +47,10 @@ void appendUtf8(std::string& out, char32_t cp) {
 
 }  // namespace
 
+bool cp1251Holds(char32_t cp) {
+    return fromCodePoint(cp) >= 0;
+}
+
 std::string cp1251ToUtf8(std::string_view bytes) {
     std::string out;
     out.reserve(bytes.size() * 2);

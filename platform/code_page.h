@@ -9,6 +9,9 @@ namespace vessari {
 // Every byte maps to one character; the one unassigned byte (0x98) becomes U+FFFD.
 std::string cp1251ToUtf8(std::string_view bytes);
 
+// True when the character has a Windows-1251 byte, so a text field can store it.
+bool cp1251Holds(char32_t cp);
+
 // Characters without a Windows-1251 byte become '?'; malformed UTF-8 sequences too.
 std::string utf8ToCp1251(std::string_view utf8);
 

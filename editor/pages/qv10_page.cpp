@@ -31,7 +31,7 @@ int bigEndian16(const std::uint8_t* at) {
 }
 
 void storeBigEndian16(std::uint8_t* at, int value) {
-    if (value == PageBinder::kNoValue) return;  // an emptied box keeps what was stored
+    if (value == PageBinder::kNoValue) return;  // a value the box could not show stays as stored
     at[0] = static_cast<std::uint8_t>(value >> 8);
     at[1] = static_cast<std::uint8_t>(value);
 }

@@ -118,7 +118,7 @@ void storeSystemGeneral(const PageBinder& b, const PageContext& target) {
         return;
     }
     m.JammingLevel = static_cast<std::uint8_t>(storedLevel(b, m));
-    // An emptied duration box keeps the stored duration.
+    // A stored duration the box could not show stays.
     if (b.value(kDurationId) != PageBinder::kNoValue)
         m.JammingDuration = static_cast<std::uint8_t>(b.value(kDurationId));
 }

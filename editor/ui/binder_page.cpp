@@ -19,7 +19,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/code_page.h"
+#include "editor/ui/cp1251_text.h"
 
 namespace vessari {
 namespace {
@@ -174,6 +174,7 @@ QWidget* BinderPage::makeControl(const Binding& row, QWidget* parent, RowWidgets
         case BindKind::Text: {
             auto* edit = new QLineEdit(parent);
             if (row.length > 0) edit->setMaxLength(row.length);
+            limitToCp1251(edit);
             control = edit;
             break;
         }
@@ -363,7 +364,9 @@ bool BinderPage::OnOK() {
         const Binding& row = rows[i];
         if (row.kind != BindKind::Edit || !m_widgets[i].control) continue;
         QLineEdit* edit = editOf(m_widgets[i].control);
-        if (!edit->isEnabled() || !edit->isVisibleTo(this) || edit->text().trimmed().isEmpty()) continue;
+        if (!edit->isEnabled() || !edit->isVisibleTo(this)) continue;
+        // A stored value outside the range shows an empty box and is kept; a box the person emptied is not.
+        if (edit->text().trimmed().isEmpty() && !edit->isModified()) continue;
         if (editValue(row, edit->text()) != PageBinder::kNoValue) continue;
         if (m_messages) {
             const std::string text = "Please enter an integer between " + std::to_string(row.min) + " and " +

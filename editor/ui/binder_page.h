@@ -37,7 +37,8 @@ public:
     // Puts the binder's values, captions, visibility and enabling into the controls.
     void refresh();
 
-    // A numeric edit holding text it cannot take refuses OK with the standard message.
+    // A numeric edit holding text it cannot take, or emptied by the person, refuses OK with the standard
+    // message and gets the focus back.
     bool OnOK() override;
     // An on-OK page stores its values into the model that replaced the working copy.
     void WriteBack(SystemModel& model) const override;

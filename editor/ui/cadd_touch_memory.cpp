@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 #include "editor/ui/accept_cancel_buttons.h"
-#include "platform/code_page.h"
+#include "editor/ui/cp1251_text.h"
 
 namespace vessari {
 namespace {
@@ -47,6 +47,7 @@ CAddTouchMemory::CAddTouchMemory(int expander, int address, const TouchMemoryKey
     m_name = new QLineEdit(QString::fromStdString(cp1251ToUtf8(key.name)), this);
     m_name->setObjectName("1005");
     m_name->setMaxLength(kKeyNameLength);
+    limitToCp1251(m_name);
 
     auto* form = new QFormLayout;
     form->addRow("Ostra", readOnlyText("1001", expander, this));

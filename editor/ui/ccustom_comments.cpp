@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include "editor/ui/cp1251_text.h"
+
 namespace vessari {
 
 CCustomComments::CCustomComments(MessageService& messages, QWidget* parent)
@@ -15,7 +17,7 @@ CCustomComments::CCustomComments(MessageService& messages, QWidget* parent)
     setObjectName("dialog180");
     setWindowTitle("User's comments");
     auto* group = new QGroupBox("Editor", this);
-    m_edit = new QPlainTextEdit(group);
+    m_edit = new Cp1251PlainTextEdit(group);
     m_edit->setObjectName("1001");
     auto* groupLayout = new QVBoxLayout(group);
     groupLayout->addWidget(m_edit);

@@ -16,7 +16,7 @@
 #include "editor/ui/accept_cancel_buttons.h"
 #include "editor/ui/cgsm_phone_control.h"
 #include "editor/ui/named_widget.h"
-#include "platform/code_page.h"
+#include "editor/ui/cp1251_text.h"
 
 namespace vessari {
 namespace {
@@ -73,6 +73,7 @@ void CGSMPhone::buildControls(const std::string& name) {
     m_number->setMaxLength(kGsmPhoneNumberDigits);
     m_nameBox = named(new QLineEdit(QString::fromStdString(cp1251ToUtf8(name)), this), 1002);
     m_nameBox->setMaxLength(kPhoneNameLength);
+    limitToCp1251(m_nameBox);
     m_retransmit = named(new QCheckBox("Retransmit incoming SMS to this number", this), 1013);
     m_retransmit->setChecked(m_fields.retransmit);
     m_duplicate = named(new QCheckBox("Duplicate alarm SMS by audible warning signals", this), 1014);

@@ -26,12 +26,14 @@ CRelay::CRelay(SystemModel& work, int n, int r, int form, MessageService& messag
 }
 
 void CRelay::accept() {
-    if (!m_page->OnOK()) return;
     PageBinder& values = m_page->binder();
-    // An empty delay box reads as 0.
+    // An empty delay box reads as 0, so it is not refused as an emptied number.
     auto* delay = qobject_cast<QLineEdit*>(m_page->control(kRelayDelayId));
-    if (values.context().form == kRelayFullForm && delay && delay->text().trimmed().isEmpty())
+    if (values.context().form == kRelayFullForm && delay && delay->text().trimmed().isEmpty()) {
         values.set(kRelayDelayId, 0);
+        m_page->refresh();
+    }
+    if (!m_page->OnOK()) return;
     values.store();
     QDialog::accept();
 }

@@ -136,6 +136,7 @@ void CTMEKCommonProps::buildControls() {
     m_comment = new QLineEdit(this);
     m_comment->setObjectName("1002");
     m_comment->setMaxLength(kGeneralCommentLimit);
+    limitToCp1251(m_comment);
 
     auto* groups = new QHBoxLayout;
     groups->addWidget(m_power);

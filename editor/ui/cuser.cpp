@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "editor/ui/accept_cancel_buttons.h"
-#include "platform/code_page.h"
+#include "editor/ui/cp1251_text.h"
 
 namespace vessari {
 namespace {
@@ -40,6 +40,7 @@ CUser::CUser(const UserValues& values, MessageService& messages, QWidget* parent
     m_name = new QLineEdit(this);
     m_name->setObjectName("1002");
     m_name->setMaxLength(kUserNameLimit);
+    limitToCp1251(m_name);
 
     auto* fields = new QGridLayout;
     fields->addWidget(new QLabel("Number", this), 0, 0);

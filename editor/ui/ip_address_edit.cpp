@@ -15,6 +15,27 @@ namespace {
 constexpr int kOctetDigits = 3;
 constexpr int kLastBox = 3;
 
+bool typesNonDigit(const QString& text) {
+    for (QChar c : text)
+        if (c.unicode() >= 0x20 && c.unicode() != 0x7F && (c < QChar('0') || c > QChar('9'))) return true;
+    return false;
+}
+
+// An octet box that says which key it left unused, so the control lets that key go on to the dialog.
+class OctetBox final : public QLineEdit {
+public:
+    OctetBox(const QKeyEvent*& passedUp, QWidget* parent) : QLineEdit("0", parent), m_passedUp(passedUp) {}
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override {
+        QLineEdit::keyPressEvent(event);
+        if (!event->isAccepted()) m_passedUp = event;
+    }
+
+private:
+    const QKeyEvent*& m_passedUp;
+};
+
 }  // namespace
 
 IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent) {
@@ -24,7 +45,7 @@ IpAddressEdit::IpAddressEdit(QWidget* parent) : QWidget(parent) {
     const QRegularExpression octet("(25[0-5]|2[0-4][0-9]|1[0-9][0-9]|[1-9]?[0-9])?");
     for (int k = 0; k <= kLastBox; ++k) {
         if (k > 0) layout->addWidget(new QLabel(".", this));
-        auto* box = new QLineEdit("0", this);
+        auto* box = new OctetBox(m_passedUp, this);
         box->setMaxLength(kOctetDigits);
         box->setValidator(new QRegularExpressionValidator(octet, box));
         box->setAlignment(Qt::AlignCenter);
@@ -73,9 +94,18 @@ int IpAddressEdit::boxOf(QObject* object) const {
 }
 
 void IpAddressEdit::keyPressEvent(QKeyEvent* event) {
+    // A key a box did not use (Escape, Return, F1, Ctrl+S) comes up here on its way to the dialog.
+    if (event == m_passedUp) {
+        m_passedUp = nullptr;
+        event->ignore();
+        return;
+    }
+    // Typed at the control itself: the current box takes it, and what the box leaves goes on up from there,
+    // so the key has been dealt with either way.
     QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text());
     QApplication::sendEvent(m_boxes[static_cast<std::size_t>(m_current)], &copy);
-    event->setAccepted(copy.isAccepted());
+    m_passedUp = nullptr;
+    event->accept();
 }
 
 bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
@@ -88,10 +118,16 @@ bool IpAddressEdit::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     if (event->type() != QEvent::KeyPress) return false;
-    const QString text = static_cast<QKeyEvent*>(event)->text();
+    m_passedUp = nullptr;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const QString text = key->text();
     QLineEdit* box = m_boxes[static_cast<std::size_t>(k)];
     if (text != ".") {
         if (text.isEmpty()) return false;
+        // An octet is digits: any other character typed is refused and leaves the box as it was. Editing
+        // keys (Backspace, Delete) and shortcuts (Ctrl+A, Ctrl+V) go on to the box.
+        const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::MetaModifier);
+        if (!shortcut && typesNonDigit(text)) return true;
         // The first character typed in a box just entered replaces its octet.
         if (m_fresh) box->selectAll();
         m_fresh = false;

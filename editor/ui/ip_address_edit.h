@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 
+class QKeyEvent;
 class QLineEdit;
 
 namespace vessari {
@@ -25,7 +26,7 @@ signals:
     void addressChanged(std::uint32_t address);
 
 protected:
-    // Keys typed at the control go to its current box.
+    // Keys typed at the control go to its current box; keys a box leaves go on to the dialog.
     void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -39,6 +40,8 @@ private:
     std::array<QLineEdit*, 4> m_boxes{};
     int m_current = 0;
     bool m_fresh = true;
+    // The key a box has just left unused; it reaches this control next, as Qt hands it to the parent.
+    const QKeyEvent* m_passedUp = nullptr;
 };
 
 }  // namespace vessari

@@ -123,7 +123,7 @@ bool CEventFilter::parseRange(const Range& r, int highest, const char* symbolTex
     const RangeParse symbols = CheckRangeSymbols(text);
     if (symbols.error == RangeParse::Error::Symbol) {
         char message[256];
-        std::snprintf(message, sizeof message, symbolText, symbols.symbol);
+        std::snprintf(message, sizeof message, symbolText, symbols.symbol.c_str());
         return fail(message, "Talvoro", MsgIcon::None);
     }
     if (r.all->isChecked()) {
@@ -144,21 +144,21 @@ void CEventFilter::OnAccept() {
     std::uint64_t addresses = 0;
     if (!parseRange(
             m_expanders, 15,
-            "Symbol '%c' is not allowed when specifying expanders number range.\nIt is allowed to use "
+            "Symbol '%s' is not allowed when specifying expanders number range.\nIt is allowed to use "
             "numbers, as well as '','' and ''-'' ",
             "Expanders numbers must be within the range 0..15", "Unacceptable log of expanders numbers range",
             expanders))
         return;
     if (!parseRange(
             m_partitions, 15,
-            "Symbol '%c' is not allowed when specifying partitions range. \nIt is allowed to use numbers, as "
+            "Symbol '%s' is not allowed when specifying partitions range. \nIt is allowed to use numbers, as "
             "well as '','' and ''-'' ",
             "Partition numbers must be within the range 0..15",
             "Unacceptable log of partitions numbers range", partitions))
         return;
     if (!parseRange(
             m_addresses, 63,
-            "Symbol '%c' is not allowed when specifying child devices address range.\nIt is allowed to use "
+            "Symbol '%s' is not allowed when specifying child devices address range.\nIt is allowed to use "
             "numbers, as well as '','' and ''-'' ",
             "Child device addresses must be in the range 0..63",
             "Unacceptable log of child devices addresses range", addresses))

@@ -2,6 +2,7 @@
 // command: what a new device shows, what typing and clicking store, and what OK refuses.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +16,7 @@
 #include "editor/ui/ip_address_edit.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/system_device_sheet_fixture.h"
+#include "tests/support/type_text.h"
 
 namespace vessari {
 namespace {
@@ -166,6 +168,62 @@ TEST_F(EthernetStationSheets, DztAndStationStoreTheSameLayoutUnderTheirCaptions)
         EXPECT_EQ(block(k, 0, 3), (Bytes{0x00, 0x00, 0xA1})) << c.caption;
         EXPECT_EQ(block(k, 3, 61), Bytes(61, 0x00)) << c.caption;
         EXPECT_FALSE(isSaved(model())) << c.caption;
+    }
+}
+
+// ---------------------------------------------------------------- what the terminal's boxes take
+
+TEST_F(EthernetStationSheets, AddressOctetsTakeDigitsOnly) {
+    addDevice(0, kTerminal);
+    sheet(0, [](QDialog* d) {
+        auto* control = child<IpAddressEdit>(d, "1094");
+        test::typeText(control, QString::fromUtf8("10.Объ1x.2 "));
+        EXPECT_EQ(addressText(d, "1094"), "10.1.2.0");
+        const auto boxes = control->findChildren<QLineEdit*>();
+        ASSERT_EQ(boxes.size(), 4);
+        EXPECT_EQ(boxes[1]->text(), "1");
+        EXPECT_EQ(boxes[2]->text(), "2");
+        // Letters typed in a box a person clicked into change nothing either.
+        QTest::mouseClick(boxes[3], Qt::LeftButton);
+        QTest::keyClick(boxes[3], Qt::Key_A, Qt::ControlModifier);
+        test::typeText(boxes[3], QString::fromUtf8("Ж5q"));
+        EXPECT_EQ(boxes[3]->text(), "5");
+    });
+    EXPECT_EQ(block(0, 0, 4), (Bytes{10, 1, 2, 5}));
+}
+
+// A number box the person emptied is refused on OK like any other bad value and gets the cursor back; a
+// stored value outside the box's range shows an empty box and is kept.
+TEST_F(EthernetStationSheets, AnEmptiedNumberIsRefusedAStoredOneOutOfRangeIsKept) {
+    addDevice(0, kTerminal);
+    model().SystemDeviceBlocks[0][14] = 0;  // object address 0, below the range 1-65535
+    model().SystemDeviceBlocks[0][15] = 0;
+    const Bytes before = block(0, 0, 64);
+    sheet(0, [](QDialog* d) { EXPECT_EQ(child<QLineEdit>(d, "1001")->text(), ""); });
+    EXPECT_EQ(block(0, 0, 64), before);
+    EXPECT_TRUE(messages.texts().empty());
+
+    for (const char* id : {"1015", "1001"}) {
+        SCOPED_TRACE(id);
+        messages.clear();
+        sheet(
+            0,
+            [this, id](QDialog* d) {
+                QApplication::setActiveWindow(d);
+                auto* box = child<QLineEdit>(d, id);
+                QTest::mouseClick(box, Qt::LeftButton);
+                QTest::keyClicks(box, "1");
+                QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClick(box, Qt::Key_Backspace);
+                QTest::mouseClick(child<QPushButton>(d, "IDOK"), Qt::LeftButton);
+                EXPECT_TRUE(d->isVisible());
+                EXPECT_EQ(QApplication::focusWidget(), box);
+                EXPECT_EQ(messages.texts(),
+                          std::vector<std::string>{std::string("Please enter an integer between ") +
+                                                   (id == std::string("1015") ? "0" : "1") + " and 65535."});
+            },
+            false);
+        EXPECT_EQ(block(0, 0, 64), before);
     }
 }
 

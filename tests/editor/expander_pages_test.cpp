@@ -2,8 +2,11 @@
 // Configuration tab on the offscreen platform.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -31,6 +34,7 @@
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/type_text.h"
 
 namespace vessari {
 namespace {
@@ -496,6 +500,86 @@ TEST_F(ExpanderUsers, RemovingUsersAndTheGlobalCheckOfTheCn) {
     EXPECT_EQ(messages.shown().back().defaultAnswer, MsgAnswer::No);
     EXPECT_EQ(FirstFreeUser(model(), 0), 0);
     EXPECT_EQ(model().SystemOptions & 1u, 1u);
+}
+
+// ---------------------------------------------------------------- text and number boxes
+
+void pasteInto(QLineEdit* box, const char* text) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(text));
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+}
+
+TEST_F(ExpanderUsers, AUserNameKeepsOneLineOfWhatTheCodePageHolds) {
+    test::DialogScript script;
+    script
+        .then([](QDialog* d) {
+            doubleClickRow(child<QTableWidget>(showPage(d, "dialog155"), "1005"), 0);
+            child<QPushButton>(d, "IDOK")->click();
+        })
+        .then([](QDialog* d) {
+            auto* name = child<QLineEdit>(d, "1002");
+            name->selectAll();
+            test::typeText(name, QString::fromUtf8("A😀中文Б"));
+            pasteInto(name, "\n№");
+            EXPECT_EQ(name->text(), QString::fromUtf8("AБ№"));
+            child<QPushButton>(d, "IDOK")->click();
+        });
+    EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
+    EXPECT_EQ(std::string(model().UserNames[1][2], 4), std::string("\x41\xC1\xB9\0", 4));
+}
+
+TEST_F(ExpanderPages, CommentsKeepOneLineOfWhatTheCodePageHolds) {
+    test::DialogScript script;
+    script.then([](QDialog* d) {
+        auto* comment = child<QLineEdit>(showPage(d, "dialog150"), "1002");
+        test::typeText(comment, QString::fromUtf8("12😀中"));
+        pasteInto(comment, "\n34");
+        EXPECT_EQ(comment->text(), "1234");
+        auto* note = child<QLineEdit>(showPage(d, "dialog153"), "1002");
+        test::typeText(note, QString::fromUtf8("Зал😀"));
+        pasteInto(note, "\r\n1文");
+        EXPECT_EQ(note->text(), QString::fromUtf8("Зал1"));
+        child<QPushButton>(d, "IDOK")->click();
+    });
+    EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
+    EXPECT_EQ(std::string(model().Comments[1][0], 5), std::string("1234\0", 5));
+    EXPECT_EQ(std::string(model().PartitionComments[1][0], 5), std::string("\xC7\xE0\xEB\x31\0", 5));
+    EXPECT_NE(tab->treeItemOfNode(1)->text(0).indexOf("(1234)"), -1);
+}
+
+// A number refused on OK, typed out of range or emptied, brings the cursor back to its box; a stored value
+// that the box cannot show leaves it empty and is kept.
+TEST_F(ExpanderPages, ARefusedNumberGetsTheCursorBack) {
+    model().AutoRearmMask[1] = 0x0003;
+    model().AutoRearmTime[1][1] = 7;
+    const std::string before(reinterpret_cast<const char*>(&model()), sizeof(SystemModel));
+    for (const char* typed : {"300", ""}) {
+        SCOPED_TRACE(typed);
+        messages.clear();
+        test::DialogScript script;
+        script.then([typed](QDialog* d) {
+            QApplication::setActiveWindow(d);
+            QWidget* page = showPage(d, "dialog153");
+            auto* list = child<QListWidget>(page, "1006");
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                              list->visualItemRect(list->item(1)).center());
+            auto* rearm = child<QLineEdit>(page, "1001");
+            EXPECT_EQ(rearm->text(), "7");
+            QTest::mouseClick(rearm, Qt::LeftButton);
+            QTest::keyClick(rearm, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(rearm, Qt::Key_Delete);
+            QTest::keyClicks(rearm, typed);
+            // The person then clicks the other 0-255 box's check and OK.
+            QTest::mouseClick(child<QCheckBox>(page, "1031"), Qt::LeftButton);
+            QTest::mouseClick(child<QPushButton>(d, "IDOK"), Qt::LeftButton);
+            EXPECT_TRUE(d->isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), rearm);
+            child<QPushButton>(d, "IDCANCEL")->click();
+        });
+        EXPECT_EQ(tab->ExpanderProperties(0x100), 0);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"Please enter an integer between 0 and 255."});
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(&model()), sizeof(SystemModel)), before);
+    }
 }
 
 }  // namespace

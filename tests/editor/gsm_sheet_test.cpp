@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,6 +24,7 @@
 #include "tests/editor/find_child.h"
 #include "tests/editor/system_device_sheet_fixture.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/type_text.h"
 
 namespace vessari {
 namespace {
@@ -540,6 +543,23 @@ TEST_F(GsmSupervision, TheCommandReferenceListsEveryCommand) {
         });
         child<QPushButton>(c, "1011")->click();
     });
+}
+
+TEST_F(GsmSheet, ATelephoneNameKeepsOneLineOfWhatTheCodePageHolds) {
+    smsPage([](QWidget*, QTableWidget* table) {
+        test::DialogScript phone;
+        phone.then([](QDialog* p) {
+            QTest::keyClicks(child<QLineEdit>(p, "1001"), "123");
+            auto* name = child<QLineEdit>(p, "1002");
+            test::typeText(name, QString::fromUtf8("A😀中文Б"));
+            QGuiApplication::clipboard()->setText(QString::fromUtf8("\n№"));
+            QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+            EXPECT_EQ(name->text(), QString::fromUtf8("AБ№"));
+            child<QPushButton>(p, "IDOK")->click();
+        });
+        chooseFromPhoneMenu(table, "addPhone");
+    });
+    EXPECT_EQ(storedName(0), "\x41\xC1\xB9");
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -35,6 +37,7 @@
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/type_text.h"
 
 namespace vessari {
 namespace {
@@ -437,6 +440,26 @@ TEST_F(ZefRKeysPage, DeleteKeyRemovesTheSelectedKey) {
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"are you sure you want to remove TM №3 (Ann) key?"});
     EXPECT_EQ(model().DeviceWords[0][kSlot], 0x0001u);  // the page's OK
     EXPECT_EQ(model().DeviceBlocks[0][kSlot][32], 0);
+}
+
+TEST_F(ZefRKeysPage, AnOwnerKeepsOneLineOfWhatTheCodePageHolds) {
+    more = {[](QDialog* d) {
+        auto* owner = child<QLineEdit>(d, "1005");
+        owner->selectAll();
+        test::typeText(owner, QString::fromUtf8("A😀中文Б"));
+        QGuiApplication::clipboard()->setText(QString::fromUtf8("\n№"));
+        QTest::keyClick(owner, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(owner->text(), QString::fromUtf8("AБ№"));
+        clickOk(d);
+    }};
+    run([](QDialog* sheet, CZEFRUsersProps* page) {
+        auto* list = child<QTableWidget>(page, "1008");
+        list->selectRow(1);
+        emit list->cellDoubleClicked(1, 0);
+        EXPECT_EQ(list->item(1, 2)->text(), QString::fromUtf8("AБ№"));
+        clickOk(sheet);
+    });
+    EXPECT_STREQ(reinterpret_cast<const char*>(&model().DeviceBlocks[0][kSlot][32]), "\x41\xC1\xB9");
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/type_text.h"
 
 namespace vessari {
 namespace {
@@ -236,7 +237,7 @@ protected:
     }
     static void typeRange(QDialog* d, const char* radio, const char* edit, const char* text) {
         d->findChild<QRadioButton*>(radio)->click();
-        QTest::keyClicks(d->findChild<QLineEdit*>(edit), text);
+        test::typeText(d->findChild<QLineEdit*>(edit), QString::fromUtf8(text));
     }
 
     ProgramSettings settings{};
@@ -282,6 +283,15 @@ TEST_F(EventFilterDialog, AnErrorKeepsTheDialogOpenAndCancelLeavesTheFilterAsItW
     EXPECT_EQ(run([](QDialog* d) { typeRange(d, "1012", "1002", "3,"); }), QDialog::Rejected);
     EXPECT_EQ(messages.texts(),
               std::vector<std::string>{"Unacceptable log of child devices addresses range"});
+    EXPECT_EQ(std::memcmp(&before, &settings, sizeof settings), 0);
+}
+
+TEST_F(EventFilterDialog, TheRefusedSymbolIsNamedWholeAlsoWhenItIsNotLatin) {
+    const ProgramSettings before = settings;
+    EXPECT_EQ(run([](QDialog* d) { typeRange(d, "1015", "1003", "1,Ж"); }), QDialog::Rejected);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Symbol 'Ж' is not allowed when specifying partitions range. "
+                                       "\nIt is allowed to use numbers, as well as '','' and ''-'' "});
     EXPECT_EQ(std::memcmp(&before, &settings, sizeof settings), 0);
 }
 

@@ -54,7 +54,12 @@ TEST(RangeText, MasksAndErrors) {
     }
     const RangeParse symbol = CheckRangeSymbols("1,3a");
     EXPECT_EQ(symbol.error, E::Symbol);
-    EXPECT_EQ(symbol.symbol, 'a');
+    EXPECT_EQ(symbol.symbol, "a");
+    for (const char* text : {"1,Ж", "1,€", "1,😀"}) {
+        const RangeParse whole = CheckRangeSymbols(text);
+        EXPECT_EQ(whole.error, E::Symbol) << text;
+        EXPECT_EQ(whole.symbol, std::string(text).substr(2)) << text;
+    }
     EXPECT_EQ(CheckRangeSymbols("1,3-5").error, E::None);
 }
 

@@ -9,10 +9,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -139,8 +139,12 @@ QWidget* BinderPage::makeControl(const Binding& row, QWidget* parent, RowWidgets
             break;
         }
         case BindKind::List: {
-            auto* list = new QListWidget(parent);
-            for (const char* item : row.items) list->addItem(fromUtf8(item));
+            auto* list = new QTreeWidget(parent);
+            list->setColumnCount(1);
+            list->setRootIsDecorated(false);
+            list->setHeaderLabels({fromUtf8(row.header)});
+            list->setHeaderHidden(!row.header || !*row.header);
+            for (const char* item : row.items) new QTreeWidgetItem(list, {fromUtf8(item)});
             control = list;
             break;
         }
@@ -239,12 +243,14 @@ void BinderPage::connectControl(const Binding& row, const RowWidgets& widgets) {
                         if (index >= 0) changed(id, index);
                     });
             break;
-        case BindKind::List:
-            connect(static_cast<QListWidget*>(widgets.control), &QListWidget::currentRowChanged, this,
-                    [this, id](int index) {
-                        if (index >= 0) changed(id, index);
-                    });
+        case BindKind::List: {
+            auto* list = static_cast<QTreeWidget*>(widgets.control);
+            connect(list, &QTreeWidget::currentItemChanged, this, [this, id, list](QTreeWidgetItem* item) {
+                const int index = item ? list->indexOfTopLevelItem(item) : -1;
+                if (index >= 0) changed(id, index);
+            });
             break;
+        }
         case BindKind::Slider:
             connect(static_cast<QSlider*>(widgets.control), &QSlider::valueChanged, this,
                     [this, id](int value) { changed(id, value); });
@@ -320,9 +326,17 @@ void BinderPage::refreshRow(const Binding& row, const RowWidgets& widgets) {
         case BindKind::Combo:
             static_cast<QComboBox*>(widgets.control)->setCurrentIndex(value);
             break;
-        case BindKind::List:
-            static_cast<QListWidget*>(widgets.control)->setCurrentRow(value);
+        case BindKind::List: {
+            auto* list = static_cast<QTreeWidget*>(widgets.control);
+            QTreeWidgetItem* item = value >= 0 ? list->topLevelItem(value) : nullptr;
+            if (item) {
+                list->setCurrentItem(item);
+            } else {
+                list->setCurrentItem(nullptr);
+                list->clearSelection();
+            }
             break;
+        }
         case BindKind::Slider:
             if (value != PageBinder::kNoValue) static_cast<QSlider*>(widgets.control)->setValue(value);
             break;

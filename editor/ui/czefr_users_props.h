@@ -1,6 +1,8 @@
 // The actuating block's keys page (page 244): the key list and the group action list, a view over ZefRKeys.
 #pragma once
 
+#include <QIcon>
+
 #include <functional>
 #include <string>
 
@@ -32,7 +34,6 @@ public:
 
 protected:
     void OnInitDialog() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::optional<TouchMemoryKey> EditKey(const TouchMemoryKey& key, bool numberEditable) override;
@@ -50,6 +51,7 @@ private:
     MessageService& m_messages;
     KeyRequestRunner m_runner;
     ZefRKeys m_keys;
+    QIcon m_keyIcon;  // icon 245 of every key row
     QTableWidget* m_keyList;
     QTableWidget* m_actionList;
 };

@@ -3,6 +3,7 @@
 // page's own dialogs in a sheet of its own.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -382,6 +384,7 @@ protected:
                 return succeed;
             });
         sheet.AddPage(page);
+        if (secondPage) sheet.AddPage(new PropertyPage("Other"));
         test::DialogScript script;
         script.then([&](QDialog* d) { steps(d, page); });
         for (auto& step : more) script.then(step);
@@ -389,6 +392,7 @@ protected:
     }
 
     bool succeed = true;
+    bool secondPage = false;
     std::vector<Request> requests;
     std::vector<test::DialogScript::Step> more;
 };
@@ -437,6 +441,47 @@ TEST_F(ZefRKeysPage, DeleteKeyRemovesTheSelectedKey) {
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"are you sure you want to remove TM №3 (Ann) key?"});
     EXPECT_EQ(model().DeviceWords[0][kSlot], 0x0001u);  // the page's OK
     EXPECT_EQ(model().DeviceBlocks[0][kSlot][32], 0);
+}
+
+// Delete acts while the page is shown, wherever the focus is on it; on another page it does nothing.
+TEST_F(ZefRKeysPage, DeleteActsWhileThePageIsShown) {
+    messages.answer(MsgAnswer::Yes);
+    secondPage = true;
+    run([](QDialog* sheet, CZEFRUsersProps* page) {
+        QApplication::setActiveWindow(sheet);
+        auto* list = child<QTableWidget>(page, "1008");
+        ASSERT_EQ(list->rowCount(), 2);
+        const QRect row = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        auto* actions = child<QTableWidget>(page, "1005");
+        actions->setFocus();
+        QTest::keyClick(actions, Qt::Key_Delete);
+        EXPECT_EQ(list->rowCount(), 1);
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTabBar* bar = sheet->findChild<QTabWidget*>()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_Delete);
+        EXPECT_EQ(list->rowCount(), 1);
+        clickOk(sheet);
+    });
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"are you sure you want to remove TM №3 (Ann) key?"});
+}
+
+// Every key row carries the key icon in its first column.
+TEST_F(ZefRKeysPage, KeyRowsCarryTheKeyIcon) {
+    run([](QDialog* sheet, CZEFRUsersProps* page) {
+        auto* list = child<QTableWidget>(page, "1008");
+        ASSERT_EQ(list->rowCount(), 2);
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const QIcon icon = list->item(r, 0)->icon();
+            ASSERT_FALSE(icon.isNull()) << r;
+            EXPECT_EQ(icon.pixmap(16, 16).size(), QSize(16, 16));
+            EXPECT_TRUE(list->item(r, 1)->icon().isNull()) << r;
+        }
+        page->grab().save("/tmp/editor-sheets-keys.png");
+        clickOk(sheet);
+    });
 }
 
 }  // namespace

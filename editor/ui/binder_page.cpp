@@ -212,12 +212,19 @@ void BinderPage::setCustomControl(int id, QWidget* control) {
 }
 
 void BinderPage::place(Container& container, const Binding& row, const RowWidgets& widgets) {
-    if (row.column == 0 || container.line < 0) ++container.line;
-    int column = row.column;
+    if (row.column == 0 || container.line < 0) {
+        ++container.line;
+        container.nextColumn = 0;
+    }
+    // A row's label takes a cell of its own: a row joining the line starts after what the line holds, so
+    // no two controls ever share a cell.
+    int column = std::max(row.column, container.nextColumn);
     if (widgets.label) container.grid->addWidget(widgets.label, container.line, column++);
-    container.grid->addWidget(widgets.control, container.line, column, 1, std::max(row.span, 1));
-    if (widgets.second)
-        container.grid->addWidget(widgets.second, container.line, column + std::max(row.span, 1));
+    const int span = std::max(row.span, 1);
+    container.grid->addWidget(widgets.control, container.line, column, 1, span);
+    column += span;
+    if (widgets.second) container.grid->addWidget(widgets.second, container.line, column++);
+    container.nextColumn = column;
 }
 
 void BinderPage::connectControl(const Binding& row, const RowWidgets& widgets) {

@@ -2,6 +2,7 @@
 // at its minimum size: no two visible controls overlap, each lies inside its window and none is squeezed.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QPushButton>
@@ -41,8 +42,13 @@
 #include "editor/ui/crouting_type.h"
 #include "editor/ui/cuser.h"
 #include "monitor/ui/ccontrol_page.h"
+#include "monitor/ui/cnet_page.h"
+#include "monitor/ui/cnetwork_topology_dm.h"
+#include "monitor/ui/crssi_history.h"
 #include "monitor/ui/cevent_filter.h"
 #include "monitor/ui/cpartition_state.h"
+#include "platform/program_dir.h"
+#include "platform/qt/chart_loader.h"
 #include "platform/virtual_clock.h"
 #include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
@@ -223,6 +229,17 @@ TEST_F(WindowLayout, MonitoringDialogs) {
         CPartitionState window(page, global, 1, 0, 0, &page);
         checkShown(&window, faults);
     }
+    ChartLoader charts(executableDirectory(), [](const std::string&) {});
+    CRSSIHistory history(state, charts, 0, 0, 1);
+    checkShown(&history, faults);
+    // The topology window, opened by its button on the Link quality tab.
+    CNetPage net(state, mainWindow, executableDirectory());
+    net.resize(900, 600);
+    net.show();
+    QTest::mouseClick(net.findChild<QAbstractButton*>("1010", Qt::FindDirectChildrenOnly), Qt::LeftButton);
+    ASSERT_NE(net.topologyWindow(), nullptr);
+    checkShown(net.topologyWindow(), faults);
+    net.topologyWindow()->close();
     EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 

@@ -74,7 +74,8 @@ SystemChange CompareSystemProperties(const SystemModel& before, const SystemMode
     if (before.JammingLevel != after.JammingLevel || before.JammingDuration != after.JammingDuration)
         return SystemChange::Jamming;
     // The Saved mark is no property of the system: a save while the sheet was open (Ctrl+S) changes it alone.
-    if (isSaved(before) == isSaved(after)) return differs(before, after) ? SystemChange::Other : SystemChange::None;
+    if (isSaved(before) == isSaved(after))
+        return differs(before, after) ? SystemChange::Other : SystemChange::None;
     const auto same = std::make_unique<SystemModel>(after);
     setSaved(*same, isSaved(before));
     return differs(before, *same) ? SystemChange::Other : SystemChange::None;

@@ -14,8 +14,8 @@
 #include "editor/ui/caction.h"
 #include "editor/ui/cadd_touch_memory.h"
 #include "editor/ui/column_shares.h"
-#include "editor/ui/config_images.h"
 #include "editor/ui/command_menu.h"
+#include "editor/ui/config_images.h"
 #include "editor/zefr_group_actions.h"
 #include "platform/code_page.h"
 

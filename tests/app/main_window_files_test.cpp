@@ -504,7 +504,8 @@ TEST_F(MainWindowFiles, CancelOfTheSystemSheetLeavesASaveMadeInsideItSaved) {
         QTest::mouseClick(test::child<QPushButton>(d, "IDCANCEL"), Qt::LeftButton);
     });
     test::onNextMenu([](QMenu* menu) { test::choose(menu, 12); });
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(tree->topLevelItem(0)).center());
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
     emit tree->customContextMenuRequested(tree->visualItemRect(tree->topLevelItem(0)).center());
 
     EXPECT_EQ(script.shown().size(), 1u);

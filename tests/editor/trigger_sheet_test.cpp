@@ -248,7 +248,8 @@ TEST_F(TriggerSheet, UnnamedVoiceSounderSubtypesGetBothPages) {
             auto* tabs = sheet->findChild<QTabWidget*>();
             ASSERT_EQ(tabs->count(), 2) << subtype;
             EXPECT_EQ(tabs->widget(0)->objectName().toStdString(), "dialog230");
-            QTest::mouseClick(child<QCheckBox>(sheet, "1020"), Qt::LeftButton);  // "Indicate battery discharge"
+            QTest::mouseClick(child<QCheckBox>(sheet, "1020"),
+                              Qt::LeftButton);  // "Indicate battery discharge"
             QWidget* page = clickTab(sheet, 1);
             EXPECT_EQ(page->objectName().toStdString(), "dialog231");
             auto* list = child<QTableWidget>(page, "1005");

@@ -458,7 +458,8 @@ TEST_F(ZefRKeysPage, DeleteActsWhileThePageIsShown) {
         QTest::keyClick(actions, Qt::Key_Delete);
         EXPECT_EQ(list->rowCount(), 1);
 
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(list->model()->index(0, 0)).center());
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
         QTabBar* bar = sheet->findChild<QTabWidget*>()->tabBar();
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
         QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_Delete);

@@ -89,7 +89,17 @@ std::vector<std::string> LayoutFaults(const QWidget* window) {
         const QWidget* parent = c.widget->parentWidget();
         if (parent != window && !parent->rect().contains(c.widget->geometry()))
             faults.push_back(name + " cut off by " + nameOf(parent));
-        const QSize least = c.widget->minimumSizeHint();
+        if (const auto* bar = qobject_cast<const QTabBar*>(c.widget)) {
+            // A tab bar may shrink behind scroll arrows; every tab must still be seen.
+            for (int i = 0; i < bar->count(); ++i)
+                if (!bar->rect().contains(bar->tabRect(i)))
+                    faults.push_back(name + " hides its tab \"" + bar->tabText(i).toStdString() + "\"");
+            continue;
+        }
+        // The size a layout gives at the least: a minimum set on the control itself, else its hint.
+        const QSize hint = c.widget->minimumSizeHint();
+        const QSize least(c.widget->minimumWidth() > 0 ? c.widget->minimumWidth() : hint.width(),
+                          c.widget->minimumHeight() > 0 ? c.widget->minimumHeight() : hint.height());
         if (c.rect.width() < least.width() || c.rect.height() < least.height())
             faults.push_back(name + " squeezed to " + sizeText(c.rect.size()) + " below " + sizeText(least));
     }
@@ -98,7 +108,8 @@ std::vector<std::string> LayoutFaults(const QWidget* window) {
             const Seen& a = controls[i];
             const Seen& b = controls[j];
             if (isAncestor(a.widget, b.widget) || isAncestor(b.widget, a.widget)) continue;
-            if (a.rect.intersects(b.rect)) faults.push_back(nameOf(a.widget) + " overlaps " + nameOf(b.widget));
+            if (a.rect.intersects(b.rect))
+                faults.push_back(nameOf(a.widget) + " overlaps " + nameOf(b.widget));
         }
     }
     return faults;
@@ -111,8 +122,14 @@ std::vector<std::string> LayoutFaultsAtBothSizes(QWidget* window) {
     QApplication::processEvents();
     for (const std::string& f : LayoutFaults(window))
         faults.push_back(name + " at " + sizeText(window->size()) + ": " + f);
-    // As small as a person can drag it: the window keeps its minimum size.
-    if (window->layout()) window->layout()->activate();
+    // As small as a person can drag it: the window keeps its minimum size, which covers its layout's.
+    if (QLayout* layout = window->layout()) {
+        layout->activate();
+        const QSize least = layout->totalMinimumSize();
+        if (window->minimumWidth() < least.width() || window->minimumHeight() < least.height())
+            faults.push_back(name + ": minimum size " + sizeText(window->minimumSize()) +
+                             " below its layout's " + sizeText(least));
+    }
     window->resize(1, 1);
     QApplication::processEvents();
     for (const std::string& f : LayoutFaults(window))

@@ -142,6 +142,7 @@ QWidget* BinderPage::makeControl(const Binding& row, QWidget* parent, RowWidgets
             auto* list = new QTreeWidget(parent);
             list->setColumnCount(1);
             list->setRootIsDecorated(false);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             list->setHeaderLabels({fromUtf8(row.header)});
             list->setHeaderHidden(!row.header || !*row.header);
             for (const char* item : row.items) new QTreeWidgetItem(list, {fromUtf8(item)});

@@ -3,6 +3,7 @@
 
 #include <QEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QShortcut>
 #include <QTableWidget>
@@ -77,6 +78,8 @@ CZEFRUsersProps::CZEFRUsersProps(SystemModel& m, int expander, int address, cons
     remove->setContext(Qt::WindowShortcut);
     connect(remove, &QShortcut::activated, this, [this] { runCommand(ZefRKeys::kRemoveCommand); });
     m_actionList = makeList("1005", actionTitles(), this);
+    m_keyList->installEventFilter(this);
+    m_actionList->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_keyList);
     layout->addWidget(m_actionList);
@@ -168,6 +171,17 @@ void CZEFRUsersProps::keyMenu(const QPoint& at) {
         {ZefRKeys::kReadCommand, "Read TM keys composition from ZEF-R"},
     };
     runCommand(ExecCommandMenu(this, m_keyList->viewport()->mapToGlobal(at), entries));
+}
+
+bool CZEFRUsersProps::eventFilter(QObject* watched, QEvent* event) {
+    // On a list Delete removes the key also while the window is not the active one, where the shortcut
+    // stays silent and the list would take the key for its keyboard search.
+    if ((watched == m_keyList || watched == m_actionList) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
+        runCommand(ZefRKeys::kRemoveCommand);
+        return true;
+    }
+    return PropertyPage::eventFilter(watched, event);
 }
 
 std::optional<TouchMemoryKey> CZEFRUsersProps::EditKey(const TouchMemoryKey& key, bool numberEditable) {

@@ -34,6 +34,7 @@ public:
 
 protected:
     void OnInitDialog() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     std::optional<TouchMemoryKey> EditKey(const TouchMemoryKey& key, bool numberEditable) override;

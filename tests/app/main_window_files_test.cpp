@@ -493,6 +493,7 @@ TEST_F(MainWindowFiles, CancelOfTheSystemSheetLeavesASaveMadeInsideItSaved) {
     state->untouchedNew = false;
     window->UpdateTitle();
     ASSERT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - site.sts*");
+    const auto cnState = state->model().Expanders[0].ExpanderState;
 
     test::DialogScript script;
     script.then([this](QDialog* d) {
@@ -510,7 +511,7 @@ TEST_F(MainWindowFiles, CancelOfTheSystemSheetLeavesASaveMadeInsideItSaved) {
 
     EXPECT_EQ(script.shown().size(), 1u);
     EXPECT_TRUE(isSaved(state->model()));
-    EXPECT_FALSE(ExpanderStateBits::Changed::test(state->model().Expanders[0].ExpanderState));
+    EXPECT_EQ(state->model().Expanders[0].ExpanderState, cnState);  // no mark either
     EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - site.sts");
     EXPECT_EQ(StsArchive::Load(test::readFileBytes(path), "").payload.at(77), 0x32);
 

@@ -159,7 +159,6 @@ TEST_F(ExpanderPages, ThePartitionListHasItsOneColumnN) {
         ASSERT_EQ(list->topLevelItemCount(), 16);
         EXPECT_EQ(list->topLevelItem(15)->text(0), "16");
         EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
-        page->grab().save("/tmp/editor-sheets-partitions.png");
         child<QPushButton>(d, "IDCANCEL")->click();
     });
     tab->ExpanderProperties(0x100);

@@ -453,9 +453,9 @@ TEST_F(ZefRKeysPage, DeleteActsWhileThePageIsShown) {
         ASSERT_EQ(list->rowCount(), 2);
         const QRect row = list->visualRect(list->model()->index(1, 0));
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
-        auto* actions = child<QTableWidget>(page, "1005");
-        actions->setFocus();
-        QTest::keyClick(actions, Qt::Key_Delete);
+        auto* ok = child<QPushButton>(sheet, "IDOK");  // outside the page, in the sheet
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Delete);
         EXPECT_EQ(list->rowCount(), 1);
 
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
@@ -480,7 +480,6 @@ TEST_F(ZefRKeysPage, KeyRowsCarryTheKeyIcon) {
             EXPECT_EQ(icon.pixmap(16, 16).size(), QSize(16, 16));
             EXPECT_TRUE(list->item(r, 1)->icon().isNull()) << r;
         }
-        page->grab().save("/tmp/editor-sheets-keys.png");
         clickOk(sheet);
     });
 }

@@ -2,6 +2,7 @@
 #include "editor/compare_model_part.h"
 
 #include <cstring>
+#include <memory>
 
 namespace vessari {
 namespace {
@@ -72,7 +73,12 @@ SystemChange CompareSystemProperties(const SystemModel& before, const SystemMode
         return SystemChange::Radio;
     if (before.JammingLevel != after.JammingLevel || before.JammingDuration != after.JammingDuration)
         return SystemChange::Jamming;
-    return differs(before, after) ? SystemChange::Other : SystemChange::None;
+    // The Saved mark is no property of the system: a save while the sheet was open (Ctrl+S) changes it alone.
+    if (isSaved(before) == isSaved(after))
+        return differs(before, after) ? SystemChange::Other : SystemChange::None;
+    const auto same = std::make_unique<SystemModel>(after);
+    setSaved(*same, isSaved(before));
+    return differs(before, *same) ? SystemChange::Other : SystemChange::None;
 }
 
 void ApplySystemMarks(SystemModel& m, SystemChange change) {

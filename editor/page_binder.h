@@ -100,7 +100,7 @@ enum class BindKind {
     Check,      // value 0/1
     RadioPair,  // two radios `id` and `id2` with captions items[0], items[1]; value 0/1
     Combo,      // value = index of `items`
-    List,       // as Combo, a list box
+    List,       // as Combo, a list box of one column (titled `header`)
     Slider,     // value min..max
     Edit,       // numeric edit, value min..max
     Text,       // text edit of at most `length` characters over `textField`
@@ -143,6 +143,7 @@ struct Binding {
     BindRule enabled = nullptr;        // nullptr: always
     CaptionRule caption = nullptr;     // replaces `text` while the page shows
     ChangeRule onChange = nullptr;
+    const char* header = nullptr;  // List: the title of its one column; none shows no header
 };
 
 struct PageSpec {

@@ -48,9 +48,10 @@ const PageSpec* sounderPage(int subtype) {
 }
 
 const PageSpec* voiceLightPage(int subtype) {
-    if (subtype >= 0 && subtype <= 2) return &kCalvinePage;
+    // Subtypes other than Morrit-R and Vintor-R (0-2 and the unnamed 5-7) take the Calvine-R page.
     if (subtype == kMorritSubtype) return &kMorritPage;
-    return subtype == kVintorSubtype ? &kVintorPage : nullptr;
+    if (subtype == kVintorSubtype) return &kVintorPage;
+    return subtype >= 0 && subtype <= 7 ? &kCalvinePage : nullptr;
 }
 
 }  // namespace

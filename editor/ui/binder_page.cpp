@@ -9,10 +9,10 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
 #include <QSlider>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -139,8 +139,13 @@ QWidget* BinderPage::makeControl(const Binding& row, QWidget* parent, RowWidgets
             break;
         }
         case BindKind::List: {
-            auto* list = new QListWidget(parent);
-            for (const char* item : row.items) list->addItem(fromUtf8(item));
+            auto* list = new QTreeWidget(parent);
+            list->setColumnCount(1);
+            list->setRootIsDecorated(false);
+            list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            list->setHeaderLabels({fromUtf8(row.header)});
+            list->setHeaderHidden(!row.header || !*row.header);
+            for (const char* item : row.items) new QTreeWidgetItem(list, {fromUtf8(item)});
             control = list;
             break;
         }
@@ -209,12 +214,19 @@ void BinderPage::setCustomControl(int id, QWidget* control) {
 }
 
 void BinderPage::place(Container& container, const Binding& row, const RowWidgets& widgets) {
-    if (row.column == 0 || container.line < 0) ++container.line;
-    int column = row.column;
+    if (row.column == 0 || container.line < 0) {
+        ++container.line;
+        container.nextColumn = 0;
+    }
+    // A row's label takes a cell of its own: a row joining the line starts after what the line holds, so
+    // no two controls ever share a cell.
+    int column = std::max(row.column, container.nextColumn);
     if (widgets.label) container.grid->addWidget(widgets.label, container.line, column++);
-    container.grid->addWidget(widgets.control, container.line, column, 1, std::max(row.span, 1));
-    if (widgets.second)
-        container.grid->addWidget(widgets.second, container.line, column + std::max(row.span, 1));
+    const int span = std::max(row.span, 1);
+    container.grid->addWidget(widgets.control, container.line, column, 1, span);
+    column += span;
+    if (widgets.second) container.grid->addWidget(widgets.second, container.line, column++);
+    container.nextColumn = column;
 }
 
 void BinderPage::connectControl(const Binding& row, const RowWidgets& widgets) {
@@ -240,12 +252,14 @@ void BinderPage::connectControl(const Binding& row, const RowWidgets& widgets) {
                         if (index >= 0) changed(id, index);
                     });
             break;
-        case BindKind::List:
-            connect(static_cast<QListWidget*>(widgets.control), &QListWidget::currentRowChanged, this,
-                    [this, id](int index) {
-                        if (index >= 0) changed(id, index);
-                    });
+        case BindKind::List: {
+            auto* list = static_cast<QTreeWidget*>(widgets.control);
+            connect(list, &QTreeWidget::currentItemChanged, this, [this, id, list](QTreeWidgetItem* item) {
+                const int index = item ? list->indexOfTopLevelItem(item) : -1;
+                if (index >= 0) changed(id, index);
+            });
             break;
+        }
         case BindKind::Slider:
             connect(static_cast<QSlider*>(widgets.control), &QSlider::valueChanged, this,
                     [this, id](int value) { changed(id, value); });
@@ -321,9 +335,17 @@ void BinderPage::refreshRow(const Binding& row, const RowWidgets& widgets) {
         case BindKind::Combo:
             static_cast<QComboBox*>(widgets.control)->setCurrentIndex(value);
             break;
-        case BindKind::List:
-            static_cast<QListWidget*>(widgets.control)->setCurrentRow(value);
+        case BindKind::List: {
+            auto* list = static_cast<QTreeWidget*>(widgets.control);
+            QTreeWidgetItem* item = value >= 0 ? list->topLevelItem(value) : nullptr;
+            if (item) {
+                list->setCurrentItem(item);
+            } else {
+                list->setCurrentItem(nullptr);
+                list->clearSelection();
+            }
             break;
+        }
         case BindKind::Slider:
             if (value != PageBinder::kNoValue) static_cast<QSlider*>(widgets.control)->setValue(value);
             break;

@@ -50,6 +50,7 @@ private:
     struct Container {
         QGridLayout* grid = nullptr;
         int line = -1;
+        int nextColumn = 0;  // the first grid column of the line no control holds yet
     };
     struct RowWidgets {
         QWidget* control = nullptr;

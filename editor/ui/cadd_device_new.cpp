@@ -11,6 +11,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace vessari {
 namespace {
 
@@ -18,6 +20,22 @@ constexpr const char* kListIds[4] = {"1005", "1006", "1007", "1008"};
 constexpr const char* kListTitles[4] = {"Security detectors", "Fire detectors", "Control device",
                                         "Output devices"};
 constexpr int kSpinTop = 32;
+
+// The quantity box takes any quantity the dialog accepts (1-63) while its arrows step only 1-32.
+class QuantitySpin final : public QSpinBox {
+public:
+    explicit QuantitySpin(QWidget* parent) : QSpinBox(parent) { setRange(1, CAddDeviceNew::kMaxQuantity); }
+
+    void stepBy(int steps) override { setValue(std::clamp(value() + steps, 1, kSpinTop)); }
+
+protected:
+    StepEnabled stepEnabled() const override {
+        StepEnabled enabled = StepNone;
+        if (value() < kSpinTop) enabled |= StepUpEnabled;
+        if (value() > 1) enabled |= StepDownEnabled;
+        return enabled;
+    }
+};
 
 QIcon iconOf(const AddDeviceEntry& e, const std::vector<QIcon>& images) {
     const int image = DeviceListKindOf(e.code & 0x1F, e.subtype, (e.code & kGlobalCatalogueCode) != 0).image;
@@ -53,9 +71,8 @@ CAddDeviceNew::CAddDeviceNew(const std::array<AddDeviceCategory, 4>& lists, cons
     }
 
     // The spin box carries the quantity edit as its text field.
-    m_spin = new QSpinBox(this);
+    m_spin = new QuantitySpin(this);
     m_spin->setObjectName("1092");
-    m_spin->setRange(1, kSpinTop);
     m_spin->setValue(1);
     m_spin->findChild<QLineEdit*>()->setObjectName("1001");
     auto* add = new QPushButton("Add", this);

@@ -152,7 +152,9 @@ int CConfig::DeviceProperties(std::uint32_t itemCode, ChildDeviceRecord* record,
             "transmitting !",
             "Error", MsgIcon::Error);
     }
-    StorePeriods(type, subtype, *record, showing.c, showing.u);
+    // Cancel stores nothing: the loaded periods may not even have a form of their own (a Morrit-R's stored
+    // index 0 loads as its first item), so writing them back would change the record.
+    if (showing.ok) StorePeriods(type, subtype, *record, showing.c, showing.u);
     MarkChildSheetChanges(m, *modelBefore, *record, *block, before, type, subtype);
     RecalcPartitionMasks(m, m_state.monitor);
     FillDeviceList();

@@ -102,6 +102,8 @@ void CGSMPhoneControl::buildControls(const QString& number) {
 
 void CGSMPhoneControl::updateAction() {
     m_control = ApplyGsmAction(m_control);
+    // An action may change the expander ("No" makes it 0): the relay list must be that expander's.
+    if (m_control.expander != m_relaysExpander) fillRelays();
     const GsmActionControls on = GsmActionControlsFor(m_control);
     m_updating = true;
     m_expander->setEnabled(on.expander);
@@ -123,6 +125,7 @@ void CGSMPhoneControl::updateAction() {
 void CGSMPhoneControl::fillRelays() {
     m_updating = true;
     m_relays = GsmRelayEntries(m_model, m_control.expander);
+    m_relaysExpander = m_control.expander;
     m_relay->clear();
     for (const GsmRelayEntry& entry : m_relays) m_relay->addItem(fromCp1251(entry.text));
     m_relay->setCurrentIndex(-1);

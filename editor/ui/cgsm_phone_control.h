@@ -34,6 +34,7 @@ private:
     void buildControls(const QString& number);
     // Clears what the action does not use, then enables, selects and checks what it does.
     void updateAction();
+    // The relay list of the expander the control names, filled anew whenever that expander changes.
     void fillRelays();
     void selectRelay();
     void expanderChosen(int index);
@@ -44,6 +45,7 @@ private:
     GsmPhoneRecord& m_record;
     GsmPhoneControl m_control;
     std::vector<GsmRelayEntry> m_relays;
+    int m_relaysExpander = -1;  // whose relays m_relays holds
     bool m_updating = false;
 
     QLineEdit* m_number = nullptr;

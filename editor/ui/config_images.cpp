@@ -86,4 +86,20 @@ std::vector<QIcon> BuildConfigImages() {
     return images;
 }
 
+QIcon TouchMemoryKeyIcon() {
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    // A round steel button on a short handle, as the keys look.
+    painter.setPen(QPen(QColor(0xFF404040), 1));
+    painter.setBrush(QColor(0xFF7B3FA0));
+    painter.drawRoundedRect(QRectF(9.5, 5.5, 6, 5), 1.5, 1.5);
+    painter.setBrush(QColor(0xFFB8B8C0));
+    painter.drawEllipse(QRectF(0.5, 2.5, 10, 10));
+    painter.setBrush(QColor(0xFFE8E8F0));
+    painter.drawEllipse(QRectF(3, 5, 5, 5));
+    return QIcon(pixmap);
+}
+
 }  // namespace vessari

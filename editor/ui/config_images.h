@@ -12,4 +12,7 @@ constexpr int kConfigImageCount = 42;
 // Drawn once per tab: a coloured tile with a letter for each index role.
 std::vector<QIcon> BuildConfigImages();
 
+// Icon 245 of the actuating block's key list: a TouchMemory key, 16 x 16.
+QIcon TouchMemoryKeyIcon();
+
 }  // namespace vessari

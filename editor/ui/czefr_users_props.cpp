@@ -4,6 +4,8 @@
 #include <QEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -14,6 +16,7 @@
 #include "editor/ui/cadd_touch_memory.h"
 #include "editor/ui/column_shares.h"
 #include "editor/ui/command_menu.h"
+#include "editor/ui/config_images.h"
 #include "editor/zefr_group_actions.h"
 #include "platform/code_page.h"
 
@@ -64,12 +67,19 @@ CZEFRUsersProps::CZEFRUsersProps(SystemModel& m, int expander, int address, cons
       m_address(address),
       m_messages(messages),
       m_runner(std::move(runner)),
-      m_keys(m, expander, address, record, block, messages, *this) {
+      m_keys(m, expander, address, record, block, messages, *this),
+      m_keyIcon(TouchMemoryKeyIcon()) {
     setObjectName("dialog244");
     m_keyList = makeList("1008", {"TM Key", "Group", "User's name", "Restration in ZEF-R"}, this);
     m_keyList->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_keyList->installEventFilter(this);
+    // Delete removes the selected key wherever the focus is while this page is shown (a shortcut of a
+    // hidden page does not fire).
+    auto* remove = new QShortcut(QKeySequence(Qt::Key_Delete), this);
+    remove->setContext(Qt::WindowShortcut);
+    connect(remove, &QShortcut::activated, this, [this] { runCommand(ZefRKeys::kRemoveCommand); });
     m_actionList = makeList("1005", actionTitles(), this);
+    m_keyList->installEventFilter(this);
+    m_actionList->installEventFilter(this);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_keyList);
     layout->addWidget(m_actionList);
@@ -91,6 +101,7 @@ void CZEFRUsersProps::fillKeys(int select) {
         texts[2] = cp1251ToUtf8(texts[2]);
         setRow(m_keyList, r, texts, row.key);
         for (const int centred : {1, 3}) m_keyList->item(r, centred)->setTextAlignment(Qt::AlignCenter);
+        m_keyList->item(r, 0)->setIcon(m_keyIcon);
         // A key the block does not hold yet is drawn dimmed.
         if (!row.registered)
             for (int c = 0; c < m_keyList->columnCount(); ++c)
@@ -163,7 +174,9 @@ void CZEFRUsersProps::keyMenu(const QPoint& at) {
 }
 
 bool CZEFRUsersProps::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_keyList && event->type() == QEvent::KeyPress &&
+    // On a list Delete removes the key also while the window is not the active one, where the shortcut
+    // stays silent and the list would take the key for its keyboard search.
+    if ((watched == m_keyList || watched == m_actionList) && event->type() == QEvent::KeyPress &&
         static_cast<QKeyEvent*>(event)->key() == Qt::Key_Delete) {
         runCommand(ZefRKeys::kRemoveCommand);
         return true;

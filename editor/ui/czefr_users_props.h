@@ -1,6 +1,8 @@
 // The actuating block's keys page (page 244): the key list and the group action list, a view over ZefRKeys.
 #pragma once
 
+#include <QIcon>
+
 #include <functional>
 #include <string>
 
@@ -50,6 +52,7 @@ private:
     MessageService& m_messages;
     KeyRequestRunner m_runner;
     ZefRKeys m_keys;
+    QIcon m_keyIcon;  // icon 245 of every key row
     QTableWidget* m_keyList;
     QTableWidget* m_actionList;
 };

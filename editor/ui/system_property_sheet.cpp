@@ -37,7 +37,10 @@ bool RunSystemPropertySheet(SystemModel& model, bool showCodes, MessageService& 
     if (NodeSheetPage* page = signalLinePage(SignalLinePageOf(model), *work, messages)) pages.push_back(page);
     for (NodeSheetPage* page : pages) sheet.AddPage(page);
     if (sheet.exec() != QDialog::Accepted) return false;
+    // The copy replaces the model but not its Saved mark: the model may have been saved meanwhile (Ctrl+S).
+    const bool saved = isSaved(model);
     model = *work;
+    setSaved(model, saved);
     for (const NodeSheetPage* page : pages) page->WriteBack(model);
     return true;
 }

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -20,6 +21,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 
 #include "core/model/format_duration.h"
@@ -101,7 +103,6 @@ CNetworkTopologyDM::~CNetworkTopologyDM() = default;
 
 void CNetworkTopologyDM::buildControls(ChartLoader& charts) {
     m_client = new QWidget(this);
-    m_client->installEventFilter(this);
 
     m_chart = charts.newChartArea(m_client);
     m_chart->setObjectName("1112");
@@ -112,35 +113,50 @@ void CNetworkTopologyDM::buildControls(ChartLoader& charts) {
     });
     m_chart->canvas()->installEventFilter(this);
 
-    auto group = [this](const char* id, const char* text) {
-        QGroupBox* box = makeControl<QGroupBox>(m_client, id, text);
-        box->lower();
-        return box;
-    };
-    group("1113", "Nodes distribution");
-    group("1114", "Show");
-    group("1115", "Composition")->raise();
-    m_linear = makeControl<QRadioButton>(m_client, "1007", "Linear");
-    m_radial = makeControl<QRadioButton>(m_client, "1008", "Radial");
-    m_arbitrary = makeControl<QRadioButton>(m_client, "1037", "Arbitrary");
-    m_mainTree = makeControl<QCheckBox>(m_client, "1014", "Main tree");
-    m_complete = makeControl<QCheckBox>(m_client, "1013", "Complete graph");
-    makeControl<QLabel>(m_client, "1116", "For the node");
-    m_filter = new QComboBox(m_client);
+    // The chart takes the room; the controls stand in a column on the right, each inside its frame.
+    auto* distribution = makeControl<QGroupBox>(m_client, "1113", "Nodes distribution");
+    auto* show = makeControl<QGroupBox>(m_client, "1114", "Show");
+    auto* composition = makeControl<QGroupBox>(show, "1115", "Composition");
+    m_linear = makeControl<QRadioButton>(distribution, "1007", "Linear");
+    m_radial = makeControl<QRadioButton>(distribution, "1008", "Radial");
+    m_arbitrary = makeControl<QRadioButton>(distribution, "1037", "Arbitrary");
+    m_mainTree = makeControl<QCheckBox>(show, "1014", "Main tree");
+    m_complete = makeControl<QCheckBox>(show, "1013", "Complete graph");
+    auto* forNode = makeControl<QLabel>(show, "1116", "For the node");
+    m_filter = new QComboBox(show);
     m_filter->setObjectName("1022");
-    makeControl<QLabel>(m_client, "1117", "With evaluation");
-    m_perfect = makeControl<QCheckBox>(m_client, "1020", "Perfect (\"5\")");
-    m_good = makeControl<QCheckBox>(m_client, "1021", "Good (\"4\")");
-    m_satisfactory = makeControl<QCheckBox>(m_client, "1023", "Satisf (\"3\")");
-    m_numbers = makeControl<QCheckBox>(m_client, "1015", "Nodes numbers");
-    m_text = makeControl<QCheckBox>(m_client, "1018", "Text. information");
-    m_expanders = makeControl<QCheckBox>(m_client, "1016", "Expanders");
-    m_routers = makeControl<QCheckBox>(m_client, "1017", "Routers");
-    m_update = makeControl<QPushButton>(m_client, "1010", "Update");
-    m_auto = makeControl<QCheckBox>(m_client, "1025", "Auto (2 s)");
-    m_random = makeControl<QPushButton>(m_client, "1011", "Random graph");
+    auto* evaluation = makeControl<QLabel>(show, "1117", "With evaluation");
+    m_perfect = makeControl<QCheckBox>(show, "1020", "Perfect (\"5\")");
+    m_good = makeControl<QCheckBox>(show, "1021", "Good (\"4\")");
+    m_satisfactory = makeControl<QCheckBox>(show, "1023", "Satisf (\"3\")");
+    m_numbers = makeControl<QCheckBox>(show, "1015", "Nodes numbers");
+    m_text = makeControl<QCheckBox>(show, "1018", "Text. information");
+    m_expanders = makeControl<QCheckBox>(composition, "1016", "Expanders");
+    m_routers = makeControl<QCheckBox>(composition, "1017", "Routers");
+    m_update = makeControl<QPushButton>(show, "1010", "Update");
+    m_auto = makeControl<QCheckBox>(show, "1025", "Auto (2 s)");
+    m_random = makeControl<QPushButton>(show, "1011", "Random graph");
     m_random->hide();
     for (QPushButton* button : {m_update, m_random}) button->setAutoDefault(false);
+
+    auto* distributionLayout = new QVBoxLayout(distribution);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_linear, m_radial, m_arbitrary})
+        distributionLayout->addWidget(w);
+    auto* compositionLayout = new QVBoxLayout(composition);
+    compositionLayout->addWidget(m_expanders);
+    compositionLayout->addWidget(m_routers);
+    auto* showLayout = new QVBoxLayout(show);
+    for (QWidget* w : std::initializer_list<QWidget*>{m_mainTree, m_complete, forNode, m_filter, evaluation,
+                                                      m_perfect, m_good, m_satisfactory, m_numbers,
+                                                      composition, m_text, m_update, m_auto, m_random})
+        showLayout->addWidget(w);
+    auto* column = new QVBoxLayout;
+    column->addWidget(distribution);
+    column->addWidget(show);
+    column->addStretch(1);
+    auto* clientLayout = new QHBoxLayout(m_client);
+    clientLayout->addWidget(m_chart, 1);
+    clientLayout->addLayout(column);
 
     for (QRadioButton* radio : {m_linear, m_radial, m_arbitrary}) {
         connect(radio, &QRadioButton::toggled, this, [this](bool on) {
@@ -197,41 +213,6 @@ void CNetworkTopologyDM::buildMenu() {
     connect(type, &QMenu::aboutToShow, this, &CNetworkTopologyDM::updateMenu);
     connect(m_arbitraryMenu, &QMenu::aboutToShow, this, &CNetworkTopologyDM::updateMenu);
     updateAutosaveChecks();
-}
-
-void CNetworkTopologyDM::arrange() {
-    const int w = m_client->width();
-    const int h = m_client->height();
-    const int right = w;
-    m_chart->setGeometry(10, 15, std::max(0, w - 190), std::max(0, h - 30));
-    auto place = [this](const char* id, int x, int y, int width, int height) {
-        if (auto* control = m_client->findChild<QWidget*>(id, Qt::FindDirectChildrenOnly))
-            control->setGeometry(x, y, width, height);
-    };
-    const int column = right - 170;
-    place("1113", column, 10, 150, 85);
-    place("1007", column + 10, 30, 130, 18);
-    place("1008", column + 10, 50, 130, 18);
-    place("1037", column + 10, 70, 130, 18);
-    place("1114", column, 100, 150, 340);
-    const int x = column + 10;
-    place("1014", x, 118, 130, 18);
-    place("1013", x, 138, 130, 18);
-    place("1116", x, 158, 130, 16);
-    place("1022", x, 174, 130, 22);
-    place("1117", x, 200, 130, 16);
-    place("1020", x, 216, 130, 18);
-    place("1021", x, 236, 130, 18);
-    place("1023", x, 256, 130, 18);
-    place("1015", x, 276, 130, 18);
-    place("1115", right - 165, 300, 140, 70);
-    place("1016", right - 155, 320, 120, 18);
-    place("1017", right - 155, 340, 120, 18);
-    place("1018", x, 376, 130, 18);
-    place("1010", x, 396, 130, 24);
-    place("1025", x, 420, 130, 18);
-    place("1011", x, 444, 130, 24);
-    m_client->update();
 }
 
 void CNetworkTopologyDM::readControls() {
@@ -558,10 +539,6 @@ void CNetworkTopologyDM::moveDraggedNode(const QPoint& pixel) {
 }
 
 bool CNetworkTopologyDM::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_client && event->type() == QEvent::Resize) {
-        arrange();
-        return false;
-    }
     if (m_chart == nullptr || watched != m_chart->canvas()) return false;
     switch (event->type()) {
         case QEvent::MouseButtonPress: {

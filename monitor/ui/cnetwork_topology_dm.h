@@ -61,7 +61,6 @@ protected:
 private:
     void buildControls(ChartLoader& charts);
     void buildMenu();
-    void arrange();
     void readControls();
     void writeControls();
     void copyTables();

@@ -54,6 +54,9 @@ CRSSIHistory::CRSSIHistory(AppState& state, ChartLoader& charts, int n, int e, i
     m_label->setFrameShape(QFrame::Box);
     m_label->setAlignment(Qt::AlignCenter);
     connect(&m_timer, &QTimer::timeout, this, &CRSSIHistory::OnTimer);
+    // The chart fills a share of the window (no layout): the window keeps room for the chart's least size.
+    const QSize chartLeast = m_chart->minimumSizeHint().expandedTo(QSize(320, 200));
+    setMinimumSize(chartLeast.width() * 100 / 96 + 1, chartLeast.height() * 100 / 94 + 1);
     resize(800, 500);
 }
 

@@ -7,10 +7,14 @@
 #include <QComboBox>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <fstream>
 #include <functional>
@@ -471,6 +475,53 @@ TEST_F(MainWindowFiles, NewSystemThroughItsDialogsAndSheet) {
     EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - New...*");
     // The CN of the new system is marked by the changed channel.
     EXPECT_TRUE(ExpanderStateBits::Changed::test(state->model().Expanders[0].ExpanderState));
+}
+
+// Ctrl+S inside the system property sheet saves the system; Cancel then leaves it saved: no star in the
+// title, and New system asks nothing before it starts.
+TEST_F(MainWindowFiles, CancelOfTheSystemSheetLeavesASaveMadeInsideItSaved) {
+    const auto path = savedSystem("site.sts", 0x31);
+    start({path});
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    QTabBar* tabs = window->findChild<QTabWidget*>("1000")->tabBar();
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    auto* tree = window->findChild<QTreeWidget*>("1002");
+    ASSERT_NE(tree, nullptr);
+    state->model().SystemCode = 0x32;  // an edit not saved yet
+    setSaved(state->model(), false);
+    state->untouchedNew = false;
+    window->UpdateTitle();
+    ASSERT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - site.sts*");
+    const auto cnState = state->model().Expanders[0].ExpanderState;
+
+    test::DialogScript script;
+    script.then([this](QDialog* d) {
+        EXPECT_EQ(d->windowTitle().toStdString(), "System properties");
+        QApplication::setActiveWindow(d);
+        QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : d;
+        QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
+        EXPECT_TRUE(isSaved(state->model()));
+        QTest::mouseClick(test::child<QPushButton>(d, "IDCANCEL"), Qt::LeftButton);
+    });
+    test::onNextMenu([](QMenu* menu) { test::choose(menu, 12); });
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
+                      tree->visualItemRect(tree->topLevelItem(0)).center());
+    emit tree->customContextMenuRequested(tree->visualItemRect(tree->topLevelItem(0)).center());
+
+    EXPECT_EQ(script.shown().size(), 1u);
+    EXPECT_TRUE(isSaved(state->model()));
+    EXPECT_EQ(state->model().Expanders[0].ExpanderState, cnState);  // no mark either
+    EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - site.sts");
+    EXPECT_EQ(StsArchive::Load(test::readFileBytes(path), "").payload.at(77), 0x32);
+
+    test::DialogScript routing;
+    routing.then([](QDialog* d) {
+        EXPECT_EQ(d->objectName(), "dialog246");
+        QTest::mouseClick(test::child<QPushButton>(d, "IDCANCEL"), Qt::LeftButton);
+    });
+    command(32790)->trigger();
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 }  // namespace

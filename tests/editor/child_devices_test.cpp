@@ -8,6 +8,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -18,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "editor/child_device_rules.h"
+#include "editor/ui/cadd_device_new.h"
 #include "editor/ui/cconfig.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/child_sheet_fixture.h"
@@ -70,6 +73,51 @@ TEST_F(ChildDevices, TwoCallPointsAddedFromTheCatalogue) {
     EXPECT_FALSE(isDevicePresent(device(3)));
     EXPECT_GE(rowOf(2), 0);
     EXPECT_FALSE(isSaved(model()));
+}
+
+// The arrows step the quantity 1-32, but any quantity 1-63 can be typed; others are refused and the dialog
+// stays open.
+TEST_F(ChildDevices, TheCatalogueTakesATypedQuantityUpTo63) {
+    const struct {
+        const char* typed;
+        int quantity;  // 0: refused
+    } cases[] = {{"1", 1}, {"32", 32}, {"33", 33}, {"40", 40}, {"63", 63}, {"0", 0}, {"64", 6}};
+    for (const auto& c : cases) {
+        test::ScriptedMessages said;
+        CAddDeviceNew dialog(AddDeviceCategories(model(), 0), {}, said);
+        dialog.show();
+        auto* quantity = child<QLineEdit>(&dialog, "1001");
+        quantity->setFocus();
+        quantity->selectAll();
+        QTest::keyClicks(quantity, c.typed);
+        QTest::mouseClick(child<QPushButton>(&dialog, "IDOK"), Qt::LeftButton);
+        if (c.quantity == 0) {
+            EXPECT_TRUE(dialog.isVisible()) << c.typed;
+            EXPECT_EQ(said.texts(), std::vector<std::string>{"Please enter an integer between 1 and 63."});
+            continue;
+        }
+        EXPECT_EQ(dialog.result(), QDialog::Accepted) << c.typed;
+        EXPECT_EQ(dialog.m_nQuantity, c.quantity) << c.typed;
+        EXPECT_TRUE(said.texts().empty()) << c.typed;
+    }
+}
+
+TEST_F(ChildDevices, TheQuantityArrowsStayWithin1To32) {
+    CAddDeviceNew dialog(AddDeviceCategories(model(), 0), {}, messages);
+    dialog.show();
+    auto* spin = child<QSpinBox>(&dialog, "1092");
+    auto* quantity = child<QLineEdit>(&dialog, "1001");
+    quantity->setFocus();
+    quantity->selectAll();
+    QTest::keyClicks(quantity, "31");
+    QTest::keyClick(spin, Qt::Key_Up);
+    QTest::keyClick(spin, Qt::Key_Up);
+    EXPECT_EQ(quantity->text(), "32");
+    quantity->selectAll();
+    QTest::keyClicks(quantity, "2");
+    QTest::keyClick(spin, Qt::Key_Down);
+    QTest::keyClick(spin, Qt::Key_Down);
+    EXPECT_EQ(quantity->text(), "1");
 }
 
 TEST_F(ChildDevices, SupervisionMustOutlastTwoControlPeriods) {

@@ -213,7 +213,7 @@ TEST(ControlUnitPages, ShownStateOfTheirControls) {
 }
 
 TEST(ControlUnitPages, ByKind) {
-    const std::array<std::pair<std::array<int, 2>, const PageSpec*>, 12> kinds{{
+    const std::array<std::pair<std::array<int, 2>, const PageSpec*>, 13> kinds{{
         {{6, 0}, &kYtRPage},
         {{11, 0}, &kYtR2Page},
         {{11, 5}, &kYtR2Page},
@@ -225,7 +225,8 @@ TEST(ControlUnitPages, ByKind) {
         {{13, 2}, &kCalvinePage},
         {{13, 3}, &kMorritPage},
         {{13, 4}, &kVintorPage},
-        {{13, 5}, nullptr},
+        {{13, 5}, &kCalvinePage},
+        {{13, 7}, &kCalvinePage},
     }};
     for (const auto& [kind, page] : kinds)
         EXPECT_EQ(DeviceKindPage(kind[0], kind[1]), page) << kind[0] << "/" << kind[1];

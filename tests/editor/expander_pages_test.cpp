@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <cstring>
 #include <functional>
@@ -81,9 +82,17 @@ protected:
     std::unique_ptr<CConfig> tab;
 };
 
+// A partition chosen in list 1006 by a click on its row.
+void choosePartition(QWidget* page, int p) {
+    auto* list = child<QTreeWidget>(page, "1006");
+    QTreeWidgetItem* row = list->topLevelItem(p);
+    list->scrollToItem(row);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(row).center());
+}
+
 // Partition 4 of expander 1 as the test of the bytes edits it.
 void editPartition4(QWidget* page) {
-    child<QListWidget>(page, "1006")->setCurrentRow(3);
+    choosePartition(page, 3);
     EXPECT_EQ(child<QWidget>(page, "1108")->property("title").toString(), "Local partition properties 4");
     child<QCheckBox>(page, "1020")->click();
     child<QCheckBox>(page, "1018")->click();
@@ -130,7 +139,7 @@ TEST_F(ExpanderPages, PartitionEditsReachTheModelOnOk) {
     EXPECT_EQ(0, std::memcmp(bytes() + 3652, expected, 8));
     script.then([](QDialog* d) {
         QWidget* page = showPage(d, "dialog153");
-        child<QListWidget>(page, "1006")->setCurrentRow(3);
+        choosePartition(page, 3);
         EXPECT_TRUE(child<QCheckBox>(page, "1020")->isChecked());
         EXPECT_EQ(child<QLineEdit>(page, "1001")->text(), "200");
         child<QCheckBox>(page, "1031")->click();
@@ -140,6 +149,23 @@ TEST_F(ExpanderPages, PartitionEditsReachTheModelOnOk) {
     });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
     EXPECT_EQ(bytes()[360171], 0);
+}
+
+// The partitions page lists the partitions under one column titled "N".
+TEST_F(ExpanderPages, ThePartitionListHasItsOneColumnN) {
+    test::DialogScript script;
+    script.then([](QDialog* d) {
+        QWidget* page = showPage(d, "dialog153");
+        auto* list = child<QTreeWidget>(page, "1006");
+        EXPECT_FALSE(list->isHeaderHidden());
+        ASSERT_EQ(list->columnCount(), 1);
+        EXPECT_EQ(list->headerItem()->text(0), "N");
+        ASSERT_EQ(list->topLevelItemCount(), 16);
+        EXPECT_EQ(list->topLevelItem(15)->text(0), "16");
+        EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+        child<QPushButton>(d, "IDCANCEL")->click();
+    });
+    tab->ExpanderProperties(0x100);
 }
 
 TEST_F(ExpanderPages, CancelLeavesTheModelByteIdentical) {

@@ -479,6 +479,43 @@ TEST_F(GsmSupervision, RelayActionsChooseAnEntryOfTheExpander) {
     EXPECT_EQ(Bytes(data() + 64 + 5, data() + 64 + 9), (Bytes{0x25, 0x15, 0x01, 0x05}));
 }
 
+// A drop list's entry chosen from the keyboard, as a person does: Home, then Down to the entry.
+void chooseGsmEntry(QComboBox* combo, int index) {
+    combo->setFocus();
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < index; ++i) QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_EQ(combo->currentIndex(), index);
+}
+
+std::vector<std::string> gsmComboEntries(const QComboBox* combo) {
+    std::vector<std::string> out;
+    for (int i = 0; i < combo->count(); ++i) out.push_back(combo->itemText(i).toStdString());
+    return out;
+}
+
+TEST_F(GsmSupervision, AnActionThatChangesTheExpanderRefillsTheRelays) {
+    putPhone(0);
+    test::addExpander(model(), 0, dynamicAddress(0));
+    test::addExpander(model(), 5, dynamicAddress(5), 1);  // its output device only
+    test::addDevice(model(), 5, 5, 6);
+    data()[64 + 5] = 0x54;  // "Relay Start/Stop" of the device in slot 5 of expander 5
+    data()[64 + 7] = 0x01;
+    data()[64 + 8] = 0x05;
+    supervise([](QDialog* c) {
+        auto* action = child<QComboBox>(c, "1016");
+        auto* expander = child<QComboBox>(c, "1019");
+        auto* relay = child<QComboBox>(c, "1020");
+        ASSERT_EQ(gsmComboEntries(relay).size(), 1u);
+        EXPECT_EQ(text(relay).substr(0, 2), "5 ");
+        chooseGsmEntry(action, 0);  // "No": expander 0, selection 0
+        chooseGsmEntry(action, 5);  // "Relay start" on the expander "No" left: the CN
+        EXPECT_EQ(text(expander), "0");
+        EXPECT_EQ(gsmComboEntries(relay), (std::vector<std::string>{"R1", "R2", "R3", "LA", "SA"}));
+        chooseGsmEntry(relay, 0);
+    });
+    EXPECT_EQ(Bytes(data() + 64 + 5, data() + 64 + 9), (Bytes{0x05, 0x05, 0x01, 0x00}));
+}
+
 TEST_F(GsmSupervision, LocalPartitionsNeedTheExpander) {
     putPhone(0);
     supervise([](QDialog* c) {

@@ -501,7 +501,7 @@ TEST(TriggerPages, ByKind) {
     EXPECT_EQ(DeviceTriggerPage(11, 4), TriggerPageKind::Kobrel);
     EXPECT_EQ(DeviceTriggerPage(11, 2), TriggerPageKind::None);
     EXPECT_EQ(DeviceTriggerPage(13, 4), TriggerPageKind::Message);
-    EXPECT_EQ(DeviceTriggerPage(13, 6), TriggerPageKind::None);
+    EXPECT_EQ(DeviceTriggerPage(13, 6), TriggerPageKind::Message);
     EXPECT_EQ(DeviceTriggerPage(1, 0), TriggerPageKind::None);
     EXPECT_EQ(DeviceTriggerPage(9, 0), TriggerPageKind::None);
 }

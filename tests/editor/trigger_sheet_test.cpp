@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -49,6 +50,14 @@ QWidget* secondPage(QDialog* sheet, const char* dialog) {
     sheet->findChild<QTabWidget*>()->setCurrentIndex(1);
     QApplication::processEvents();
     return child<QWidget>(sheet, dialog);
+}
+
+// A page brought forward by a click on its tab.
+QWidget* clickTab(QDialog* sheet, int index) {
+    QTabBar* bar = sheet->findChild<QTabWidget*>()->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    QApplication::processEvents();
+    return sheet->findChild<QTabWidget*>()->currentWidget();
 }
 
 // The cell is scrolled into view first, as a person would.
@@ -226,6 +235,57 @@ TEST_F(TriggerSheet, MorritPeriodRuleAndGreenByTheHeader) {
     EXPECT_EQ(DeviceWordBits::SupervisionPeriod::get(d.DeviceWord), 2u);
     const DeviceExtBlock& block = model().Expanders[0].ExtBlocks[4];
     for (int i = 0; i < 16; ++i) EXPECT_EQ(block.Bytes[i], 0x03) << i;
+}
+
+// Subtypes 5-7 of type 13 are voice sounders of no name: the Calvine-R page and the message page, whose
+// only option is "-".
+TEST_F(TriggerSheet, UnnamedVoiceSounderSubtypesGetBothPages) {
+    for (int subtype : {5, 6, 7}) {
+        ChildDeviceRecord& d = addUnit(9, 13, subtype, 3);
+        show();
+        test::DialogScript script;
+        script.then([subtype](QDialog* sheet) {
+            auto* tabs = sheet->findChild<QTabWidget*>();
+            ASSERT_EQ(tabs->count(), 2) << subtype;
+            EXPECT_EQ(tabs->widget(0)->objectName().toStdString(), "dialog230");
+            QTest::mouseClick(child<QCheckBox>(sheet, "1020"),
+                              Qt::LeftButton);  // "Indicate battery discharge"
+            QWidget* page = clickTab(sheet, 1);
+            EXPECT_EQ(page->objectName().toStdString(), "dialog231");
+            auto* list = child<QTableWidget>(page, "1005");
+            clickListCell(list, 0, 1);
+            auto* choice = child<QComboBox>(page, "1022");
+            ASSERT_TRUE(choice->isVisible());
+            ASSERT_EQ(choice->count(), 1);
+            EXPECT_EQ(choice->itemText(0), "-");
+            QTest::mouseClick(child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+        });
+        openSheet(9);
+        EXPECT_EQ(d.RadioSettings[0], 0x06) << subtype;
+    }
+}
+
+// A Morrit-R's stored control period index 0 has no item of its own (it loads as "12 sec"): Cancel must
+// leave it, and the record, the marks and the saved state as they were.
+TEST_F(TriggerSheet, CancelLeavesAMorritPeriodIndexZero) {
+    ChildDeviceRecord& d = addUnit(12, 13, 3, 4);
+    d.RadioSettings[0] = 0x00;
+    DeviceWordBits::NotProgrammed::assign(d.DeviceWord, 0);
+    DeviceWordBits::RadioPending::assign(d.DeviceWord, 0);
+    setSaved(model(), true);
+    const ChildDeviceRecord before = d;
+    show();
+    test::DialogScript script;
+    script.then([](QDialog* sheet) {
+        EXPECT_EQ(child<QComboBox>(sheet, "1014")->currentText(), "12 sec");
+        QTest::mouseClick(child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
+    });
+    openSheet(12);
+    EXPECT_EQ(std::memcmp(&d, &before, sizeof d), 0);
+    EXPECT_EQ(d.RadioSettings[0], 0x00);
+    EXPECT_FALSE(DeviceWordBits::NotProgrammed::test(d.DeviceWord));
+    EXPECT_TRUE(isSaved(model()));
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // page's own dialogs in a sheet of its own.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
@@ -12,6 +13,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTest>
@@ -385,6 +387,7 @@ protected:
                 return succeed;
             });
         sheet.AddPage(page);
+        if (secondPage) sheet.AddPage(new PropertyPage("Other"));
         test::DialogScript script;
         script.then([&](QDialog* d) { steps(d, page); });
         for (auto& step : more) script.then(step);
@@ -392,6 +395,7 @@ protected:
     }
 
     bool succeed = true;
+    bool secondPage = false;
     std::vector<Request> requests;
     std::vector<test::DialogScript::Step> more;
 };
@@ -460,6 +464,47 @@ TEST_F(ZefRKeysPage, AnOwnerKeepsOneLineOfWhatTheCodePageHolds) {
         clickOk(sheet);
     });
     EXPECT_STREQ(reinterpret_cast<const char*>(&model().DeviceBlocks[0][kSlot][32]), "\x41\xC1\xB9");
+}
+
+// Delete acts while the page is shown, wherever the focus is on it; on another page it does nothing.
+TEST_F(ZefRKeysPage, DeleteActsWhileThePageIsShown) {
+    messages.answer(MsgAnswer::Yes);
+    secondPage = true;
+    run([](QDialog* sheet, CZEFRUsersProps* page) {
+        QApplication::setActiveWindow(sheet);
+        auto* list = child<QTableWidget>(page, "1008");
+        ASSERT_EQ(list->rowCount(), 2);
+        const QRect row = list->visualRect(list->model()->index(1, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, row.center());
+        auto* ok = child<QPushButton>(sheet, "IDOK");  // outside the page, in the sheet
+        ok->setFocus();
+        QTest::keyClick(ok, Qt::Key_Delete);
+        EXPECT_EQ(list->rowCount(), 1);
+
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                          list->visualRect(list->model()->index(0, 0)).center());
+        QTabBar* bar = sheet->findChild<QTabWidget*>()->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+        QTest::keyClick(sheet->focusWidget() ? sheet->focusWidget() : sheet, Qt::Key_Delete);
+        EXPECT_EQ(list->rowCount(), 1);
+        clickOk(sheet);
+    });
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"are you sure you want to remove TM №3 (Ann) key?"});
+}
+
+// Every key row carries the key icon in its first column.
+TEST_F(ZefRKeysPage, KeyRowsCarryTheKeyIcon) {
+    run([](QDialog* sheet, CZEFRUsersProps* page) {
+        auto* list = child<QTableWidget>(page, "1008");
+        ASSERT_EQ(list->rowCount(), 2);
+        for (int r = 0; r < list->rowCount(); ++r) {
+            const QIcon icon = list->item(r, 0)->icon();
+            ASSERT_FALSE(icon.isNull()) << r;
+            EXPECT_EQ(icon.pixmap(16, 16).size(), QSize(16, 16));
+            EXPECT_TRUE(list->item(r, 1)->icon().isNull()) << r;
+        }
+        clickOk(sheet);
+    });
 }
 
 }  // namespace

@@ -329,8 +329,15 @@ TEST_F(TopologyWindow, SaveImageWritesJpegOrBmpByTheNameAndReportsAFailedWrite) 
     auto middle = [&](int a, int b) {
         return (window->nodePixel(a) + window->nodePixel(b)) / 2 + viewport->pos();
     };
-    EXPECT_EQ(shot.pixelColor(middle(0, 1)), QColor(0, 128, 0));
-    EXPECT_EQ(shot.pixelColor(middle(0, 2)), QColor(176, 176, 176));
+    // A line's edge is smoothed: its colour is looked for on the pixels next to the middle as well.
+    auto drawnNear = [&](QPoint at, QColor colour) {
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                if (shot.pixelColor(at + QPoint(dx, dy)) == colour) return true;
+        return false;
+    };
+    EXPECT_TRUE(drawnNear(middle(0, 1), QColor(0, 128, 0)));
+    EXPECT_TRUE(drawnNear(middle(0, 2), QColor(176, 176, 176)));
     EXPECT_EQ(test::readFileText(dir.path() / "plain.jpg").substr(0, 3),
               "\xFF\xD8\xFF");  // the default extension
     EXPECT_TRUE(messages.shown().empty());

@@ -1,0 +1,142 @@
+// Layout checks of shown windows.
+#include "tests/support/layout_checks.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QWidget>
+
+namespace vessari::test {
+namespace {
+
+// A control a person reads or uses; its own children are its parts.
+bool isLeafControl(const QWidget* w) {
+    return qobject_cast<const QAbstractButton*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QLineEdit*>(w) || qobject_cast<const QLabel*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QAbstractScrollArea*>(w) ||
+           qobject_cast<const QAbstractSlider*>(w) || qobject_cast<const QProgressBar*>(w) ||
+           qobject_cast<const QTabBar*>(w);
+}
+
+// A frame that holds controls and is itself seen: it must not overlap its neighbours either.
+bool isFrame(const QWidget* w) {
+    return qobject_cast<const QGroupBox*>(w) || qobject_cast<const QTabWidget*>(w);
+}
+
+bool isPartOfControl(const QWidget* w, const QWidget* window) {
+    for (const QWidget* p = w->parentWidget(); p && p != window; p = p->parentWidget())
+        if (isLeafControl(p)) return true;
+    return false;
+}
+
+bool isSeen(const QWidget* w) {
+    if (!w->isVisible()) return false;
+    if (const auto* label = qobject_cast<const QLabel*>(w))
+        return !label->text().isEmpty() || !label->pixmap().isNull();
+    return true;
+}
+
+std::string nameOf(const QWidget* w) {
+    std::string name = w->objectName().toStdString();
+    if (name.empty() || name.rfind("qt_", 0) == 0) {
+        name = w->metaObject()->className();
+        QString text;
+        if (const auto* label = qobject_cast<const QLabel*>(w)) text = label->text();
+        if (const auto* button = qobject_cast<const QAbstractButton*>(w)) text = button->text();
+        if (const auto* box = qobject_cast<const QGroupBox*>(w)) text = box->title();
+        if (!text.isEmpty()) name += " \"" + text.toStdString() + "\"";
+    }
+    return name;
+}
+
+bool isAncestor(const QWidget* a, const QWidget* b) {
+    for (const QWidget* p = b->parentWidget(); p; p = p->parentWidget())
+        if (p == a) return true;
+    return false;
+}
+
+std::string sizeText(QSize s) {
+    return std::to_string(s.width()) + "x" + std::to_string(s.height());
+}
+
+}  // namespace
+
+std::vector<std::string> LayoutFaults(const QWidget* window) {
+    struct Seen {
+        const QWidget* widget;
+        QRect rect;  // in the window's coordinates
+    };
+    std::vector<Seen> controls;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->isWindow() || !isSeen(w) || isPartOfControl(w, window)) continue;
+        if (!isLeafControl(w) && !isFrame(w)) continue;
+        controls.push_back({w, QRect(w->mapTo(window, QPoint(0, 0)), w->size())});
+    }
+    std::vector<std::string> faults;
+    for (const Seen& c : controls) {
+        const std::string name = nameOf(c.widget);
+        if (!window->rect().contains(c.rect)) faults.push_back(name + " outside its window");
+        const QWidget* parent = c.widget->parentWidget();
+        if (parent != window && !parent->rect().contains(c.widget->geometry()))
+            faults.push_back(name + " cut off by " + nameOf(parent));
+        if (const auto* bar = qobject_cast<const QTabBar*>(c.widget)) {
+            // A tab bar may shrink behind scroll arrows; every tab must still be seen.
+            for (int i = 0; i < bar->count(); ++i)
+                if (!bar->rect().contains(bar->tabRect(i)))
+                    faults.push_back(name + " hides its tab \"" + bar->tabText(i).toStdString() + "\"");
+            continue;
+        }
+        // The size a layout gives at the least: a minimum set on the control itself, else its hint.
+        const QSize hint = c.widget->minimumSizeHint();
+        const QSize least(c.widget->minimumWidth() > 0 ? c.widget->minimumWidth() : hint.width(),
+                          c.widget->minimumHeight() > 0 ? c.widget->minimumHeight() : hint.height());
+        if (c.rect.width() < least.width() || c.rect.height() < least.height())
+            faults.push_back(name + " squeezed to " + sizeText(c.rect.size()) + " below " + sizeText(least));
+    }
+    for (std::size_t i = 0; i < controls.size(); ++i) {
+        for (std::size_t j = i + 1; j < controls.size(); ++j) {
+            const Seen& a = controls[i];
+            const Seen& b = controls[j];
+            if (isAncestor(a.widget, b.widget) || isAncestor(b.widget, a.widget)) continue;
+            if (a.rect.intersects(b.rect))
+                faults.push_back(nameOf(a.widget) + " overlaps " + nameOf(b.widget));
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> LayoutFaultsAtBothSizes(QWidget* window) {
+    std::vector<std::string> faults;
+    const std::string name = nameOf(window);
+    const QSize before = window->size();
+    QApplication::processEvents();
+    for (const std::string& f : LayoutFaults(window))
+        faults.push_back(name + " at " + sizeText(window->size()) + ": " + f);
+    // As small as a person can drag it: the window keeps its minimum size, which covers its layout's.
+    if (QLayout* layout = window->layout()) {
+        layout->activate();
+        const QSize least = layout->totalMinimumSize();
+        if (window->minimumWidth() < least.width() || window->minimumHeight() < least.height())
+            faults.push_back(name + ": minimum size " + sizeText(window->minimumSize()) +
+                             " below its layout's " + sizeText(least));
+    }
+    window->resize(1, 1);
+    QApplication::processEvents();
+    for (const std::string& f : LayoutFaults(window))
+        faults.push_back(name + " at " + sizeText(window->size()) + ": " + f);
+    window->resize(before);
+    QApplication::processEvents();
+    return faults;
+}
+
+}  // namespace vessari::test

@@ -1,0 +1,21 @@
+// Checks a shown window's layout as a person sees it: no two visible controls overlap, each lies inside its
+// window and its frame, and none is squeezed below the smallest size it can be read or used at.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace vessari::test {
+
+// One line per fault of the window as it is now ("1016 overlaps 1033", "IDOK outside its window"); empty
+// when the layout is sound. Controls inside another control (a combo box's edit, a list's scroll bars) are
+// the control's own business and are not looked at.
+std::vector<std::string> LayoutFaults(const QWidget* window);
+
+// The faults of the window at its present size and then at its minimum size (the size a person can drag it
+// down to), each line prefixed with the window's name and the size.
+std::vector<std::string> LayoutFaultsAtBothSizes(QWidget* window);
+
+}  // namespace vessari::test

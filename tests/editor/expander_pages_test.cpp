@@ -586,9 +586,7 @@ TEST_F(ExpanderPages, ARefusedNumberGetsTheCursorBack) {
         script.then([typed](QDialog* d) {
             QApplication::setActiveWindow(d);
             QWidget* page = showPage(d, "dialog153");
-            auto* list = child<QListWidget>(page, "1006");
-            QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
-                              list->visualItemRect(list->item(1)).center());
+            choosePartition(page, 1);
             auto* rearm = child<QLineEdit>(page, "1001");
             EXPECT_EQ(rearm->text(), "7");
             QTest::mouseClick(rearm, Qt::LeftButton);

@@ -2,6 +2,7 @@
 #include "monitor/ui/report_list.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableWidget>
 
 namespace vessari {
@@ -37,9 +38,9 @@ void SetListCell(QTableWidget* list, int row, int column, const std::string& tex
 }
 
 int SelectedListRow(const QTableWidget* list) {
-    const int row = list->currentRow();
-    const QTableWidgetItem* item = row >= 0 ? list->item(row, 0) : nullptr;
-    return item && item->isSelected() ? row : -1;
+    // From the selection itself: a click makes its row current before it selects it.
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
 }
 
 }  // namespace vessari

@@ -5,6 +5,8 @@
 #include <QItemSelectionModel>
 #include <QTableWidget>
 
+#include <algorithm>
+
 namespace vessari {
 
 QTableWidget* MakeReportList(QWidget* parent, const char* id) {
@@ -24,7 +26,10 @@ void SetListColumns(QTableWidget* list, std::span<const ListColumn> columns) {
     QStringList titles;
     for (const ListColumn& c : columns) titles << c.title;
     list->setHorizontalHeaderLabels(titles);
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i) list->setColumnWidth(i, columns[i].width);
+    // The widths were chosen for a smaller dialog font; a title never reads cut.
+    const QHeaderView* header = list->horizontalHeader();
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+        list->setColumnWidth(i, std::max(columns[i].width, header->sectionSizeHint(i)));
 }
 
 void SetListCell(QTableWidget* list, int row, int column, const std::string& text) {

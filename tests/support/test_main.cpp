@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QSettings>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 
@@ -52,6 +55,29 @@ std::filesystem::path usePrivateTemporaryDirectory(const char* argv0) {
     return pattern;
 }
 
+// Threads of Qt's global pool, by the name Qt gives them.
+int pooledThreads() {
+    int count = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        if (name == "Thread (pooled)") ++count;
+    }
+    return count;
+}
+
+// Qt fills large areas of a painting on the threads of its global pool (a chart does). The application
+// lets them go when it ends, but they are detached threads that end on their own a moment later, and the
+// leak check at exit, which stops every thread of the process, crashes when one ends meanwhile. So main
+// returns only once they are gone.
+void awaitPooledThreadsEnd() {
+    // Only a hang guard: a thread ends within microseconds of being let go.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (pooledThreads() > 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +95,7 @@ int main(int argc, char** argv) {
         ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateDirectories);
         result = RUN_ALL_TESTS();
     }
+    awaitPooledThreadsEnd();  // the application has let them go
     // Empty once every test's directory is gone; anything left is kept for a look.
     std::error_code ec;
     if (!temporary.empty()) std::filesystem::remove(temporary, ec);

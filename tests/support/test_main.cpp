@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -55,26 +56,28 @@ std::filesystem::path usePrivateTemporaryDirectory(const char* argv0) {
     return pattern;
 }
 
-// Threads of Qt's global pool, by the name Qt gives them.
-int pooledThreads() {
+// Qt's own threads that end once let go: its global pool's, which fill large areas of a painting (a chart
+// does), and the file dialogs' directory readers. Known by the names Qt gives them (older versions name a
+// thread by its class, which the system cuts to 15 characters).
+int endingQtThreads() {
+    static const std::set<std::string> kNames = {"Thread (pooled)", "QThreadPoolThre", "QFileInfoGather"};
     int count = 0;
     std::error_code ec;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
         std::string name;
         std::getline(std::ifstream(task.path() / "comm"), name);
-        if (name == "Thread (pooled)") ++count;
+        count += static_cast<int>(kNames.count(name));
     }
     return count;
 }
 
-// Qt fills large areas of a painting on the threads of its global pool (a chart does). The application
-// lets them go when it ends, but they are detached threads that end on their own a moment later, and the
-// leak check at exit, which stops every thread of the process, crashes when one ends meanwhile. So main
-// returns only once they are gone.
-void awaitPooledThreadsEnd() {
+// Qt lets those threads go when their owner ends (the pool's with the application), but they are detached
+// and end on their own a moment later; the leak check at exit, which stops every thread of the process,
+// crashes its tracer when one ends meanwhile. So main returns only once they are gone.
+void awaitQtThreadsEnd() {
     // Only a hang guard: a thread ends within microseconds of being let go.
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (pooledThreads() > 0 && std::chrono::steady_clock::now() < giveUp)
+    while (endingQtThreads() > 0 && std::chrono::steady_clock::now() < giveUp)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
@@ -95,7 +98,7 @@ int main(int argc, char** argv) {
         ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateDirectories);
         result = RUN_ALL_TESTS();
     }
-    awaitPooledThreadsEnd();  // the application has let them go
+    awaitQtThreadsEnd();  // the application has let them go
     // Empty once every test's directory is gone; anything left is kept for a look.
     std::error_code ec;
     if (!temporary.empty()) std::filesystem::remove(temporary, ec);

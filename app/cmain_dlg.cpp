@@ -73,7 +73,10 @@ CMainDlg::CMainDlg(AppState& state, StartOptions options, QWidget* parent)
         m_ownDesktop = std::make_unique<QtDesktop>();
         m_options.desktop = m_ownDesktop.get();
     }
-    if (!m_options.enumeratePorts) m_options.enumeratePorts = EnumSerialPorts;
+    if (!m_options.enumeratePorts) {
+        m_options.enumeratePorts = EnumSerialPorts;
+        if (!m_options.portListProblem) m_options.portListProblem = SerialDevicesUnlisted;
+    }
     if (m_options.executableDir.empty()) m_options.executableDir = executableDirectory();
 
     m_menuBar = new QMenuBar(this);
@@ -465,7 +468,7 @@ int CMainDlg::SaveSystemAs() {
 
 void CMainDlg::OnSettings() {
     if (!RunProgramSettingsSheet(m_state.settings, m_state.messages(), m_options.enumeratePorts, this,
-                                 &m_state.comPort))
+                                 &m_state.comPort, m_options.portListProblem))
         return;
     // The link is marked closed, not closed: its next open drops the old port and takes the chosen one.
     m_state.comPort.MarkClosed();

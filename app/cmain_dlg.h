@@ -42,7 +42,8 @@ public:
         std::optional<std::uint32_t> seed;     // fixed random seed, else the high-resolution counter
         std::filesystem::path executableDir;   // where companions and help are also looked up
         Desktop* desktop = nullptr;            // programs and documents; the Qt one when null
-        CSettingsCommon::PortEnumerator enumeratePorts;  // the platform's port list when empty
+        CSettingsCommon::PortEnumerator enumeratePorts;    // the platform's port list when empty
+        CSettingsCommon::PortListProblem portListProblem;  // the platform's with its port list
         // Asks for a system file to open (save = false) or to save; empty when cancelled.
         std::function<std::string(bool save)> chooseFile;
     };

@@ -22,7 +22,8 @@ constexpr int kSoundFault = 2;
 class MonitorPageLink {
 public:
     virtual ~MonitorPageLink() = default;
-    // The exchange switch as the worker shows it (off while the port is being opened).
+    // The exchange switch as the worker shows it (off while the port is being opened, and when it did not
+    // open).
     virtual void showExchangeSwitch(bool on) = 0;
     // The main window's status line, shown at once.
     virtual void setStatusText(const std::string& text) = 0;

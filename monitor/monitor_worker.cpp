@@ -239,6 +239,7 @@ bool MonitorWorker::openPort(std::unique_lock<std::recursive_mutex>& link) {
     link.lock();
     if (result != kOpenOk) {
         m_exchangeOn = false;
+        m_page.showExchangeSwitch(false);  // now known to stay off
         return false;
     }
     if (!m_exchangeOn) {  // switched off meanwhile: the port is not ours to keep

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -74,11 +75,21 @@ bool ProtocolLog::readContent(int& error, std::size_t cap) {
     return true;
 }
 
+std::size_t ProtocolLogKeepFrom(const std::string& content) {
+    const std::size_t feed = content.find('\n', kProtocolLogCutFrom);
+    std::size_t keepFrom = feed == std::string::npos ? kProtocolLogCutFrom : feed + 1;
+    // The newest line (the one just written, or whatever ends the file) always stays: in a file with no
+    // line feed between the cut point and that line (not one of ours), the cut falls on the cut point
+    // itself, which still drops the oldest tenth.
+    const std::size_t beforeEnd = content.empty() ? 0 : content.size() - 1;
+    const std::size_t previous = beforeEnd == 0 ? std::string::npos : content.rfind('\n', beforeEnd - 1);
+    const std::size_t newest = previous == std::string::npos ? 0 : previous + 1;
+    if (keepFrom > newest) keepFrom = std::max(newest, kProtocolLogCutFrom);
+    return std::min(keepFrom, content.size());
+}
+
 int ProtocolLog::cutOldest() {
-    // A file without a line feed after the cut point (not one of ours) is cut right there.
-    const std::size_t feed = m_content.find('\n', kProtocolLogCutFrom);
-    const std::size_t keepFrom = feed == std::string::npos ? kProtocolLogCutFrom : feed + 1;
-    m_content.erase(0, keepFrom);
+    m_content.erase(0, ProtocolLogKeepFrom(m_content));
     return replaceFile(m_path.string(), m_content, 0644);
 }
 

@@ -22,6 +22,10 @@ std::string EventKey(const EventLine& line);
 // The file line of an event: its fields with their widths counted in characters (UTF-8).
 std::string ProtocolLogLine(std::uint8_t systemCodeByte, const EventCells& cells, const std::string& key);
 
+// Where an over-long content is cut: after the first line feed at or after the cut point, never past the
+// start of the newest line.
+std::size_t ProtocolLogKeepFrom(const std::string& content);
+
 class ProtocolLog {
 public:
     enum class Result { Written, Duplicate, OpenFailed };

@@ -118,10 +118,16 @@ std::uint16_t partitionWord(const ExpanderState& cn, std::uint16_t array, int nu
     return word(cn.memory, array, number);
 }
 
-void applyControlRequest(const MailboxBytes& bytes, Routing routing, ExpanderState& cn, RadioNetwork& radio) {
+void applyControlRequest(const MailboxBytes& bytes, Routing routing, ExpanderState& cn, RadioNetwork& radio,
+                         bool alone) {
     const std::uint16_t high = static_cast<std::uint16_t>(bytes[1] << 2);
     std::uint16_t address = high;
-    if (routing == Routing::Static) {
+    const bool nodeZero = (bytes[1] == 0 && bytes[2] == 0) ||
+                          (bytes[1] == kDynamicRoutingMark && bytes[2] == kDynamicRoutingMark);
+    const bool aloneToCn = alone && nodeZero;
+    if (aloneToCn) {
+        address = ownAddress(cn);
+    } else if (routing == Routing::Static) {
         if ((bytes[2] & 0x3F) != 0) return;
         address = static_cast<std::uint16_t>(high | bytes[2] >> 6);
     } else if (bytes[2] != kDynamicRoutingMark) {

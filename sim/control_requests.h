@@ -27,8 +27,10 @@ constexpr std::uint16_t kRamDeviceStatus = 0x0200;  // + slot: the device's stat
 bool isControlRequest(const MailboxBytes& bytes);
 
 // The CN took a control request: the node it addresses (the CN itself, or one the radio reaches) acts
-// on it and the CN's tables follow.
-void applyControlRequest(const MailboxBytes& bytes, Routing routing, ExpanderState& cn, RadioNetwork& radio);
+// on it and the CN's tables follow. A CN `alone` on its line, of no network, also takes a request to node
+// 0 in the other routing's form as its own: whichever system the PC has open, it is that system's CN.
+void applyControlRequest(const MailboxBytes& bytes, Routing routing, ExpanderState& cn, RadioNetwork& radio,
+                         bool alone = false);
 
 // A partition word of expander `number` as the CN keeps it.
 std::uint16_t partitionWord(const ExpanderState& cn, std::uint16_t array, int number);

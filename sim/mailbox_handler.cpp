@@ -48,7 +48,7 @@ void MailboxHandler::take(ExpanderState& cn, std::uint64_t at) {
     const MailboxBytes empty{};
     cn.memory.writeRam(kRamRadioAnswerBuffer, empty);
     const Routing routing = routingOfIdentity(cn.memory.rom(kRomIdentityBlock + 2));
-    if (isControlRequest(request)) applyControlRequest(request, routing, cn, *m_radio);
+    if (isControlRequest(request)) applyControlRequest(request, routing, cn, *m_radio, m_alone);
     m_radio->carry(request, routing, at);
 }
 

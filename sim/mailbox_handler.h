@@ -12,7 +12,9 @@ namespace vessari::sim {
 
 class MailboxHandler final : public CommandHandler {
 public:
-    explicit MailboxHandler(std::shared_ptr<RadioNetwork> radio) : m_radio(std::move(radio)) {}
+    // `alone`: the expander is the CN of no network (see applyControlRequest).
+    explicit MailboxHandler(std::shared_ptr<RadioNetwork> radio, bool alone = false)
+        : m_radio(std::move(radio)), m_alone(alone) {}
 
     // Takes no command of its own: the PC writes and reads the mailbox with the memory commands.
     bool handles(std::uint8_t /*command*/) const override { return false; }
@@ -25,6 +27,7 @@ private:
     void take(ExpanderState& cn, std::uint64_t at);
 
     std::shared_ptr<RadioNetwork> m_radio;
+    bool m_alone;
     std::optional<std::uint64_t> m_writtenAt;  // a request waits in the mailbox since then
 };
 

@@ -93,6 +93,8 @@ int main(int argc, char** argv) {
             std::fputs("vessari-sim: two nodes have the same number or address\n", stderr);
             return 2;
         }
+    } else {
+        addLoneMailbox(expander.device());
     }
 
     vessari::PortAnnouncement announcement(expander.portPath(), "Vessari simulated expander");

@@ -21,6 +21,10 @@ void putIdentity(ExpanderState& s, std::uint16_t systemCode, std::uint16_t addre
 
 }  // namespace
 
+void addLoneMailbox(ExpanderSim& cn) {
+    cn.addHandler(std::make_unique<MailboxHandler>(std::make_shared<RadioNetwork>(), true));
+}
+
 SimNetwork::SimNetwork(ExpanderSim& cn, Routing routing, std::uint16_t systemCode, RadioTiming timing)
     : m_cn(cn),
       m_routing(routing),

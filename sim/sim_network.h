@@ -14,6 +14,10 @@ namespace vessari::sim {
 // A node as if programmed through its own port once: a TMEK with two antennae and firmware 8.
 constexpr std::uint8_t kNodeIdentity = 0x58;
 
+// The expander alone on its line, of no network, as the CN it stands for: it takes the requests of its
+// command mailbox and acts on the control requests addressed to itself; nothing else hears the radio.
+void addLoneMailbox(ExpanderSim& cn);
+
 class SimNetwork {
 public:
     // Makes `cn` the CN of a network in `routing`: its identity block carries `systemCode`, number 0

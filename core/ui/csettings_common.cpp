@@ -36,7 +36,7 @@ int portEntryOf(const std::vector<SerialPortInfo>& ports, const std::string& pat
 }  // namespace
 
 CSettingsCommon::CSettingsCommon(ProgramSettings& settings, MessageService& messages,
-                                 PortEnumerator enumerate, QWidget* parent)
+                                 PortEnumerator enumerate, QWidget* parent, PortListProblem problem)
     : PropertyPage("General", parent),
       m_settings(settings),
       m_messages(messages),
@@ -51,6 +51,16 @@ CSettingsCommon::CSettingsCommon(ProgramSettings& settings, MessageService& mess
     m_port = new QComboBox(portGroup);
     m_port->setObjectName("1014");
     portLayout->addWidget(m_port);
+    // Said here, where a port is chosen: without it an empty list looks like a PC without serial ports.
+    // Known before the sheet takes its size, so the note has its room.
+    const std::string why = problem ? problem() : std::string();
+    // On lines of its own rather than wrapped, so the sheet's size takes in all of it.
+    m_portProblem = new QLabel(QString::fromStdString("The serial devices cannot be listed:\n" + why +
+                                                      "\nOnly the simulators' ports are shown."),
+                               portGroup);
+    m_portProblem->setObjectName("portListProblem");
+    m_portProblem->setVisible(!why.empty());
+    portLayout->addWidget(m_portProblem);
     portLayout->addWidget(addCheck(1016, "Synchronize time with a PC"));
     portLayout->addWidget(addCheck(1015, "Play sounds"));
     layout->addWidget(portGroup);
@@ -145,11 +155,12 @@ bool CSettingsCommon::OnOK() {
 }
 
 bool RunProgramSettingsSheet(ProgramSettings& settings, MessageService& messages,
-                             CSettingsCommon::PortEnumerator enumerate, QWidget* parent, CComPort* link) {
+                             CSettingsCommon::PortEnumerator enumerate, QWidget* parent, CComPort* link,
+                             CSettingsCommon::PortListProblem problem) {
     CPropertySheet sheet("Program settings", parent);
     sheet.setObjectName("programSettingsSheet");
     ProgramSettings edited = settings;
-    auto* page = new CSettingsCommon(edited, messages, std::move(enumerate), &sheet);
+    auto* page = new CSettingsCommon(edited, messages, std::move(enumerate), &sheet, std::move(problem));
     sheet.AddPage(page);
     if (sheet.exec() != QDialog::Accepted) return false;  // Cancel changes nothing, not even the port fields
     const std::uint32_t oldFlags = edited.Flags;

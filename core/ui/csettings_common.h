@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/files/program_settings.h"
@@ -12,6 +13,7 @@
 
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QLineEdit;
 
 namespace vessari {
@@ -20,9 +22,11 @@ class CSettingsCommon : public PropertyPage {
     Q_OBJECT
 public:
     using PortEnumerator = std::function<void(std::vector<SerialPortInfo>&)>;
+    // Why the real serial devices are not in the list; empty when they are.
+    using PortListProblem = std::function<std::string()>;
 
     CSettingsCommon(ProgramSettings& settings, MessageService& messages, PortEnumerator enumerate,
-                    QWidget* parent = nullptr);
+                    QWidget* parent = nullptr, PortListProblem problem = {});
 
     bool OnOK() override;
 
@@ -41,6 +45,7 @@ private:
     PortEnumerator m_enumerate;
     std::vector<SerialPortInfo> m_ports;
     QComboBox* m_port = nullptr;
+    QLabel* m_portProblem = nullptr;
     QLineEdit* m_period = nullptr;
     std::vector<std::pair<QCheckBox*, std::uint32_t>> m_checks;  // check and its Flags bit
 };
@@ -50,6 +55,6 @@ private:
 // copy; the record changes under the link's lock, since the port's own open reads its port fields.
 bool RunProgramSettingsSheet(ProgramSettings& settings, MessageService& messages,
                              CSettingsCommon::PortEnumerator enumerate, QWidget* parent,
-                             CComPort* link = nullptr);
+                             CComPort* link = nullptr, CSettingsCommon::PortListProblem problem = {});
 
 }  // namespace vessari

@@ -154,9 +154,16 @@ void CEventPage::resizeEvent(QResizeEvent* event) {
 // ---------------------------------------------------------------- what the worker asks for
 
 void CEventPage::showExchangeSwitch(bool on) {
-    // A switch turned off meanwhile stays off.
     QMetaObject::invokeMethod(
-        this, [this, on] { m_exchange->setChecked(on && m_worker->exchangeOn()); }, Qt::QueuedConnection);
+        this,
+        [this, on] {
+            // A switch turned off meanwhile stays off. "Select all" is there whenever the exchange is off
+            // (also after the worker failed to open the port), except while the whole log is being read.
+            const bool exchange = m_worker->exchangeOn();
+            m_exchange->setChecked(on && exchange);
+            if (m_exchange->isEnabled()) m_selectAll->setEnabled(!exchange);
+        },
+        Qt::QueuedConnection);
 }
 
 void CEventPage::setStatusText(const std::string& text) {

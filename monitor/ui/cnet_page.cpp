@@ -126,10 +126,14 @@ void CNetPage::buildControls() {
     layout->setColumnStretch(1, 3);
     layout->setRowStretch(3, 2);
 
-    connect(m_expanders, &QTableWidget::currentCellChanged, this, [this] {
+    // A click makes its row current before it selects it, so the page follows the selection (and a click
+    // on the row already selected lists its devices again).
+    const auto expanderChosen = [this] {
         FillChildList();
         UpdateQuality();
-    });
+    };
+    connect(m_expanders, &QTableWidget::itemSelectionChanged, this, expanderChosen);
+    connect(m_expanders, &QTableWidget::cellClicked, this, expanderChosen);
     connect(m_expanders, &QWidget::customContextMenuRequested, this, &CNetPage::OnExpanderMenu);
     connect(m_devices, &QWidget::customContextMenuRequested, this, &CNetPage::OnDeviceMenu);
     connect(m_devices, &QTableWidget::cellDoubleClicked, this, &CNetPage::OnOK);
@@ -138,19 +142,17 @@ void CNetPage::buildControls() {
 // ---------------------------------------------------------------- lists
 
 int CNetPage::selectedExpanderParam() const {
-    const int row = m_expanders->currentRow();
-    return row >= 0 && m_expanders->item(row, 0)->isSelected() ? rowParam(m_expanders, row) : -1;
+    const int row = SelectedListRow(m_expanders);
+    return row >= 0 ? rowParam(m_expanders, row) : -1;
 }
 
 int CNetPage::selectedDeviceParam() const {
-    const int row = m_devices->currentRow();
-    return row >= 0 && m_devices->item(row, 0) && m_devices->item(row, 0)->isSelected()
-               ? rowParam(m_devices, row)
-               : -1;
+    const int row = SelectedListRow(m_devices);
+    return row >= 0 ? rowParam(m_devices, row) : -1;
 }
 
 void CNetPage::InitLists() {
-    const int remembered = m_expanders->currentRow();
+    const int remembered = SelectedListRow(m_expanders);
     const QSignalBlocker block(m_expanders);
     setColumns(m_expanders, kNetExpanderColumns);
     setColumns(m_devices, kNetDeviceColumns);
@@ -159,7 +161,7 @@ void CNetPage::InitLists() {
 }
 
 void CNetPage::FillChildList() {
-    const int remembered = m_devices->currentRow();
+    const int remembered = SelectedListRow(m_devices);
     const int param = selectedExpanderParam();
     fillRows(m_devices, param < 0 ? std::vector<NetListRow>{} : NetDeviceRows(m_state.model(), param),
              remembered);

@@ -2,7 +2,10 @@
 #include "monitor/ui/report_list.h"
 
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableWidget>
+
+#include <algorithm>
 
 namespace vessari {
 
@@ -23,7 +26,10 @@ void SetListColumns(QTableWidget* list, std::span<const ListColumn> columns) {
     QStringList titles;
     for (const ListColumn& c : columns) titles << c.title;
     list->setHorizontalHeaderLabels(titles);
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i) list->setColumnWidth(i, columns[i].width);
+    // The widths were chosen for a smaller dialog font; a title never reads cut.
+    const QHeaderView* header = list->horizontalHeader();
+    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
+        list->setColumnWidth(i, std::max(columns[i].width, header->sectionSizeHint(i)));
 }
 
 void SetListCell(QTableWidget* list, int row, int column, const std::string& text) {
@@ -37,9 +43,9 @@ void SetListCell(QTableWidget* list, int row, int column, const std::string& tex
 }
 
 int SelectedListRow(const QTableWidget* list) {
-    const int row = list->currentRow();
-    const QTableWidgetItem* item = row >= 0 ? list->item(row, 0) : nullptr;
-    return item && item->isSelected() ? row : -1;
+    // From the selection itself: a click makes its row current before it selects it.
+    const QModelIndexList rows = list->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
 }
 
 }  // namespace vessari

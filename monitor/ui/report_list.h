@@ -16,7 +16,7 @@ struct ListColumn {
 };
 
 QTableWidget* MakeReportList(QWidget* parent, const char* id);
-// The columns become `columns`; the rows stay.
+// The columns become `columns`, each at least as wide as its title; the rows stay.
 void SetListColumns(QTableWidget* list, std::span<const ListColumn> columns);
 // Repainting is left alone when the cell already holds the text.
 void SetListCell(QTableWidget* list, int row, int column, const std::string& text);

@@ -13,13 +13,23 @@ namespace {
 
 using ListDevices = void (*)(std::vector<SerialPortInfo>&);
 
+struct DeviceLister {
+    ListDevices list = nullptr;
+    std::string error;  // why there is none
+};
+
 // Loaded once; without the module only the simulators' ports are listed, and that is said once.
-ListDevices deviceLister() {
-    static ListDevices lister = [] {
-        std::string error;
-        auto found = reinterpret_cast<ListDevices>(ResolveModuleSymbol(
-            executableDirectory(), "libvessari_ports.so", "vessari_list_serial_devices", error));
-        if (!found) std::fprintf(stderr, "The serial devices cannot be listed: %s\n", error.c_str());
+const DeviceLister& deviceLister() {
+    static const DeviceLister lister = [] {
+        DeviceLister found;
+        found.list = reinterpret_cast<ListDevices>(ResolveModuleSymbol(
+            executableDirectory(), "libvessari_ports.so", "vessari_list_serial_devices", found.error));
+        if (found.list) {
+            found.error.clear();
+        } else {
+            if (found.error.empty()) found.error = "libvessari_ports.so cannot be loaded";
+            std::fprintf(stderr, "The serial devices cannot be listed: %s\n", found.error.c_str());
+        }
         return found;
     }();
     return lister;
@@ -27,9 +37,13 @@ ListDevices deviceLister() {
 
 }  // namespace
 
+std::string SerialDevicesUnlisted() {
+    return deviceLister().error;
+}
+
 void EnumSerialPorts(std::vector<SerialPortInfo>& list) {
     list.clear();
-    if (ListDevices lister = deviceLister()) lister(list);
+    if (ListDevices lister = deviceLister().list) lister(list);
     for (const AnnouncedPort& port : listAnnouncedPorts()) {
         SerialPortInfo info;
         info.devicePath = port.path;

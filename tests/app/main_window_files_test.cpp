@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include "core/files/settings_file.h"
 #include "core/files/sts_archive.h"
 #include "core/link/expander_session.h"
+#include "platform/program_dir.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
@@ -83,7 +85,7 @@ protected:
         state = std::make_unique<AppState>(clock, messages);
         CMainDlg::StartOptions options;
         options.programDir = programDir.dir();
-        options.executableDir = exeDir.path();
+        options.executableDir = besideProgram.empty() ? exeDir.path() : besideProgram;
         options.arguments = std::move(arguments);
         options.exitProcess = [this](int code) { exits.push_back(code); };
         options.seed = 3;
@@ -92,6 +94,7 @@ protected:
             list = {{"/dev/ttyS0", "", "Serial Port (ttyS0)", false, "Serial Port"},
                     {"/dev/ttyUSB0", "", "USB Serial Port (ttyUSB0)", true, "USB Serial Port"}};
         };
+        options.portListProblem = [this] { return portListProblem; };
         if (!realFileDialog) {
             options.chooseFile = [this](bool save) {
                 chooserCalls.push_back(save);
@@ -130,6 +133,8 @@ protected:
     std::vector<bool> chooserCalls;
     std::string chosenFile;
     bool realFileDialog = false;
+    std::string portListProblem;          // why the serial devices are not listed
+    std::filesystem::path besideProgram;  // the executable's directory when set, else an empty one
 };
 
 TEST_F(MainWindowFiles, FirstStartCreatesTheSettingsFile) {
@@ -348,6 +353,27 @@ TEST_F(MainWindowFiles, SettingsSheetValidatesAndStoresThroughItsControls) {
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data() + 0x538)), "ttyUSB0");
 }
 
+TEST_F(MainWindowFiles, TheSettingsSheetSaysWhyNoSerialDeviceIsListed) {
+    for (const std::string problem : {"", "/opt/talvoro/libvessari_ports.so is missing"}) {
+        SCOPED_TRACE(problem);
+        portListProblem = problem;
+        start();
+        QString shown;
+        onNextDialog([&shown](QWidget* sheet) {
+            auto* note = sheet->findChild<QLabel*>("portListProblem");
+            ASSERT_NE(note, nullptr);
+            if (note->isVisible()) shown = note->text();
+            sheet->findChild<QPushButton*>("IDCANCEL")->click();
+        });
+        window->OnSettings();
+        EXPECT_EQ(shown.toStdString(),
+                  problem.empty()
+                      ? ""
+                      : "The serial devices cannot be listed:\n/opt/talvoro/libvessari_ports.so is "
+                        "missing\nOnly the simulators' ports are shown.");
+    }
+}
+
 TEST_F(MainWindowFiles, SettingsSheetCancelChangesNothing) {
     start();
     const ProgramSettings before = state->settings;
@@ -431,6 +457,18 @@ TEST_F(MainWindowFiles, DocumentsOpenOrNameTheMissingFile) {
                   "Log-file '" + log + "' hasn't been created, or is inaccessible for reading.",
               }));
     EXPECT_EQ(desktop.opened.back(), (exeDir.path() / "TalvoroHelp.chm").string());
+}
+
+TEST_F(MainWindowFiles, HelpOpensTheGuideTheBuildPutsBesideTheProgram) {
+    besideProgram = executableDirectory();
+    start();
+    command(32792)->trigger();
+    const auto guide = besideProgram / "TalvoroHelp.pdf";
+    EXPECT_EQ(desktop.opened, std::vector<std::string>{guide.string()});
+    EXPECT_TRUE(messages.texts().empty());
+    const auto bytes = test::readFileBytes(guide);
+    ASSERT_GT(bytes.size(), 1000u);
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");
 }
 
 // File > "New system" after editing a system from a file: saved under a new name, a static system from the

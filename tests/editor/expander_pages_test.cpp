@@ -36,6 +36,7 @@
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/type_text.h"
+#include "tests/support/view_clicks.h"
 
 namespace vessari {
 namespace {
@@ -343,10 +344,12 @@ TEST_F(ExpanderPages, TmekMHasOnlyTheCnFilterAndAnEmptyDelayReadsAsZero) {
 
 // Opens the users table's menu on row `row` (-1: on no row) and runs `action` on it.
 void userMenu(QTableWidget* users, int row, std::function<void(QMenu*)> action) {
-    if (row >= 0) users->selectRow(row);
     test::onNextMenu(std::move(action));
-    const QPoint at = row >= 0 ? users->visualItemRect(users->item(row, 0)).center() : QPoint(5, 5);
-    emit users->customContextMenuRequested(at);
+    if (row >= 0) {
+        test::rightClickRow(users, row);
+        return;
+    }
+    emit users->customContextMenuRequested(QPoint(5, 5));
 }
 
 void chooseEntry(QMenu* menu, const char* name) {

@@ -40,6 +40,7 @@
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/type_text.h"
+#include "tests/support/view_clicks.h"
 
 namespace vessari {
 namespace {
@@ -60,11 +61,12 @@ QWidget* pageOf(QDialog* sheet, const char* name, int tab) {
 // Chooses a command of the key list's menu on its row `row` (none: -1).
 void keyCommand(QWidget* keys, int row, int command) {
     auto* list = child<QTableWidget>(keys, "1008");
-    if (row < 0)
-        list->clearSelection();
-    else
-        list->selectRow(row);
     test::onNextMenu([command](QMenu* menu) { test::choose(menu, command); });
+    if (row >= 0) {
+        test::rightClickRow(list, row);
+        return;
+    }
+    list->clearSelection();
     emit list->customContextMenuRequested({5, 5});
 }
 

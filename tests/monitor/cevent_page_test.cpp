@@ -178,6 +178,19 @@ TEST_F(EventsTab, SelectAllWithoutAnExpanderSaysSoAndFreesTheLink) {
     EXPECT_TRUE(control("1013")->isEnabled());
 }
 
+TEST_F(EventsTab, APortThatDoesNotOpenLeavesTheSwitchOffAndSelectAllEnabled) {
+    const std::string missing = (dir.path() / "no-such-port").string();
+    setFieldText(state.settings.PortPath, sizeof state.settings.PortPath, missing);
+    QTest::mouseClick(control("1013"), Qt::LeftButton);
+    EXPECT_FALSE(control("1011")->isEnabled());
+    // The worker's open fails with its own message; the switch then reads off.
+    QTRY_VERIFY_WITH_TIMEOUT(!messages.texts().empty(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(control("1011")->isEnabled(), 20000);
+    EXPECT_FALSE(control("1013")->isChecked());
+    EXPECT_TRUE(control("1013")->isEnabled());
+    EXPECT_FALSE(state.comPort.IsOpen());
+}
+
 TEST_F(EventsTab, TheListKeeps5001RowsAndTheFilterDropsLines) {
     SettingsFlags::ProtocolLog::assign(state.settings.Flags, 0);
     for (int i = 0; i < 5002; ++i)

@@ -26,6 +26,7 @@
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/view_clicks.h"
 
 namespace vessari {
 namespace {
@@ -79,12 +80,13 @@ protected:
         const QTableWidgetItem* item = list(id)->item(row, column);
         return item ? item->text() : QString();
     }
-    // Selects expander 5 and its device at `row`, with the keyboard focus in the device list.
+    // Clicks expander 5 and its device at `row`, which takes the keyboard focus.
     void selectDevice(int row) {
-        list("1078")->setCurrentCell(1, 0);
-        list("1005")->setCurrentCell(row, 0);
         QApplication::setActiveWindow(page.get());
-        list("1005")->setFocus();
+        test::clickRow(list("1078"), 1);
+        ASSERT_GT(list("1005")->rowCount(), row);
+        test::clickRow(list("1005"), row);
+        ASSERT_TRUE(list("1005")->hasFocus());
     }
     void tick(int count = 1) {
         for (int k = 0; k < count; ++k) {
@@ -116,10 +118,10 @@ TEST_F(NetTab, ListsShowTheNodesTheirDevicesAndMeasuredColumns) {
     EXPECT_EQ(cell("1078", 1, 0), "TMEK 5");
     EXPECT_EQ(list("1005")->rowCount(), 0);
     state.monitor.LevelsSendingMask = 1u << 5;
-    list("1078")->setCurrentCell(0, 0);
+    test::clickRow(list("1078"), 0);
     ASSERT_EQ(list("1005")->rowCount(), 1);  // the CN's child expander
     EXPECT_EQ(cell("1005", 0, 1), "1.0.0.0.0");
-    list("1078")->setCurrentCell(1, 0);
+    test::clickRow(list("1078"), 1);
     ASSERT_EQ(list("1005")->rowCount(), 2);
     EXPECT_EQ(cell("1005", 0, 1), "3");
     EXPECT_EQ(cell("1005", 0, 2), "0/5");
@@ -142,6 +144,44 @@ TEST_F(NetTab, ListsShowTheNodesTheirDevicesAndMeasuredColumns) {
     EXPECT_EQ(cell("1078", 1, 1), "?");
     EXPECT_EQ(page->findChild<QLabel*>("1088")->text(),
               "Current - ?\nAverage - ?\nTraffic - ?\nAv. traf. - ?\n\nPower control. - ?\n");
+}
+
+TEST_F(NetTab, TheClickedExpanderRowIsTheOneWhoseDevicesAreListed) {
+    QTableWidget* expanders = list("1078");
+    // The first click on a row of a list without a selection lists its devices.
+    test::clickRow(expanders, 1);
+    ASSERT_EQ(list("1005")->rowCount(), 2);
+    EXPECT_EQ(cell("1005", 0, 1), "3");
+    EXPECT_EQ(cell("1005", 0, 2), "0/5");
+    EXPECT_EQ(cell("1005", 1, 1), "9");
+    // Clicked again, the row keeps them; another row lists its own.
+    test::clickRow(expanders, 1);
+    EXPECT_EQ(list("1005")->rowCount(), 2);
+    test::clickRow(expanders, 0);
+    ASSERT_EQ(list("1005")->rowCount(), 1);
+    EXPECT_EQ(cell("1005", 0, 1), "1.0.0.0.0");
+    // The keyboard moves the selection the same way.
+    expanders->setFocus();
+    QTest::keyClick(expanders, Qt::Key_Down);
+    EXPECT_EQ(list("1005")->rowCount(), 2);
+
+    // A right click on expander 5 offers its own levels sending; Enter on a clicked device opens its history.
+    std::vector<std::string> entries;
+    test::onNextMenu([&entries](QMenu* menu) { entries = test::menuEntries(menu); });
+    test::rightClickRow(expanders, 1);
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries.back(), "Sending signal levels from Ostra 5{cmd3093,cmd3092}");
+    state.settings.Flags |= kLogOn;
+    CreateRssiLog(dir.dir() / "RSSI_LOG.dat", clock);
+    selectDevice(1);
+    test::DialogScript script;
+    int shown = 0;
+    script.then([&shown](QDialog* d) {
+        ++shown;
+        d->reject();
+    });
+    QTest::keyClick(list("1005"), Qt::Key_Return);
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(NetTab, ChartKeepsTheLast40LevelsAndTheTextBlockTheirValues) {

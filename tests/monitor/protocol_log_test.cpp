@@ -77,6 +77,40 @@ TEST(ProtocolLog, AnOverLongFileLosesItsOldestTenthOnWholeLines) {
     EXPECT_EQ(test::readFileText(path).size(), 2'097'153u - 209'715u + 8u);
 }
 
+// Two lines go in after `before`: the first brings the file over the limit, the second's cut must keep it.
+TEST(ProtocolLog, TheCutNeverLosesTheNewestLine) {
+    constexpr std::size_t kUnder = 2'097'150;  // two bytes below the limit
+    std::string ruled;  // 100-byte lines up to 100,000 bytes, then no line feed to the limit
+    while (ruled.size() < 100'000) ruled += std::string(99, 'x') + "\n";
+    ruled += std::string(kUnder - ruled.size(), 'y');
+    const struct {
+        const char* name;
+        std::string before;
+        std::size_t keepFrom;  // of before + first line
+    } cases[] = {
+        {"no line feed at all", std::string(kUnder, 'z'), 209'715},
+        {"no line feed after the cut point", ruled, 209'715},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::TempDir dir;
+        const auto path = dir.path() / "ProtocolFilt.txt";
+        writeAll(path, c.before);
+        ProtocolLog log(path);
+        int error = 0;
+        const std::string first = "first {00000000000000000001}\n";
+        const std::string second = "second {00000000000000000002}\n";
+        ASSERT_EQ(log.add("00000000000000000001", first, error), ProtocolLog::Result::Written);
+        ASSERT_EQ(test::readFileText(path), c.before + first);
+        ASSERT_EQ(log.add("00000000000000000002", second, error), ProtocolLog::Result::Written);
+        const std::string expected = (c.before + first).substr(c.keepFrom) + second;
+        EXPECT_TRUE(test::readFileText(path) == expected)
+            << test::readFileText(path).size() << " bytes instead of " << expected.size();
+        // The first line is still known as written.
+        EXPECT_EQ(log.add("00000000000000000001", first, error), ProtocolLog::Result::Duplicate);
+    }
+}
+
 TEST(ProtocolLog, AFileThatCannotBeOpenedGivesTheSystemError) {
     test::TempDir dir;
     ProtocolLog log(dir.path() / "missing" / "ProtocolFilt.txt");

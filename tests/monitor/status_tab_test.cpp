@@ -27,6 +27,7 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/view_clicks.h"
 
 namespace vessari {
 namespace {
@@ -200,6 +201,62 @@ TEST_F(StatusTab, ArmingFromTheMenuArmsThePartitionOfTheSimulatedExpander) {
         [](const sim::ExpanderState& s) { EXPECT_EQ(sim::partitionWord(s, sim::kRamArmed, 5), 0x0002); });
 }
 
+// The simulator started without a network stands for the CN of the open system, static or dynamic.
+TEST(StatusTabAlone, DisarmingFromTheMenuDisarmsTheLoneSimulatedExpander) {
+    for (const bool dynamic : {false, true}) {
+        SCOPED_TRACE(dynamic ? "dynamic routing" : "static routing");
+        VirtualClock clock;
+        test::ScriptedMessages messages;
+        AppState state{clock, messages};
+        sim::SimulatedExpander sim{clock};
+        sim::addLoneMailbox(sim.device());
+        sim.device().withState([](sim::ExpanderState& s) {
+            s.setSystemCode(kStatusSystemCode);
+            s.setIdentity(0x58);
+            s.memory.setRam(sim::kRamArmed, 0x03);  // partitions 1 and 2 of the CN armed
+        });
+        setFieldText(state.settings.PortPath, sizeof state.settings.PortPath, sim.portPath());
+        state.newSystem();
+        SystemModel& m = state.model();
+        m.SystemCode = kStatusSystemCode >> 8;
+        m.SystemCodeLow = kStatusSystemCode & 0xFF;
+        test::setDynamic(m, dynamic);
+        test::addExpander(m, 0, dynamic ? dynamicAddress(0) : 0);
+        m.ExpanderIdentity[0] = 0x58;
+        test::addDevice(m, 0, 3, 1).DeviceWord |= DeviceWordBits::Partition::set(0, 1);
+        RecalcPartitionMasks(m, state.monitor);
+        {
+            std::lock_guard lock(state.monitor.mutex);
+            for (auto& p : state.monitor.ExpanderPartitions) p.status = kPartitionStatusLinkPresent;
+        }
+        test::NullMainWindow mainWindow;
+        CControlPage page(state, mainWindow);
+        page.resize(720, 640);
+        page.show();
+        page.OnTimer();
+
+        test::DialogScript script;
+        std::vector<std::string> captions;
+        script.then([&captions](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
+        const QPoint at = page.localSquare(0, 1).center();
+        QTimer::singleShot(0, [] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+                test::choose(menu, 0x0F00 | 0 << 4 | 1);
+                menu->close();
+            }
+        });
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, page.mapToGlobal(at));
+        QApplication::sendEvent(&page, &event);
+        QApplication::processEvents();
+        ASSERT_EQ(captions.size(), 1u);
+        EXPECT_EQ(messages.texts(),
+                  std::vector<std::string>{"Partition supervision has successfully completed!"});
+        sim.settle();
+        sim.device().withState(
+            [](const sim::ExpanderState& s) { EXPECT_EQ(sim::partitionWord(s, sim::kRamArmed, 0), 0x0001); });
+    }
+}
+
 TEST_F(StatusTab, GroupNumbersAndTheDoubleClickOnOn) {
     const auto red = [this](int k) {
         page->OnTimer();
@@ -237,10 +294,11 @@ TEST_F(StatusTab, DevicesStatusWindowReadsItsExpanderAndFollowsTheSelection) {
     CPartitionState window(*page, false, 1, 5, 0, page.get());
     auto* tree = window.findChild<QTreeWidget*>("1002");
     test::DialogScript script;
+    script.then([](QDialog* d) { EXPECT_EQ(d->objectName(), "dialog218"); });  // the window itself
     for (int k = 0; k < 3; ++k)
         script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
-    window.ReadStatus();
-    window.BuildTree();
+    window.show();  // it reads its partition once on the screen
+    QApplication::processEvents();
     EXPECT_EQ(captions, std::vector<std::string>{"Reading of expander 5 properties"});
     ASSERT_NE(tree->currentItem(), nullptr);
     EXPECT_EQ(tree->currentItem()->text(0), "Partition 2");
@@ -251,7 +309,7 @@ TEST_F(StatusTab, DevicesStatusWindowReadsItsExpanderAndFollowsTheSelection) {
     // Selecting the keyfob of partition 4 reads that partition's devices and selects it.
     const auto found = tree->findItems("5.40", Qt::MatchStartsWith | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1);
-    tree->setCurrentItem(found.front());
+    test::clickItem(tree, found.front());
     EXPECT_EQ(captions.size(), 2u);
     EXPECT_EQ(window.windowState().partition, 3);
     EXPECT_EQ(network->taken().size(), 2u);

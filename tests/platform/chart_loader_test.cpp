@@ -1,6 +1,8 @@
 // The chart module is loaded from the program's directory when the first chart is made, and only from there.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+
 #include "platform/program_dir.h"
 #include "platform/qt/chart_area.h"
 #include "platform/qt/chart_loader.h"
@@ -33,6 +35,21 @@ TEST(ChartLoader, LoadsTheModuleBesideTheExecutableAndItsChartsMapValuesToPixels
     const QPointF back = chart->valueAt(chart->pixelOf({5, 32}).toPoint());
     EXPECT_NEAR(back.x(), 5, 0.2);
     EXPECT_NEAR(back.y(), 32, 0.5);
+}
+
+// The link quality tab's level chart is about this small; Qt's default margins left its value axis too
+// little height, and its labels showed only as "...".
+TEST(ChartLoader, ASmallChartGivesMostOfItsHeightToThePlot) {
+    ChartLoader charts(executableDirectory(), [](const std::string&) {});
+    std::unique_ptr<ChartArea> chart(charts.newChartArea(nullptr));
+    chart->addSeries(ChartArea::SeriesKind::Line);
+    chart->setAxisRange(Qt::Vertical, 0, 64);
+    chart->setAxisLabelsVisible(Qt::Horizontal, false);
+    chart->resize(426, 131);
+    chart->show();
+    QApplication::processEvents();
+    const double plotHeight = chart->pixelOf({0, 0}).y() - chart->pixelOf({0, 64}).y();
+    EXPECT_GT(plotHeight, 0.6 * 131) << plotHeight;  // 57 with the default margins
 }
 
 TEST(ChartLoader, WithoutTheModuleChartsAreBlankAndTheFailureIsReportedOnce) {

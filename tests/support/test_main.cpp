@@ -4,10 +4,14 @@
 #include <QApplication>
 #include <QSettings>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
+#include <set>
 #include <string>
+#include <thread>
 
 #include "tests/support/temp_dir.h"
 
@@ -52,6 +56,31 @@ std::filesystem::path usePrivateTemporaryDirectory(const char* argv0) {
     return pattern;
 }
 
+// Qt's own threads that end once let go: its global pool's, which fill large areas of a painting (a chart
+// does), and the file dialogs' directory readers. Known by the names Qt gives them (older versions name a
+// thread by its class, which the system cuts to 15 characters).
+int endingQtThreads() {
+    static const std::set<std::string> kNames = {"Thread (pooled)", "QThreadPoolThre", "QFileInfoGather"};
+    int count = 0;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task", ec)) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        count += static_cast<int>(kNames.count(name));
+    }
+    return count;
+}
+
+// Qt lets those threads go when their owner ends (the pool's with the application), but they are detached
+// and end on their own a moment later; the leak check at exit, which stops every thread of the process,
+// crashes its tracer when one ends meanwhile. So main returns only once they are gone.
+void awaitQtThreadsEnd() {
+    // Only a hang guard: a thread ends within microseconds of being let go.
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (endingQtThreads() > 0 && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,6 +98,7 @@ int main(int argc, char** argv) {
         ::testing::UnitTest::GetInstance()->listeners().Append(new PrivateDirectories);
         result = RUN_ALL_TESTS();
     }
+    awaitQtThreadsEnd();  // the application has let them go
     // Empty once every test's directory is gone; anything left is kept for a look.
     std::error_code ec;
     if (!temporary.empty()) std::filesystem::remove(temporary, ec);

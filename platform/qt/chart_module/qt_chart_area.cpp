@@ -3,6 +3,7 @@
 
 #include <QAreaSeries>
 #include <QChart>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLineSeries>
 #include <QPainter>
@@ -18,10 +19,15 @@ namespace vessari {
 QtChartArea::QtChartArea(QWidget* parent) : ChartArea(parent) {
     m_chart = new QChart;
     m_chart->legend()->hide();
+    // Qt's default margins take some 40 pixels of every side pair; the link quality tab's chart is little
+    // more than a hundred high, and its value labels were elided to "..." for want of room (see also
+    // fitValueTicks).
+    m_chart->setMargins(QMargins(4, 4, 4, 4));
     m_axisX = new QValueAxis;
     m_axisY = new QValueAxis;
     m_chart->addAxis(m_axisX, Qt::AlignBottom);
     m_chart->addAxis(m_axisY, Qt::AlignLeft);
+    connect(m_chart, &QChart::plotAreaChanged, this, &QtChartArea::fitValueTicks);
     m_view = new ChartView(m_chart, this);
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +69,15 @@ QXYSeries* QtChartArea::xy(int series) const {
 
 QAreaSeries* QtChartArea::band(int series) const {
     return qobject_cast<QAreaSeries*>(m_series.at(static_cast<std::size_t>(series)));
+}
+
+// Qt elides every value label once they stand closer than about two lines apart; a short chart gets fewer
+// of them instead: 5 (Qt's default, the quarters of the range), 3 (its halves) or 2 (its ends).
+void QtChartArea::fitValueTicks(const QRectF& plotArea) {
+    const int line = QFontMetrics(m_axisY->labelsFont()).height();
+    if (line <= 0) return;
+    const int fitting = static_cast<int>(plotArea.height()) / (2 * line) + 1;
+    m_axisY->setTickCount(fitting >= 5 ? 5 : fitting >= 3 ? 3 : 2);
 }
 
 QValueAxis* QtChartArea::axis(Qt::Orientation orientation) const {

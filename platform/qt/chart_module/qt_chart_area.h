@@ -50,6 +50,7 @@ public:
 
 private:
     void attach(QAbstractSeries* series);
+    void fitValueTicks(const QRectF& plotArea);
     QXYSeries* xy(int series) const;
     QAreaSeries* band(int series) const;
     QValueAxis* axis(Qt::Orientation orientation) const;

@@ -1,6 +1,7 @@
 // Programming an expander or router wired to the PC: the records on the wire, the change notice and the
 // restart, the checks that refuse, the marks, and Cancel between records.
 #include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "core/model/access_code.h"
@@ -248,7 +249,10 @@ TEST_F(ProgramTest, AnAdapterUnpluggedWhileWritingEndsWithNoResponse) {
     EXPECT_FALSE(port.IsOpen());
     // Ten tries, each at most a frame, a read time-out and the pause between tries.
     EXPECT_LT(clock.now() - *unpluggedAt, 10u * (20 + 80 + 80));
-    EXPECT_FALSE(listed());
+    // Tests running beside this one may be given the freed terminal number at once; the list may show the
+    // path only while such a terminal holds it.
+    const bool stillListed = listed();
+    EXPECT_TRUE(!stillListed || std::filesystem::exists(path)) << path << " is listed although it is gone";
 }
 
 Bytes loginFrame(std::uint16_t code) {

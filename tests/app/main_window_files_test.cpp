@@ -27,6 +27,7 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/support/fifo_trap.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
@@ -404,7 +405,7 @@ TEST_F(MainWindowFiles, WavrekStopsTheMonitoringExchangeFirst) {
     auto* exchange = window->findChild<QPushButton*>("1013");
     ASSERT_NE(exchange, nullptr);
     exchange->click();
-    QTRY_VERIFY_WITH_TIMEOUT(state->comPort.IsOpen(), 20000);
+    ASSERT_TRUE(test::waitUntil([&] { return state->comPort.IsOpen(); }, "the worker opening the port"));
     command(32786)->trigger();
     EXPECT_FALSE(exchange->isChecked());
     EXPECT_FALSE(state->comPort.IsOpen());

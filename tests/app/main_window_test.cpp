@@ -19,6 +19,8 @@
 #include "app/cmain_dlg.h"
 #include "core/model/model_defaults.h"
 #include "platform/virtual_clock.h"
+#include "tests/monitor/worker_hold.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -150,14 +152,20 @@ TEST_F(MainWindow, StatusLineShowsTheTextRedUntilTheLinkIsUp) {
     auto* status = window->findChild<QLabel*>("1120");
     ASSERT_NE(status, nullptr);
     // With the exchange off, the monitoring worker keeps its text.
-    QTRY_COMPARE(status->text(), QString(" Log-file is not being read "));
+    ASSERT_TRUE(test::waitUntil([&] { return status->text() == " Log-file is not being read "; },
+                                "the worker's text on the status line"));
     EXPECT_EQ(status->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(Qt::white));
 
-    state->linkBusy.set(true);  // another exchange holds the link: the worker leaves text and colour alone
+    // Another exchange takes the link once the worker's running step is over (the program's hand-over
+    // wait); the worker then leaves text and colour alone.
+    test::WorkerHold hold(clock);
+    ASSERT_TRUE(hold.hold());
+    state->linkBusy.set(true);
     state->setStatusText("Login...");
     state->monitor.LinkOk = true;
-    QTRY_COMPARE(status->text(), QString("Login..."));
+    hold.release();
+    ASSERT_TRUE(test::waitUntil([&] { return status->text() == "Login..."; }, "the new text on the status line"));
     EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 

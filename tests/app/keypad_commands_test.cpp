@@ -19,6 +19,7 @@
 #include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -94,7 +95,7 @@ TEST_F(KeypadCommands, ImportAsksToSaveThenReadsIntoANewSystem) {
     SettingsFlags::LastSystemKnown::assign(state->settings.Flags, 1);
     std::strcpy(state->settings.LastSystemPath, "/data/site.sts");
     messages.answer(MsgAnswer::No);
-    window->findChild<QTabWidget*>("1000")->setCurrentIndex(1);
+    test::clickTab(window->findChild<QTabWidget*>("1000"), 1);
     auto* tree = window->findChild<QTreeWidget*>("1002");
     ASSERT_NE(tree, nullptr);
 

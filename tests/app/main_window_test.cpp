@@ -21,6 +21,7 @@
 #include "platform/virtual_clock.h"
 #include "tests/monitor/worker_hold.h"
 #include "tests/support/hang_guard.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -62,7 +63,7 @@ TEST_F(MainWindow, StartsWithFivePagesInOrderAndANewSystem) {
     ASSERT_NE(window->builtPage(0), nullptr);
     for (int i = 1; i < 5; ++i) EXPECT_EQ(window->builtPage(i), nullptr) << i;
     for (int i = 0; i < 5; ++i) {
-        tabs()->setCurrentIndex(i);
+        test::clickTab(tabs(), i);
         auto* page = tabs()->currentWidget()->findChild<QWidget*>(dialogs[i]);
         ASSERT_NE(page, nullptr) << dialogs[i];
         EXPECT_EQ(window->builtPage(i), page);
@@ -129,7 +130,7 @@ TEST_F(MainWindow, TitleFollowsTheSavedMark) {
 TEST_F(MainWindow, TopologyWindowMarksTheTitleAndStoresItsOptionsInTheSettingsFile) {
     setSaved(state->model(), true);
     state->titleBuffer = "/data/sites/plant.sts";
-    tabs()->setCurrentIndex(3);
+    test::clickTab(tabs(), 3);
     auto* page = window->builtPage(3);
     ASSERT_NE(page, nullptr);
     page->findChild<QAbstractButton*>("1010", Qt::FindDirectChildrenOnly)->click();
@@ -172,12 +173,12 @@ TEST_F(MainWindow, StatusLineShowsTheTextRedUntilTheLinkIsUp) {
 TEST_F(MainWindow, TabSwitchRecomputesPartitionMasks) {
     auto& d = state->model().Expanders[0].Devices[4];
     d.DeviceWord = DeviceWordBits::Present::kMask | DeviceWordBits::Partition::set(0, 6);
-    tabs()->setCurrentIndex(2);
+    test::clickTab(tabs(), 2);
     EXPECT_EQ(state->monitor.ExpanderPartitions[0].withDevices, 1u << 6);
 }
 
 TEST_F(MainWindow, ExitOfAnUntouchedSystemAsksNothingAndEndsWithCodeZero) {
-    tabs()->setCurrentIndex(3);
+    test::clickTab(tabs(), 3);
     command(32771)->trigger();
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(exits, std::vector<int>{0});

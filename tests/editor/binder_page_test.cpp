@@ -13,6 +13,7 @@
 #include "editor/ui/binder_page.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari {
@@ -95,7 +96,7 @@ TEST_F(BinderPageTest, ControlsShowTheWordsAndWriteThroughAtOnce) {
     edit->backspace();
     EXPECT_EQ(model->AutoRearmTime[2][5], 40);
     child<QRadioButton>(page.get(), "1040")->click();
-    child<QComboBox>(page.get(), "1025")->setCurrentIndex(2);
+    test::choose(child<QComboBox>(page.get(), "1025"), 2);
     EXPECT_EQ(model->Expanders[2].Partitions[5].Word1, 2u | 1u << 8);
     QTest::keyClicks(child<QLineEdit>(page.get(), "1002"), "Hall");
     EXPECT_STREQ(model->PartitionComments[2][5], "Hall");

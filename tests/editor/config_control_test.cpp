@@ -18,6 +18,7 @@
 #include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari {
@@ -76,11 +77,11 @@ protected:
             for (QTreeWidgetItemIterator it(tree); *it; ++it) lines += (*it)->text(0).toStdString() + "|";
             FAIL() << treeText << " not in " << lines;
         }
-        tree->setCurrentItem(found.front());
+        test::clickItem(tree, found.front());
         for (int row = 0; row < list->rowCount(); ++row) {
             const auto data = list->item(row, kColDevice)->data(CConfig::kItemDataRole).toUInt();
             if (static_cast<int>(ListItemDataBits::Slot::get(data)) == slot) {
-                list->selectRow(row);
+                test::clickCell(list, row);
                 return;
             }
         }

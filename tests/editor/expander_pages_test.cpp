@@ -29,6 +29,7 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -79,13 +80,13 @@ protected:
 
 // Partition 4 of expander 1 as the test of the bytes edits it.
 void editPartition4(QWidget* page) {
-    child<QListWidget>(page, "1006")->setCurrentRow(3);
+    test::clickCell(child<QListWidget>(page, "1006"), 3);
     EXPECT_EQ(child<QWidget>(page, "1108")->property("title").toString(), "Local partition properties 4");
     child<QCheckBox>(page, "1020")->click();
     child<QCheckBox>(page, "1018")->click();
-    child<QComboBox>(page, "1024")->setCurrentIndex(5);
-    child<QComboBox>(page, "1025")->setCurrentIndex(2);
-    child<QComboBox>(page, "1026")->setCurrentIndex(15);
+    test::choose(child<QComboBox>(page, "1024"), 5);
+    test::choose(child<QComboBox>(page, "1025"), 2);
+    test::choose(child<QComboBox>(page, "1026"), 15);
     EXPECT_EQ(child<QComboBox>(page, "1024")->currentText(), "5");
     EXPECT_EQ(child<QComboBox>(page, "1025")->currentText(), "32 sec");
     EXPECT_EQ(child<QComboBox>(page, "1026")->currentText(), "240 sec");
@@ -126,7 +127,7 @@ TEST_F(ExpanderPages, PartitionEditsReachTheModelOnOk) {
     EXPECT_EQ(0, std::memcmp(bytes() + 3652, expected, 8));
     script.then([](QDialog* d) {
         QWidget* page = showPage(d, "dialog153");
-        child<QListWidget>(page, "1006")->setCurrentRow(3);
+        test::clickCell(child<QListWidget>(page, "1006"), 3);
         EXPECT_TRUE(child<QCheckBox>(page, "1020")->isChecked());
         EXPECT_EQ(child<QLineEdit>(page, "1001")->text(), "200");
         child<QCheckBox>(page, "1031")->click();
@@ -180,13 +181,13 @@ TEST_F(ExpanderPages, TmefPartitionsPage) {
     script.then([](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), "Properties of expander TMEF 1");
         QWidget* page = showPage(d, "dialog163");
-        child<QComboBox>(page, "1014")->setCurrentIndex(6);
+        test::choose(child<QComboBox>(page, "1014"), 6);
         child<QCheckBox>(page, "1044")->click();
         auto* global = child<QComboBox>(page, "1015");
         EXPECT_EQ(global->currentText(), "1");
-        global->setCurrentIndex(0);
+        test::choose(global, 0);
         EXPECT_EQ(global->itemText(0), "no");
-        child<QComboBox>(page, "1014")->setCurrentIndex(0);
+        test::choose(child<QComboBox>(page, "1014"), 0);
         EXPECT_FALSE(child<QCheckBox>(page, "1044")->isChecked());
         child<QPushButton>(d, "IDOK")->click();
     });
@@ -232,12 +233,12 @@ TEST_F(ExpanderPages, RelayDialogsFromTheRelayTables) {
             EXPECT_EQ(child<QLineEdit>(relay, "1001")->text(), "R2");
             child<QCheckBox>(relay, "1013")->click();
             child<QCheckBox>(relay, "1016")->click();
-            child<QComboBox>(relay, "1014")->setCurrentIndex(3);
+            test::choose(child<QComboBox>(relay, "1014"), 3);
             EXPECT_EQ(child<QComboBox>(relay, "1014")->currentText(), "meander + n.o.");
             auto* delay = child<QLineEdit>(relay, "1015");
             typeOver(delay, "300");
-            child<QComboBox>(relay, "1028")->setCurrentIndex(4);
-            child<QComboBox>(relay, "1030")->setCurrentIndex(7);
+            test::choose(child<QComboBox>(relay, "1028"), 4);
+            test::choose(child<QComboBox>(relay, "1030"), 7);
             child<QPushButton>(relay, "IDOK")->click();
             EXPECT_TRUE(relay->isVisible());  // 300 does not fit a byte
             EXPECT_EQ(messages.texts().back(), "Please enter an integer between 0 and 255.");
@@ -313,7 +314,7 @@ TEST_F(ExpanderPages, TmekMHasOnlyTheCnFilterAndAnEmptyDelayReadsAsZero) {
 
 // Opens the users table's menu on row `row` (-1: on no row) and runs `action` on it.
 void userMenu(QTableWidget* users, int row, std::function<void(QMenu*)> action) {
-    if (row >= 0) users->selectRow(row);
+    if (row >= 0) test::clickCell(users, row);
     test::onNextMenu(std::move(action));
     const QPoint at = row >= 0 ? users->visualItemRect(users->item(row, 0)).center() : QPoint(5, 5);
     emit users->customContextMenuRequested(at);

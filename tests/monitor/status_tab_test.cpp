@@ -26,6 +26,7 @@
 #include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari {
@@ -239,8 +240,8 @@ TEST_F(StatusTab, DevicesStatusWindowReadsItsExpanderAndFollowsTheSelection) {
     test::DialogScript script;
     for (int k = 0; k < 3; ++k)
         script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
-    window.ReadStatus();
-    window.BuildTree();
+    window.show();  // once on screen it reads its expander and builds the tree
+    QApplication::processEvents();
     EXPECT_EQ(captions, std::vector<std::string>{"Reading of expander 5 properties"});
     ASSERT_NE(tree->currentItem(), nullptr);
     EXPECT_EQ(tree->currentItem()->text(0), "Partition 2");
@@ -251,7 +252,7 @@ TEST_F(StatusTab, DevicesStatusWindowReadsItsExpanderAndFollowsTheSelection) {
     // Selecting the keyfob of partition 4 reads that partition's devices and selects it.
     const auto found = tree->findItems("5.40", Qt::MatchStartsWith | Qt::MatchRecursive);
     ASSERT_EQ(found.size(), 1);
-    tree->setCurrentItem(found.front());
+    test::clickItem(tree, found.front());
     EXPECT_EQ(captions.size(), 2u);
     EXPECT_EQ(window.windowState().partition, 3);
     EXPECT_EQ(network->taken().size(), 2u);

@@ -47,6 +47,7 @@ protected:
         options.seed = 5;
         options.chooseFile = [this](bool) { return chosenFile; };
         window = std::make_unique<CMainDlg>(*state, options);
+        window->show();
         // The Configuration page is built when its tab is first shown, from the model as it is then.
         test::clickTab(window->findChild<QTabWidget*>("1000"), 1);
         tree = window->findChild<QTreeWidget*>("1002");

@@ -38,6 +38,11 @@ protected:
         options.seed = 1;
         window = std::make_unique<CMainDlg>(*state, options);
     }
+    // Brings a page forward as a person does, by its tab on the window on screen.
+    QWidget* showTab(int index) {
+        window->show();
+        return showTab(index);
+    }
     QTabWidget* tabs() { return window->findChild<QTabWidget*>("1000"); }
     QAction* command(int id) { return window->findChild<QAction*>(QString("cmd%1").arg(id)); }
 
@@ -63,7 +68,7 @@ TEST_F(MainWindow, StartsWithFivePagesInOrderAndANewSystem) {
     ASSERT_NE(window->builtPage(0), nullptr);
     for (int i = 1; i < 5; ++i) EXPECT_EQ(window->builtPage(i), nullptr) << i;
     for (int i = 0; i < 5; ++i) {
-        test::clickTab(tabs(), i);
+        showTab(i);
         auto* page = tabs()->currentWidget()->findChild<QWidget*>(dialogs[i]);
         ASSERT_NE(page, nullptr) << dialogs[i];
         EXPECT_EQ(window->builtPage(i), page);
@@ -130,7 +135,7 @@ TEST_F(MainWindow, TitleFollowsTheSavedMark) {
 TEST_F(MainWindow, TopologyWindowMarksTheTitleAndStoresItsOptionsInTheSettingsFile) {
     setSaved(state->model(), true);
     state->titleBuffer = "/data/sites/plant.sts";
-    test::clickTab(tabs(), 3);
+    showTab(3);
     auto* page = window->builtPage(3);
     ASSERT_NE(page, nullptr);
     page->findChild<QAbstractButton*>("1010", Qt::FindDirectChildrenOnly)->click();
@@ -173,12 +178,12 @@ TEST_F(MainWindow, StatusLineShowsTheTextRedUntilTheLinkIsUp) {
 TEST_F(MainWindow, TabSwitchRecomputesPartitionMasks) {
     auto& d = state->model().Expanders[0].Devices[4];
     d.DeviceWord = DeviceWordBits::Present::kMask | DeviceWordBits::Partition::set(0, 6);
-    test::clickTab(tabs(), 2);
+    showTab(2);
     EXPECT_EQ(state->monitor.ExpanderPartitions[0].withDevices, 1u << 6);
 }
 
 TEST_F(MainWindow, ExitOfAnUntouchedSystemAsksNothingAndEndsWithCodeZero) {
-    test::clickTab(tabs(), 3);
+    showTab(3);
     command(32771)->trigger();
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(exits, std::vector<int>{0});

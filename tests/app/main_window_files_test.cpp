@@ -460,7 +460,7 @@ TEST_F(MainWindowFiles, NewSystemThroughItsDialogsAndSheet) {
             QWidget* page = d->findChild<QWidget*>("dialog146");
             ASSERT_NE(page, nullptr);
             test::child<QRadioButton>(page, "1059")->click();
-            test::test::choose(child<QComboBox>(page, "1014"), 6);
+            test::choose(test::child<QComboBox>(page, "1014"), 6);
             test::child<QPushButton>(d, "IDOK")->click();
         });
     command(32790)->trigger();

@@ -8,6 +8,7 @@
 #include "monitor/monitor_worker.h"
 #include "tests/core/programming/engine/engine_fixture.h"
 #include "tests/monitor/monitor_fixture.h"
+#include "tests/support/hang_guard.h"
 
 namespace vessari::test {
 namespace {

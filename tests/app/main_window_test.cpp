@@ -41,7 +41,7 @@ protected:
     // Brings a page forward as a person does, by its tab on the window on screen.
     QWidget* showTab(int index) {
         window->show();
-        return showTab(index);
+        return test::clickTab(tabs(), index);
     }
     QTabWidget* tabs() { return window->findChild<QTabWidget*>("1000"); }
     QAction* command(int id) { return window->findChild<QAction*>(QString("cmd%1").arg(id)); }

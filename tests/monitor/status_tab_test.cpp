@@ -237,10 +237,10 @@ TEST_F(StatusTab, DevicesStatusWindowReadsItsExpanderAndFollowsTheSelection) {
     });
     CPartitionState window(*page, false, 1, 5, 0, page.get());
     auto* tree = window.findChild<QTreeWidget*>("1002");
+    window.show();  // once on screen it reads its expander and builds the tree
     test::DialogScript script;
     for (int k = 0; k < 3; ++k)
         script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
-    window.show();  // once on screen it reads its expander and builds the tree
     QApplication::processEvents();
     EXPECT_EQ(captions, std::vector<std::string>{"Reading of expander 5 properties"});
     ASSERT_NE(tree->currentItem(), nullptr);

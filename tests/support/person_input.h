@@ -177,6 +177,8 @@ inline QWidget* clickTab(QTabWidget* tabs, int index) {
     }
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
     EXPECT_EQ(tabs->currentIndex(), index) << "the tab did not come forward";
+    // A page put into a shown window appears once the event queue has run, as it does after a click.
+    QApplication::processEvents();
     return tabs->currentWidget();
 }
 

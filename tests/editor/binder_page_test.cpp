@@ -79,6 +79,7 @@ TEST_F(BinderPageTest, ControlsShowTheWordsAndWriteThroughAtOnce) {
     model->Expanders[2].Partitions[5].Word1 = 9u | 1u << 10;  // arming 9: no item shows it
     model->AutoRearmTime[2][5] = 40;
     auto page = open(BindMode::WriteThrough);
+    page->show();
     EXPECT_EQ(page->objectName(), "dialog999");
     EXPECT_EQ(child<QGroupBox>(page.get(), "900")->title(), "Frame 6");
     EXPECT_EQ(child<QComboBox>(page.get(), "1025")->currentIndex(), -1);

@@ -135,22 +135,34 @@ inline void tick(QAbstractButton* box, bool on) {
 
 // ---------------------------------------------------------------- drop lists and tabs
 
-// Chooses entry `index` of a drop list with the arrow keys, as a person steps through a closed list;
-// the list sends its activation as for a choice from the open list. Entries a person cannot choose
-// (disabled) are stepped over by the list itself.
+// Chooses entry `index` of a drop list as a person does: opens it (F4), moves to the entry with the arrow
+// keys and takes it with Return, so the list is activated once, with the entry chosen.
 inline void choose(QComboBox* box, int index) {
     if (!person_input_detail::reachable(box, "drop list")) return;
+    const std::string name = box->objectName().toStdString();
     if (index < 0 || index >= box->count()) {
-        ADD_FAILURE() << "drop list '" << box->objectName().toStdString() << "' has no entry " << index;
+        ADD_FAILURE() << "drop list '" << name << "' has no entry " << index;
         return;
     }
     box->setFocus();
-    while (box->currentIndex() != index) {
-        const int before = box->currentIndex();
-        QTest::keyClick(box, box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
-        if (box->currentIndex() == before) break;
+    QTest::keyClick(box, Qt::Key_F4);
+    QAbstractItemView* entries = box->view();
+    if (!entries->isVisible()) {
+        ADD_FAILURE() << "drop list '" << name << "' did not open";
+        return;
     }
-    EXPECT_EQ(box->currentIndex(), index) << "drop list '" << box->objectName().toStdString() << "'";
+    while (entries->currentIndex().row() != index) {
+        const int before = entries->currentIndex().row();
+        QTest::keyClick(entries, before < index ? Qt::Key_Down : Qt::Key_Up);
+        if (entries->currentIndex().row() == before) break;
+    }
+    if (entries->currentIndex().row() != index) {
+        ADD_FAILURE() << "drop list '" << name << "': entry " << index << " cannot be reached";
+        box->hidePopup();
+        return;
+    }
+    QTest::keyClick(entries, Qt::Key_Return);
+    EXPECT_EQ(box->currentIndex(), index) << "drop list '" << name << "'";
 }
 
 inline void chooseText(QComboBox* box, const QString& text) {

@@ -199,9 +199,7 @@ TEST_F(ExpanderPages, TmefPartitionsPage) {
 
 // Double-clicks row `row` of a table as a person does.
 void doubleClickRow(QTableWidget* table, int row) {
-    const QPoint at = table->visualItemRect(table->item(row, 0)).center();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+    test::doubleClickCell(table, row);
 }
 
 QStringList rowTexts(const QTableWidget* table, int row) {

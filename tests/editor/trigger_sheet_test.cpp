@@ -54,16 +54,11 @@ QWidget* secondPage(QDialog* sheet, const char* dialog) {
 
 // The cell is scrolled into view first, as a person would.
 void clickListCell(QTableWidget* list, int row, int column) {
-    list->scrollToItem(list->item(row, column));
-    const QRect at = list->visualItemRect(list->item(row, column));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    test::clickCell(list, row, column);
 }
 
 void clickListHeader(QTableWidget* list, int column) {
-    list->scrollToItem(list->item(0, column));
-    QHeaderView* header = list->horizontalHeader();
-    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    test::clickHeader(list, column);
 }
 
 TEST_F(TriggerSheet, YtR2PartitionCellsClickedLandInItsBlockOnOk) {

@@ -102,9 +102,10 @@ inline void clickItem(QListWidget* list, QListWidgetItem* item) {
     clickCell(list, list->row(item));
 }
 
-// Clicks a column's header section.
+// Clicks a column's header section, scrolled into view first.
 inline void clickHeader(QTableView* table, int column) {
     if (!person_input_detail::reachable(table, "table")) return;
+    table->scrollTo(table->model()->index(0, column));
     QHeaderView* header = table->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));

@@ -24,6 +24,7 @@
 #include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -81,10 +82,9 @@ protected:
     }
     // Selects expander 5 and its device at `row`, with the keyboard focus in the device list.
     void selectDevice(int row) {
-        list("1078")->setCurrentCell(1, 0);
-        list("1005")->setCurrentCell(row, 0);
         QApplication::setActiveWindow(page.get());
-        list("1005")->setFocus();
+        test::clickCell(list("1078"), 1);
+        test::clickCell(list("1005"), row);
     }
     void tick(int count = 1) {
         for (int k = 0; k < count; ++k) {
@@ -116,10 +116,10 @@ TEST_F(NetTab, ListsShowTheNodesTheirDevicesAndMeasuredColumns) {
     EXPECT_EQ(cell("1078", 1, 0), "TMEK 5");
     EXPECT_EQ(list("1005")->rowCount(), 0);
     state.monitor.LevelsSendingMask = 1u << 5;
-    list("1078")->setCurrentCell(0, 0);
+    test::clickCell(list("1078"), 0);
     ASSERT_EQ(list("1005")->rowCount(), 1);  // the CN's child expander
     EXPECT_EQ(cell("1005", 0, 1), "1.0.0.0.0");
-    list("1078")->setCurrentCell(1, 0);
+    test::clickCell(list("1078"), 1);
     ASSERT_EQ(list("1005")->rowCount(), 2);
     EXPECT_EQ(cell("1005", 0, 1), "3");
     EXPECT_EQ(cell("1005", 0, 2), "0/5");

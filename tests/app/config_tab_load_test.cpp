@@ -15,6 +15,7 @@
 #include "core/files/system_files.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -46,8 +47,9 @@ protected:
         options.seed = 5;
         options.chooseFile = [this](bool) { return chosenFile; };
         window = std::make_unique<CMainDlg>(*state, options);
+        window->show();
         // The Configuration page is built when its tab is first shown, from the model as it is then.
-        window->findChild<QTabWidget*>("1000")->setCurrentIndex(1);
+        test::clickTab(window->findChild<QTabWidget*>("1000"), 1);
         tree = window->findChild<QTreeWidget*>("1002");
         list = window->findChild<QWidget*>("dialog130")
                    ->findChild<QTableWidget*>("1005");  // the Link quality tab has one too
@@ -79,7 +81,7 @@ TEST_F(ConfigTabLoad, FullSystemFromTheCommandLineShowsInTheTab) {
     EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "System (with dynamic routing)");
     EXPECT_EQ(tree->topLevelItem(0)->child(0)->childCount(), 8);  // system devices
     ASSERT_EQ(cnItem()->childCount(), 31);                        // 15 expanders and 16 routers
-    tree->setCurrentItem(cnItem()->child(3));
+    test::clickItem(tree, cnItem()->child(3));
     EXPECT_EQ(list->rowCount(), 47 + 16);
     EXPECT_NE(statistics().find("Expanders: 16 \nRouters: 16 \n"), std::string::npos);
 }
@@ -95,11 +97,11 @@ TEST_F(ConfigTabLoad, OpenSystemRebuildsTheTab) {
     EXPECT_EQ(tree->topLevelItem(0)->text(0).toStdString(), "System");
     ASSERT_EQ(cnItem()->childCount(), 1);
     EXPECT_EQ(cnItem()->child(0)->text(0).toStdString(), "TMEK XX");
-    tree->setCurrentItem(cnItem()->child(0)->child(0));
+    test::clickItem(tree, cnItem()->child(0)->child(0));
     ASSERT_EQ(list->rowCount(), 1);
     EXPECT_EQ(list->item(0, 1)->text().toStdString(), "1.1.0.0.0:2");
     // The Link quality tab, once shown, lists the new system's expanders too.
-    window->findChild<QTabWidget*>()->setCurrentIndex(3);
+    test::clickTab(window->findChild<QTabWidget*>(), 3);
     const auto* expanders = window->findChild<QWidget*>("dialog137")->findChild<QTableWidget*>("1078");
     ASSERT_EQ(expanders->rowCount(), 2);
     EXPECT_EQ(expanders->item(1, 0)->text().toStdString(), "TMEK 3");
@@ -108,8 +110,8 @@ TEST_F(ConfigTabLoad, OpenSystemRebuildsTheTab) {
 TEST_F(ConfigTabLoad, OpenSystemRefreshesTheBuiltMonitoringTabs) {
     start({});
     auto* tabs = window->findChild<QTabWidget*>("1000");
-    tabs->setCurrentIndex(3);
-    tabs->setCurrentIndex(4);
+    test::clickTab(tabs, 3);
+    test::clickTab(tabs, 4);
     const auto expanderList = [this](const char* page, const char* id) {
         return window->findChild<QWidget*>(page)->findChild<QTableWidget*>(id);
     };

@@ -19,6 +19,7 @@
 #include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -94,7 +95,8 @@ TEST_F(KeypadCommands, ImportAsksToSaveThenReadsIntoANewSystem) {
     SettingsFlags::LastSystemKnown::assign(state->settings.Flags, 1);
     std::strcpy(state->settings.LastSystemPath, "/data/site.sts");
     messages.answer(MsgAnswer::No);
-    window->findChild<QTabWidget*>("1000")->setCurrentIndex(1);
+    window->show();
+    test::clickTab(window->findChild<QTabWidget*>("1000"), 1);
     auto* tree = window->findChild<QTreeWidget*>("1002");
     ASSERT_NE(tree, nullptr);
 
@@ -138,9 +140,15 @@ TEST_F(KeypadCommands, ACancelledImportLeavesTheNewSystem) {
     keypad->withState([](sim::KeypadState& s) { s.windowOpen = false; });
     ExpanderHeaderBits::Present::assign(state->model().Expanders[5].ExpanderHeader, 1);
     test::DialogScript script;
-    script.then([](QDialog* d) {
-        // Cancel once the wait for the keypad has begun.
-        QTimer::singleShot(200, d, [d] { d->findChild<QPushButton*>("1010")->click(); });
+    script.then([this](QDialog* d) {
+        // Cancel once the wait for the keypad has begun: its first request is on the line.
+        auto* watch = new QTimer(d);
+        QObject::connect(watch, &QTimer::timeout, d, [this, d, watch] {
+            if (line.device().requests().empty()) return;
+            watch->stop();
+            d->findChild<QPushButton*>("1010")->click();
+        });
+        watch->start(0);
     });
     command(32802)->trigger();
     EXPECT_FALSE(isExpanderPresent(state->model(), 5));  // a new system, left as it was made

@@ -33,7 +33,9 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/support/fifo_trap.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -160,10 +162,14 @@ TEST_F(MainWindowFiles, OneArgumentOpensThatFileTwoOpenNothing) {
 
 TEST_F(MainWindowFiles, LastSystemOpensAtStartWhenTheSettingsAskForIt) {
     const auto path = savedSystem("last.sts", 0x51);
+    ASSERT_LT(path.size(), sizeof(ProgramSettings::LastSystemPath));
     writeSettings([&](ProgramSettings& s) { std::strcpy(s.LastSystemPath, path.c_str()); });
     start();
     EXPECT_EQ(state->model().SystemCode, 0x51);
-    EXPECT_EQ(command(32785)->text().toStdString(), path);
+    // The menu names the file in full up to 100 characters, a longer path by its part up to the first
+    // separator and its name; which one depends on where the tests' temporary folder lies.
+    const std::string shown = path.size() <= 100 ? path : "/.../last.sts";
+    EXPECT_EQ(command(32785)->text().toStdString(), shown);
     EXPECT_TRUE(command(32785)->isEnabled());
     EXPECT_EQ(command(32789)->text().toStdString(), "Save system ''last.sts''\tCtrl+S");
     EXPECT_FALSE(command(32789)->isEnabled());  // saved
@@ -324,9 +330,9 @@ TEST_F(MainWindowFiles, SettingsSheetValidatesAndStoresThroughItsControls) {
         ASSERT_NE(port, nullptr);
         EXPECT_EQ(port->count(), 2);
         EXPECT_EQ(port->currentIndex(), 0);  // the default "COM1" is the first serial port
-        port->setCurrentIndex(1);
-        sheet->findChild<QCheckBox*>("1019")->setChecked(false);
-        sheet->findChild<QCheckBox*>("1017")->setChecked(true);
+        test::choose(port, 1);
+        test::tick(sheet->findChild<QCheckBox*>("1019"), false);
+        test::tick(sheet->findChild<QCheckBox*>("1017"), true);
         auto* period = sheet->findChild<QLineEdit*>("1001");
         EXPECT_EQ(period->text().toStdString(), "5");
         period->setText("700");
@@ -378,8 +384,8 @@ TEST_F(MainWindowFiles, SettingsSheetCancelChangesNothing) {
     start();
     const ProgramSettings before = state->settings;
     onNextDialog([](QWidget* sheet) {
-        sheet->findChild<QComboBox*>("1014")->setCurrentIndex(0);
-        sheet->findChild<QCheckBox*>("1016")->setChecked(false);
+        test::choose(sheet->findChild<QComboBox*>("1014"), 0);
+        test::tick(sheet->findChild<QCheckBox*>("1016"), false);
         sheet->findChild<QPushButton*>("IDCANCEL")->click();
     });
     window->OnSettings();
@@ -434,7 +440,7 @@ TEST_F(MainWindowFiles, WavrekStopsTheMonitoringExchangeFirst) {
     auto* exchange = window->findChild<QPushButton*>("1013");
     ASSERT_NE(exchange, nullptr);
     exchange->click();
-    QTRY_VERIFY_WITH_TIMEOUT(state->comPort.IsOpen(), 20000);
+    ASSERT_TRUE(test::waitUntil([&] { return state->comPort.IsOpen(); }, "the worker opening the port"));
     command(32786)->trigger();
     EXPECT_FALSE(exchange->isChecked());
     EXPECT_FALSE(state->comPort.IsOpen());
@@ -496,7 +502,7 @@ TEST_F(MainWindowFiles, NewSystemThroughItsDialogsAndSheet) {
             QWidget* page = d->findChild<QWidget*>("dialog146");
             ASSERT_NE(page, nullptr);
             test::child<QRadioButton>(page, "1059")->click();
-            test::child<QComboBox>(page, "1014")->setCurrentIndex(6);
+            test::choose(test::child<QComboBox>(page, "1014"), 6);
             test::child<QPushButton>(d, "IDOK")->click();
         });
     command(32790)->trigger();

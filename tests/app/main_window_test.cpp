@@ -19,6 +19,9 @@
 #include "app/cmain_dlg.h"
 #include "core/model/model_defaults.h"
 #include "platform/virtual_clock.h"
+#include "tests/monitor/worker_hold.h"
+#include "tests/support/hang_guard.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -34,6 +37,11 @@ protected:
         options.exitProcess = [this](int code) { exits.push_back(code); };
         options.seed = 1;
         window = std::make_unique<CMainDlg>(*state, options);
+    }
+    // Brings a page forward as a person does, by its tab on the window on screen.
+    QWidget* showTab(int index) {
+        window->show();
+        return test::clickTab(tabs(), index);
     }
     QTabWidget* tabs() { return window->findChild<QTabWidget*>("1000"); }
     QAction* command(int id) { return window->findChild<QAction*>(QString("cmd%1").arg(id)); }
@@ -60,7 +68,7 @@ TEST_F(MainWindow, StartsWithFivePagesInOrderAndANewSystem) {
     ASSERT_NE(window->builtPage(0), nullptr);
     for (int i = 1; i < 5; ++i) EXPECT_EQ(window->builtPage(i), nullptr) << i;
     for (int i = 0; i < 5; ++i) {
-        tabs()->setCurrentIndex(i);
+        showTab(i);
         auto* page = tabs()->currentWidget()->findChild<QWidget*>(dialogs[i]);
         ASSERT_NE(page, nullptr) << dialogs[i];
         EXPECT_EQ(window->builtPage(i), page);
@@ -127,7 +135,7 @@ TEST_F(MainWindow, TitleFollowsTheSavedMark) {
 TEST_F(MainWindow, TopologyWindowMarksTheTitleAndStoresItsOptionsInTheSettingsFile) {
     setSaved(state->model(), true);
     state->titleBuffer = "/data/sites/plant.sts";
-    tabs()->setCurrentIndex(3);
+    showTab(3);
     auto* page = window->builtPage(3);
     ASSERT_NE(page, nullptr);
     page->findChild<QAbstractButton*>("1010", Qt::FindDirectChildrenOnly)->click();
@@ -150,26 +158,32 @@ TEST_F(MainWindow, StatusLineShowsTheTextRedUntilTheLinkIsUp) {
     auto* status = window->findChild<QLabel*>("1120");
     ASSERT_NE(status, nullptr);
     // With the exchange off, the monitoring worker keeps its text.
-    QTRY_COMPARE(status->text(), QString(" Log-file is not being read "));
+    ASSERT_TRUE(test::waitUntil([&] { return status->text() == " Log-file is not being read "; },
+                                "the worker's text on the status line"));
     EXPECT_EQ(status->palette().color(QPalette::Window), QColor(Qt::red));
     EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(Qt::white));
 
-    state->linkBusy.set(true);  // another exchange holds the link: the worker leaves text and colour alone
+    // Another exchange takes the link once the worker's running step is over (the program's hand-over
+    // wait); the worker then leaves text and colour alone.
+    test::WorkerHold hold(clock);
+    ASSERT_TRUE(hold.hold());
+    state->linkBusy.set(true);
     state->setStatusText("Login...");
     state->monitor.LinkOk = true;
-    QTRY_COMPARE(status->text(), QString("Login..."));
+    hold.release();
+    ASSERT_TRUE(test::waitUntil([&] { return status->text() == "Login..."; }, "the new text on the status line"));
     EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
 TEST_F(MainWindow, TabSwitchRecomputesPartitionMasks) {
     auto& d = state->model().Expanders[0].Devices[4];
     d.DeviceWord = DeviceWordBits::Present::kMask | DeviceWordBits::Partition::set(0, 6);
-    tabs()->setCurrentIndex(2);
+    showTab(2);
     EXPECT_EQ(state->monitor.ExpanderPartitions[0].withDevices, 1u << 6);
 }
 
 TEST_F(MainWindow, ExitOfAnUntouchedSystemAsksNothingAndEndsWithCodeZero) {
-    tabs()->setCurrentIndex(3);
+    showTab(3);
     command(32771)->trigger();
     EXPECT_TRUE(messages.shown().empty());
     EXPECT_EQ(exits, std::vector<int>{0});

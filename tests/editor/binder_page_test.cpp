@@ -13,6 +13,7 @@
 #include "editor/ui/binder_page.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari {
@@ -78,6 +79,7 @@ TEST_F(BinderPageTest, ControlsShowTheWordsAndWriteThroughAtOnce) {
     model->Expanders[2].Partitions[5].Word1 = 9u | 1u << 10;  // arming 9: no item shows it
     model->AutoRearmTime[2][5] = 40;
     auto page = open(BindMode::WriteThrough);
+    page->show();
     EXPECT_EQ(page->objectName(), "dialog999");
     EXPECT_EQ(child<QGroupBox>(page.get(), "900")->title(), "Frame 6");
     EXPECT_EQ(child<QComboBox>(page.get(), "1025")->currentIndex(), -1);
@@ -95,7 +97,7 @@ TEST_F(BinderPageTest, ControlsShowTheWordsAndWriteThroughAtOnce) {
     edit->backspace();
     EXPECT_EQ(model->AutoRearmTime[2][5], 40);
     child<QRadioButton>(page.get(), "1040")->click();
-    child<QComboBox>(page.get(), "1025")->setCurrentIndex(2);
+    test::choose(child<QComboBox>(page.get(), "1025"), 2);
     EXPECT_EQ(model->Expanders[2].Partitions[5].Word1, 2u | 1u << 8);
     QTest::keyClicks(child<QLineEdit>(page.get(), "1002"), "Hall");
     EXPECT_STREQ(model->PartitionComments[2][5], "Hall");

@@ -17,6 +17,7 @@
 #include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari {
@@ -71,7 +72,7 @@ protected:
     void select(const char* text) {
         QTreeWidgetItem* item = findItem(text);
         ASSERT_NE(item, nullptr) << text;
-        tree->setCurrentItem(item);
+        test::clickItem(tree, item);
     }
 
     std::vector<std::string> listRows() const {
@@ -164,7 +165,7 @@ TEST_F(ConfigTab, HeaderClicksSortEachColumnAndMoveTheMark) {
     EXPECT_EQ(header->sortIndicatorSection(), 0);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);  // the sort-up mark
 
-    list->selectRow(3);  // Calvine-R keeps its selection through the sort
+    test::clickCell(list, 3);  // Calvine-R keeps its selection through the sort
     clickHeader(1);      // no mark yet: descending
     EXPECT_EQ(header->sortIndicatorSection(), 1);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
@@ -217,7 +218,7 @@ TEST_F(ConfigTab, RebuildsKeepTheRecordsHandleWordsAndRemapTheItems) {
 TEST_F(ConfigTab, RefillReselectsTheRememberedRowAndUpdatesTheTitle) {
     open(*staticSystem());
     select("TMEK 2");
-    list->selectRow(2);
+    test::clickCell(list, 2);
     const int titles = mainWindow.titleUpdates;
     tab->FillDeviceList();
     EXPECT_EQ(list->selectionModel()->selectedRows().value(0).row(), 2);

@@ -27,6 +27,7 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari {
@@ -243,11 +244,11 @@ TEST_F(ChildDevices, CancelOnAKindsPageKeepsTheRecord) {
 
 // Opens the stroke list page and double clicks the row `row` (from the end when negative).
 void openStrokeRow(QDialog* sheet, int row) {
-    sheet->findChild<QTabWidget*>()->setCurrentIndex(1);
+    test::clickTab(sheet->findChild<QTabWidget*>(), 1);
     auto* list = child<QTableWidget>(sheet, "1005");
     if (row < 0) row += list->rowCount();
-    list->selectRow(row);
-    emit list->cellDoubleClicked(row, 0);
+    test::clickCell(list, row);
+    test::doubleClickCell(list, row, 0);
 }
 
 TEST_F(ChildDevices, KeypadStrokeSetInTheStrokeDialogLandsInItsBlockOnOk) {
@@ -271,7 +272,7 @@ TEST_F(ChildDevices, KeypadStrokeSetInTheStrokeDialogLandsInItsBlockOnOk) {
         .then([](QDialog* action) {
             EXPECT_EQ(action->objectName(), "dialog159");
             auto* actions = child<QComboBox>(action, "1016");
-            actions->setCurrentIndex(actions->findText("Panic in a local partition"));
+            test::chooseText(actions, "Panic in a local partition");
             child<QCheckBox>(action, "1051")->click();  // partition 5
             EXPECT_FALSE(child<QCheckBox>(action, "1037")->isVisible());
             clickOk(action);
@@ -293,7 +294,7 @@ TEST_F(ChildDevices, AllStrokesByDefaultAsksFirst) {
         messages.answer(answer);
         test::DialogScript script;
         script.then([](QDialog* sheet) {
-            sheet->findChild<QTabWidget*>()->setCurrentIndex(1);
+            test::clickTab(sheet->findChild<QTabWidget*>(), 1);
             auto* list = child<QTableWidget>(sheet, "1005");
             list->clearSelection();
             test::onNextMenu([](QMenu* menu) {
@@ -338,7 +339,7 @@ TEST_F(ChildDevices, KeyfobAutomaticRowChangedThenCancelLeavesRecordAndBlock) {
         .then([](QDialog* action) {
             auto* actions = child<QComboBox>(action, "1016");
             EXPECT_EQ(actions->count(), 2);
-            actions->setCurrentIndex(1);  // "Global partitions: Status request"
+            test::choose(actions, 1);  // "Global partitions: Status request"
             child<QCheckBox>(action, "1037")->click();
             clickOk(action);
         });
@@ -351,7 +352,7 @@ TEST_F(ChildDevices, KeyfobAutomaticRowChangedThenCancelLeavesRecordAndBlock) {
 TEST_F(ChildDevices, DeleteKeyRemovesADeviceFromTheModelOnly) {
     test::addDevice(model(), 0, 9, 1);
     show();
-    list->selectRow(rowOf(9));
+    test::clickCell(list, rowOf(9));
     messages.answer(MsgAnswer::Yes);
     messages.answer(MsgAnswer::No);
     QTest::keyClick(list, Qt::Key_Delete);

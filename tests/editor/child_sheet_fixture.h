@@ -18,13 +18,14 @@
 #include "tests/core/ui/null_main_window.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari::test {
 
 // Picks an entry from a drop list as a person would: the list's item at `index`.
 inline void pick(QWidget* page, const char* id, int index) {
-    child<QComboBox>(page, id)->setCurrentIndex(index);
+    choose(child<QComboBox>(page, id), index);
 }
 
 class ChildSheetFixture : public ::testing::Test {
@@ -43,7 +44,7 @@ protected:
         tree = tab->findChild<QTreeWidget*>("1002");
         list = tab->findChild<QTableWidget*>("1005");
         tab->FillTree();
-        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        clickItem(tree, tree->topLevelItem(0)->child(0));
     }
 
     int rowOf(int slot) {
@@ -57,8 +58,7 @@ protected:
     void openSheet(int slot) {
         const int row = rowOf(slot);
         ASSERT_GE(row, 0);
-        list->selectRow(row);
-        emit list->cellDoubleClicked(row, 0);
+        doubleClickCell(list, row);
     }
 
     SystemModel& model() { return state.model(); }

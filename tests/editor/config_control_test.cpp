@@ -18,8 +18,8 @@
 #include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
-#include "tests/support/view_clicks.h"
 
 namespace vessari {
 namespace {
@@ -81,7 +81,7 @@ protected:
         for (int row = 0; row < list->rowCount(); ++row) {
             const auto data = list->item(row, kColDevice)->data(CConfig::kItemDataRole).toUInt();
             if (static_cast<int>(ListItemDataBits::Slot::get(data)) == slot) {
-                test::clickItem(list, list->item(row, kColDevice));
+                test::clickCell(list, row);
                 return;
             }
         }

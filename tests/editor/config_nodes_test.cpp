@@ -26,6 +26,7 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -40,7 +41,7 @@ using test::NullMainWindow;
 test::DialogScript::Step chooseKind(int row, int quantity = 1) {
     return [row, quantity](QDialog* d) {
         EXPECT_EQ(d->objectName(), "dialog138");
-        child<QListWidget>(d, "1005")->setCurrentRow(row);
+        test::clickCell(child<QListWidget>(d, "1005"), row);
         child<QLineEdit>(d, "1001")->setText(QString::number(quantity));
         clickOk(d);
     };
@@ -279,7 +280,7 @@ TEST_F(ConfigNodes, RouterSheetKeepsNoComment) {
     script.then(sheetOk("Properties of router Ostra-M 2", [](QWidget* page) {
         EXPECT_EQ(child<QLineEdit>(page, "1001")->text(), "18");
         child<QLineEdit>(page, "1002")->setText("roof");
-        child<QComboBox>(page, "1014")->setCurrentIndex(2);
+        test::choose(child<QComboBox>(page, "1014"), 2);
     }));
     EXPECT_EQ(tab->RouterProperties(dynamicAddress(18)), 1);
     const std::uint32_t flags = model().Routers[2].RouterFlags;
@@ -295,7 +296,7 @@ TEST_F(ConfigNodes, DeleteKeyRemovesAProgrammedExpanderAfterClearingIt) {
     test::addExpander(model(), 1, dynamicAddress(1));
     markSaved();
     tab->FillTree();
-    tree->setCurrentItem(item("TMEK 1"));
+    test::clickItem(tree, item("TMEK 1"));
     tree->setFocus();
     messages.answer(MsgAnswer::Yes);
     messages.answer(MsgAnswer::Yes);
@@ -317,7 +318,7 @@ TEST_F(ConfigNodes, AFailedClearingKeepsTheRouter) {
     clearingOk = false;
     messages.answer(MsgAnswer::Yes);
     messages.answer(MsgAnswer::Yes);
-    tree->setCurrentItem(item("Ostra-M 0"));
+    test::clickItem(tree, item("Ostra-M 0"));
     tab->OnCommand(55);
     ASSERT_EQ(clearings.size(), 1u);
     EXPECT_EQ(clearings[0].first, 16);
@@ -332,9 +333,9 @@ TEST_F(ConfigNodes, CommentsFromTheListMenuAndByDoubleClick) {
     test::addDevice(model(), 0, 5, 1);
     markSaved();
     tab->FillTree();
-    tree->setCurrentItem(item("CN TMEK 0"));
+    test::clickItem(tree, item("CN TMEK 0"));
     ASSERT_EQ(list->rowCount(), 2);  // child expander TMEK 1, device 5
-    list->selectRow(1);
+    test::clickCell(list, 1);
     {
         test::DialogScript script;
         script.then([](QDialog* d) {
@@ -362,7 +363,7 @@ TEST_F(ConfigNodes, CommentsFromTheListMenuAndByDoubleClick) {
             child<QPlainTextEdit>(d, "1001")->setPlainText("north");
             clickOk(d);
         });
-        emit list->cellDoubleClicked(0, 5);
+        test::doubleClickCell(list, 0, 5);
     }
     EXPECT_STREQ(model().Comments[1][0], "north");
 }
@@ -373,8 +374,8 @@ TEST_F(ConfigNodes, ExpanderRowsOpenTheirSheetFromTheMenuAndByEnter) {
     test::addExpander(model(), 3, 0x200);
     markSaved();
     tab->FillTree();
-    tree->setCurrentItem(item("CN TMEK 0"));
-    list->selectRow(0);
+    test::clickItem(tree, item("CN TMEK 0"));
+    test::clickCell(list, 0);
     {
         test::DialogScript script;
         script.then(sheetOk("Properties of expander TMEK 3"));
@@ -387,7 +388,7 @@ TEST_F(ConfigNodes, ExpanderRowsOpenTheirSheetFromTheMenuAndByEnter) {
         EXPECT_EQ(entries,
                   (std::vector<std::string>{"cmd19", "cmd43", "-", "cmd30", "cmd25", "-", "cmd37", "cmd18"}));
     }
-    list->selectRow(0);
+    test::clickCell(list, 0);
     list->setFocus();
     test::DialogScript script;
     script.then(sheetOk("Properties of expander TMEK 3"));
@@ -400,7 +401,7 @@ TEST_F(ConfigNodes, RefusalsReachTheUserFromTheTab) {
     for (int b = 1; b <= 3; ++b) test::addExpander(model(), b, static_cast<std::uint32_t>(b) << 8);
     markSaved();
     tab->FillTree();
-    tree->setCurrentItem(item("CN TMEK 0"));
+    test::clickItem(tree, item("CN TMEK 0"));
     tab->OnCommand(13);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Maximum quantity of branches in node - 3"});
 }

@@ -25,6 +25,7 @@
 #include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -113,9 +114,9 @@ TEST_F(ConfigProgram, ListRowProgramsItsExpander) {
     test::setDynamic(model(), false);
     test::addExpander(model(), 0, 0);
     openTab();
-    tree->setCurrentItem(tree->topLevelItem(0));  // the root lists the CN
+    test::clickItem(tree, tree->topLevelItem(0));  // the root lists the CN
     ASSERT_GE(list->rowCount(), 1);
-    list->selectRow(0);
+    test::clickCell(list, 0);
     tab->OnCommand(19);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{kSuccess});
     EXPECT_EQ(framesOf(EXP_CMD_RESTART), 1);
@@ -142,9 +143,9 @@ protected:
     // Chooses a command of the device row's menu; the progress window runs, `then` handles what follows.
     void deviceCommand(int id, test::DialogScript::Step then = {}) {
         openTab();
-        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        test::clickItem(tree, tree->topLevelItem(0)->child(0));
         ASSERT_EQ(list->rowCount(), 1);
-        list->selectRow(0);
+        test::clickCell(list, 0);
         test::DialogScript script;
         script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
         if (then) script.then(then);
@@ -311,7 +312,7 @@ TEST_F(ConfigProgram, RemovingAProgrammedExpanderClearsItInTheExpanderFirst) {
     openTab();
     // Remove? Clear it first? Then the engine's confirmation.
     for (int k = 0; k < 3; ++k) messages.answer(MsgAnswer::Yes);
-    tree->setCurrentItem(tree->findItems("TMEK 1", Qt::MatchStartsWith | Qt::MatchRecursive).front());
+    test::clickItem(tree, tree->findItems("TMEK 1", Qt::MatchStartsWith | Qt::MatchRecursive).front());
     test::DialogScript script;
     script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
     tab->OnCommand(26);
@@ -329,9 +330,9 @@ TEST_F(ConfigProgram, ClearFromTheListClearsTheRowsExpander) {
     test::addExpander(model(), 0, 0);
     wireAsNode(sim, model(), 0, 0x58);
     openTab();
-    tree->setCurrentItem(tree->topLevelItem(0));
+    test::clickItem(tree, tree->topLevelItem(0));
     ASSERT_GE(list->rowCount(), 1);
-    list->selectRow(0);
+    test::clickCell(list, 0);
     messages.answer(MsgAnswer::Yes);
     test::DialogScript script;
     script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
@@ -426,7 +427,7 @@ TEST_F(ConfigSystemDevices, ADialerIsAddedProgrammedAndRemovedFromTheCn) {
                 EXPECT_EQ(d->objectName().toStdString(), "dialog138");
                 auto* list = d->findChild<QListWidget*>("1005");
                 ASSERT_EQ(list->count(), 7);
-                list->setCurrentRow(1);  // Velcor-PSTN v.1
+                test::clickCell(list, 1);  // Velcor-PSTN v.1
                 d->accept();
             })
             .then([](QDialog* d) {
@@ -470,7 +471,7 @@ TEST_F(ConfigSystemDevices, ADialerIsAddedProgrammedAndRemovedFromTheCn) {
 TEST_F(ConfigSystemDevices, DeleteOnAKeypadItemRemovesItFromTheModelAlone) {
     model().SystemDevices[1] = {0x08, 0};
     openTab();
-    tree->setCurrentItem(itemWithData(0x802));
+    test::clickItem(tree, itemWithData(0x802));
     messages.answer(MsgAnswer::Yes);
     messages.answer(MsgAnswer::No);  // not from the expander's memory
     QTest::keyClick(tree, Qt::Key_Delete);
@@ -505,7 +506,7 @@ TEST_F(ConfigSystemDevices, ATerminalAndAStationSetUpInTheirSheetsAreProgrammedI
                 auto* list = d->findChild<QListWidget*>("1005");
                 const auto found = list->findItems(kind, Qt::MatchExactly);
                 ASSERT_EQ(found.size(), 1) << kind;
-                list->setCurrentItem(found[0]);
+                test::clickItem(list, found[0]);
                 d->accept();
             })
             .then([&steps](QDialog* d) {

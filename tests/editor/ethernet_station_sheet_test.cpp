@@ -17,6 +17,7 @@
 #include "tests/editor/find_child.h"
 #include "tests/editor/system_device_sheet_fixture.h"
 #include "tests/support/type_text.h"
+#include "tests/support/person_input.h"
 
 namespace vessari {
 namespace {
@@ -83,7 +84,7 @@ TEST_F(EthernetStationSheets, TypedAddressesAndNumbersAreStored) {
         QTest::keyClicks(child<IpAddressEdit>(d, "1095"), "255.255.255.0");
         QTest::keyClicks(child<IpAddressEdit>(d, "1106"), "10.0.0.1");
         QTest::keyClicks(child<QLineEdit>(d, "1019"), "+79001234567");
-        child<QComboBox>(d, "1023")->setCurrentIndex(3);  // "6 hours"
+        test::choose(child<QComboBox>(d, "1023"), 3);  // "6 hours"
     });
     EXPECT_EQ(block(0, 0, 12),
               (Bytes{0xC0, 0xA8, 0x01, 0x0A, 0xFF, 0xFF, 0xFF, 0x00, 0x0A, 0x00, 0x00, 0x01}));

@@ -33,10 +33,10 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/type_text.h"
-#include "tests/support/view_clicks.h"
 
 namespace vessari {
 namespace {
@@ -97,9 +97,9 @@ void editPartition4(QWidget* page) {
     EXPECT_EQ(child<QWidget>(page, "1108")->property("title").toString(), "Local partition properties 4");
     child<QCheckBox>(page, "1020")->click();
     child<QCheckBox>(page, "1018")->click();
-    child<QComboBox>(page, "1024")->setCurrentIndex(5);
-    child<QComboBox>(page, "1025")->setCurrentIndex(2);
-    child<QComboBox>(page, "1026")->setCurrentIndex(15);
+    test::choose(child<QComboBox>(page, "1024"), 5);
+    test::choose(child<QComboBox>(page, "1025"), 2);
+    test::choose(child<QComboBox>(page, "1026"), 15);
     EXPECT_EQ(child<QComboBox>(page, "1024")->currentText(), "5");
     EXPECT_EQ(child<QComboBox>(page, "1025")->currentText(), "32 sec");
     EXPECT_EQ(child<QComboBox>(page, "1026")->currentText(), "240 sec");
@@ -211,13 +211,13 @@ TEST_F(ExpanderPages, TmefPartitionsPage) {
     script.then([](QDialog* d) {
         EXPECT_EQ(d->windowTitle(), "Properties of expander TMEF 1");
         QWidget* page = showPage(d, "dialog163");
-        child<QComboBox>(page, "1014")->setCurrentIndex(6);
+        test::choose(child<QComboBox>(page, "1014"), 6);
         child<QCheckBox>(page, "1044")->click();
         auto* global = child<QComboBox>(page, "1015");
         EXPECT_EQ(global->currentText(), "1");
-        global->setCurrentIndex(0);
+        test::choose(global, 0);
         EXPECT_EQ(global->itemText(0), "no");
-        child<QComboBox>(page, "1014")->setCurrentIndex(0);
+        test::choose(child<QComboBox>(page, "1014"), 0);
         EXPECT_FALSE(child<QCheckBox>(page, "1044")->isChecked());
         child<QPushButton>(d, "IDOK")->click();
     });
@@ -229,9 +229,7 @@ TEST_F(ExpanderPages, TmefPartitionsPage) {
 
 // Double-clicks row `row` of a table as a person does.
 void doubleClickRow(QTableWidget* table, int row) {
-    const QPoint at = table->visualItemRect(table->item(row, 0)).center();
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, at);
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
+    test::doubleClickCell(table, row);
 }
 
 QStringList rowTexts(const QTableWidget* table, int row) {
@@ -263,12 +261,12 @@ TEST_F(ExpanderPages, RelayDialogsFromTheRelayTables) {
             EXPECT_EQ(child<QLineEdit>(relay, "1001")->text(), "R2");
             child<QCheckBox>(relay, "1013")->click();
             child<QCheckBox>(relay, "1016")->click();
-            child<QComboBox>(relay, "1014")->setCurrentIndex(3);
+            test::choose(child<QComboBox>(relay, "1014"), 3);
             EXPECT_EQ(child<QComboBox>(relay, "1014")->currentText(), "meander + n.o.");
             auto* delay = child<QLineEdit>(relay, "1015");
             typeOver(delay, "300");
-            child<QComboBox>(relay, "1028")->setCurrentIndex(4);
-            child<QComboBox>(relay, "1030")->setCurrentIndex(7);
+            test::choose(child<QComboBox>(relay, "1028"), 4);
+            test::choose(child<QComboBox>(relay, "1030"), 7);
             child<QPushButton>(relay, "IDOK")->click();
             EXPECT_TRUE(relay->isVisible());  // 300 does not fit a byte
             EXPECT_EQ(messages.texts().back(), "Please enter an integer between 0 and 255.");

@@ -25,6 +25,7 @@
 #include "tests/editor/system_device_sheet_fixture.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/type_text.h"
+#include "tests/support/person_input.h"
 
 namespace vessari {
 namespace {
@@ -49,7 +50,7 @@ void retype(QLineEdit* box, const QString& typed) {
 
 QWidget* page(QDialog* sheet, int index) {
     auto* tabs = sheet->findChild<QTabWidget*>();
-    tabs->setCurrentIndex(index);
+    test::clickTab(tabs, index);
     return tabs->currentWidget();
 }
 
@@ -149,9 +150,9 @@ TEST_F(GsmSheet, TypedValuesGoIntoTheirBytesAndReadBack) {
         retype(child<QLineEdit>(general, "1001"), "1234");
         retype(child<QLineEdit>(general, "1047"), "0123");
         QWidget* sms = page(d, 1);
-        child<QComboBox>(sms, "1022")->setCurrentIndex(23);
-        child<QComboBox>(sms, "1023")->setCurrentIndex(6);
-        child<QComboBox>(sms, "1024")->setCurrentIndex(0);  // "English"
+        test::choose(child<QComboBox>(sms, "1022"), 23);
+        test::choose(child<QComboBox>(sms, "1023"), 6);
+        test::choose(child<QComboBox>(sms, "1024"), 0);  // "English"
     });
     EXPECT_EQ(Bytes(data() + 28, data() + 30), (Bytes{0x04, 0xD2}));
     EXPECT_EQ(Bytes(data() + 34, data() + 36), (Bytes{0x01, 0x23}));
@@ -176,12 +177,12 @@ TEST_F(GsmSheet, PresetsFillAndLockTheServiceCentre) {
         auto* preset = child<QComboBox>(sms, "1032");
         auto* centre = child<QLineEdit>(sms, "1015");
         auto* ussd = child<QLineEdit>(sms, "1016");
-        preset->setCurrentIndex(1);
+        test::choose(preset, 1);
         EXPECT_TRUE(centre->isEnabled());
         EXPECT_FALSE(centre->text().isEmpty());
         EXPECT_FALSE(ussd->text().isEmpty());
         const QString operatorCentre = centre->text();
-        preset->setCurrentIndex(5);  // "Other" empties both boxes
+        test::choose(preset, 5);  // "Other" empties both boxes
         EXPECT_TRUE(centre->text().isEmpty());
         EXPECT_TRUE(ussd->text().isEmpty());
         EXPECT_TRUE(centre->isEnabled());
@@ -190,7 +191,7 @@ TEST_F(GsmSheet, PresetsFillAndLockTheServiceCentre) {
     sheet(0, [](QDialog* d) {
         QWidget* sms = page(d, 1);
         EXPECT_EQ(child<QComboBox>(sms, "1032")->currentIndex(), 1);
-        child<QComboBox>(sms, "1032")->setCurrentIndex(0);  // "Auto" locks the centre and stores no number
+        test::choose(child<QComboBox>(sms, "1032"), 0);  // "Auto" locks the centre and stores no number
         EXPECT_FALSE(child<QLineEdit>(sms, "1015")->isEnabled());
     });
     EXPECT_EQ(Bytes(data() + 38, data() + 52), Bytes(14, 0));
@@ -213,8 +214,8 @@ TEST_F(GsmSheet, ATelephoneWrittenByTheDialog) {
             QTest::keyClicks(name, "Office");
             EXPECT_TRUE(child<QCheckBox>(p, "1013")->isChecked());  // the first record retransmits
             child<QCheckBox>(p, "1014")->click();                   // no audible duplication
-            child<QComboBox>(p, "1017")->setCurrentIndex(2);
-            child<QComboBox>(p, "1018")->setCurrentIndex(2);  // "SMS"
+            test::choose(child<QComboBox>(p, "1017"), 2);
+            test::choose(child<QComboBox>(p, "1018"), 2);  // "SMS"
             child<QCheckBox>(p, "1026")->click();
             child<QCheckBox>(p, "1027")->click();
             child<QPushButton>(p, "IDOK")->click();
@@ -429,7 +430,7 @@ TEST_F(GsmSupervision, GroupActionsOfferEightChecksAndClearTheHighByte) {
         EXPECT_EQ(child<QLineEdit>(c, "1001")->text().toStdString(), "1");
         EXPECT_EQ(text(child<QComboBox>(c, "1016")), "Arm/Disarm");
         EXPECT_TRUE(check(c, 9)->isChecked());            // partitions 1, 3, 9, 10
-        child<QComboBox>(c, "1016")->setCurrentIndex(8);  // "Relay group On"
+        test::choose(child<QComboBox>(c, "1016"), 8);  // "Relay group On"
         for (int k = 1; k <= 8; ++k)
             EXPECT_TRUE(check(c, k)->isVisibleTo(c) && check(c, k)->isEnabled()) << k;
         for (int k = 9; k <= 16; ++k) EXPECT_FALSE(check(c, k)->isVisibleTo(c)) << k;
@@ -442,7 +443,7 @@ TEST_F(GsmSupervision, GroupActionsOfferEightChecksAndClearTheHighByte) {
 TEST_F(GsmSupervision, PanicSelectsOnePartition) {
     putPhone(0);
     supervise([this](QDialog* c) {
-        child<QComboBox>(c, "1016")->setCurrentIndex(10);  // "Panic"
+        test::choose(child<QComboBox>(c, "1016"), 10);  // "Panic"
         check(c, 3)->click();
         check(c, 5)->click();
         EXPECT_FALSE(check(c, 3)->isChecked());
@@ -461,19 +462,19 @@ TEST_F(GsmSupervision, RelayActionsChooseAnEntryOfTheExpander) {
         auto* expander = child<QComboBox>(c, "1019");
         auto* relay = child<QComboBox>(c, "1020");
         EXPECT_FALSE(relay->isEnabled());
-        action->setCurrentIndex(5);  // "Relay start"
+        test::choose(action, 5);  // "Relay start"
         EXPECT_TRUE(relay->isEnabled());
         EXPECT_TRUE(expander->isEnabled());
         ASSERT_EQ(expander->count(), 2);
         EXPECT_EQ(text(expander), "0");
         ASSERT_EQ(relay->count(), 5);
         EXPECT_EQ(relay->itemText(4).toStdString(), "SA");
-        relay->setCurrentIndex(2);  // "R3"
+        test::choose(relay, 2);  // "R3"
         EXPECT_EQ(text(relay), "R3");
-        expander->setCurrentIndex(1);  // its own output devices only
+        test::choose(expander, 1);  // its own output devices only
         ASSERT_EQ(relay->count(), 1);
         EXPECT_EQ(relay->itemText(0).left(2).toStdString(), "5 ");
-        relay->setCurrentIndex(0);
+        test::choose(relay, 0);
         child<QCheckBox>(c, "1029")->click();  // arming allowed too
     });
     EXPECT_EQ(Bytes(data() + 64 + 5, data() + 64 + 9), (Bytes{0x25, 0x15, 0x01, 0x05}));

@@ -26,6 +26,7 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari {
@@ -55,7 +56,7 @@ TEST(CMultyQuery, AnswersAndTheCheck) {
         script.then([&c](QDialog* d) {
             EXPECT_EQ(child<QLabel>(d, "1107")->text(), "Delete the log of expander 3?");
             EXPECT_FALSE(child<QCheckBox>(d, "1013")->isChecked());
-            if (c.tick) child<QCheckBox>(d, "1013")->setChecked(true);
+            if (c.tick) test::tick(child<QCheckBox>(d, "1013"), true);
             if (!c.button) {
                 QTest::keyClick(d, Qt::Key_Escape);
             } else if (std::string(c.button) == "close") {
@@ -122,7 +123,7 @@ TEST(CAddDevice, FirstEntryByDefaultAndTheQuantityWhenAsked) {
             auto* quantity = child<QLineEdit>(d, "1001");
             EXPECT_EQ(quantity->text(), "1");
             quantity->setText("17");
-            child<QListWidget>(d, "1005")->setCurrentRow(2);
+            test::clickCell(child<QListWidget>(d, "1005"), 2);
             child<QPushButton>(d, "IDOK")->click();
             EXPECT_TRUE(d->isVisible());
             EXPECT_EQ(messages.texts(),

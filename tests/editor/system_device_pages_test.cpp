@@ -17,6 +17,7 @@
 
 #include "tests/editor/find_child.h"
 #include "tests/editor/system_device_sheet_fixture.h"
+#include "tests/support/person_input.h"
 
 namespace vessari {
 namespace {
@@ -36,11 +37,11 @@ TEST_F(SystemDevicePages, NorvaneLocksTheSecondFormatAndContactIdUnlocksIt) {
         auto* second = child<QRadioButton>(d, "1008");
         EXPECT_TRUE(first->isChecked());
         EXPECT_TRUE(first->isEnabled());
-        protocol->setCurrentIndex(1);
+        test::choose(protocol, 1);
         EXPECT_TRUE(second->isChecked());
         EXPECT_FALSE(first->isEnabled());
         EXPECT_FALSE(second->isEnabled());
-        protocol->setCurrentIndex(0);
+        test::choose(protocol, 0);
         EXPECT_TRUE(second->isEnabled());
         EXPECT_TRUE(second->isChecked());
     });
@@ -178,12 +179,12 @@ TEST_F(SystemDevicePages, TransmitterAdditionalSettings) {
             EXPECT_EQ(a->objectName().toStdString(), "dialog200");
             EXPECT_EQ(child<QComboBox>(a, "1014")->currentText().toStdString(), "10 min");
             EXPECT_TRUE(child<QRadioButton>(a, "1008")->isChecked());  // bit 6 clear: normally opened
-            child<QComboBox>(a, "1014")->setCurrentIndex(5);           // 1 hour
+            test::choose(child<QComboBox>(a, "1014"), 5);           // 1 hour
             child<QRadioButton>(a, "1007")->click();                   // normally closed
             child<QCheckBox>(a, "1025")->click();                      // mains
             child<QRadioButton>(a, "1010")->click();                   // global
             child<QCheckBox>(a, "1042")->click();                      // all events also on f2
-            child<QComboBox>(a, "1040")->setCurrentIndex(7);           // tampers repeated 7 times
+            test::choose(child<QComboBox>(a, "1040"), 7);           // tampers repeated 7 times
             child<QPushButton>(a, "IDOK")->click();
         });
         child<QPushButton>(d, "1010")->click();

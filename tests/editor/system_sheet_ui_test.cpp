@@ -26,6 +26,7 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari {
@@ -48,7 +49,7 @@ protected:
         tab = std::make_unique<CConfig>(state, mainWindow);
         tab->show();
         tree = tab->findChild<QTreeWidget*>("1002");
-        tree->setCurrentItem(tree->topLevelItem(0));
+        test::clickItem(tree, tree->topLevelItem(0));
     }
 
     VirtualClock clock;
@@ -111,7 +112,7 @@ TEST_F(SystemSheet, SorvelCodeThroughThePasswordDialog) {
     script
         .then([](QDialog* d) {
             auto* tabs = d->findChild<QTabWidget*>();
-            tabs->setCurrentIndex(1);
+            test::clickTab(tabs, 1);
             QWidget* page = d->findChild<QWidget*>("dialog164");
             child<QCheckBox>(page, "1013")->click();
             auto* list = child<QTableWidget>(page, "1005");
@@ -119,7 +120,7 @@ TEST_F(SystemSheet, SorvelCodeThroughThePasswordDialog) {
             EXPECT_EQ(list->item(0, 0)->text().toStdString(), "R. 3");
             EXPECT_EQ(list->item(0, 1)->text().toStdString(), "3");
             EXPECT_EQ(list->item(0, 2)->text().toStdString(), " ");
-            emit list->cellDoubleClicked(0, 0);
+            test::doubleClickCell(list, 0, 0);
             EXPECT_EQ(list->item(0, 2)->text().toStdString(), "+");
             EXPECT_EQ(list->item(0, 1)->text().toStdString(), "7");
             child<QPushButton>(d, "IDOK")->click();
@@ -161,16 +162,16 @@ TEST_F(SystemSheet, Lumeri2KAddressThroughItsDialog) {
     test::DialogScript script;
     script
         .then([](QDialog* d) {
-            d->findChild<QTabWidget*>()->setCurrentIndex(1);
+            test::clickTab(d->findChild<QTabWidget*>(), 1);
             QWidget* page = d->findChild<QWidget*>("dialog165");
             auto* table = child<QTableWidget>(page, "1005");
             ASSERT_EQ(table->rowCount(), 64);
-            emit table->cellDoubleClicked(1, 0);
+            test::doubleClickCell(table, 1, 0);
             EXPECT_EQ(table->item(1, 1)->text().toStdString(), "3");
             EXPECT_EQ(table->item(1, 2)->text().toStdString(), "5");
             auto* loop = child<QComboBox>(page, "1014");
             ASSERT_EQ(loop->count(), 2);
-            loop->setCurrentIndex(1);
+            test::choose(loop, 1);
             child<QPushButton>(d, "IDOK")->click();
         })
         .then([](QDialog* d) {
@@ -178,11 +179,11 @@ TEST_F(SystemSheet, Lumeri2KAddressThroughItsDialog) {
             EXPECT_EQ(child<QLineEdit>(d, "1001")->text().toStdString(), "2");
             auto* partition = child<QComboBox>(d, "1015");
             EXPECT_FALSE(partition->isEnabled());
-            child<QComboBox>(d, "1014")->setCurrentIndex(16);  // expander 15
+            test::choose(child<QComboBox>(d, "1014"), 16);  // expander 15
             EXPECT_EQ(partition->count(), 15);
-            child<QComboBox>(d, "1014")->setCurrentIndex(4);  // expander 3
+            test::choose(child<QComboBox>(d, "1014"), 4);  // expander 3
             EXPECT_TRUE(partition->isEnabled());
-            partition->setCurrentIndex(4);
+            test::choose(partition, 4);
             child<QPushButton>(d, "IDOK")->click();
         });
     tab->OnCommand(12);
@@ -203,7 +204,7 @@ TEST_F(SystemSheet, Lumeri240BaseFillAndAddressDialog) {
     test::DialogScript script;
     script
         .then([this](QDialog* d) {
-            d->findChild<QTabWidget*>()->setCurrentIndex(1);
+            test::clickTab(d->findChild<QTabWidget*>(), 1);
             QWidget* page = d->findChild<QWidget*>("dialog170");
             auto* table = child<QTableWidget>(page, "1005");
             auto* base = child<QLineEdit>(page, "1001");
@@ -229,23 +230,23 @@ TEST_F(SystemSheet, Lumeri240BaseFillAndAddressDialog) {
             EXPECT_EQ(base->text().toStdString(), "1");
             EXPECT_EQ(table->item(2, 2)->text().toStdString().substr(0, 2), "2 ");
 
-            table->selectRow(2);
+            test::clickCell(table, 2);
             QTest::keyClick(table, Qt::Key_Delete);
             EXPECT_EQ(table->item(2, 2)->text().toStdString(), "-");
-            emit table->cellDoubleClicked(3, 0);
+            test::doubleClickCell(table, 3, 0);
             child<QPushButton>(d, "IDOK")->click();
         })
         .then([this](QDialog* d) {
             EXPECT_EQ(d->objectName(), "dialog166");
             auto* device = child<QComboBox>(d, "1015");
             EXPECT_FALSE(device->isEnabled());
-            child<QComboBox>(d, "1014")->setCurrentIndex(1);  // the CN
+            test::choose(child<QComboBox>(d, "1014"), 1);  // the CN
             ASSERT_EQ(device->count(), 3);
-            device->setCurrentIndex(1);  // device 1 shows at address 2 already
+            test::choose(device, 1);  // device 1 shows at address 2 already
             child<QPushButton>(d, "IDOK")->click();
             EXPECT_EQ(messages.texts().back(),
                       "Selected device is being displayed\nin the signal line at address 2!");
-            device->setCurrentIndex(2);
+            test::choose(device, 2);
             child<QPushButton>(d, "IDOK")->click();
         });
     tab->OnCommand(12);
@@ -277,8 +278,8 @@ TEST_F(SystemSheet, JammingThroughTheGeneralPage) {
         QTest::keyClicks(duration->lineEdit(), "300");
         child<QPushButton>(d, "IDOK")->click();
         EXPECT_EQ(messages.texts().back(), "Please enter an integer between 0 and 255.");
-        duration->setCurrentIndex(3);                        // "10"
-        child<QComboBox>(page, "1022")->setCurrentIndex(5);  // "55"
+        test::choose(duration, 3);                        // "10"
+        test::choose(child<QComboBox>(page, "1022"), 5);  // "55"
         child<QPushButton>(d, "IDOK")->click();
     });
     tab->OnCommand(12);

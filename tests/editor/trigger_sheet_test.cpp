@@ -20,6 +20,7 @@
 
 #include "tests/editor/child_sheet_fixture.h"
 #include "tests/editor/dialog_script.h"
+#include "tests/support/person_input.h"
 
 namespace vessari {
 namespace {
@@ -47,7 +48,7 @@ protected:
 
 // The sheet's second page, brought forward as a person clicks its tab.
 QWidget* secondPage(QDialog* sheet, const char* dialog) {
-    sheet->findChild<QTabWidget*>()->setCurrentIndex(1);
+    test::clickTab(sheet->findChild<QTabWidget*>(), 1);
     QApplication::processEvents();
     return child<QWidget>(sheet, dialog);
 }
@@ -62,16 +63,11 @@ QWidget* clickTab(QDialog* sheet, int index) {
 
 // The cell is scrolled into view first, as a person would.
 void clickListCell(QTableWidget* list, int row, int column) {
-    list->scrollToItem(list->item(row, column));
-    const QRect at = list->visualItemRect(list->item(row, column));
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at.center());
+    test::clickCell(list, row, column);
 }
 
 void clickListHeader(QTableWidget* list, int column) {
-    list->scrollToItem(list->item(0, column));
-    QHeaderView* header = list->horizontalHeader();
-    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+    test::clickHeader(list, column);
 }
 
 TEST_F(TriggerSheet, YtR2PartitionCellsClickedLandInItsBlockOnOk) {
@@ -123,13 +119,13 @@ TEST_F(TriggerSheet, CalvineMessageChosenInPlaceLandsInItsByteOnOk) {
         clickListCell(list, 4, 1);
         ASSERT_TRUE(choice->isVisible());
         EXPECT_EQ(choice->count(), 4);
-        choice->setCurrentIndex(2);  // message "2"
+        test::choose(choice, 2);  // message "2"
         EXPECT_FALSE(choice->isVisible());
         EXPECT_EQ(list->item(4, 1)->text(), "2");
         clickListCell(list, 4, 2);
         ASSERT_TRUE(choice->isVisible());
         EXPECT_EQ(choice->itemText(3), "10 sec");
-        choice->setCurrentIndex(3);
+        test::choose(choice, 3);
         EXPECT_EQ(list->item(4, 2)->text(), "10 sec");
         // A click on the partition's number or a right click puts the combo away without a change.
         clickListCell(list, 4, 1);
@@ -193,7 +189,7 @@ TEST_F(TriggerSheet, VintorFirstTimeLimitFollowsItsSupplyEachTimeTheSecondPageIs
         EXPECT_EQ(limits->itemText(0), "1 hour");
         EXPECT_EQ(limits->count(), 5);
         EXPECT_EQ(child<QTableWidget>(page, "1005")->horizontalHeaderItem(1)->text(), "Announcing");
-        sheet->findChild<QTabWidget*>()->setCurrentIndex(0);
+        test::clickTab(sheet->findChild<QTabWidget*>(), 0);
         child<QRadioButton>(child<QWidget>(sheet, "dialog262"), "1037")->click();  // "External (=9..27 V)"
         page = secondPage(sheet, "dialog231");
         EXPECT_EQ(limits->itemText(0), "No");

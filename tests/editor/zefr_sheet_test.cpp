@@ -38,9 +38,9 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/type_text.h"
-#include "tests/support/view_clicks.h"
 
 namespace vessari {
 namespace {
@@ -54,7 +54,7 @@ using test::clickOk;
 using test::NullMainWindow;
 
 QWidget* pageOf(QDialog* sheet, const char* name, int tab) {
-    sheet->findChild<QTabWidget*>()->setCurrentIndex(tab);
+    test::clickTab(sheet->findChild<QTabWidget*>(), tab);
     return child<QWidget>(sheet, name);
 }
 
@@ -95,12 +95,11 @@ protected:
         tab->FillTree();
         auto* list = tab->findChild<QTableWidget*>("1005");
         auto* tree = tab->findChild<QTreeWidget*>("1002");
-        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        test::clickItem(tree, tree->topLevelItem(0)->child(0));
         for (int r = 0; r < list->rowCount(); ++r) {
             const auto data = list->item(r, 0)->data(CConfig::kItemDataRole).toUInt();
             if (ListItemDataBits::Slot::get(data) != kSlot) continue;
-            list->selectRow(r);
-            emit list->cellDoubleClicked(r, 0);
+            test::doubleClickCell(list, r);
             return;
         }
         ADD_FAILURE() << "no row of the block";
@@ -125,12 +124,12 @@ TEST_F(ZefRSheet, ThreePagesStoreIntoRecordBlockAndDeviceWordsOnOk) {
             EXPECT_EQ(sheet->findChild<QTabWidget*>()->count(), 3);
             QWidget* general = pageOf(sheet, "dialog241", 0);
             EXPECT_EQ(child<QLineEdit>(general, "1001")->text(), "05");
-            child<QComboBox>(general, "1022")->setCurrentIndex(9);  // partition 10
+            test::choose(child<QComboBox>(general, "1022"), 9);  // partition 10
             QWidget* loops = pageOf(sheet, "dialog243", 1);
             EXPECT_EQ(child<QLineEdit>(loops, "1002")->text(), "10");
             EXPECT_FALSE(child<QLineEdit>(loops, "1002")->isEnabled());
             EXPECT_EQ(child<QComboBox>(loops, "1015")->currentText(), "Do not process");
-            child<QComboBox>(loops, "1015")->setCurrentIndex(3);  // "Fire with reset"
+            test::choose(child<QComboBox>(loops, "1015"), 3);  // "Fire with reset"
             auto* spin = child<QSpinBox>(loops, "1095");
             spin->stepUp();
             spin->stepUp();
@@ -142,7 +141,7 @@ TEST_F(ZefRSheet, ThreePagesStoreIntoRecordBlockAndDeviceWordsOnOk) {
                 EXPECT_FALSE(box->isVisible() && box->text() == "3");
             // A new partition on the General page shows for SL1 once Loops/outputs is shown again.
             pageOf(sheet, "dialog241", 0);
-            child<QComboBox>(general, "1022")->setCurrentIndex(2);
+            test::choose(child<QComboBox>(general, "1022"), 2);
             EXPECT_EQ(child<QLineEdit>(pageOf(sheet, "dialog243", 1), "1002")->text(), "3");
 
             QWidget* keys = pageOf(sheet, "dialog244", 2);
@@ -151,8 +150,8 @@ TEST_F(ZefRSheet, ThreePagesStoreIntoRecordBlockAndDeviceWordsOnOk) {
             EXPECT_EQ(keyList->item(1, 2)->text(), "Ann");
             EXPECT_EQ(keyList->item(1, 3)->text(), "-");
             auto* actions = child<QTableWidget>(keys, "1005");
-            actions->selectRow(0);
-            emit actions->cellDoubleClicked(0, 0);
+            test::clickCell(actions, 0);
+            test::doubleClickCell(actions, 0, 0);
             EXPECT_EQ(actions->item(0, 1)->text(), "Panic");
             EXPECT_EQ(actions->item(0, 6)->text(), "+");
             clickOk(sheet);
@@ -161,7 +160,7 @@ TEST_F(ZefRSheet, ThreePagesStoreIntoRecordBlockAndDeviceWordsOnOk) {
             EXPECT_EQ(action->objectName(), "dialog159");
             EXPECT_EQ(child<QLineEdit>(action, "1001")->text(), "TM of group 1 - single touch ('*')");
             auto* combo = child<QComboBox>(action, "1016");
-            combo->setCurrentIndex(combo->findText("Panic in a local partition"));
+            test::chooseText(combo, "Panic in a local partition");
             child<QCheckBox>(action, "1051")->click();  // partition 5
             clickOk(action);
         });
@@ -215,7 +214,7 @@ TEST_F(ZefRSheet, KeyMenuAddsAKeyAndRemovesAllThroughTheSheet) {
             .then([](QDialog* sheet) {
                 QWidget* keys = pageOf(sheet, "dialog244", 2);
                 auto* list = child<QTableWidget>(keys, "1008");
-                list->selectRow(0);
+                test::clickCell(list, 0);
                 test::onNextMenu([](QMenu* menu) {
                     EXPECT_EQ(test::menuEntries(menu), (std::vector<std::string>{"cmd11", "cmd12", "cmd13",
                                                                                  "cmd14", "cmd15", "cmd16"}));
@@ -233,7 +232,7 @@ TEST_F(ZefRSheet, KeyMenuAddsAKeyAndRemovesAllThroughTheSheet) {
                 EXPECT_EQ(key->objectName(), "dialog245");
                 EXPECT_EQ(child<QLineEdit>(key, "1003")->text(), "2");
                 EXPECT_EQ(child<QLineEdit>(key, "1002")->text(), "5");
-                child<QComboBox>(key, "1004")->setCurrentIndex(2);
+                test::choose(child<QComboBox>(key, "1004"), 2);
                 QTest::keyClicks(child<QLineEdit>(key, "1005"), "Bea");
                 clickOk(key);
             });
@@ -283,7 +282,7 @@ TEST_F(ZefRSheet, ANewBlockFromTheCatalogueTakesItsPagesAndKeys) {
         })
         .then([](QDialog* sheet) {
             EXPECT_EQ(sheet->windowTitle(), "Properties of ZEF-R control panel (address 0) Ostra 0");
-            child<QComboBox>(pageOf(sheet, "dialog243", 1), "1015")->setCurrentIndex(4);  // SL2 "Panic"
+            test::choose(child<QComboBox>(pageOf(sheet, "dialog243", 1), "1015"), 4);  // SL2 "Panic"
             QWidget* keys = pageOf(sheet, "dialog244", 2);
             keyCommand(keys, -1, 11);
             keyCommand(keys, 0, 15);  // a block not placed yet is not in its expander
@@ -424,8 +423,8 @@ TEST_F(ZefRKeysPage, KeyDialogValidatesTheNumberAndRefusesARegisteredOne) {
     };
     run([](QDialog* sheet, CZEFRUsersProps* page) {
         auto* list = child<QTableWidget>(page, "1008");
-        list->selectRow(1);
-        emit list->cellDoubleClicked(1, 0);
+        test::clickCell(list, 1);
+        test::doubleClickCell(list, 1, 0);
         clickOk(sheet);
     });
     EXPECT_EQ(messages.texts(),
@@ -438,7 +437,7 @@ TEST_F(ZefRKeysPage, DeleteKeyRemovesTheSelectedKey) {
     messages.answer(MsgAnswer::Yes);
     run([](QDialog* sheet, CZEFRUsersProps* page) {
         auto* list = child<QTableWidget>(page, "1008");
-        list->selectRow(1);
+        test::clickCell(list, 1);
         QTest::keyClick(list, Qt::Key_Delete);
         EXPECT_EQ(list->rowCount(), 1);
         clickOk(sheet);

@@ -23,6 +23,8 @@
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
+#include "tests/monitor/worker_hold.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/type_text.h"
@@ -73,7 +75,10 @@ protected:
         page->show();
         list = page->findChild<QTreeWidget*>("1005");
     }
-    ~EventsTab() override { page.reset(); }
+    ~EventsTab() override {
+        hold.release();  // the page's end waits for the worker
+        page.reset();
+    }
 
     sim::ExpanderSim& device() { return sim.device(); }
     QPushButton* control(const char* id) { return page->findChild<QPushButton*>(id); }
@@ -95,6 +100,7 @@ protected:
     sim::SimulatedExpander sim{clock};
     RecordingMainWindow mainWindow;
     RecordingSound sound;
+    test::WorkerHold hold{clock};
     std::unique_ptr<CEventPage> page;
     QTreeWidget* list = nullptr;
 };
@@ -103,17 +109,17 @@ TEST_F(EventsTab, NewEventIsListedLoggedAndSoundedThenTheWholeLogAddsRowsButNoFi
     EXPECT_FALSE(control("1011")->isEnabled() && control("1013")->isChecked());
     control("1013")->click();
     EXPECT_FALSE(control("1011")->isEnabled());
-    QTRY_COMPARE_WITH_TIMEOUT(lastRead(), 37, 20000);
+    ASSERT_TRUE(test::waitUntil([&] { return lastRead() == 37; }, "the worker's first session"));
     device().withState([](sim::ExpanderState& s) {
         s.memory.writeRom(0x6928, Bytes{0x10, 0x85, 0x05, 0x01, 0x00, 0x0B, 0x8A, 0x07});
         s.memory.setRam(0x0050, 38);
     });
-    QTRY_COMPARE_WITH_TIMEOUT(list->topLevelItemCount(), 2, 20000);
+    ASSERT_TRUE(test::waitUntil([&] { return list->topLevelItemCount() == 2; }, "the new event's two rows"));
     EXPECT_EQ(row(0),
               (std::vector<std::string>{"02 Jan 14:10:07", "Security alarm", "0", "1", "5", "Tamrel-R"}));
     EXPECT_EQ(row(1)[3], "3");
-    QTRY_COMPARE(sound.played.size(), std::size_t{1});
-    EXPECT_EQ(sound.played[0], (dir.path() / "alarm.wav").string());
+    ASSERT_TRUE(test::waitUntil([&] { return !sound.played.empty(); }, "the alarm sound"));
+    EXPECT_EQ(sound.played, std::vector<std::string>{(dir.path() / "alarm.wav").string()});
     auto file = lines(logPath());
     ASSERT_EQ(file.size(), 2u);
     EXPECT_NE(file[0].substr(file[0].size() - 22), file[1].substr(file[1].size() - 22));
@@ -121,8 +127,9 @@ TEST_F(EventsTab, NewEventIsListedLoggedAndSoundedThenTheWholeLogAddsRowsButNoFi
     EXPECT_EQ(file[0].substr(0, 24), "Code:12 02 Jan 14:10:07\t");
 
     control("1013")->click();
-    QTRY_VERIFY_WITH_TIMEOUT(!state.comPort.IsOpen(), 20000);
+    ASSERT_TRUE(test::waitUntil([&] { return !state.comPort.IsOpen(); }, "the worker closing the port"));
     EXPECT_TRUE(control("1011")->isEnabled());
+    ASSERT_TRUE(hold.hold());
     control("1011")->click();
     EXPECT_EQ(list->topLevelItemCount(), 4);
     EXPECT_EQ(lines(logPath()).size(), 2u);
@@ -134,11 +141,15 @@ TEST_F(EventsTab, NewEventIsListedLoggedAndSoundedThenTheWholeLogAddsRowsButNoFi
     EXPECT_TRUE(control("1013")->isEnabled());
     EXPECT_EQ(sound.played.size(), 1u);  // the whole-log reading plays nothing
     EXPECT_TRUE(messages.texts().empty());
+    // With the exchange off the worker keeps its own text once the link is free again.
+    hold.release();
+    EXPECT_TRUE(test::waitUntil([&] { return state.statusText() == " Log-file is not being read "; },
+                                "the worker's next step"));
 }
 
 TEST_F(EventsTab, ClosingTheTabStopsTheWorkerEndsTheSessionAndClosesThePort) {
     control("1013")->click();
-    QTRY_COMPARE_WITH_TIMEOUT(lastRead(), 37, 20000);
+    ASSERT_TRUE(test::waitUntil([&] { return lastRead() == 37; }, "the worker's first session"));
     page.reset();
     sim.settle();
     EXPECT_EQ(device().withState([](sim::ExpanderState& s) { return s.sessionsEnded; }), 1);
@@ -146,6 +157,7 @@ TEST_F(EventsTab, ClosingTheTabStopsTheWorkerEndsTheSessionAndClosesThePort) {
 }
 
 TEST_F(EventsTab, SelectAllOnAnEmptyLogCompletesAndCancelStillEndsTheSession) {
+    ASSERT_TRUE(hold.hold());
     control("1011")->click();
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_EQ(state.statusText(), "All log-files reading is completed.");

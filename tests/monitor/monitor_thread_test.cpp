@@ -8,6 +8,7 @@
 #include "monitor/monitor_worker.h"
 #include "tests/core/programming/engine/engine_fixture.h"
 #include "tests/monitor/monitor_fixture.h"
+#include "tests/support/hang_guard.h"
 
 namespace vessari::test {
 namespace {
@@ -21,14 +22,9 @@ protected:
         worker.setExchangeOn(true);
     }
 
-    // Waits (real time, bounded) until the worker has a good session step behind it.
+    // Waits until the worker has a good session step behind it.
     bool waitForLink() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (monitor.LinkOk.load()) return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return false;
+        return test::waitUntil([this] { return monitor.LinkOk.load(); }, "a good step of the worker");
     }
 
     RecordingPage page;

@@ -24,9 +24,9 @@
 #include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
-#include "tests/support/view_clicks.h"
 
 namespace vessari {
 namespace {

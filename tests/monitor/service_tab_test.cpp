@@ -18,6 +18,7 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -67,11 +68,7 @@ protected:
         const QTableWidgetItem* item = list(id)->item(row, column);
         return item ? item->text() : QString();
     }
-    void clickExpander(int row) {
-        QTableWidget* expanders = list("1118");
-        QTest::mouseClick(expanders->viewport(), Qt::LeftButton, {},
-                          expanders->visualItemRect(expanders->item(row, 0)).center());
-    }
+    void clickExpander(int row) { test::clickCell(list("1118"), row); }
     // "Export analog data to a text file" from the expander list's context menu.
     void exportFromMenu() {
         QTableWidget* expanders = list("1118");
@@ -138,6 +135,7 @@ TEST_F(ServiceTab, TimerFiveRefreshesOnlyWhileThePageIsVisible) {
     page->OnTimer();
     EXPECT_EQ(cell("1119", 0, 2), "12  / 1'12''");
     EXPECT_EQ(cell("1119", 0, 4), "0  / 1'14''");
+    test::clickCell(list("1119"), 1);
 
     page->hide();
     analog(1, 30, 100, 0);
@@ -145,7 +143,6 @@ TEST_F(ServiceTab, TimerFiveRefreshesOnlyWhileThePageIsVisible) {
     page->OnTimer();
     EXPECT_EQ(cell("1119", 0, 2), "12  / 1'12''");
     // Shown again, the lists are rebuilt and the values read; the selected rows stay.
-    list("1119")->setCurrentCell(1, 0);
     page->show();
     EXPECT_EQ(cell("1119", 0, 2), "30  / 8''");
     EXPECT_EQ(list("1118")->currentRow(), 0);

@@ -26,8 +26,8 @@
 #include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
-#include "tests/support/view_clicks.h"
 
 namespace vessari {
 namespace {
@@ -293,11 +293,11 @@ TEST_F(StatusTab, DevicesStatusWindowReadsItsExpanderAndFollowsTheSelection) {
     });
     CPartitionState window(*page, false, 1, 5, 0, page.get());
     auto* tree = window.findChild<QTreeWidget*>("1002");
+    window.show();  // once on screen it reads its expander and builds the tree
     test::DialogScript script;
     script.then([](QDialog* d) { EXPECT_EQ(d->objectName(), "dialog218"); });  // the window itself
     for (int k = 0; k < 3; ++k)
         script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
-    window.show();  // it reads its partition once on the screen
     QApplication::processEvents();
     EXPECT_EQ(captions, std::vector<std::string>{"Reading of expander 5 properties"});
     ASSERT_NE(tree->currentItem(), nullptr);

@@ -15,6 +15,7 @@
 #include "platform/virtual_clock.h"
 #include "tests/support/fake_serial_devices.h"
 #include "tests/support/serial_reasons.h"
+#include "tests/support/hang_guard.h"
 
 namespace vessari {
 namespace {
@@ -50,7 +51,7 @@ public:
     std::vector<std::uint8_t> readAll(std::size_t count) const {
         std::vector<std::uint8_t> bytes;
         std::array<std::uint8_t, 1024> buffer{};
-        const auto deadline = SteadyClock::now() + std::chrono::seconds(2);
+        const auto deadline = SteadyClock::now() + test::kHangGuard;
         while (bytes.size() < count && SteadyClock::now() < deadline) {
             const ssize_t n = ::read(m_master, buffer.data(), std::min(buffer.size(), count - bytes.size()));
             if (n > 0) {
@@ -69,6 +70,13 @@ private:
 
 long long elapsedMs(SteadyClock::time_point since) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(SteadyClock::now() - since).count();
+}
+
+// Time-outs that a busy machine never reaches: a read of a known count ends when its bytes are in.
+SerialPort::Timeouts patientTimeouts() {
+    SerialPort::Timeouts t;
+    t.readConstant = static_cast<std::uint32_t>(std::chrono::milliseconds(test::kHangGuard).count());
+    return t;
 }
 
 TEST(SerialDevicePath, PortNamesMapToDevices) {
@@ -238,11 +246,16 @@ TEST(SerialPort, GapAfterTheFirstBytesEndsAReadBeforeItsTotal) {
     ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
     const std::array<std::uint8_t, 2> sent{0xAD, 0x00};
     ASSERT_EQ(::write(pty.master(), sent.data(), sent.size()), 2);
-    std::vector<std::uint8_t> buffer(1000);  // total time-out 1080 ms, between bytes 80 ms
+    // Between bytes 80 ms; a total far beyond the hang guard, so only the gap can end the read in time.
+    SerialPort::Timeouts t;
+    t.readPerByte = 1000;
+    port.setTimeouts(t);
+    std::vector<std::uint8_t> buffer(1000);
     const auto start = SteadyClock::now();
     EXPECT_EQ(port.read(buffer), 2u);
     EXPECT_GE(elapsedMs(start), 75);
-    EXPECT_LT(elapsedMs(start), 700);
+    EXPECT_LT(elapsedMs(start), std::chrono::milliseconds(test::kHangGuard).count())
+        << "hang guard: the read waited for its total time-out";
     EXPECT_EQ(buffer[0], 0xAD);
 }
 
@@ -250,6 +263,7 @@ TEST(SerialPort, BytesPassUnchangedAndPurgeDropsWhatWaits) {
     PtyPair pty;
     SerialPort port(systemClock());
     ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+    port.setTimeouts(patientTimeouts());
     // Bytes a cooked line would change: CR, LF, XON/XOFF, interrupt and end-of-file.
     const std::vector<std::uint8_t> sent{0x0D, 0x0A, 0x11, 0x13, 0x03, 0x04, 0x7F, 0xFF, 0x00};
     EXPECT_EQ(port.write(sent), sent.size());
@@ -261,7 +275,7 @@ TEST(SerialPort, BytesPassUnchangedAndPurgeDropsWhatWaits) {
     EXPECT_EQ(back, sent);
 
     ASSERT_EQ(::write(pty.master(), sent.data(), sent.size()), static_cast<ssize_t>(sent.size()));
-    const auto deadline = SteadyClock::now() + std::chrono::seconds(1);
+    const auto deadline = SteadyClock::now() + test::kHangGuard;
     while (!port.hasQueuedBytes() && SteadyClock::now() < deadline) ::usleep(500);
     EXPECT_TRUE(port.hasQueuedBytes());
     port.purge();
@@ -293,7 +307,6 @@ TEST(SerialPort, VirtualClockTimesOutSilentReadsWithoutRealWaiting) {
     SerialPort port(clock);
     ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
     std::array<std::uint8_t, 3> buffer{};
-    const auto start = SteadyClock::now();
     EXPECT_EQ(port.read(buffer), 0u);
     EXPECT_EQ(clock.now(), 83u);  // 3 x 1 ms + 80 ms
 
@@ -304,7 +317,16 @@ TEST(SerialPort, VirtualClockTimesOutSilentReadsWithoutRealWaiting) {
     EXPECT_EQ(port.read(big), 2u);
     EXPECT_EQ(big[0], 0xAD);
     EXPECT_EQ(clock.now(), 83u + 80u);  // the two bytes' line time is under a millisecond
-    EXPECT_LT(elapsedMs(start), 80);
+
+    // A time-out of an hour passes on the virtual clock; waited for in real time, the hang guard says so.
+    SerialPort::Timeouts hour;
+    hour.readConstant = 3'600'000;
+    port.setTimeouts(hour);
+    const auto start = SteadyClock::now();
+    EXPECT_EQ(port.read(buffer), 0u);
+    EXPECT_EQ(clock.now(), 83u + 80u + 3'600'003u);
+    EXPECT_LT(elapsedMs(start), std::chrono::milliseconds(test::kHangGuard).count())
+        << "hang guard: the read waited in real time";
 }
 
 TEST(SerialPort, ClosedPortNeitherReadsNorWrites) {

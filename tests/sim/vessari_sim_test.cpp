@@ -16,6 +16,7 @@
 #include "core/link/link_protocol.h"
 #include "platform/port_announcement.h"
 #include "platform/serial_port.h"
+#include "tests/support/hang_guard.h"
 
 extern char** environ;
 
@@ -68,13 +69,16 @@ private:
     int m_out = -1;
 };
 
+// A read that expects an answer ends when the answer is in; only a hang waits this long.
+constexpr auto kPatientMs = static_cast<std::uint32_t>(std::chrono::milliseconds(test::kHangGuard).count());
+
 // The line to a simulator running in its own process on real time: patient, since a busy machine may be slow.
 class PatientLine {
 public:
     explicit PatientLine(const std::string& path) : m_line(systemClock()) {
         m_opened = m_line.open(path, {}) == SerialPort::OpenResult::Ok;
         SerialPort::Timeouts patient;
-        patient.readConstant = 5000;
+        patient.readConstant = kPatientMs;
         m_line.setTimeouts(patient);
     }
     bool opened() const { return m_opened; }
@@ -156,6 +160,7 @@ TEST(VessariSim, AskedFaultsShowOnTheLine) {
     EXPECT_EQ(line.ask(poll, 4), (Bytes{0xAD, 0x00, 0x40, 0xED}));
     line.setReadConstant(300);
     EXPECT_EQ(line.ask(poll, 4), Bytes{});
+    line.setReadConstant(kPatientMs);
     EXPECT_EQ(line.ask(poll, 4), (Bytes{0xAD, 0x00, 0x40, 0xED}));
     line.close();
 }
@@ -172,7 +177,7 @@ TEST(VessariSim, KeypadOnTheLineAnswersUntilTheClosingWriteAndUsr2OpensItAgain) 
     EXPECT_EQ(line.ask(identity, 12), Bytes{});
     sim.signal(SIGUSR2);
     EXPECT_EQ(sim.firstLine(), "the keypad's synchronisation window is open");
-    line.setReadConstant(5000);
+    line.setReadConstant(kPatientMs);
     EXPECT_EQ(line.ask(identity, 12), newKeypad);
     line.close();
 }
@@ -244,11 +249,13 @@ TEST(VessariSim, ServesTheCentralNodeOfANetwork) {
     request.resize(3 + 16, 0);
     ASSERT_EQ(ask(request, 1), Bytes{0x80});
     Bytes answer;
-    for (int n = 0; n < 100; ++n) {
+    const auto guard = std::chrono::steady_clock::now() + test::kHangGuard;
+    while (std::chrono::steady_clock::now() < guard) {
         answer = ask({EXP_CMD_READ_RAM, 0x05, 0x50, 0x10}, 17);
         if (answer.size() == 17 && answer[1] != 0) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+    ASSERT_EQ(answer.size(), 17u) << "hang guard: no radio answer within " << test::kHangGuard.count() << " s";
     const Bytes expected = {0x80, 0x0A, 0x00, 0x05, 0x4C, 0xF0, 0x58, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(answer, expected);
     line.close();

@@ -7,12 +7,15 @@
 #include <mutex>
 #include <thread>
 
+#include "tests/support/hang_guard.h"
+
 namespace vessari::test {
 
 class FifoTrap {
 public:
     // Makes the FIFO; every `limit` until the trap goes, a writer opens it, so a blocked open returns.
-    explicit FifoTrap(std::filesystem::path path, std::chrono::milliseconds limit = std::chrono::seconds(5));
+    // The limit is a hang guard: work that takes long on a busy machine is not taken for a blocked open.
+    explicit FifoTrap(std::filesystem::path path, std::chrono::milliseconds limit = kHangGuard);
     ~FifoTrap();
     FifoTrap(const FifoTrap&) = delete;
     FifoTrap& operator=(const FifoTrap&) = delete;

@@ -26,14 +26,22 @@ using namespace vessari::voice;
 constexpr std::size_t kLead = 800;
 constexpr std::size_t kTail = kPhraseTail + 800;
 
+// espeak-ng keeps only the first 199 characters of the name of the file it writes, so it runs in that
+// file's folder and is given the bare name: the build may lie under a long path.
 bool speak(const std::string& espeak, const std::string& voice, const std::string& text,
            const fs::path& wav) {
-    std::vector<std::string> args = {espeak, "-v", voice, "-s", "150", "-w", wav.string(), text};
+    std::vector<std::string> args = {espeak, "-v", voice, "-s", "150", "-w", wav.filename().string(), text};
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0) return false;
+    const std::string folder = wav.parent_path().string();
     pid_t pid = 0;
-    if (posix_spawn(&pid, espeak.c_str(), nullptr, nullptr, argv.data(), environ) != 0) return false;
+    const bool started = posix_spawn_file_actions_addchdir_np(&actions, folder.c_str()) == 0 &&
+                         posix_spawn(&pid, espeak.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started) return false;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid) return false;
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;

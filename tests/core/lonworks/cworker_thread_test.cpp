@@ -5,6 +5,7 @@
 
 #include "core/lonworks/cworker_thread.h"
 #include "platform/process_id.h"
+#include "tests/support/hang_guard.h"
 
 namespace vessari {
 namespace {
@@ -24,7 +25,8 @@ private:
     void OnLeave() override { ++left; }
 };
 
-constexpr std::chrono::seconds kPatience{5};
+// Only against a hang: a signal is handled at once.
+constexpr std::chrono::seconds kPatience = test::kHangGuard;
 
 TEST(LonWorksWorkerThread, NamesItsEventAfterThePrefixAndTheProcess) {
     std::atomic<int> left{0};

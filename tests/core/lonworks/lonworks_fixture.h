@@ -15,6 +15,7 @@
 #include "core/lonworks/copen_ldv_receiver.h"
 #include "platform/virtual_clock.h"
 #include "tests/core/lonworks/scripted_ldv_interface.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari::test {
@@ -26,11 +27,15 @@ inline std::vector<std::uint8_t> ldvMessage(std::initializer_list<std::uint8_t> 
     return message;
 }
 
-// Waits, woken by `wake` or every 50 ms, until `done` holds; false after 5 s.
+// Waits, woken by `wake` or every 50 ms, until `done` holds; false (and a failure) only when the hang
+// guard runs out.
 inline bool waitUntil(AutoResetEvent& wake, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
     while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            ADD_FAILURE() << "hang guard: the awaited state did not come within " << kHangGuard.count() << " s";
+            return false;
+        }
         wake.waitFor(std::chrono::milliseconds(50));
     }
     return true;
@@ -54,7 +59,9 @@ public:
 
     bool waitForHandled(int count) {
         std::unique_lock lock(m_mutex);
-        return m_changed.wait_for(lock, std::chrono::seconds(5), [&] { return m_handled >= count; });
+        if (m_changed.wait_for(lock, kHangGuard, [&] { return m_handled >= count; })) return true;
+        ADD_FAILURE() << "hang guard: " << count << " messages not handled within " << kHangGuard.count() << " s";
+        return false;
     }
 
 private:

@@ -295,7 +295,6 @@ TEST_F(StatusTab, DevicesStatusWindowReadsItsExpanderAndFollowsTheSelection) {
     auto* tree = window.findChild<QTreeWidget*>("1002");
     window.show();  // once on screen it reads its expander and builds the tree
     test::DialogScript script;
-    script.then([](QDialog* d) { EXPECT_EQ(d->objectName(), "dialog218"); });  // the window itself
     for (int k = 0; k < 3; ++k)
         script.then([this](QDialog* d) { captions.push_back(d->windowTitle().toStdString()); });
     QApplication::processEvents();

@@ -74,6 +74,7 @@ const StringTable& calvineStrings() {
         {91, "Справка"},
         {92, "Проверить наличие новых версий программы\n\rможно на сайте "},
         {93, "\"%s\" не прочитано из устройства.\nБанк не сохранён."},
+        {94, "Файл \"%s\" уже существует.\nЗаменить его?"},
         {500, "Program Language - English"},
         {501, "CalvineRLib, v. 1.05"},
         {502, "Examples"},
@@ -142,6 +143,7 @@ const StringTable& calvineStrings() {
         {591, "Help"},
         {592, "Show new version\n\r"},
         {593, "\"%s\" was not read from the device.\nThe bank is not saved."},
+        {594, "The file \"%s\" already exists.\nReplace it?"},
     };
     return texts;
 }

@@ -98,6 +98,7 @@ inline constexpr int kDeleteCaption = 90;
 inline constexpr int kHelpHint = 91;
 inline constexpr int kReminder = 92;
 inline constexpr int kNotReadWhole = 93;  // a bank save stopped at a device message
+inline constexpr int kReplaceFile = 94;   // the saved name differs from the typed one and exists
 }  // namespace text_id
 
 }  // namespace vessari::voice

@@ -434,6 +434,34 @@ TEST_F(CalvineWindowTest, ADeviceMessageIsSavedAsAFileAndRemoved) {
     EXPECT_EQ(device->topLevelItem(3)->text(1), "0/32 сек.");
 }
 
+// The save dialog asks only about the name as typed; when the extension is put right, a file of the new name
+// is replaced only on Yes, and Return keeps it.
+TEST_F(CalvineWindowTest, ASavedNameWhoseExtensionIsPutRightAsksBeforeReplacingAFile) {
+    open();
+    const auto a = dir.path() / "a.wav";
+    test::writeBytes(a, test::concat(test::riffHeader("WAVE", 16000), test::ramp(16000, 1)));
+    choose(find<QComboBox>("ComboBox3"), 0);
+    messages.answer(MsgAnswer::Yes);
+    dropFile(find<QTreeWidget>("ListView3"), 1, a);
+    const auto kept = dir.path() / "back.mes";
+    const Bytes old{1, 2, 3};
+    test::writeBytes(kept, old);
+    messages.clear();
+
+    dialogs.answers = {dir.path() / "back.wav"};
+    form->explorer().onDeviceRowDropped(0);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Файл \"" + kept.string() + "\" уже существует.\nЗаменить его?");
+    EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
+    EXPECT_EQ(messages.shown()[0].defaultAnswer, MsgAnswer::No);
+    EXPECT_EQ(test::readBytes(kept), old);
+
+    messages.answer(MsgAnswer::Yes);
+    dialogs.answers = {dir.path() / "back.wav"};
+    form->explorer().onDeviceRowDropped(0);
+    EXPECT_EQ(test::readBytes(kept).size(), 44u + 16128u);
+}
+
 TEST_F(CalvineWindowTest, RemovingOnTheComputerList) {
     open();
     auto& page = form->devicePage();

@@ -411,6 +411,18 @@ void DevicePage::afterDeviceWrite(WriteEnd end) {
     if (!m_transfer.ending()) portOrBankChanged();
 }
 
+std::optional<std::filesystem::path> DevicePage::savingName(const std::filesystem::path& chosen,
+                                                            const std::string& suffix) {
+    const auto target = withSuffix(chosen, suffix, true);
+    std::error_code ec;
+    // The save dialog asked only about the name as typed.
+    if (target == chosen || !std::filesystem::exists(target, ec)) return target;
+    const auto answer = m_context.messages.show(formatText(m_context.texts(text_id::kReplaceFile), target.string()),
+                                                "", MsgIcon::Question, MsgButtons::YesNo, MsgAnswer::No);
+    if (answer != MsgAnswer::Yes) return std::nullopt;
+    return target;
+}
+
 void DevicePage::saveDeviceRow(int row) {
     if (m_busy || row < 0 || row >= kSlots || rowAt(m_device, row).seconds <= 0) return;
     const auto p = port();
@@ -422,7 +434,12 @@ void DevicePage::saveDeviceRow(int row) {
         m_transfer.link().CloseComPort();
         return;
     }
-    if (m_transfer.saveDeviceMessage(row, withSuffix(*chosen, ".mes", true))) emit filesChanged();
+    const auto target = savingName(*chosen, ".mes");
+    if (!target) {
+        m_transfer.link().CloseComPort();
+        return;
+    }
+    if (m_transfer.saveDeviceMessage(row, *target)) emit filesChanged();
 }
 
 void DevicePage::playOnDevice(int row) {
@@ -497,7 +514,12 @@ void DevicePage::saveBank() {
         m_transfer.link().CloseComPort();
         return;
     }
-    const auto saved = m_transfer.saveBank(rows, withSuffix(*chosen, ".bnk", true));
+    const auto target = savingName(*chosen, ".bnk");
+    if (!target) {
+        m_transfer.link().CloseComPort();
+        return;
+    }
+    const auto saved = m_transfer.saveBank(rows, *target);
     emit filesChanged();
     if (!saved) return;
     for (int i = 0; i < kSlots; ++i) {

@@ -11,7 +11,10 @@
 #include <QWidget>
 
 #include <array>
+#include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/serial_port_info.h"
@@ -76,6 +79,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The chosen name with its extension put right; a file of that name that the dialog did not ask about
+    // is replaced only when the user says so. None when the user keeps it.
+    std::optional<std::filesystem::path> savingName(const std::filesystem::path& chosen, const std::string& suffix);
     QTreeWidget* makeList(const char* name);
     void resetRows(QTreeWidget* list);
     void setRow(QTreeWidget* list, int row, const MessageRow& message);

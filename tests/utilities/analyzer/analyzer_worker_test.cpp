@@ -339,10 +339,14 @@ TEST_F(AnalyzerWorkerTest, AnAdapterUnpluggedWhilePollingIsReportedOnceAndForgot
     EXPECT_EQ(view.count(message), 1);
     EXPECT_EQ(controls.portName(), "");
     EXPECT_EQ(devices.opens(), 2);  // the first open, and the one that found the device gone
-    const auto samplesAfter = taken().size();
+    // The window's timer stops here and takes what was sampled before the unplug, so whatever the buffer
+    // holds afterwards was sampled later.
+    stopTaking = true;
+    taker.join();
+    samples.take();
     const auto now = clock.now();
     ASSERT_TRUE(waitFor([&] { return clock.now() > now + 100; }));  // the worker idles on
-    EXPECT_EQ(taken().size(), samplesAfter);
+    EXPECT_TRUE(samples.take().samples.empty());
     EXPECT_EQ(devices.opens(), 2);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -68,7 +69,7 @@ protected:
         window->show();
         QApplication::setActiveWindow(window.get());
         // The Configuration page is built when its tab is first shown, from the model as it is then.
-        window->findChild<QTabWidget*>("1000")->setCurrentIndex(1);
+        test::clickTab(window->findChild<QTabWidget*>("1000"), 1);
         tab = window->findChild<CConfig*>();
         ASSERT_NE(tab, nullptr);
         // The system devices show in the tree beside a central node.
@@ -79,11 +80,18 @@ protected:
         ASSERT_NE(tree, nullptr);
     }
 
-    // The terminal's sheet through the tab's "Properties" command of its tree item, with `steps` run on it.
+    // The terminal's sheet through "Properties" in its tree item's menu, with `steps` run on it.
     void openSheet(const test::DialogScript::Step& steps) {
+        QTreeWidgetItem* item = nullptr;
+        const std::uint32_t data = kTreeSystemDevicesData | 1;
+        for (QTreeWidgetItemIterator it(tree); *it; ++it)
+            if ((*it)->data(0, CConfig::kItemDataRole).toUInt() == data) item = *it;
+        ASSERT_NE(item, nullptr);
         test::DialogScript script;
         script.then(steps);
-        tab->SystemDeviceProperties(kTreeSystemDevicesData | 1);
+        test::onNextMenu([](QMenu* menu) { test::choose(menu, 51); });
+        tree->scrollToItem(item);
+        test::rightClickAt(tree, tree->visualItemRect(item).center());
     }
 
     VirtualClock clock;

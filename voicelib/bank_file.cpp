@@ -30,6 +30,11 @@ void setBankPlaceName(BankFileHeader& h, std::size_t place, std::string_view utf
     std::memcpy(name + 1, bytes.data(), bytes.size());
 }
 
+bool bankNameStorable(std::string_view utf8) {
+    const std::string bytes = utf8ToCp1251(utf8);
+    return bytes.size() < kBankNameSize && cp1251ToUtf8(bytes) == utf8;
+}
+
 std::optional<std::vector<BankPlace>> bankLayout(const BankFileHeader& h, std::uintmax_t fileSize) {
     std::vector<BankPlace> places;
     std::uintmax_t offset = kBankHeaderSize;

@@ -36,6 +36,9 @@ std::optional<BankFileHeader> readBankHeader(std::span<const std::uint8_t> bytes
 // A place's name as UTF-8 (stored in Windows-1251); empty for an empty place.
 std::string bankPlaceName(const BankFileHeader& h, std::size_t place);
 void setBankPlaceName(BankFileHeader& h, std::size_t place, std::string_view utf8);
+// Whether a place can keep this name as it is: every character has a Windows-1251 byte and the name
+// takes at most 255 bytes. A name stored otherwise would read back as another (or as a neighbour's).
+bool bankNameStorable(std::string_view utf8);
 
 struct BankPlace {
     std::size_t offset = 0;  // of its audio in the file

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+#include "platform/code_page.h"
+
 #include "voicelib/bank_file.h"
 #include "voicelib/file_bytes.h"
 #include "voicelib/message_composer.h"
@@ -33,6 +35,13 @@ int blocksOf(const std::vector<AudioBuffer>& audios) {
 
 std::string deviceSource(int slot) {
     return fixed_texts::kDeviceWord + std::to_string(slot + 1);
+}
+
+long loadRowAudio(const MessageRow& row, AudioBuffer& buffer, MessageService& messages,
+                  const VoiceTexts& texts) {
+    if (row.place >= 0 && isBankFile(row.source))
+        return LoadBankPlaceAudio(row.source, static_cast<std::size_t>(row.place), buffer, messages, texts);
+    return LoadMessageAudio(row.source, row.caption, buffer, messages, texts);
 }
 
 int deviceSlotOf(const std::string& source) {
@@ -185,7 +194,7 @@ std::vector<AudioBuffer> DeviceTransfer::loadRows(const MessageRows& rows) {
     for (const auto& row : rows) {
         AudioBuffer audio;
         if (!row.empty() && deviceSlotOf(row.source) < 0 && regularFileSize(row.source)) {
-            if (LoadMessageAudio(row.source, row.caption, audio, m_messages, m_texts) > 0)
+            if (loadRowAudio(row, audio, m_messages, m_texts) > 0)
                 padToBlocks(audio);
             else
                 audio.clear();
@@ -272,11 +281,16 @@ WriteEnd DeviceTransfer::writeBank(const DevicePort& port, const std::filesystem
     std::uint64_t sizes = 0;
     for (std::size_t place = 0; place < kBankPlaces; ++place) {
         AudioBuffer audio;
-        if (opened.places[place].size > 0 &&
-            LoadMessageAudio(bank, bankPlaceName(opened.header, place), audio, m_messages, m_texts) > 0) {
+        if (opened.places[place].size > 0) {
+            // Each place by its own position: the names of a bank from elsewhere may repeat or be empty.
+            if (LoadBankPlaceAudio(bank, place, audio, m_messages, m_texts) <= 0) {
+                m_messages.show(
+                    formatText(m_texts(text_id::kPlaceNotRead), bankPlaceName(opened.header, place)), "",
+                    MsgIcon::Warning);
+                m_link.CloseComPort();
+                return WriteEnd::NotStarted;
+            }
             padToBlocks(audio);
-        } else {
-            audio.clear();
         }
         sizes += audio.size();
         audios.push_back(std::move(audio));
@@ -292,8 +306,8 @@ WriteEnd DeviceTransfer::writeBank(const DevicePort& port, const std::filesystem
     return end;
 }
 
-WriteEnd DeviceTransfer::writeSingle(const DevicePort& port, const std::string& source,
-                                     const std::string& name, const std::array<int, kSlots>& deviceSeconds) {
+WriteEnd DeviceTransfer::writeSingle(const DevicePort& port, const MessageRow& message,
+                                     const std::array<int, kSlots>& deviceSeconds) {
     if (!DeviceConected(port)) return WriteEnd::NotStarted;
     int slot = 0;
     while (slot < kSlots && deviceSeconds[slot] > 0) ++slot;
@@ -303,7 +317,7 @@ WriteEnd DeviceTransfer::writeSingle(const DevicePort& port, const std::string& 
         return WriteEnd::NotStarted;
     }
     AudioBuffer audio;
-    if (LoadMessageAudio(source, name, audio, m_messages, m_texts) <= 0) {
+    if (loadRowAudio(message, audio, m_messages, m_texts) <= 0) {
         m_link.CloseComPort();
         return WriteEnd::NotStarted;
     }
@@ -415,7 +429,43 @@ bool DeviceTransfer::saveDeviceMessage(int slot, const std::filesystem::path& fi
     return false;
 }
 
+std::optional<std::array<std::string, kSlots>> DeviceTransfer::bankNames(const MessageRows& rows) {
+    std::array<std::string, kSlots> names;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto& row = rows[i];
+        if (row.empty()) continue;
+        if (deviceSlotOf(row.source) >= 0)
+            names[i] = m_texts(text_id::kMessage) + std::to_string(i + 1);
+        else if (isBankFile(row.source))
+            names[i] = row.caption;
+        else
+            names[i] = std::filesystem::path(row.source).filename().string();
+    }
+    // The same name twice (one file in two rows) is told apart by its place number.
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        if (names[i].empty()) continue;
+        const auto taken = [&](const std::string& name) {
+            for (std::size_t j = 0; j < names.size(); ++j) {
+                if (j != i && names[j] == name) return true;
+            }
+            return false;
+        };
+        const std::string base = names[i];
+        for (int n = static_cast<int>(i) + 1; taken(names[i]); ++n)
+            names[i] = base + " (" + std::to_string(n) + ")";
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (bankNameStorable(names[i])) continue;
+        const int text = utf8ToCp1251(names[i]).size() >= kBankNameSize ? text_id::kNameTooLong
+                                                                        : text_id::kNameNotStorable;
+        m_messages.show(formatText(m_texts(text), names[i]), "", MsgIcon::Warning);
+        return std::nullopt;
+    }
+    return names;
+}
+
 bool DeviceTransfer::prepareBankSave(const DevicePort& port, const MessageRows& rows) {
+    if (!bankNames(rows)) return false;
     bool fromDevice = false;
     for (const auto& row : rows) fromDevice = fromDevice || deviceSlotOf(row.source) >= 0;
     if (!fromDevice || DeviceConected(port)) return true;
@@ -423,16 +473,37 @@ bool DeviceTransfer::prepareBankSave(const DevicePort& port, const MessageRows& 
     return false;
 }
 
+int DeviceTransfer::deviceBlocks(const MessageRows& rows) {
+    const bool directoryRead = m_link.isOpen() && m_link.ReadDeviceBlock(0, kSlots * 8);
+    const auto directory =
+        directoryRead ? std::optional(parseDirectory(m_link.blockData(kSlots * 8))) : std::nullopt;
+    int blocks = 0;
+    for (const auto& row : rows) {
+        const int slot = deviceSlotOf(row.source);
+        if (slot < 0) continue;
+        const std::uint32_t length = directory ? (*directory)[static_cast<std::size_t>(slot)].messageLength()
+                                               : static_cast<std::uint32_t>(row.seconds) * kSampleRate;
+        if (length > 0) blocks += static_cast<int>(length / kReadBlock) + 1;
+    }
+    return blocks;
+}
+
 std::optional<MessageRows> DeviceTransfer::saveBank(const MessageRows& rows,
                                                     const std::filesystem::path& file) {
+    const auto names = bankNames(rows);
+    if (!names) {
+        m_link.CloseComPort();
+        return std::nullopt;
+    }
     int deviceSeconds = 0;
     for (const auto& row : rows) {
         if (deviceSlotOf(row.source) >= 0) deviceSeconds += row.seconds;
     }
     m_cancel = false;
     m_view.setBusy(true);
-    const int blocks = static_cast<int>(deviceSeconds * kSampleRate / kReadBlock + 1);
-    startProgress(blocks, blocks);
+    // The bar's end comes from the rows' whole seconds; the time left from the blocks really read.
+    startProgress(static_cast<int>(deviceSeconds * kSampleRate / kReadBlock + 1),
+                  std::max(deviceBlocks(rows), 1));
     std::vector<BankEntry> places;
     for (std::size_t i = 0; i < rows.size(); ++i) {
         BankEntry place;
@@ -448,30 +519,25 @@ std::optional<MessageRows> DeviceTransfer::saveBank(const MessageRows& rows,
                 return std::nullopt;
             }
             if (length > 0) place.audio.assign(m_audio.begin(), m_audio.begin() + length);
-            place.name = m_texts(text_id::kMessage) + std::to_string(i + 1);
-        } else if (!rows[i].empty() &&
-                   LoadMessageAudio(rows[i].source, rows[i].caption, m_audio, m_messages, m_texts) > 0) {
+        } else if (!rows[i].empty() && loadRowAudio(rows[i], m_audio, m_messages, m_texts) > 0) {
             place.audio = m_audio;
-            place.name = std::filesystem::path(rows[i].source).filename().string();
-            if (isBankFile(rows[i].source)) place.name = rows[i].caption;
         }
-        if (place.audio.empty()) place.name.clear();
-        for (const auto& earlier : places) {
-            // The readers find a place by its name, so the names of one bank differ.
-            if (!place.name.empty() && earlier.name == place.name)
-                place.name += " (" + std::to_string(i + 1) + ")";
-        }
+        if (!place.audio.empty()) place.name = (*names)[i];
         places.push_back(std::move(place));
     }
     finish();
-    if (!writeWholeFile(file, makeBankFile(places))) {
+    const auto bytes = makeBankFile(places);
+    if (!writeWholeFile(file, bytes)) {
         m_messages.show(m_texts(text_id::kCannotWrite), "", MsgIcon::None);
         return std::nullopt;
     }
+    // The rows name their places as the file now holds them.
+    const auto header = readBankHeader(bytes);
     MessageRows out;
     for (std::size_t i = 0; i < places.size() && i < out.size(); ++i) {
         if (places[i].audio.empty()) continue;
-        out[i] = {places[i].name, file.string(), static_cast<int>(places[i].audio.size() / kSampleRate)};
+        out[i] = {bankPlaceName(*header, i), file.string(),
+                  static_cast<int>(places[i].audio.size() / kSampleRate), static_cast<int>(i)};
     }
     return out;
 }

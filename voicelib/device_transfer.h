@@ -29,9 +29,15 @@ struct MessageRow {
     std::string caption;
     std::string source;  // empty for an empty row
     int seconds = 0;
+    int place = -1;  // of a bank file: the place that holds the row's audio
     bool empty() const { return source.empty(); }
 };
 using MessageRows = std::array<MessageRow, kSlots>;
+
+// A row's audio into `buffer`, as LoadMessageAudio gives it: a bank row's from its own place, since two
+// places of a bank from elsewhere may share a name (or have none).
+long loadRowAudio(const MessageRow& row, AudioBuffer& buffer, MessageService& messages,
+                  const VoiceTexts& texts);
 
 // What a port or bank change found.
 struct DeviceInfo {
@@ -80,7 +86,7 @@ public:
     // A bank file dropped on the device list.
     WriteEnd writeBank(const DevicePort& port, const std::filesystem::path& bank);
     // A message file or computer row dropped on the device list: into the first free slot.
-    WriteEnd writeSingle(const DevicePort& port, const std::string& source, const std::string& name,
+    WriteEnd writeSingle(const DevicePort& port, const MessageRow& message,
                          const std::array<int, kSlots>& deviceSeconds);
     // The remove button on the device list: every slot (total row) or the last one holding a message.
     bool removeOnDevice(const DevicePort& port, bool all, const std::array<int, kSlots>& deviceSeconds);
@@ -88,11 +94,13 @@ public:
     void playOnDevice(const DevicePort& port, int row, const std::array<int, kSlots>& deviceSeconds);
     // A device slot saved as a message file; the port is open already. False when nothing was saved.
     bool saveDeviceMessage(int slot, const std::filesystem::path& file);
-    // Before the bank's save dialog: rows taken from the device need the device; false (with its
-    // message) when it does not answer. The port stays open for saveBank.
+    // Before the bank's save dialog: every row's name must be one a bank place keeps as it is, and rows
+    // taken from the device need the device; false (with its message) otherwise. The port stays open
+    // for saveBank.
     bool prepareBankSave(const DevicePort& port, const MessageRows& rows);
-    // The three computer rows as a bank file; the rows the bank now holds, none when it was not written.
-    // A device message not read whole (cancelled, failed) leaves the bank unwritten.
+    // The three computer rows as a bank file; the rows the bank now holds, with the names as stored,
+    // none when it was not written. A device message not read whole (cancelled, failed), or a name a
+    // place cannot keep, leaves the bank unwritten.
     std::optional<MessageRows> saveBank(const MessageRows& rows, const std::filesystem::path& file);
     bool ending() const { return m_ending; }
     // Whether the last probe found the device.
@@ -112,6 +120,12 @@ private:
     bool ask(int textId);
     MessageWrite writeMessage(int slot, std::uint32_t start, std::uint32_t length);
     std::vector<AudioBuffer> loadRows(const MessageRows& rows);
+    // The names the rows' places get, each different; none (with its message) when a row's name
+    // cannot be stored as it is.
+    std::optional<std::array<std::string, kSlots>> bankNames(const MessageRows& rows);
+    // Blocks to read for the rows taken from the device, from its directory (estimated from the rows'
+    // seconds when it does not answer).
+    int deviceBlocks(const MessageRows& rows);
     bool fitsMemory(const std::vector<AudioBuffer>& audios);
     WriteEnd writeAudios(const std::vector<AudioBuffer>& audios, bool compact, bool emptyBehind);
     void emptySlots(int writtenMask, std::uint32_t start);

@@ -16,21 +16,39 @@ long wrongFormat(MessageService& messages, const std::string& text) {
     return -1;
 }
 
+// The bank, checked as every reader takes it; none (with its message where there is one) when it is
+// not a bank whose places fit the file.
+std::optional<OpenedBank> openCheckedBank(const std::filesystem::path& file, MessageService& messages,
+                                          const VoiceTexts& texts) {
+    OpenedBank bank = openBankFile(file);
+    if (bank.status == OpenedBank::Status::Unreadable) return std::nullopt;
+    if (bank.status == OpenedBank::Status::NoMark) {
+        wrongFormat(messages, fixed_texts::kWrongBankFormat);
+        return std::nullopt;
+    }
+    if (!bank.ok()) {
+        wrongFormat(messages, texts(text_id::kWrongFormat));
+        return std::nullopt;
+    }
+    return bank;
+}
+
+long readBankPlace(const std::filesystem::path& file, const OpenedBank& bank, std::size_t place,
+                   AudioBuffer& buffer) {
+    const auto audio = readFileBytes(file, bank.places[place].offset, bank.places[place].size);
+    if (!audio) return -1;
+    AudioBuffer out(bank.places[place].size, kSilence);
+    std::copy(audio->begin(), audio->end(), out.begin());
+    buffer = std::move(out);
+    return static_cast<long>(buffer.size());
+}
+
 long loadBankPlace(const std::filesystem::path& file, const std::string& name, AudioBuffer& buffer,
                    MessageService& messages, const VoiceTexts& texts) {
-    const OpenedBank bank = openBankFile(file);
-    if (bank.status == OpenedBank::Status::Unreadable) return -1;
-    if (bank.status == OpenedBank::Status::NoMark)
-        return wrongFormat(messages, fixed_texts::kWrongBankFormat);
-    if (!bank.ok()) return wrongFormat(messages, texts(text_id::kWrongFormat));
+    const auto bank = openCheckedBank(file, messages, texts);
+    if (!bank) return -1;
     for (std::size_t i = 0; i < kBankPlaces; ++i) {
-        if (bankPlaceName(bank.header, i) != name) continue;
-        const auto audio = readFileBytes(file, bank.places[i].offset, bank.places[i].size);
-        if (!audio) return -1;
-        AudioBuffer out(bank.places[i].size, kSilence);
-        std::copy(audio->begin(), audio->end(), out.begin());
-        buffer = std::move(out);
-        return static_cast<long>(buffer.size());
+        if (bankPlaceName(bank->header, i) == name) return readBankPlace(file, *bank, i, buffer);
     }
     return wrongFormat(messages, texts(text_id::kWrongFormat));
 }
@@ -54,6 +72,14 @@ long loadMessage(const std::filesystem::path& file, std::uintmax_t fileSize, Aud
 }
 
 }  // namespace
+
+long LoadBankPlaceAudio(const std::filesystem::path& file, std::size_t place, AudioBuffer& buffer,
+                        MessageService& messages, const VoiceTexts& texts) {
+    if (place >= kBankPlaces || !regularFileSize(file)) return -1;
+    const auto bank = openCheckedBank(file, messages, texts);
+    if (!bank) return -1;
+    return readBankPlace(file, *bank, place, buffer);
+}
 
 bool isBankFile(const std::filesystem::path& file) {
     std::string ext = file.extension().string();

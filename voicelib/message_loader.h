@@ -16,6 +16,11 @@ namespace vessari::voice {
 long LoadMessageAudio(const std::filesystem::path& file, const std::string& name, AudioBuffer& buffer,
                       MessageService& messages, const VoiceTexts& texts);
 
+// The audio of a bank file's place (0 to 2), found by its place whatever its name; the same results
+// as LoadMessageAudio.
+long LoadBankPlaceAudio(const std::filesystem::path& file, std::size_t place, AudioBuffer& buffer,
+                        MessageService& messages, const VoiceTexts& texts);
+
 // True for a name ending ".bnk" in any case.
 bool isBankFile(const std::filesystem::path& file);
 

@@ -75,6 +75,11 @@ const StringTable& calvineStrings() {
         {92, "Проверить наличие новых версий программы\n\rможно на сайте "},
         {93, "\"%s\" не прочитано из устройства.\nБанк не сохранён."},
         {94, "Файл \"%s\" уже существует.\nЗаменить его?"},
+        {95,
+         "Имя \"%s\" нельзя сохранить в банке: в нём есть знаки, которых нет в кодировке Windows-1251.\n"
+         "Переименуйте файл. Банк не сохранён."},
+        {96, "Имя \"%s\" нельзя сохранить в банке: оно длиннее 255 знаков.\nБанк не сохранён."},
+        {97, "Сообщение \"%s\" не прочитано из файла банка.\nВ устройство ничего не записано."},
         {500, "Program Language - English"},
         {501, "CalvineRLib, v. 1.05"},
         {502, "Examples"},
@@ -144,6 +149,13 @@ const StringTable& calvineStrings() {
         {592, "Show new version\n\r"},
         {593, "\"%s\" was not read from the device.\nThe bank is not saved."},
         {594, "The file \"%s\" already exists.\nReplace it?"},
+        {595,
+         "The name \"%s\" cannot be kept in a bank: it holds characters that Windows-1251 does not have.\n"
+         "Rename the file. The bank is not saved."},
+        {596,
+         "The name \"%s\" cannot be kept in a bank: it is longer than 255 characters.\nThe bank is not "
+         "saved."},
+        {597, "The message \"%s\" was not read from the bank file.\nNothing is written into the device."},
     };
     return texts;
 }

@@ -99,6 +99,9 @@ inline constexpr int kHelpHint = 91;
 inline constexpr int kReminder = 92;
 inline constexpr int kNotReadWhole = 93;  // a bank save stopped at a device message
 inline constexpr int kReplaceFile = 94;   // the saved name differs from the typed one and exists
+inline constexpr int kNameNotStorable = 95;  // a bank place cannot keep a row's name
+inline constexpr int kNameTooLong = 96;
+inline constexpr int kPlaceNotRead = 97;  // a bank place for the device could not be read
 }  // namespace text_id
 
 }  // namespace vessari::voice

@@ -166,21 +166,21 @@ TEST_F(DeviceTransferTest, ASilentDeviceIsNotConnected) {
 TEST_F(DeviceTransferTest, ASingleDropGoesBehindTheLastMessage) {
     setEntries({16128, 0, 0}, {1, 0, 0});
     messages.answer(MsgAnswer::Yes);
-    ASSERT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {1, 0, 0}),
+    ASSERT_EQ(transfer.writeSingle(port(), {"c.wav", waveFile("c.wav", 16000, 4)}, {1, 0, 0}),
               voice::WriteEnd::Complete);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Записать сообщение в устройство?"});
     EXPECT_EQ(memory(8, 8), (Bytes{0x00, 0x43, 0x00, 0x00, 0x7E, 0x00, 0x01, 0x80}));
     EXPECT_EQ(memory(17152, 16000), test::ramp(16000, 4));
 
     messages.clear();
-    EXPECT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {1, 1, 1}),
+    EXPECT_EQ(transfer.writeSingle(port(), {"c.wav", waveFile("c.wav", 16000, 4)}, {1, 1, 1}),
               voice::WriteEnd::NotStarted);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Нет свободной памяти"});
 }
 
 TEST_F(DeviceTransferTest, ASingleDropThatWouldPassTheMemoryEndIsRefused) {
     setEntries({0x80001 - 1024 - 8000, 0, 0}, {31, 0, 0});
-    EXPECT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 4), "c.wav", {31, 0, 0}),
+    EXPECT_EQ(transfer.writeSingle(port(), {"c.wav", waveFile("c.wav", 16000, 4)}, {31, 0, 0}),
               voice::WriteEnd::NotStarted);
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Недостаточно памяти для записи"});
     EXPECT_TRUE(framesWith(0x0A).empty());
@@ -188,7 +188,7 @@ TEST_F(DeviceTransferTest, ASingleDropThatWouldPassTheMemoryEndIsRefused) {
 
 TEST_F(DeviceTransferTest, ReadsAMessageBackAndSavesItAsAMessageFile) {
     messages.answer(MsgAnswer::Yes);
-    ASSERT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 5), "c.wav", {0, 0, 0}),
+    ASSERT_EQ(transfer.writeSingle(port(), {"c.wav", waveFile("c.wav", 16000, 5)}, {0, 0, 0}),
               voice::WriteEnd::Complete);
     ASSERT_TRUE(link.OpenComPort(sim.portPath(), "COM3"));
     const auto file = dir.path() / "back.mes";
@@ -295,7 +295,7 @@ TEST_F(DeviceTransferTest, PlaysTheMessagesOnTheDeviceOneAfterAnother) {
 
 TEST_F(DeviceTransferTest, SavesABankOfADeviceMessageAndAFile) {
     messages.answer(MsgAnswer::Yes);
-    ASSERT_EQ(transfer.writeSingle(port(), waveFile("c.wav", 16000, 6), "c.wav", {0, 0, 0}),
+    ASSERT_EQ(transfer.writeSingle(port(), {"c.wav", waveFile("c.wav", 16000, 6)}, {0, 0, 0}),
               voice::WriteEnd::Complete);
     voice::MessageRows rows;
     rows[0] = {"* Сообщение1", voice::deviceSource(0), 1};
@@ -348,7 +348,7 @@ TEST_F(DeviceTransferTest, AnInterruptedWriteEmptiesTheSlotsItDidNotReach) {
          test::concat(test::concat(half0, behind), behind)},
         {"single",
          [&] {
-             return transfer.writeSingle(port(), single, "s.wav", {1, 0, 0});
+             return transfer.writeSingle(port(), {"s.wav", single}, {1, 0, 0});
          },
          false, test::concat(test::concat(old0, half1), emptied)},
     };
@@ -442,6 +442,72 @@ TEST_F(DeviceTransferTest, TheTimeLeftCoversTheWholeTransfer) {
     ASSERT_EQ(transfer.writeComputerRows(port(), rows), voice::WriteEnd::Complete);
     ASSERT_GT(expected, 2);
     EXPECT_EQ(atAThird, "Осталось " + std::to_string(expected) + " сек.");
+}
+
+// A bank from elsewhere may leave its names empty or repeat one: each place still goes into its own slot
+// with its own audio, and the write is complete only when every place with audio was written.
+TEST_F(DeviceTransferTest, ABankFromElsewhereIsWrittenPlaceByPlace) {
+    const auto a = test::ramp(16000, 1), b = test::ramp(32000, 2), c = test::ramp(16000, 3);
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::array<Bytes, 3> audio;  // each slot's, empty for none
+    } cases[] = {
+        {"empty names, the third place alone",
+         test::bankBytes({{"", {}}, {"", {}}, {"", c}}),
+         {Bytes{}, Bytes{}, c}},
+        {"one name three times", test::bankBytes({{"a", a}, {"a", b}, {"a", c}}), {a, b, c}},
+        {"no names", test::bankBytes({{"", a}, {"", b}, {"", c}}), {a, b, c}},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.what);
+        device().withState([](sim::VoiceDeviceState& s) { s.banks[0].assign(s.banks[0].size(), 0); });
+        const auto bank = dir.path() / "foreign.bnk";
+        test::writeBytes(bank, k.bytes);
+        messages.clear();
+        messages.answer(MsgAnswer::Yes);
+        ASSERT_EQ(transfer.writeBank(port(), bank), voice::WriteEnd::Complete);
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"Записать сообщения в устройство?"});
+        const auto directory = memory(0, 24);
+        for (std::size_t slot = 0; slot < 3; ++slot) {
+            SCOPED_TRACE(slot);
+            const auto* e = &directory[slot * 8];
+            const std::uint32_t start = e[0] << 16 | e[1] << 8 | e[2];
+            const std::uint32_t end = e[3] << 16 | e[4] << 8 | e[5];
+            if (k.audio[slot].empty()) {
+                EXPECT_EQ(e[6], 0);
+                continue;
+            }
+            EXPECT_EQ(e[6], k.audio[slot].size() / 16000);
+            EXPECT_EQ(end - start + 1024, (k.audio[slot].size() + 255) / 256 * 256);
+            EXPECT_EQ(memory(start, k.audio[slot].size()), k.audio[slot]);
+        }
+    }
+}
+
+// The bar ends where the rows' whole seconds put it; the time left counts the blocks the device's
+// directory says each message really has (a message of one second and 15999 bytes).
+TEST_F(DeviceTransferTest, TheTimeLeftOfABankSaveCountsTheBlocksReallyRead) {
+    setEntries({32000 - 1, 0, 0}, {1, 0, 0});
+    voice::MessageRows rows;
+    rows[0] = {"* Сообщение1", voice::deviceSource(0), 1};
+    const int blocks = (32000 - 1) / 250 + 1;
+    std::uint64_t started = 0;
+    std::string atThreeQuarters;
+    long long expected = -1;
+    view.onShow = [&] { started = clock.now(); };
+    view.onPump = [&] {
+        if (view.position != blocks * 3 / 4) return;
+        atThreeQuarters = view.timeLeft;
+        expected =
+            static_cast<long long>(clock.now() - started) / view.position * (blocks - view.position) / 1000;
+    };
+    ASSERT_TRUE(transfer.prepareBankSave(port(), rows));
+    ASSERT_TRUE(transfer.saveBank(rows, dir.path() / "back.bnk"));
+    EXPECT_EQ(view.maxima, std::vector<int>{16000 / 250 + 1});
+    ASSERT_GT(expected, 0);
+    EXPECT_EQ(atThreeQuarters, "Осталось " + std::to_string(expected) + " сек.");
+    EXPECT_EQ(test::readBytes(dir.path() / "back.bnk").size(), 788u + 32000u - 1u);
 }
 
 TEST_F(DeviceTransferTest, PlayingOneMessageWaitsUntilTheDeviceAnswersAgain) {

@@ -47,6 +47,18 @@ public:
     std::vector<std::string> opened;
 };
 
+// Keeps every image it is asked to play; each has ended by the next check.
+class RecordingPlayer final : public WavePlayer {
+public:
+    bool playWave(std::span<const std::uint8_t> wave) override {
+        played.emplace_back(wave.begin(), wave.end());
+        return true;
+    }
+    void stop() override {}
+    bool isPlaying() override { return false; }
+    std::vector<Bytes> played;
+};
+
 // A message file of `seconds` of a tone.
 void writeMess(const fs::path& file, double seconds) {
     const auto audio = static_cast<std::uint32_t>(seconds * 16000 + 0.5);
@@ -82,7 +94,7 @@ protected:
         voice::TForm1Services s;
         s.clock = &clock;
         s.messages = realBoxes ? static_cast<MessageService*>(&boxes) : &messages;
-        s.sound = &sound;
+        s.sound = player ? player : static_cast<WavePlayer*>(&sound);
         s.dialogs = &dialogs;
         s.desktop = &desktop;
         s.settings = &settings;
@@ -177,6 +189,8 @@ protected:
     bool realBoxes = false;
     fs::path programDir;
     QtWavePlayer sound{clock, QtWavePlayer::Output::Silent};
+    RecordingPlayer recorder;
+    WavePlayer* player = nullptr;  // in place of `sound`, as `&recorder`
     ScriptedDialogs dialogs;
     RecordingDesktop desktop;
     QSettings settings;
@@ -541,8 +555,8 @@ TEST_F(CalvineWindowTest, ABankSaveThatCannotReadAMessageWholeWritesNoFile) {
         messages.clear();
         if (cancel)
             cancelSoon();
-        else  // the probe and the first entry pass; then five blocks of the first message
-            voiceDevice.device().injectFault(sim::Fault::BrokenChecksum, voice::kAttempts, 2 + 5);
+        else  // the probe, the directory and the first entry pass; then five blocks of the first message
+            voiceDevice.device().injectFault(sim::Fault::BrokenChecksum, voice::kAttempts, 3 + 5);
         dialogs.answers = {file};
         QTest::mouseClick(find<QPushButton>("BankSaveButton"), Qt::LeftButton);
         EXPECT_FALSE(fs::exists(file));
@@ -651,6 +665,152 @@ TEST_F(CalvineWindowTest, EveryBankFormIsTakenAndOversizedPlacesAreRefused) {
         for (int row = 0; row < 4; ++row)
             EXPECT_EQ(rowTexts(computer, row), before[static_cast<std::size_t>(row)]);
     }
+}
+
+// A bank place keeps a row's name only when Windows-1251 holds it as it is: names that would be stored
+// alike, or as another text, are refused before anything is written. Names it holds are stored, shown,
+// played and written into the device each with its own audio.
+TEST_F(CalvineWindowTest, ABankKeepsEveryRowUnderItsOwnName) {
+    const struct {
+        const char* what;
+        std::vector<std::string> files;   // dropped on rows 0, 1, ...
+        std::string refusal;              // empty where the bank is saved
+        std::vector<std::string> stored;  // Windows-1251 names of the places
+    } cases[] = {
+        {"three names alike once stored",
+         {"Tür auf.wav", "Tor auf.wav", "Tär auf.wav"},
+         "Имя \"Tür auf.wav\" нельзя сохранить в банке: в нём есть знаки, которых нет в кодировке "
+         "Windows-1251.\n"
+         "Переименуйте файл. Банк не сохранён.",
+         {}},
+        {"a Greek name alone",
+         {"Συναγερμός.wav"},
+         "Имя \"Συναγερμός.wav\" нельзя сохранить в банке: в нём есть знаки, которых нет в кодировке "
+         "Windows-1251.\n"
+         "Переименуйте файл. Банк не сохранён.",
+         {}},
+        {"Cyrillic names",
+         {"Пожар.wav", "Тревога.wav", "Выход.wav"},
+         "",
+         {"\xCF\xEE\xE6\xE0\xF0.wav", "\xD2\xF0\xE5\xE2\xEE\xE3\xE0.wav", "\xC2\xFB\xF5\xEE\xE4.wav"}},
+        {"a name with the number sign", {"Зона №2.wav"}, "", {"\xC7\xEE\xED\xE0 \xB9\x32.wav"}},
+        {"Latin names", {"alarm.wav", "exit.wav"}, "", {"alarm.wav", "exit.wav"}},
+    };
+    player = &recorder;
+    open();
+    form->show();
+    auto* computer = find<QTreeWidget>("ListView2");
+    auto* device = find<QTreeWidget>("ListView3");
+    int folder = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto files = dir.path() / ("case" + std::to_string(folder++));
+        fs::create_directories(files);
+        std::vector<Bytes> audio;  // as the device takes each row
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            const auto seed = static_cast<std::uint8_t>(10 * folder + i);
+            test::writeBytes(files / c.files[i],
+                             test::concat(test::riffHeader("WAVE", 16000), test::ramp(16000, seed)));
+            audio.push_back(test::concat(test::ramp(16000, seed), Bytes(128, 0x80)));
+        }
+        QTest::mouseClick(find<QPushButton>("ComputerDeleteButton"), Qt::LeftButton);
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            dropFile(computer, static_cast<int>(i), files / c.files[i]);
+        ASSERT_EQ(computer->topLevelItem(0)->text(0).toStdString(), c.files[0]);
+        const auto bank = files / "bank.bnk";
+        messages.clear();
+        dialogs.answers = {bank};
+        QTest::mouseClick(find<QPushButton>("BankSaveButton"), Qt::LeftButton);
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(messages.texts(), std::vector<std::string>{c.refusal});
+            EXPECT_FALSE(fs::exists(bank));
+            EXPECT_TRUE(dialogs.answers.size() == 1) << "refused before the name of the file was asked";
+            continue;
+        }
+        std::vector<std::pair<std::string, Bytes>> places;
+        for (std::size_t i = 0; i < c.stored.size(); ++i) places.emplace_back(c.stored[i], audio[i]);
+        ASSERT_EQ(test::readBytes(bank), test::bankBytes(places));
+        for (std::size_t i = 0; i < c.files.size(); ++i) {
+            EXPECT_EQ(computer->topLevelItem(static_cast<int>(i))->text(0).toStdString(), c.files[i]);
+            EXPECT_EQ(computer->topLevelItem(static_cast<int>(i))->text(3).toStdString(), bank.string());
+        }
+
+        // the explorer plays each place's own audio
+        recorder.played.clear();
+        form->explorer().open(bank);
+        for (std::size_t i = 0; i < c.files.size(); ++i) form->Timer1Timer();
+        ASSERT_EQ(recorder.played.size(), c.files.size());
+        for (std::size_t i = 0; i < c.files.size(); ++i)
+            EXPECT_EQ(Bytes(recorder.played[i].begin() + 44, recorder.played[i].end()), audio[i]) << i;
+
+        // ">>>" from the rows that now name the bank's places, then the bank dropped on the device
+        for (const bool drop : {false, true}) {
+            SCOPED_TRACE(drop ? "bank dropped on the device" : "write button");
+            voiceDevice.device().withState(
+                [](sim::VoiceDeviceState& s) { s.banks[0].assign(s.banks[0].size(), 0); });
+            choose(find<QComboBox>("ComboBox3"), 0);
+            messages.clear();
+            messages.answer(MsgAnswer::Yes);
+            if (drop)
+                dropFile(device, 0, bank);
+            else
+                QTest::mouseClick(find<QPushButton>("WriteAllButton"), Qt::LeftButton);
+            EXPECT_EQ(messages.texts(), std::vector<std::string>{"Записать сообщения в устройство?"});
+            std::uint32_t start = 1024;
+            for (std::size_t i = 0; i < audio.size(); ++i) {
+                EXPECT_EQ(voiceDevice.device().withState([&](sim::VoiceDeviceState& s) {
+                    return Bytes(s.banks[0].begin() + start, s.banks[0].begin() + start + audio[i].size());
+                }),
+                          audio[i])
+                    << i;
+                EXPECT_EQ(device->topLevelItem(static_cast<int>(i))->text(1), "1 сек.");
+                start += static_cast<std::uint32_t>(audio[i].size());
+            }
+        }
+    }
+}
+
+// The same file in two rows: the second place is told apart by its number, and the rows say so.
+TEST_F(CalvineWindowTest, OneFileInTwoRowsIsKeptUnderTwoNames) {
+    open();
+    form->show();
+    const auto a = dir.path() / "a.wav";
+    test::writeBytes(a, test::concat(test::riffHeader("WAVE", 16000), test::ramp(16000, 1)));
+    auto* computer = find<QTreeWidget>("ListView2");
+    dropFile(computer, 0, a);
+    dropFile(computer, 1, a);
+    const auto bank = dir.path() / "twice.bnk";
+    dialogs.answers = {bank};
+    QTest::mouseClick(find<QPushButton>("BankSaveButton"), Qt::LeftButton);
+    const auto audio = test::concat(test::ramp(16000, 1), Bytes(128, 0x80));
+    EXPECT_EQ(test::readBytes(bank), test::bankBytes({{"a.wav", audio}, {"a.wav (2)", audio}}));
+    EXPECT_EQ(computer->topLevelItem(1)->text(0), "a.wav (2)");
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST_F(CalvineWindowTest, ABankLongerThan32SecondsIsRefusedOnTheComputerList) {
+    open();
+    auto* computer = find<QTreeWidget>("ListView2");
+    const auto a = dir.path() / "a.wav";
+    test::writeBytes(a, test::concat(test::riffHeader("WAVE", 16000), test::ramp(16000, 1)));
+    dropFile(computer, 0, a);
+    std::vector<std::vector<QString>> before;
+    for (int row = 0; row < 4; ++row) before.push_back(rowTexts(computer, row));
+    const auto twenty = test::ramp(20 * 16000, 2);
+    const auto bank = dir.path() / "long.bnk";
+    test::writeBytes(bank, test::bankBytes({{"a", twenty}, {"b", twenty}, {"c", twenty}}));
+    dropFile(computer, 1, bank);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Общая длина не может превышать 32 секунды"});
+    for (int row = 0; row < 4; ++row)
+        EXPECT_EQ(rowTexts(computer, row), before[static_cast<std::size_t>(row)]);
+
+    // 32 seconds together are taken
+    messages.clear();
+    const auto sixteen = test::ramp(16 * 16000, 3);
+    test::writeBytes(bank, test::bankBytes({{"a", sixteen}, {"b", sixteen}}));
+    dropFile(computer, 1, bank);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(computer->topLevelItem(3)->text(1), "32/0 сек.");
 }
 
 TEST_F(CalvineWindowTest, DeviceRowsPlayedInTurnWaitForTheDevice) {

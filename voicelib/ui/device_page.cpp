@@ -207,12 +207,14 @@ void DevicePage::setRow(QTreeWidget* list, int row, const MessageRow& message) {
                                              m_context.texts(text_id::kSeconds), message.seconds)));
     item->setText(kSecondsColumn, empty ? "" : QString::number(message.seconds));
     item->setText(kSourceColumn, QString::fromStdString(message.source));
+    item->setData(kSourceColumn, Qt::UserRole, message.place);
 }
 
 MessageRow DevicePage::rowAt(const QTreeWidget* list, int row) const {
     const auto* item = list->topLevelItem(row);
+    const QVariant place = item->data(kSourceColumn, Qt::UserRole);
     return {item->text(kCaption).toStdString(), item->text(kSourceColumn).toStdString(),
-            item->text(kSecondsColumn).toInt()};
+            item->text(kSecondsColumn).toInt(), place.isValid() ? place.toInt() : -1};
 }
 
 MessageRows DevicePage::computerRows() const {
@@ -354,6 +356,12 @@ void DevicePage::dropFileOnComputer(const std::filesystem::path& file, int row) 
                 m_context.messages.show(m_context.texts(text_id::kWrongFormat), "", MsgIcon::None);
             return;
         }
+        int total = 0;
+        for (const auto& place : bank.places) total += static_cast<int>(place.size / kSampleRate);
+        if (total > kMaxSeconds) {
+            m_context.messages.show(m_context.texts(text_id::kOver32), "", MsgIcon::None);
+            return;
+        }
         for (int i = 0; i < kSlots; ++i) {
             const auto place = static_cast<std::size_t>(i);
             const std::size_t size = bank.places[place].size;
@@ -362,8 +370,9 @@ void DevicePage::dropFileOnComputer(const std::filesystem::path& file, int row) 
                        {(m_context.text(text_id::kMessage) + QString::number(i + 1)).toStdString(), "", 0});
                 continue;
             }
-            setRow(m_computer, i,
-                   {bankPlaceName(bank.header, place), file.string(), static_cast<int>(size / kSampleRate)});
+            setRow(
+                m_computer, i,
+                {bankPlaceName(bank.header, place), file.string(), static_cast<int>(size / kSampleRate), i});
         }
         updateComputerTotal();
         return;
@@ -388,16 +397,17 @@ void DevicePage::dropFileOnComputer(const std::filesystem::path& file, int row) 
 
 void DevicePage::dropFileOnDevice(const std::filesystem::path& file) {
     if (m_busy) return;
-    afterDeviceWrite(isBankFile(file) ? m_transfer.writeBank(port(), file)
-                                      : m_transfer.writeSingle(port(), file.string(),
-                                                               file.filename().string(), deviceSeconds()));
+    afterDeviceWrite(
+        isBankFile(file)
+            ? m_transfer.writeBank(port(), file)
+            : m_transfer.writeSingle(port(), {file.filename().string(), file.string()}, deviceSeconds()));
 }
 
 void DevicePage::dropComputerRowOnDevice(int row) {
     if (m_busy || row < 0 || row >= kSlots) return;
     const auto message = rowAt(m_computer, row);
     if (message.empty()) return;
-    afterDeviceWrite(m_transfer.writeSingle(port(), message.source, message.caption, deviceSeconds()));
+    afterDeviceWrite(m_transfer.writeSingle(port(), message, deviceSeconds()));
 }
 
 // A write that found no device shows so; one that began reads the device list again, also when it
@@ -466,8 +476,7 @@ void DevicePage::playComputerRow(int row) {
                 playOnDevice(slot);
                 return false;
             }
-            const long length =
-                LoadMessageAudio(message.source, message.caption, wave, m_context.messages, m_context.texts);
+            const long length = loadRowAudio(message, wave, m_context.messages, m_context.texts);
             if (length <= 0) return false;
             MakeWaveHeader(wave, static_cast<std::size_t>(length));
             return true;

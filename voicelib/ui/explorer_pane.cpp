@@ -134,9 +134,8 @@ void ExplorerPane::open(const std::filesystem::path& path) {
     std::deque<Playback::Loader> items;
     for (std::size_t place = 0; place < kBankPlaces; ++place) {
         if (bank.places[place].size == 0) continue;
-        const std::string name = bankPlaceName(bank.header, place);
-        items.push_back([path, name, &messages, &texts](AudioBuffer& wave) {
-            const long length = LoadMessageAudio(path, name, wave, messages, texts);
+        items.push_back([path, place, &messages, &texts](AudioBuffer& wave) {
+            const long length = LoadBankPlaceAudio(path, place, wave, messages, texts);
             if (length <= 0) return false;
             MakeWaveHeader(wave, static_cast<std::size_t>(length));
             return true;

@@ -564,6 +564,7 @@ void TForm1::showLogSwitch(bool shown) {
 void TForm1::FormClose() {
     if (m_closed) return;
     m_closed = true;
+    m_history->stopReading();
     Timer1->stop();
     if (m_options.placement) {
         m_options.placement->setValue(kGeometry, saveGeometry());

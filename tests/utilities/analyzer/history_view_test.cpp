@@ -4,7 +4,9 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QTimer>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
+#include <QImage>
 #include <QPushButton>
 #include <QScrollBar>
 
@@ -27,8 +29,8 @@ protected:
         for (int level : levels) out.put(static_cast<char>(logByte(static_cast<std::uint8_t>(level))));
     }
 
-    std::unique_ptr<TForm1> enter(std::uint32_t chanel1) {
-        store("Lng", 500);
+    std::unique_ptr<TForm1> enter(std::uint32_t chanel1, int base = 500) {
+        store("Lng", base);
         store("Chanel1", chanel1);
         auto form = makeForm();
         QTest::mouseClick(find<QPushButton>(*form, "Button1"), Qt::LeftButton);
@@ -181,6 +183,53 @@ TEST_F(HistoryViewTest, LeavingResumesTheWorkerAndEmptiesTheChart) {
 
 namespace vessari {
 namespace {
+
+TEST_F(HistoryViewTest, TheLegendHoldsBothSeriesOfEveryLoggedChannelEachTitleWhole) {
+    for (int base : {500, 0}) {
+        SCOPED_TRACE(base);
+        for (int n = 1; n <= 13; ++n) writeLog(n, risingBlock());
+        auto form = enter(0x01, base);
+        ASSERT_EQ(form->languageBase(), base);
+        AnalyzerChart& chart = form->chart();
+        QChartView* view = chart.view();
+        const ChartLegend* legend = chart.legend();
+        const auto inView = [view](QPointF scene) {
+            return view->viewport()->mapTo(view, view->mapFromScene(scene));
+        };
+        for (const QSize size : {form->size(), form->minimumSize()}) {
+            SCOPED_TRACE(size.width());
+            form->resize(size);
+            QApplication::processEvents();
+            const QImage image = view->grab().toImage();
+            const QRect shown = legend->geometry();
+            EXPECT_TRUE(view->rect().contains(shown));
+            std::vector<QRect> entries;
+            for (int i = 0; i < AnalyzerChart::kSeries; ++i) {
+                ASSERT_TRUE(chart.legendShown(i)) << i;
+                const QString title = chart.series(i)->name();
+                EXPECT_EQ(title.toStdString(),
+                          (base ? "channel " : "канал ") + std::to_string(i % 13 < 6 ? i % 13 + 1 : i % 13 - 5));
+                const QRect entry = legend->entryRect(i);
+                EXPECT_TRUE(legend->rect().contains(entry)) << i;
+                EXPECT_GE(legend->titleRect(i).width(), QFontMetrics(legend->font()).horizontalAdvance(title)) << i;
+                for (const QRect& other : entries) EXPECT_FALSE(other.intersects(entry)) << i;
+                entries.push_back(entry);
+                // Painted in its series' colour.
+                const QPoint marker = legend->markerRect(i).center() + shown.topLeft();
+                EXPECT_EQ(QColor(image.pixel(marker)), chart.series(i)->color()) << i;
+            }
+            // Nothing of the chart under it: the history title and the plot lie below.
+            const QRectF plot = chart.chart()->plotArea();
+            EXPECT_GT(inView(plot.topLeft()).y(), shown.bottom());
+            for (QGraphicsItem* item : view->scene()->items()) {
+                auto* t = dynamic_cast<QGraphicsTextItem*>(item);
+                if (!t || !t->isVisible() || t->toPlainText() != chart.chart()->title()) continue;
+                EXPECT_GT(inView(t->sceneBoundingRect().topLeft()).y(), shown.bottom());
+                EXPECT_FALSE(t->toPlainText().contains(QChar(0x2026)));
+            }
+        }
+    }
+}
 
 TEST_F(HistoryViewTest, ARectangleZoomsInAndOneDrawnUpLeftUndoesTheZoom) {
     writeLog(1, std::vector<int>(100000, 9));

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QGraphicsTextItem>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -186,6 +187,44 @@ TEST_F(TForm1Test, LiveChartDrawsEachTickedChannelAndPollingOffGivesTheChannelBa
     EXPECT_EQ(settings->value("Chanel1").toInt(), 0x41);
     const Bytes restore{0xDA, 0x03, 0x03, 0x60, 0x04, 0x33, 0x8D};
     ASSERT_TRUE(waitUntil([&] { return !wire().empty() && wire().back() == restore; }));
+}
+
+// Where the chart shows `colour` outside its plot, with dark (text) pixels right of it on the same rows:
+// a legend entry as a person sees it. Empty when there is none.
+QRect legendEntryIn(QWidget* view, const QRect& plot, const QColor& colour) {
+    const QImage image = view->grab().toImage();
+    QRect marker;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (plot.contains(x, y) || QColor(image.pixel(x, y)) != colour) continue;
+            marker = marker.isNull() ? QRect(x, y, 1, 1) : marker.united(QRect(x, y, 1, 1));
+        }
+    }
+    if (marker.isNull()) return {};
+    int dark = 0;
+    for (int y = marker.top(); y <= marker.bottom(); ++y) {
+        for (int x = marker.right() + 1; x < std::min(image.width(), marker.right() + 80); ++x)
+            dark += QColor(image.pixel(x, y)).lightness() < 100;
+    }
+    return dark > 0 ? marker : QRect();
+}
+
+TEST_F(TForm1Test, AChannelEnteringTheLegendIsPaintedThereWithoutAResize) {
+    sim.device().withState([](sim::ExpanderState& s) { s.rssi.setFixed(1, 20); });
+    store("Lng", 500);
+    store("Chanel1", 0xC1);  // channel 1, default code, polling
+    store("ComName", QString::fromStdString(simName()));
+    auto form = makeForm();
+    AnalyzerChart& chart = form->chart();
+    const QRect plot = chart.view()->mapFromScene(chart.chart()->plotArea()).boundingRect();
+    EXPECT_TRUE(legendEntryIn(chart.view(), plot, Qt::red).isNull());
+    const QSize size = form->size();
+    ASSERT_TRUE(waitUntil([&] { return chart.series(0)->count() > 0; }));
+    ASSERT_EQ(form->size(), size);
+    ASSERT_TRUE(chart.legendShown(0));
+    const QRect entry = legendEntryIn(chart.view(), plot, Qt::red);
+    EXPECT_FALSE(entry.isNull()) << "no red marker with its title outside the plot";
+    EXPECT_GE(entry.width(), 5);
 }
 
 TEST_F(TForm1Test, ATraceAfterALostSessionHoldsOnlyItsChannelsLevelsInTimeOrder) {

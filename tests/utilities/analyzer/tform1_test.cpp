@@ -16,6 +16,8 @@
 
 #include <fstream>
 
+#include "tests/support/fifo_trap.h"
+#include "tests/support/person_input.h"
 #include "tests/utilities/analyzer/form_fixture.h"
 #include "utilities/analyzer/channel_logs.h"
 
@@ -383,6 +385,32 @@ TEST_F(TForm1Test, TheLogSwitchLogsEverySampleBehindItsHeader) {
     EXPECT_EQ(bytes.substr(0, 44), std::string(header.begin(), header.end()));
     EXPECT_EQ(bytes.find_first_not_of('\x47', 44), std::string::npos);  // 200 is logged as 71
     EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 2)), 44u);
+}
+
+TEST_F(TForm1Test, AFifoNamedAsALogIsRefusedWhenTheLogSwitchIsTickedAndWhenTheLogsAreViewed) {
+    const std::vector<std::pair<int, std::string>> texts = {{500, "Error upon opening the Log-file"},
+                                                            {0, "Ошибка при открытии файла протокола"}};
+    for (const auto& [base, text] : texts) {
+        SCOPED_TRACE(text);
+        messages.clear();
+        store("Lng", base);
+        std::filesystem::remove(logPath(logs.path(), 1));
+        test::FifoTrap fifo(logPath(logs.path(), 1));
+        auto form = makeForm();
+        test::tick(find<QCheckBox>(*form, "CheckBox22"), true);
+        ASSERT_EQ(messages.texts(), std::vector<std::string>{text});
+        EXPECT_EQ(messages.shown()[0].caption, "");
+        EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 2)), 44u);
+        // Its close is not reported again: the refusal said it.
+        test::tick(find<QCheckBox>(*form, "CheckBox22"), false);
+        EXPECT_EQ(messages.texts().size(), 1u);
+        // The history view opens the logs too.
+        test::clickButton(find<QPushButton>(*form, "Button1"));
+        EXPECT_EQ(messages.texts(), (std::vector<std::string>{text, text}));
+        EXPECT_TRUE(find<QPushButton>(*form, "Button2")->isVisible());
+        EXPECT_FALSE(form->chart().legendShown(0));
+        EXPECT_FALSE(fifo.blocked());
+    }
 }
 
 TEST_F(TForm1Test, ClosingWhileTheWorkerWaitsForAMessageBoxDoesNotHang) {

@@ -2,19 +2,22 @@
 // button and clearing the logs of the ticked channels only.
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QTimer>
 #include <QGraphicsTextItem>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <fstream>
 
 #include "core/ui/qt_message_service.h"
+#include "tests/support/person_input.h"
 #include "tests/utilities/analyzer/form_fixture.h"
 #include "utilities/analyzer/channel_logs.h"
+#include "utilities/analyzer/history_reader.h"
 #include "utilities/analyzer/ui/history_view.h"
 
 namespace vessari {
@@ -207,11 +210,12 @@ TEST_F(HistoryViewTest, TheLegendHoldsBothSeriesOfEveryLoggedChannelEachTitleWho
             for (int i = 0; i < AnalyzerChart::kSeries; ++i) {
                 ASSERT_TRUE(chart.legendShown(i)) << i;
                 const QString title = chart.series(i)->name();
-                EXPECT_EQ(title.toStdString(),
-                          (base ? "channel " : "канал ") + std::to_string(i % 13 < 6 ? i % 13 + 1 : i % 13 - 5));
+                EXPECT_EQ(title.toStdString(), (base ? "channel " : "канал ") +
+                                                   std::to_string(i % 13 < 6 ? i % 13 + 1 : i % 13 - 5));
                 const QRect entry = legend->entryRect(i);
                 EXPECT_TRUE(legend->rect().contains(entry)) << i;
-                EXPECT_GE(legend->titleRect(i).width(), QFontMetrics(legend->font()).horizontalAdvance(title)) << i;
+                EXPECT_GE(legend->titleRect(i).width(), QFontMetrics(legend->font()).horizontalAdvance(title))
+                    << i;
                 for (const QRect& other : entries) EXPECT_FALSE(other.intersects(entry)) << i;
                 entries.push_back(entry);
                 // Painted in its series' colour.
@@ -229,6 +233,32 @@ TEST_F(HistoryViewTest, TheLegendHoldsBothSeriesOfEveryLoggedChannelEachTitleWho
             }
         }
     }
+}
+
+TEST_F(HistoryViewTest, ClosingTheWindowDuringTheReadOfTheLogsEndsTheReadAfterItsPiece) {
+    // Two logs of 40 pieces each, sparse: they take no room.
+    for (int n : {1, 2}) {
+        writeLog(n, {});
+        std::filesystem::resize_file(logPath(logs.path(), n), kLogHeaderSize + 40 * kOverviewPiece);
+    }
+    store("Lng", 500);
+    store("Chanel1", 0x03);
+    auto form = makeForm();
+    auto* progress = find<QProgressBar>(*form, "ProgressBar1");
+    int pieces = 0;
+    QObject::connect(progress, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        if (value == 0) return;
+        // The window is closed while the first log is being read: the close comes through its events.
+        if (++pieces == 1) QTimer::singleShot(0, form.get(), [&] { form->close(); });
+    });
+    test::clickButton(find<QPushButton>(*form, "Button1"));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->worker(), nullptr);
+    // The stop was seen before the next piece: one piece of the first log read, none of the second.
+    EXPECT_LE(pieces, 2);
+    EXPECT_LE(form->chart().rawPoints(13).size(), 2 * 2 * kOverviewPiece / kOverviewBlock);
+    EXPECT_TRUE(form->chart().rawPoints(14).empty());
+    EXPECT_FALSE(find<QPushButton>(*form, "Button2")->isVisible());
 }
 
 TEST_F(HistoryViewTest, ARectangleZoomsInAndOneDrawnUpLeftUndoesTheZoom) {

@@ -193,8 +193,12 @@ TEST_F(TForm1Test, LiveChartDrawsEachTickedChannelAndPollingOffGivesTheChannelBa
 
 // Where the chart shows `colour` outside its plot, with dark (text) pixels right of it on the same rows:
 // a legend entry as a person sees it. Empty when there is none.
-QRect legendEntryIn(QWidget* view, const QRect& plot, const QColor& colour) {
+QRect legendEntryIn(AnalyzerChart& chart, const QColor& colour) {
+    QChartView* view = chart.view();
     const QImage image = view->grab().toImage();
+    const QRect plot = view->mapFromScene(chart.chart()->plotArea())
+                           .boundingRect()
+                           .translated(view->viewport()->geometry().topLeft());
     QRect marker;
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
@@ -218,13 +222,12 @@ TEST_F(TForm1Test, AChannelEnteringTheLegendIsPaintedThereWithoutAResize) {
     store("ComName", QString::fromStdString(simName()));
     auto form = makeForm();
     AnalyzerChart& chart = form->chart();
-    const QRect plot = chart.view()->mapFromScene(chart.chart()->plotArea()).boundingRect();
-    EXPECT_TRUE(legendEntryIn(chart.view(), plot, Qt::red).isNull());
+    EXPECT_TRUE(legendEntryIn(chart, Qt::red).isNull());
     const QSize size = form->size();
     ASSERT_TRUE(waitUntil([&] { return chart.series(0)->count() > 0; }));
     ASSERT_EQ(form->size(), size);
     ASSERT_TRUE(chart.legendShown(0));
-    const QRect entry = legendEntryIn(chart.view(), plot, Qt::red);
+    const QRect entry = legendEntryIn(chart, Qt::red);
     EXPECT_FALSE(entry.isNull()) << "no red marker with its title outside the plot";
     EXPECT_GE(entry.width(), 5);
 }
@@ -309,7 +312,9 @@ TEST_F(TForm1Test, EveryControlIsWholeAtTheFirstAndTheSmallestSizeAndTheStatusTe
         for (const QSize size : {form->size(), form->minimumSize()}) {
             form->resize(size);
             QApplication::processEvents();
-            form->grab().save(QString("/tmp/wavrek-%1-%2.png").arg(c.base).arg(size.width()));
+            // A picture to look at, in the test's own folder.
+            form->grab().save(QString::fromStdString(logs.path().string()) +
+                              QString("/wavrek-%1-%2.png").arg(c.base).arg(size.width()));
             for (int n = 1; n <= 13; ++n) {
                 auto* box = find<QCheckBox>(*form, QString("CheckBox%1").arg(n));
                 EXPECT_GE(box->width(), box->sizeHint().width()) << n;

@@ -36,6 +36,7 @@ ChartLegend::ChartLegend(QChartView* view, QChart* chart, int entries)
 
 void ChartLegend::setTitle(int index, const QString& title) {
     m_entries[static_cast<std::size_t>(index)].title = title;
+    m_cell = widestCell();
     place();
 }
 
@@ -60,7 +61,7 @@ int ChartLegend::rowHeight() const {
     return fontMetrics().height() + 4;
 }
 
-int ChartLegend::cellWidth() const {
+int ChartLegend::widestCell() const {
     // Every entry's cell is as wide as the widest title: the grid keeps its columns as entries come and go.
     const QFontMetrics metrics = fontMetrics();
     int widest = 0;
@@ -69,7 +70,7 @@ int ChartLegend::cellWidth() const {
 }
 
 int ChartLegend::columns(int width) const {
-    return std::max(1, (width - 2 * kPad + kSpacing) / cellWidth());
+    return std::max(1, (width - 2 * kPad + kSpacing) / m_cell);
 }
 
 int ChartLegend::heightFor(int width, int count) const {
@@ -90,7 +91,7 @@ QRect ChartLegend::entryRect(int index) const {
     for (int i = 0; i < index; ++i) position += m_entries[static_cast<std::size_t>(i)].shown;
     const int count = shownCount();
     const int cols = columns(width());
-    const int cell = cellWidth();
+    const int cell = m_cell;
     // The entries as one block, in the middle of the chart's width.
     const int block = std::min(count, cols) * cell - kSpacing;
     const int left = std::max(kPad, (width() - block) / 2);

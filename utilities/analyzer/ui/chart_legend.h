@@ -46,7 +46,7 @@ private:
 
     // Places the legend over the chart and gives the chart the room for it.
     void place();
-    int cellWidth() const;
+    int widestCell() const;
     int rowHeight() const;
     int columns(int width) const;
     int shownCount() const;
@@ -55,6 +55,7 @@ private:
     QChart* m_chart;
     QMargins m_chartMargins;  // the chart's own, below which the legend's room is added
     std::vector<Entry> m_entries;
+    int m_cell = 1;  // the width of every entry with the spacing after it
 };
 
 }  // namespace vessari

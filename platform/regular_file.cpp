@@ -1,4 +1,4 @@
-// Opening regular files for reading.
+// Opening regular files for reading, or for reading and writing.
 #include "platform/regular_file.h"
 
 #include <fcntl.h>
@@ -8,10 +8,11 @@
 #include <cerrno>
 
 namespace vessari {
+namespace {
 
-int openRegularFile(const std::string& path, int& error) {
-    // Non-blocking, as a FIFO would otherwise wait for a writer; a terminal never becomes ours.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+// Non-blocking, as a FIFO would otherwise wait for its other end; a terminal never becomes ours.
+int openChecked(const std::string& path, int flags, int& error) {
+    const int fd = ::open(path.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd < 0) {
         error = errno;
         return -1;
@@ -30,6 +31,16 @@ int openRegularFile(const std::string& path, int& error) {
     }
     ::close(fd);
     return -1;
+}
+
+}  // namespace
+
+int openRegularFile(const std::string& path, int& error) {
+    return openChecked(path, O_RDONLY, error);
+}
+
+int openRegularFileForUpdate(const std::string& path, int& error) {
+    return openChecked(path, O_RDWR | O_CREAT, error);
 }
 
 }  // namespace vessari

@@ -1,8 +1,13 @@
 // Opening, growing and closing the channel logs.
 #include "utilities/analyzer/channel_logs.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <vector>
+
+#include "platform/regular_file.h"
 
 namespace vessari {
 namespace {
@@ -46,24 +51,29 @@ std::uint64_t ChannelLogs::sizeOf(int channel) const {
 }
 
 bool ChannelLogs::openOne(int n) {
-    const auto p = path(n);
     std::FILE*& file = m_files[static_cast<std::size_t>(n - 1)];
     std::uint32_t& samples = m_samples[static_cast<std::size_t>(n - 1)];
-    std::error_code ec;
-    const bool exists = std::filesystem::is_regular_file(p, ec);
-    const std::uint64_t size = exists ? sizeOf(n) : 0;
+    // Only a regular file is taken: samples written into a FIFO or a device would be lost without a word,
+    // and a FIFO nobody reads would stop the window at its first full buffer.
+    int error = 0;
+    const int fd = openRegularFileForUpdate(path(n).string(), error);
+    if (fd < 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !(file = ::fdopen(fd, "r+b"))) {
+        ::close(fd);
+        return false;
+    }
+    const auto size = static_cast<std::uint64_t>(st.st_size);
     // The sizes come from the file's length: a header left stale by a crash does not count. A file too
     // short for a header starts afresh.
-    if (exists && size >= kLogHeaderSize) {
-        file = std::fopen(p.c_str(), "r+b");
-        if (!file || std::fseek(file, 0, SEEK_END) != 0) return false;
+    if (size >= kLogHeaderSize) {
+        if (std::fseek(file, 0, SEEK_END) != 0) return false;
         samples = static_cast<std::uint32_t>(size - kLogHeaderSize);
     } else {
-        file = std::fopen(p.c_str(), "w+b");
-        if (!file) return false;
         samples = 0;
         const auto header = logHeader(0);
-        if (std::fwrite(header.data(), 1, header.size(), file) != header.size() || std::fflush(file) != 0)
+        if (::ftruncate(fd, 0) != 0 || std::fwrite(header.data(), 1, header.size(), file) != header.size() ||
+            std::fflush(file) != 0)
             return false;
     }
     m_largest = std::max<std::uint64_t>(m_largest, kLogHeaderSize + samples);

@@ -30,7 +30,8 @@ blockRange(const std::uint8_t* block) {
 }  // namespace
 
 std::vector<HistoryPoint> readOverview(const std::filesystem::path& log,
-                                       const std::function<void(std::uint64_t, std::uint64_t)>& progress) {
+                                       const std::function<void(std::uint64_t, std::uint64_t)>& progress,
+                                       std::stop_token stop) {
     std::vector<HistoryPoint> points;
     std::error_code ec;
     const std::uint64_t size = std::filesystem::file_size(log, ec);
@@ -41,7 +42,8 @@ std::vector<HistoryPoint> readOverview(const std::filesystem::path& log,
     std::vector<std::uint8_t> piece(kOverviewPiece);
     std::uint64_t position = kLogHeaderSize;
     std::uint64_t block = 0;
-    while (position < size) {
+    // A log of gigabytes takes seconds: a stop (the window closing) is honoured before every piece.
+    while (position < size && !stop.stop_requested()) {
         in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size()));
         const auto got = static_cast<std::size_t>(in.gcount());
         if (got == 0) break;

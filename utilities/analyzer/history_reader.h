@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <stop_token>
 #include <vector>
 
 namespace vessari {
@@ -26,9 +27,11 @@ constexpr int kDetailSteps = 2000;
 
 // The overview of a log: per whole block b of 512 samples its maximum at 512 b and its minimum at
 // 512 b + 256. `progress` gets the read position and the log size after every piece. A log that cannot
-// be read gives what was read before the error.
-std::vector<HistoryPoint> readOverview(
-    const std::filesystem::path& log, const std::function<void(std::uint64_t, std::uint64_t)>& progress = {});
+// be read gives what was read before the error. A stop requested before a piece (also from `progress`)
+// ends the read there with what was read so far.
+std::vector<HistoryPoint> readOverview(const std::filesystem::path& log,
+                                       const std::function<void(std::uint64_t, std::uint64_t)>& progress = {},
+                                       std::stop_token stop = {});
 
 struct DetailDrawing {
     std::vector<HistoryPoint> points;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <stop_token>
 
 #include "tests/support/temp_dir.h"
 #include "utilities/analyzer/channel_logs.h"
@@ -57,6 +58,30 @@ TEST(HistoryReaderTest, OverviewBlocksCountOnAcrossPieces) {
     const auto& last = points[points.size() - 2];
     EXPECT_EQ(last.x, kOverviewPiece + 512);
     EXPECT_EQ(last.value, 33);
+}
+
+TEST(HistoryReaderTest, AStopEndsTheOverviewBeforeItsNextPiece) {
+    test::TempDir dir;
+    // A log of 64 pieces, sparse: it takes no room.
+    const auto log = writeLog(dir, {});
+    std::filesystem::resize_file(log, kLogHeaderSize + 64 * kOverviewPiece);
+    std::stop_source stop;
+    int pieces = 0;
+    const auto points = readOverview(
+        log,
+        [&](std::uint64_t, std::uint64_t) {
+            ++pieces;
+            stop.request_stop();  // as the window's close does between two pieces
+        },
+        stop.get_token());
+    EXPECT_EQ(pieces, 1);
+    EXPECT_EQ(points.size(), kOverviewPiece / kOverviewBlock * 2);
+    // Asked before the first piece, nothing is read.
+    pieces = 0;
+    EXPECT_TRUE(readOverview(
+                    log, [&](std::uint64_t, std::uint64_t) { ++pieces; }, stop.get_token())
+                    .empty());
+    EXPECT_EQ(pieces, 0);
 }
 
 TEST(HistoryReaderTest, DetailStepsOfTenDrawSingleValuesAndOfElevenMaximaAndMinima) {

@@ -2,17 +2,22 @@
 // button and clearing the logs of the ticked channels only.
 #include <QCheckBox>
 #include <QElapsedTimer>
-#include <QLabel>
-#include <QTimer>
+#include <QGraphicsTextItem>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <fstream>
 
 #include "core/ui/qt_message_service.h"
+#include "tests/support/person_input.h"
 #include "tests/utilities/analyzer/form_fixture.h"
 #include "utilities/analyzer/channel_logs.h"
+#include "utilities/analyzer/history_reader.h"
 #include "utilities/analyzer/ui/history_view.h"
 
 namespace vessari {
@@ -27,8 +32,8 @@ protected:
         for (int level : levels) out.put(static_cast<char>(logByte(static_cast<std::uint8_t>(level))));
     }
 
-    std::unique_ptr<TForm1> enter(std::uint32_t chanel1) {
-        store("Lng", 500);
+    std::unique_ptr<TForm1> enter(std::uint32_t chanel1, int base = 500) {
+        store("Lng", base);
         store("Chanel1", chanel1);
         auto form = makeForm();
         QTest::mouseClick(find<QPushButton>(*form, "Button1"), Qt::LeftButton);
@@ -181,6 +186,80 @@ TEST_F(HistoryViewTest, LeavingResumesTheWorkerAndEmptiesTheChart) {
 
 namespace vessari {
 namespace {
+
+TEST_F(HistoryViewTest, TheLegendHoldsBothSeriesOfEveryLoggedChannelEachTitleWhole) {
+    for (int base : {500, 0}) {
+        SCOPED_TRACE(base);
+        for (int n = 1; n <= 13; ++n) writeLog(n, risingBlock());
+        auto form = enter(0x01, base);
+        ASSERT_EQ(form->languageBase(), base);
+        AnalyzerChart& chart = form->chart();
+        QChartView* view = chart.view();
+        const ChartLegend* legend = chart.legend();
+        const auto inView = [view](QPointF scene) {
+            return view->viewport()->mapTo(view, view->mapFromScene(scene));
+        };
+        for (const QSize size : {form->size(), form->minimumSize()}) {
+            SCOPED_TRACE(size.width());
+            form->resize(size);
+            QApplication::processEvents();
+            const QImage image = view->grab().toImage();
+            const QRect shown = legend->geometry();
+            EXPECT_TRUE(view->rect().contains(shown));
+            std::vector<QRect> entries;
+            for (int i = 0; i < AnalyzerChart::kSeries; ++i) {
+                ASSERT_TRUE(chart.legendShown(i)) << i;
+                const QString title = chart.series(i)->name();
+                EXPECT_EQ(title.toStdString(), (base ? "channel " : "канал ") +
+                                                   std::to_string(i % 13 < 6 ? i % 13 + 1 : i % 13 - 5));
+                const QRect entry = legend->entryRect(i);
+                EXPECT_TRUE(legend->rect().contains(entry)) << i;
+                EXPECT_GE(legend->titleRect(i).width(), QFontMetrics(legend->font()).horizontalAdvance(title))
+                    << i;
+                for (const QRect& other : entries) EXPECT_FALSE(other.intersects(entry)) << i;
+                entries.push_back(entry);
+                // Painted in its series' colour.
+                const QPoint marker = legend->markerRect(i).center() + shown.topLeft();
+                EXPECT_EQ(QColor(image.pixel(marker)), chart.series(i)->color()) << i;
+            }
+            // Nothing of the chart under it: the history title and the plot lie below.
+            const QRectF plot = chart.chart()->plotArea();
+            EXPECT_GT(inView(plot.topLeft()).y(), shown.bottom());
+            for (QGraphicsItem* item : view->scene()->items()) {
+                auto* t = dynamic_cast<QGraphicsTextItem*>(item);
+                if (!t || !t->isVisible() || t->toPlainText() != chart.chart()->title()) continue;
+                EXPECT_GT(inView(t->sceneBoundingRect().topLeft()).y(), shown.bottom());
+                EXPECT_FALSE(t->toPlainText().contains(QChar(0x2026)));
+            }
+        }
+    }
+}
+
+TEST_F(HistoryViewTest, ClosingTheWindowDuringTheReadOfTheLogsEndsTheReadAfterItsPiece) {
+    // Two logs of 40 pieces each, sparse: they take no room.
+    for (int n : {1, 2}) {
+        writeLog(n, {});
+        std::filesystem::resize_file(logPath(logs.path(), n), kLogHeaderSize + 40 * kOverviewPiece);
+    }
+    store("Lng", 500);
+    store("Chanel1", 0x03);
+    auto form = makeForm();
+    auto* progress = find<QProgressBar>(*form, "ProgressBar1");
+    int pieces = 0;
+    QObject::connect(progress, &QProgressBar::valueChanged, form.get(), [&](int value) {
+        if (value == 0) return;
+        // The window is closed while the first log is being read: the close comes through its events.
+        if (++pieces == 1) QTimer::singleShot(0, form.get(), [&] { form->close(); });
+    });
+    test::clickButton(find<QPushButton>(*form, "Button1"));
+    EXPECT_FALSE(form->isVisible());
+    EXPECT_EQ(form->worker(), nullptr);
+    // The stop was seen before the next piece: one piece of the first log read, none of the second.
+    EXPECT_LE(pieces, 2);
+    EXPECT_LE(form->chart().rawPoints(13).size(), 2 * 2 * kOverviewPiece / kOverviewBlock);
+    EXPECT_TRUE(form->chart().rawPoints(14).empty());
+    EXPECT_FALSE(find<QPushButton>(*form, "Button2")->isVisible());
+}
 
 TEST_F(HistoryViewTest, ARectangleZoomsInAndOneDrawnUpLeftUndoesTheZoom) {
     writeLog(1, std::vector<int>(100000, 9));

@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QGraphicsTextItem>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -15,6 +16,8 @@
 
 #include <fstream>
 
+#include "tests/support/fifo_trap.h"
+#include "tests/support/person_input.h"
 #include "tests/utilities/analyzer/form_fixture.h"
 #include "utilities/analyzer/channel_logs.h"
 
@@ -188,6 +191,47 @@ TEST_F(TForm1Test, LiveChartDrawsEachTickedChannelAndPollingOffGivesTheChannelBa
     ASSERT_TRUE(waitUntil([&] { return !wire().empty() && wire().back() == restore; }));
 }
 
+// Where the chart shows `colour` outside its plot, with dark (text) pixels right of it on the same rows:
+// a legend entry as a person sees it. Empty when there is none.
+QRect legendEntryIn(AnalyzerChart& chart, const QColor& colour) {
+    QChartView* view = chart.view();
+    const QImage image = view->grab().toImage();
+    const QRect plot = view->mapFromScene(chart.chart()->plotArea())
+                           .boundingRect()
+                           .translated(view->viewport()->geometry().topLeft());
+    QRect marker;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (plot.contains(x, y) || QColor(image.pixel(x, y)) != colour) continue;
+            marker = marker.isNull() ? QRect(x, y, 1, 1) : marker.united(QRect(x, y, 1, 1));
+        }
+    }
+    if (marker.isNull()) return {};
+    int dark = 0;
+    for (int y = marker.top(); y <= marker.bottom(); ++y) {
+        for (int x = marker.right() + 1; x < std::min(image.width(), marker.right() + 80); ++x)
+            dark += QColor(image.pixel(x, y)).lightness() < 100;
+    }
+    return dark > 0 ? marker : QRect();
+}
+
+TEST_F(TForm1Test, AChannelEnteringTheLegendIsPaintedThereWithoutAResize) {
+    sim.device().withState([](sim::ExpanderState& s) { s.rssi.setFixed(1, 20); });
+    store("Lng", 500);
+    store("Chanel1", 0xC1);  // channel 1, default code, polling
+    store("ComName", QString::fromStdString(simName()));
+    auto form = makeForm();
+    AnalyzerChart& chart = form->chart();
+    EXPECT_TRUE(legendEntryIn(chart, Qt::red).isNull());
+    const QSize size = form->size();
+    ASSERT_TRUE(waitUntil([&] { return chart.series(0)->count() > 0; }));
+    ASSERT_EQ(form->size(), size);
+    ASSERT_TRUE(chart.legendShown(0));
+    const QRect entry = legendEntryIn(chart, Qt::red);
+    EXPECT_FALSE(entry.isNull()) << "no red marker with its title outside the plot";
+    EXPECT_GE(entry.width(), 5);
+}
+
 TEST_F(TForm1Test, ATraceAfterALostSessionHoldsOnlyItsChannelsLevelsInTimeOrder) {
     sim.device().withState([](sim::ExpanderState& s) {
         s.rssi.setFixed(1, 20);
@@ -268,7 +312,9 @@ TEST_F(TForm1Test, EveryControlIsWholeAtTheFirstAndTheSmallestSizeAndTheStatusTe
         for (const QSize size : {form->size(), form->minimumSize()}) {
             form->resize(size);
             QApplication::processEvents();
-            form->grab().save(QString("/tmp/wavrek-%1-%2.png").arg(c.base).arg(size.width()));
+            // A picture to look at, in the test's own folder.
+            form->grab().save(QString::fromStdString(logs.path().string()) +
+                              QString("/wavrek-%1-%2.png").arg(c.base).arg(size.width()));
             for (int n = 1; n <= 13; ++n) {
                 auto* box = find<QCheckBox>(*form, QString("CheckBox%1").arg(n));
                 EXPECT_GE(box->width(), box->sizeHint().width()) << n;
@@ -344,6 +390,32 @@ TEST_F(TForm1Test, TheLogSwitchLogsEverySampleBehindItsHeader) {
     EXPECT_EQ(bytes.substr(0, 44), std::string(header.begin(), header.end()));
     EXPECT_EQ(bytes.find_first_not_of('\x47', 44), std::string::npos);  // 200 is logged as 71
     EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 2)), 44u);
+}
+
+TEST_F(TForm1Test, AFifoNamedAsALogIsRefusedWhenTheLogSwitchIsTickedAndWhenTheLogsAreViewed) {
+    const std::vector<std::pair<int, std::string>> texts = {{500, "Error upon opening the Log-file"},
+                                                            {0, "Ошибка при открытии файла протокола"}};
+    for (const auto& [base, text] : texts) {
+        SCOPED_TRACE(text);
+        messages.clear();
+        store("Lng", base);
+        std::filesystem::remove(logPath(logs.path(), 1));
+        test::FifoTrap fifo(logPath(logs.path(), 1));
+        auto form = makeForm();
+        test::tick(find<QCheckBox>(*form, "CheckBox22"), true);
+        ASSERT_EQ(messages.texts(), std::vector<std::string>{text});
+        EXPECT_EQ(messages.shown()[0].caption, "");
+        EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 2)), 44u);
+        // Its close is not reported again: the refusal said it.
+        test::tick(find<QCheckBox>(*form, "CheckBox22"), false);
+        EXPECT_EQ(messages.texts().size(), 1u);
+        // The history view opens the logs too.
+        test::clickButton(find<QPushButton>(*form, "Button1"));
+        EXPECT_EQ(messages.texts(), (std::vector<std::string>{text, text}));
+        EXPECT_TRUE(find<QPushButton>(*form, "Button2")->isVisible());
+        EXPECT_FALSE(form->chart().legendShown(0));
+        EXPECT_FALSE(fifo.blocked());
+    }
 }
 
 TEST_F(TForm1Test, ClosingWhileTheWorkerWaitsForAMessageBoxDoesNotHang) {

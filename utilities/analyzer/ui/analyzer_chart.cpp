@@ -1,8 +1,6 @@
 // The chart's series, axes and units.
 #include "utilities/analyzer/ui/analyzer_chart.h"
 
-#include <QLegendMarker>
-
 #include <cmath>
 
 namespace vessari {
@@ -17,6 +15,7 @@ AnalyzerChart::AnalyzerChart(QWidget* parent)
     : m_view(new QChartView(parent)), m_chart(new QChart), m_bottom(new QValueAxis), m_left(new QValueAxis) {
     m_view->setObjectName("Chart1");
     m_view->setChart(m_chart);
+    m_legend = new ChartLegend(m_view, m_chart, kSeries);
     m_view->setRubberBand(QChartView::RectangleRubberBand);
     m_chart->addAxis(m_bottom, Qt::AlignBottom);
     m_chart->addAxis(m_left, Qt::AlignLeft);
@@ -29,7 +28,6 @@ AnalyzerChart::AnalyzerChart(QWidget* parent)
         s->attachAxis(m_bottom);
         s->attachAxis(m_left);
         m_series[static_cast<std::size_t>(i)] = s;
-        setLegend(i, false);
         setActive(i, i < kHistoryOffset);
     }
     m_rangeWatch = QObject::connect(m_bottom, &QValueAxis::rangeChanged, m_chart, [this] { rethinAll(); });
@@ -63,24 +61,25 @@ void AnalyzerChart::rethinAll() {
 
 void AnalyzerChart::setTitle(int index, const QString& title) {
     series(index)->setName(title);
+    m_legend->setTitle(index, title);
 }
 
 void AnalyzerChart::setColour(int index, const QColor& colour) {
     series(index)->setColor(colour);
+    m_legend->setColour(index, colour);
 }
 
 void AnalyzerChart::setLegend(int index, bool shown) {
-    for (QLegendMarker* marker : m_chart->legend()->markers(series(index))) marker->setVisible(shown);
+    m_legend->setShown(index, shown);
 }
 
 bool AnalyzerChart::legendShown(int index) const {
-    const auto markers = m_chart->legend()->markers(m_series[static_cast<std::size_t>(index)]);
-    return !markers.isEmpty() && markers.front()->isVisible();
+    return m_legend->shown(index);
 }
 
 void AnalyzerChart::setActive(int index, bool active) {
+    // The legend keeps its own choice: the history view lists both series of a channel, one drawn at a time.
     series(index)->setVisible(active);
-    // Hiding a series hides its marker too; the legend keeps its own choice.
 }
 
 bool AnalyzerChart::active(int index) const {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "utilities/analyzer/column_thinner.h"
+#include "utilities/analyzer/ui/chart_legend.h"
 
 namespace vessari {
 
@@ -33,6 +34,7 @@ public:
     QValueAxis* bottomAxis() { return m_bottom; }
     QValueAxis* leftAxis() { return m_left; }
     QLineSeries* series(int index) { return m_series[static_cast<std::size_t>(index)]; }
+    ChartLegend* legend() { return m_legend; }
 
     void setTitle(int index, const QString& title);
     void setColour(int index, const QColor& colour);
@@ -72,6 +74,7 @@ private:
     QChart* m_chart;
     QValueAxis* m_bottom;
     QValueAxis* m_left;
+    ChartLegend* m_legend;
     std::array<QLineSeries*, kSeries> m_series{};
     std::array<std::vector<QPointF>, kSeries> m_raw;
     std::array<ColumnThinner, kSeries> m_thinned;

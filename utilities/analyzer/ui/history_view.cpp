@@ -68,6 +68,7 @@ void HistoryView::enter() {
     QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 
     readOverviews();
+    if (m_reading.stop_requested()) return;  // the window closed meanwhile: nothing more to show
 
     for (QWidget* w :
          std::initializer_list<QWidget*>{f.BitBtn1, f.BitBtn2, f.ScrollBar1, f.Button3, f.Button2})
@@ -88,7 +89,13 @@ void HistoryView::readOverviews() {
     TForm1& f = m_form;
     AnalyzerChart& chart = f.chart();
     m_largest = 0;
-    for (int n = 1; n <= kAnalyzerChannels; ++n) {
+    // Between two pieces the window takes its events but for the user's input (they wait for the view), so
+    // it is painted and can be closed while logs of gigabytes are read.
+    const auto progress = [&f](std::uint64_t at, std::uint64_t all) {
+        f.ProgressBar1->setValue(static_cast<int>(at * 100 / all));
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
+    for (int n = 1; n <= kAnalyzerChannels && !m_reading.stop_requested(); ++n) {
         const std::uint64_t size = f.m_logs.sizeOf(n);
         if (size <= kLogHeaderSize) continue;
         const int history = n - 1 + AnalyzerChart::kHistoryOffset;
@@ -96,10 +103,7 @@ void HistoryView::readOverviews() {
         chart.setLegend(history, true);
         if (ticked(n)) m_largest = std::max<std::int64_t>(m_largest, static_cast<std::int64_t>(size));
         chart.clear(history);
-        chart.append(history,
-                     toPoints(readOverview(f.m_logs.path(n), [&f](std::uint64_t at, std::uint64_t all) {
-                         f.ProgressBar1->setValue(static_cast<int>(at * 100 / all));
-                     })));
+        chart.append(history, toPoints(readOverview(f.m_logs.path(n), progress, m_reading.get_token())));
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QObject>
 
 #include <cstdint>
+#include <stop_token>
 
 namespace vessari {
 
@@ -20,6 +21,8 @@ public:
     // `Button1Click`, `Button2Click`, `Button3Click`.
     void enter();
     void leave();
+    // The window closes: a read of the logs under way ends after its present piece.
+    void stopReading() { m_reading.request_stop(); }
     void clearLogs();
     // A channel ticked or cleared while the view is shown.
     void channelsChanged();
@@ -60,6 +63,7 @@ private:
     std::int64_t m_tenth = 1;     // T
     std::int64_t m_start = 0;     // S
     std::int64_t m_drawnEnd = 0;  // E
+    std::stop_source m_reading;
 };
 
 }  // namespace vessari

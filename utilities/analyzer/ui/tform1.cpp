@@ -230,8 +230,11 @@ void TForm1::fitSizes() {
     int levelTitle = 0;
     for (int unit : {kDbm, kRssiUnits})
         levelTitle = std::max(levelTitle, titles.horizontalAdvance(qs(text(kLevelTitle) + ", " + text(unit))));
-    const int chartHeight =
-        std::max(3 * big.height(), levelTitle) + 4 * small.height() + 3 * titles.height() + kPlotMargins / 2;
+    // Above them the legend, with all 26 series of the history view, every title whole.
+    const ChartLegend* legend = m_chart->legend();
+    const int legendHeight = legend->heightFor(legend->widthIn(chartWidth), AnalyzerChart::kSeries);
+    const int chartHeight = std::max(3 * big.height(), levelTitle) + 4 * small.height() + 3 * titles.height() +
+                            kPlotMargins / 2 + legendHeight;
     m_chart->view()->setMinimumSize(chartWidth, chartHeight);
 
     QLayout* whole = layout();
@@ -425,6 +428,7 @@ void TForm1::hideStatus() {
 
 void TForm1::setLegend(int channel, bool shown) {
     m_chart->setLegend(channel - 1, shown);
+    placeStatusLabel();
 }
 
 void TForm1::showMessage(const std::string& t) {
@@ -564,6 +568,7 @@ void TForm1::showLogSwitch(bool shown) {
 void TForm1::FormClose() {
     if (m_closed) return;
     m_closed = true;
+    m_history->stopReading();
     Timer1->stop();
     if (m_options.placement) {
         m_options.placement->setValue(kGeometry, saveGeometry());
@@ -580,8 +585,10 @@ void TForm1::closeEvent(QCloseEvent* event) {
 }
 
 void TForm1::placeStatusLabel() {
-    // On one line where the chart is wide enough, else wrapped at its blanks.
-    const QRect area = m_chart->view()->rect().adjusted(kStatusMargin, 0, -kStatusMargin, 0);
+    // On one line where the chart is wide enough, else wrapped at its blanks; below the legend.
+    const QWidget* legend = m_chart->legend();
+    const int top = legend->isVisible() ? legend->geometry().bottom() + 1 : 0;
+    const QRect area = m_chart->view()->rect().adjusted(kStatusMargin, top, -kStatusMargin, 0);
     const int line = QFontMetrics(Label5->font()).horizontalAdvance(Label5->text()) + 2 * Label5->margin() + 2;
     const int width = std::min(line, area.width());
     const int height = Label5->heightForWidth(width);

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <optional>
 #include <thread>
+#include <utility>
 
 #include "platform/virtual_clock.h"
 
@@ -171,10 +172,16 @@ void SerialPort::setTimeouts(const Timeouts& timeouts) {
     m_timeouts = timeouts;
 }
 
+void SerialPort::setReadAhead(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_readAhead = on;
+}
+
 bool SerialPort::hasQueuedBytes() {
     std::lock_guard lock(m_mutex);
     if (m_fd < 0) return false;
     awaitPeer();
+    if (m_aheadEnd > m_aheadBegin) return true;
     int out = 0;
     if (::ioctl(m_fd, TIOCOUTQ, &out) != 0) out = 0;
     return inputQueued() > 0 || out > 0;
@@ -185,9 +192,17 @@ void SerialPort::purge() {
     purgeLocked();
 }
 
-void SerialPort::purgeLocked() {
+void SerialPort::discardLeftovers() {
+    std::lock_guard lock(m_mutex);
     if (m_fd < 0) return;
-    m_taken += inputQueued();
+    awaitPeer();  // what a peer on the virtual clock has written is here, and goes too
+    purgeLocked();
+}
+
+void SerialPort::purgeLocked() {
+    m_aheadBegin = m_aheadEnd = 0;
+    if (m_fd < 0) return;
+    if (m_virtualClock) m_taken += inputQueued();
     ::tcflush(m_fd, TCIOFLUSH);
 }
 
@@ -240,6 +255,7 @@ std::size_t SerialPort::write(std::span<const std::uint8_t> bytes) {
             break;
         }
     }
+    if (done > 0) m_answerDue = true;
     if (m_virtualClock && done > 0) {
         m_virtualClock->addLineTime(done, m_baud);
         m_virtualClock->addLineBytes(m_path, VirtualClock::LineDirection::ToDevice, done);
@@ -250,16 +266,50 @@ std::size_t SerialPort::write(std::span<const std::uint8_t> bytes) {
 std::size_t SerialPort::read(std::span<std::uint8_t> bytes) {
     std::lock_guard lock(m_mutex);
     if (m_fd < 0 || bytes.empty()) return 0;
-    if (m_virtualClock) return readVirtual(bytes);
-    const auto total =
-        SteadyClock::now() + Millis(m_timeouts.readPerByte * bytes.size() + m_timeouts.readConstant);
+    const bool answerDue = std::exchange(m_answerDue, false);
+    // Kept bytes were on the line before this read began: they come first, as the line would give them.
+    const std::size_t kept = takeAhead(bytes);
+    if (kept == bytes.size()) return kept;
+    if (m_virtualClock) return readVirtual(bytes, kept);
+    return readReal(bytes, kept, answerDue && kept == 0);
+}
+
+std::size_t SerialPort::takeAhead(std::span<std::uint8_t> bytes) {
+    const std::size_t n = std::min(bytes.size(), m_aheadEnd - m_aheadBegin);
+    std::copy_n(m_ahead.begin() + static_cast<std::ptrdiff_t>(m_aheadBegin), n, bytes.begin());
+    m_aheadBegin += n;
+    if (m_aheadBegin == m_aheadEnd) m_aheadBegin = m_aheadEnd = 0;
+    return n;
+}
+
+ssize_t SerialPort::readLine(std::span<std::uint8_t> direct) {
+    if (!m_readAhead) return ::read(m_fd, direct.data(), direct.size());
+    const ssize_t n = ::read(m_fd, m_ahead.data(), m_ahead.size());
+    if (n > 0) {
+        m_aheadBegin = 0;
+        m_aheadEnd = static_cast<std::size_t>(n);
+    }
+    return n;
+}
+
+std::size_t SerialPort::readReal(std::span<std::uint8_t> bytes, std::size_t done, bool waitFirst) {
+    const auto start = SteadyClock::now();
+    const auto total = start + Millis(m_timeouts.readPerByte * bytes.size() + m_timeouts.readConstant);
     std::optional<SteadyClock::time_point> interval;  // starts with the first byte received
-    std::size_t done = 0;
+    if (done > 0 && m_timeouts.readInterval > 0) interval = start + Millis(m_timeouts.readInterval);
     bool hangUp = false;
     while (done < bytes.size()) {
-        const ssize_t n = ::read(m_fd, bytes.data() + done, bytes.size() - done);
+        // The answer to a request just sent is not on the line yet: waiting for it first spares a read
+        // that would find nothing.
+        if (std::exchange(waitFirst, false)) {
+            pollfd p{m_fd, POLLIN, 0};
+            const int ready = ::poll(&p, 1, remainingMs(total));
+            if (ready == 0) break;  // a silent line
+            if (ready > 0 && (p.revents & kHangUpEvents) != 0) hangUp = true;
+        }
+        const ssize_t n = readLine(bytes.subspan(done));
         if (n > 0) {
-            done += static_cast<std::size_t>(n);
+            done += m_readAhead ? takeAhead(bytes.subspan(done)) : static_cast<std::size_t>(n);
             if (m_timeouts.readInterval > 0) interval = SteadyClock::now() + Millis(m_timeouts.readInterval);
             continue;
         }
@@ -292,16 +342,16 @@ std::size_t SerialPort::read(std::span<std::uint8_t> bytes) {
 
 // Once the peer has settled and all it wrote is here, no byte can come before time moves on: a read
 // that is still short waits out its time-out on the virtual clock alone.
-std::size_t SerialPort::readVirtual(std::span<std::uint8_t> bytes) {
+std::size_t SerialPort::readVirtual(std::span<std::uint8_t> bytes, std::size_t done) {
     awaitPeer();
-    const std::uint64_t total =
-        m_virtualClock->now() + m_timeouts.readPerByte * bytes.size() + m_timeouts.readConstant;
+    const std::uint64_t start = m_virtualClock->now();
+    const std::uint64_t total = start + m_timeouts.readPerByte * bytes.size() + m_timeouts.readConstant;
     std::optional<std::uint64_t> interval;  // starts with the first byte received
-    std::size_t done = 0;
+    if (done > 0 && m_timeouts.readInterval > 0) interval = start + m_timeouts.readInterval;
     while (done < bytes.size()) {
-        const ssize_t n = ::read(m_fd, bytes.data() + done, bytes.size() - done);
+        const ssize_t n = readLine(bytes.subspan(done));
         if (n > 0) {
-            done += static_cast<std::size_t>(n);
+            done += m_readAhead ? takeAhead(bytes.subspan(done)) : static_cast<std::size_t>(n);
             m_taken += static_cast<std::size_t>(n);
             m_virtualClock->addLineTime(static_cast<std::size_t>(n), m_baud);
             if (m_timeouts.readInterval > 0) interval = m_virtualClock->now() + m_timeouts.readInterval;

@@ -1,6 +1,9 @@
 // A serial port over POSIX termios with the read and write time-outs of the expander link.
 #pragma once
 
+#include <sys/types.h>
+
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -66,9 +69,17 @@ public:
 
     void setTimeouts(const Timeouts& timeouts);
 
+    // With read-ahead a read takes from the line all it holds at once, not only what was asked; the rest
+    // is kept here for the next reads (with the read time-outs unchanged) and counts as queued input, so
+    // purge and close drop it with the rest. For links that read answers in small pieces.
+    void setReadAhead(bool on);
+
     // Bytes waiting in the input queue or not yet sent from the output queue.
     bool hasQueuedBytes();
     void purge();
+    // Before a new request: drops whatever an earlier exchange left (input after or instead of its
+    // answer, output not sent yet). Unlike hasQueuedBytes() and purge(), one call on a real line.
+    void discardLeftovers();
 
     // Returns the number of bytes written or read (fewer on a time-out or a closed port).
     std::size_t write(std::span<const std::uint8_t> bytes);
@@ -78,7 +89,13 @@ private:
     OpenResult failOpen(OpenResult result, const std::string& path, int error);
     void closeLocked();
     void purgeLocked();
-    std::size_t readVirtual(std::span<std::uint8_t> bytes);
+    std::size_t readReal(std::span<std::uint8_t> bytes, std::size_t done, bool waitFirst);
+    std::size_t readVirtual(std::span<std::uint8_t> bytes, std::size_t done);
+    // One read of the line: into the read-ahead buffer when it is on (which must then be empty), else
+    // straight into `direct`. Returns what the line gave, as ::read does.
+    ssize_t readLine(std::span<std::uint8_t> direct);
+    // Moves kept bytes into `bytes`; returns how many.
+    std::size_t takeAhead(std::span<std::uint8_t> bytes);
     std::size_t inputQueued() const;
     // Under a virtual clock: the peers settle and what they have written reaches this side.
     void awaitPeer();
@@ -92,6 +109,13 @@ private:
     std::string m_path;
     std::uint32_t m_baud = 57600;
     Timeouts m_timeouts;
+    bool m_readAhead = false;
+    std::array<std::uint8_t, 256> m_ahead{};
+    std::size_t m_aheadBegin = 0;
+    std::size_t m_aheadEnd = 0;
+    // A request went out and nothing has been read since: its answer is not on the line yet, so a read
+    // waits for the line before it reads.
+    bool m_answerDue = false;
     std::uint64_t m_taken = 0;  // bytes of the line read or discarded here (virtual clock only)
 };
 

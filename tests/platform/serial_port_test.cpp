@@ -14,8 +14,8 @@
 #include "platform/serial_port.h"
 #include "platform/virtual_clock.h"
 #include "tests/support/fake_serial_devices.h"
-#include "tests/support/serial_reasons.h"
 #include "tests/support/hang_guard.h"
+#include "tests/support/serial_reasons.h"
 
 namespace vessari {
 namespace {
@@ -280,6 +280,99 @@ TEST(SerialPort, BytesPassUnchangedAndPurgeDropsWhatWaits) {
     EXPECT_TRUE(port.hasQueuedBytes());
     port.purge();
     EXPECT_FALSE(port.hasQueuedBytes());
+}
+
+// With read-ahead the line is read once for an answer that is read in small pieces: the pieces come in
+// order, the kept bytes count as queued, and both ways of dropping what waits drop them too.
+TEST(SerialPort, ReadAheadGivesTheBytesInOrderAndDropsWhatItKeptWithThePurge) {
+    for (const bool discard : {false, true}) {
+        PtyPair pty;
+        SerialPort port(systemClock());
+        ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+        port.setReadAhead(true);
+        port.setTimeouts(patientTimeouts());
+        const std::vector<std::uint8_t> answer{0xAD, 0x03, 0x80, 0x14, 0x3A, 0x11, 0x22};
+        const std::vector<std::uint8_t> request{0xDA, 0x03, 0x00, 0x00, 0xC7, 0x01, 0x1F};
+        EXPECT_EQ(port.write(request), request.size());
+        EXPECT_EQ(pty.readAll(request.size()), request);
+        ASSERT_EQ(::write(pty.master(), answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+        std::array<std::uint8_t, 1> header{};
+        ASSERT_EQ(port.read(header), 1u);
+        EXPECT_EQ(header[0], 0xAD);
+        std::array<std::uint8_t, 4> rest{};
+        ASSERT_EQ(port.read(rest), 4u);
+        EXPECT_EQ(rest, (std::array<std::uint8_t, 4>{0x03, 0x80, 0x14, 0x3A}));
+        // Two bytes more than the answer: kept here or still on the line, they wait.
+        EXPECT_TRUE(port.hasQueuedBytes());
+        if (discard) {
+            port.discardLeftovers();
+        } else {
+            port.purge();
+        }
+        EXPECT_FALSE(port.hasQueuedBytes());
+        SerialPort::Timeouts quick;
+        quick.readConstant = 20;
+        port.setTimeouts(quick);
+        EXPECT_EQ(port.read(rest), 0u) << "the leftovers were read after the purge";
+
+        // The next answer whole, larger than one read of the line holds.
+        port.setTimeouts(patientTimeouts());
+        std::vector<std::uint8_t> block(700);
+        for (std::size_t i = 0; i < block.size(); ++i) block[i] = static_cast<std::uint8_t>(i * 7);
+        ASSERT_EQ(::write(pty.master(), block.data(), block.size()), static_cast<ssize_t>(block.size()));
+        std::vector<std::uint8_t> back(block.size());
+        EXPECT_EQ(port.read(back), block.size());
+        EXPECT_EQ(back, block);
+    }
+}
+
+// Leftovers of an earlier exchange on the line itself (a late answer) go as well.
+TEST(SerialPort, DiscardingLeftoversDropsLateBytesOnTheLine) {
+    PtyPair pty;
+    SerialPort port(systemClock());
+    ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+    const std::array<std::uint8_t, 3> late{0xAD, 0x00, 0x80};
+    ASSERT_EQ(::write(pty.master(), late.data(), late.size()), 3);
+    const auto deadline = SteadyClock::now() + test::kHangGuard;
+    while (!port.hasQueuedBytes() && SteadyClock::now() < deadline) ::usleep(500);
+    ASSERT_TRUE(port.hasQueuedBytes());
+    port.discardLeftovers();
+    EXPECT_FALSE(port.hasQueuedBytes());
+}
+
+// A read right after a request waits for the line before it reads; its time-outs stay those of any read:
+// the total on a silent line, the gap after a first part, a silent line's time after a hang-up.
+TEST(SerialPort, AReadAfterARequestKeepsTheTimeOutsOfTheLine) {
+    enum class Line { Silent, Gap, HungUp };
+    for (const bool readAhead : {false, true}) {
+        for (const Line line : {Line::Silent, Line::Gap, Line::HungUp}) {
+            SCOPED_TRACE(::testing::Message() << "read-ahead " << readAhead << ", line " << int(line));
+            PtyPair pty;
+            SerialPort port(systemClock());
+            ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+            port.setReadAhead(readAhead);
+            SerialPort::Timeouts t;
+            if (line == Line::Gap)
+                t.readPerByte = 1000;  // only the gap can end the read within the hang guard
+            port.setTimeouts(t);
+            const std::array<std::uint8_t, 3> request{0xDA, 0x00, 0x04};
+            ASSERT_EQ(port.write(request), request.size());
+            if (line == Line::Gap) {
+                const std::array<std::uint8_t, 2> part{0xAD, 0x01};
+                ASSERT_EQ(::write(pty.master(), part.data(), part.size()), 2);
+            }
+            if (line == Line::HungUp) pty.hangUp();
+            std::vector<std::uint8_t> buffer(line == Line::Gap ? 1000 : 3);
+            const auto start = SteadyClock::now();
+            EXPECT_EQ(port.read(buffer), line == Line::Gap ? 2u : 0u);
+            EXPECT_GE(elapsedMs(start), line == Line::Gap ? 75 : 80);  // 80 ms between bytes; 3 x 1 + 80 ms
+            EXPECT_LT(elapsedMs(start), std::chrono::milliseconds(test::kHangGuard).count());
+            EXPECT_EQ(port.lineLost(), line == Line::HungUp);
+            if (line == Line::Gap) {
+                EXPECT_EQ(buffer[0], 0xAD);
+            }
+        }
+    }
 }
 
 TEST(SerialPort, VirtualClockGetsTheLineTimeOfBytesBothWays) {

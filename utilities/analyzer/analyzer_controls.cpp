@@ -35,10 +35,18 @@ bool SampleBuffer::append(int channel, std::uint32_t period, AnalyzerSample samp
 
 SampleBuffer::Taken SampleBuffer::take() {
     std::lock_guard lock(m_mutex);
-    Taken taken{m_channel, m_period,
-                {m_samples.begin(), m_samples.begin() + static_cast<std::ptrdiff_t>(m_count)}};
+    Taken taken{
+        m_channel, m_period, {m_samples.begin(), m_samples.begin() + static_cast<std::ptrdiff_t>(m_count)}};
     m_count = 0;
+    m_taken.notify_all();
     return taken;
+}
+
+bool SampleBuffer::waitUntilTaken(std::stop_token stop) {
+    std::unique_lock lock(m_mutex);
+    // The wait ends on the stop request as well: the worker never stays waiting for a window that closes.
+    m_taken.wait(lock, stop, [this] { return m_count == 0; });
+    return !stop.stop_requested();
 }
 
 std::size_t SampleBuffer::pending() const {

@@ -4,8 +4,10 @@
 
 #include <array>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -63,9 +65,12 @@ public:
     // Every pending sample; the buffer is empty after.
     Taken take();
     std::size_t pending() const;
+    // Blocks until the window has taken every pending sample; false, at once, when `stop` is requested.
+    bool waitUntilTaken(std::stop_token stop);
 
 private:
     mutable std::mutex m_mutex;
+    std::condition_variable_any m_taken;
     std::array<AnalyzerSample, kCapacity> m_samples{};
     std::size_t m_count = 0;
     int m_channel = 0;

@@ -2,8 +2,6 @@
 // shows.
 #include "utilities/analyzer/analyzer_radio.h"
 
-#include <thread>
-
 #include "core/link/link_protocol.h"
 #include "core/model/access_code.h"
 #include "utilities/analyzer/analyzer_strings.h"
@@ -25,7 +23,10 @@ std::uint8_t digitOf(char c) {
 
 AnalyzerRadio::AnalyzerRadio(const Services& services)
     : m_services(services),
-      m_port(services.clock, services.devices ? *services.devices : systemSerialDevices()) {}
+      m_port(services.clock, services.devices ? *services.devices : systemSerialDevices()) {
+    // The answers are read a byte at a time while the header is looked for: the line is read once.
+    m_port.setReadAhead(true);
+}
 
 std::string AnalyzerRadio::text(int id) const {
     return m_services.strings.text(m_services.languageBase, id);
@@ -87,7 +88,7 @@ AnalyzerRadio::Answer AnalyzerRadio::exchange(std::span<const std::uint8_t> requ
                                               std::size_t answerBytes) {
     // What is left of an earlier answer (one longer than was read, or one that came too late) would be
     // read as this one's.
-    if (m_port.hasQueuedBytes()) m_port.purge();
+    m_port.discardLeftovers();
     Answer answer;
     if (m_port.write(request) == request.size()) answer = readAnswer(answerBytes);
     // An unplugged adapter: the port is let go, so the worker's next open says why it is gone.
@@ -167,11 +168,7 @@ bool AnalyzerRadio::ReadChannel() {
 }
 
 bool AnalyzerRadio::waitForWindowToTakeSamples() {
-    while (m_services.samples.pending() > 0) {
-        if (m_stop.stop_requested()) return false;
-        std::this_thread::yield();
-    }
-    return !m_stop.stop_requested();
+    return m_services.samples.waitUntilTaken(m_stop);
 }
 
 bool AnalyzerRadio::SelectChannel(int n) {

@@ -49,7 +49,11 @@ bool TMyThreade::held() const {
 
 bool TMyThreade::waitWhilePaused(std::stop_token stop) {
     std::unique_lock lock(m_mutex);
-    m_held = m_paused;
+    if (!m_paused) {  // the way of every sample: no wait to set up
+        m_held = false;
+        return !stop.stop_requested();
+    }
+    m_held = true;
     m_resumed.wait(lock, stop, [this] { return !m_paused; });
     m_held = false;
     return !stop.stop_requested();
@@ -127,7 +131,7 @@ TMyThreade::Period TMyThreade::samplePeriod(int n, std::stop_token stop) {
             m_radio.hideStatus();
         }
         if (!m_controls.channel(n) || !m_controls.polling || failures >= kFailuresInARow) return Period::Next;
-        std::this_thread::yield();
+        // No yield of its own: every exchange gives the processor away while it waits for the answer.
         if (stop.stop_requested()) break;
     } while (m_clock.now() - start <= static_cast<std::uint64_t>(m_controls.seconds.load()) * 1000u);
     if (!stop.stop_requested()) return Period::Next;

@@ -86,7 +86,8 @@ protected:
                 auto taken = samples.take();
                 {
                     std::lock_guard lock(takenMutex);
-                    for (const auto& s : taken.samples) takenSamples.push_back({taken.channel, taken.period, s});
+                    for (const auto& s : taken.samples)
+                        takenSamples.push_back({taken.channel, taken.period, s});
                 }
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
@@ -401,6 +402,41 @@ TEST_F(AnalyzerWorkerTest, EndingDuringAPeriodGivesTheHomeChannelBack) {
     ASSERT_TRUE(waitFor([&] { return countOnWire(kReadRssi) >= 10; }));
     worker.reset();
     EXPECT_EQ(wire().back(), kRestore33);
+}
+
+// The worker is held before the next channel until the window takes its samples, and a window that
+// closes meanwhile ends the wait with the worker, who gives the expander its channel back.
+TEST_F(AnalyzerWorkerTest, EndingWhileTheWindowHasNotTakenTheSamplesGivesTheHomeChannelBack) {
+    controls.setChannel(1, true);
+    controls.setChannel(7, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    worker = std::make_unique<TMyThreade>(radio, controls, clock);  // no window taking samples
+    ASSERT_TRUE(waitFor([&] { return view.count("legend:7:on") == 1; }));
+    worker.reset();
+    EXPECT_EQ(countOnWire(kSelect7), 0);
+    EXPECT_EQ(wire().back(), kRestore33);
+    EXPECT_GT(samples.pending(), 0u);
+}
+
+TEST(AnalyzerSamples, TheWaitForTheWindowEndsWhenItTakesTheSamplesOrWhenTheWorkerIsToEnd) {
+    SampleBuffer buffer;
+    std::stop_source stop;
+    EXPECT_TRUE(buffer.waitUntilTaken(stop.get_token()));  // nothing pending
+    for (const bool taken : {true, false}) {
+        ASSERT_TRUE(buffer.append(1, taken ? 1 : 2, {20, 0}));
+        std::atomic<int> result{-1};
+        std::thread worker([&] { result = buffer.waitUntilTaken(stop.get_token()) ? 1 : 0; });
+        if (taken) {
+            buffer.take();
+        } else {
+            stop.request_stop();
+        }
+        worker.join();  // a wait that never ends hangs here
+        EXPECT_EQ(result, taken ? 1 : 0);
+    }
+    EXPECT_EQ(buffer.pending(), 1u);  // a stop takes nothing
+    EXPECT_FALSE(buffer.waitUntilTaken(stop.get_token()));
 }
 
 TEST(AnalyzerChannels, CodesSkipSevenAndReadBackTheWholeByte) {

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "core/model/access_code.h"
+#include "sim/demo_activity.h"
 #include "sim/key_block_commands.h"
 
 namespace vessari::sim {
@@ -253,7 +255,15 @@ std::span<const FaultName> FaultNames() {
     return kFaultNames;
 }
 
+std::optional<std::uint16_t> SystemCodeOf(const SimOptions& o) {
+    if (o.systemCode) return o.systemCode;
+    if (o.demo) return kDemoSystemCode;
+    return std::nullopt;
+}
+
 std::string SimUsage() {
+    char demoCode[8];
+    std::snprintf(demoCode, sizeof demoCode, "%04X", kDemoSystemCode);
     std::string text =
         "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
         "[--number N]\n"
@@ -285,7 +295,10 @@ std::string SimUsage() {
         "--key-block places a ZEF-R actuating block in slot SLOT (1-63) of expander N, the one on the\n"
         "line or a --node; a key is always held to its reader, so it registers every key it is asked to.\n"
         "--demo makes the expander log an event every few seconds and move its partition, level and\n"
-        "analog values, for watching the Events tab.\n"
+        "analog values, for watching the Events tab; unless --system-code is given it takes the code " +
+        std::string(demoCode) +
+        "\n"
+        "of the demonstration system DemoSystem.sts that the build puts beside the programs.\n"
         "--keypad puts a KM-R keypad on the same line, its synchronisation window open: it answers the\n"
         "keypad's frames until the PC's closing write; SIGUSR2 opens its window again.\n"
         "With --voice it serves a voice device instead: a Calvine-R, or a TOVN with three memory banks\n"
@@ -321,7 +334,7 @@ std::optional<SimOptions> parseSimOptions(std::span<const std::string> args) {
 }
 
 void applySimOptions(const SimOptions& o, ExpanderState& s) {
-    if (o.systemCode) s.setSystemCode(*o.systemCode);
+    if (const auto code = SystemCodeOf(o)) s.setSystemCode(*code);
     if (o.accessCode) s.accessCode = makeAccessCode(*o.accessCode);
     if (o.identity) s.setIdentity(*o.identity);
     if (o.subtype) s.setSubtype(*o.subtype);

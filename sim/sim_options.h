@@ -64,6 +64,10 @@ struct SimOptions {
     std::optional<std::pair<int, int>> voiceVersion;
 };
 
+// The system code the wired expander takes: --system-code, else the demonstration's with --demo, else
+// none (it keeps its own).
+std::optional<std::uint16_t> SystemCodeOf(const SimOptions& o);
+
 // What --help prints.
 std::string SimUsage();
 

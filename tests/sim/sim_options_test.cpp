@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/demo_activity.h"
 #include "sim/sim_options.h"
 
 namespace vessari::sim {
@@ -39,6 +40,20 @@ TEST(SimOptions, TheCnOfANetworkIsAnExpanderWithTheNodesIdentityUnlessTold) {
     EXPECT_EQ(plain.identity(), 0x00);
     EXPECT_EQ(cn.identity(), kNodeIdentity);
     EXPECT_EQ(told.identity(), 0x18);
+}
+
+// --demo belongs to the build's demonstration system: its code unless another is asked for; without
+// either the expander keeps the cleared code.
+TEST(SimOptions, TheDemonstrationTakesTheDemonstrationSystemsCodeUnlessTold) {
+    ExpanderState plain, demo, told;
+    applySimOptions(*parseSimOptions(Args{}), plain);
+    applySimOptions(*parseSimOptions(Args{"--demo"}), demo);
+    applySimOptions(*parseSimOptions(Args{"--demo", "--system-code", "12AB"}), told);
+    EXPECT_EQ(plain.systemCode(), 0xFF00);
+    EXPECT_EQ(demo.systemCode(), kDemoSystemCode);
+    EXPECT_EQ(told.systemCode(), 0x12AB);
+    EXPECT_EQ(SystemCodeOf(*parseSimOptions(Args{"--routing", "dynamic", "--demo"})), kDemoSystemCode);
+    EXPECT_NE(SimUsage().find("5A3C"), std::string::npos);
 }
 
 TEST(SimOptions, FaultsByNameWithCountAndStart) {

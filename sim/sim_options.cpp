@@ -2,12 +2,17 @@
 #include "sim/sim_options.h"
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cerrno>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
+#include "core/files/sts_archive.h"
 #include "core/model/access_code.h"
+#include "core/model/system_model.h"
 #include "sim/demo_activity.h"
 #include "sim/key_block_commands.h"
 
@@ -188,6 +193,11 @@ bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
         if (v) o.systemCode = static_cast<std::uint16_t>(*v);
         return v.has_value();
     }
+    if (arg == "--system-file") {
+        const auto code = SystemCodeOfFile(value);
+        if (code) o.systemCode = *code;
+        return code.has_value();
+    }
     if (arg == "--access-code") {
         if (!isFourDigits(value)) return false;
         o.accessCode = static_cast<std::uint16_t>(std::strtoul(value, nullptr, 16));
@@ -255,6 +265,21 @@ std::span<const FaultName> FaultNames() {
     return kFaultNames;
 }
 
+std::optional<std::uint16_t> SystemCodeOfFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::vector<std::uint8_t> image;
+    char c = 0;
+    while (image.size() <= kStsMaxFileSize && file.get(c)) image.push_back(static_cast<std::uint8_t>(c));
+    if (image.size() > kStsMaxFileSize) return std::nullopt;
+    // Only the head of the model up to the code is needed; the rest of the payload is only counted.
+    std::array<std::uint8_t, offsetof(SystemModel, SystemCode) + 1> head{};
+    const StsDecodeResult loaded = StsArchive::LoadInto(image, BuildStsKey(), head);
+    if (loaded.error != StsError::None || loaded.count < head.size()) return std::nullopt;
+    return static_cast<std::uint16_t>(head[offsetof(SystemModel, SystemCode)] << 8 |
+                                      head[offsetof(SystemModel, SystemCodeLow)]);
+}
+
 std::optional<std::uint16_t> SystemCodeOf(const SimOptions& o) {
     if (o.systemCode) return o.systemCode;
     if (o.demo) return kDemoSystemCode;
@@ -265,8 +290,8 @@ std::string SimUsage() {
     char demoCode[8];
     std::snprintf(demoCode, sizeof demoCode, "%04X", kDemoSystemCode);
     std::string text =
-        "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
-        "[--number N]\n"
+        "usage: vessari-sim [--system-code HHHH | --system-file FILE.sts] [--access-code DDDD]\n"
+        "                   [--identity HH] [--subtype HH] [--number N]\n"
         "                   [--fault NAME[:COUNT[:AFTER]]]... [--rssi CODE:LEVEL]... [--rssi-seed N]\n"
         "                   [--offer-device T:S:IDENTIFIER[:short-range]] [--demo] [--keypad]\n"
         "                   [--key-block N:SLOT]...\n"
@@ -274,6 +299,8 @@ std::string SimUsage() {
         "       vessari-sim --voice calvine-r|tovn [--voice-version M.mm] [--fault NAME[:COUNT[:AFTER]]]...\n"
         "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
         "programs' port lists. Codes and bytes are hexadecimal; the access code is four digits.\n"
+        "--system-file takes the system code from a system file saved by Talvoro, so the expander\n"
+        "belongs to that system.\n"
         "With --routing the expander is the central node (number 0) of a radio network that reaches\n"
         "expander N (1-15, --node) and router R (0-15, --router, dynamic routing) through its mailbox.\n"
         "In static routing each expander needs its topology address, five digits 0-3 from the top\n"

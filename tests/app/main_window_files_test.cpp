@@ -541,6 +541,7 @@ TEST_F(MainWindowFiles, TheDemonstrationSystemMeetsTheDemonstrationSimulatorAtOn
     EXPECT_EQ(status->text().toStdString(), "Norm.  Connected to Ostra 0, device: ''TMEK'', ver.8 ");
     EXPECT_TRUE(messages.texts().empty());
     test::clickButton(exchange);
+    window.reset();  // its monitoring worker ends before the simulator goes
 }
 
 // File > "New system" after editing a system from a file: saved under a new name, a static system from the

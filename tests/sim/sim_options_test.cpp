@@ -69,7 +69,7 @@ TEST(SimOptions, TheSystemCodeComesFromASystemFile) {
 
     test::TempDir dir;
     const std::string bare = (dir.path() / "bare.sts").string();
-    std::vector<char> model(kModelSize, 0);
+    std::vector<char> model(sizeof(SystemModel), 0);
     model[76] = static_cast<char>(0xAB);
     model[77] = 0x12;
     std::ofstream(bare, std::ios::binary).write(model.data(), static_cast<std::streamsize>(model.size()));

@@ -68,7 +68,8 @@ public:
     }
     // The device sheet's one change: the partition.
     bool NewDeviceProperties(int, ChildDeviceRecord& record, DeviceExtBlock&) override {
-        DeviceWordBits::Partition::assign(record.DeviceWord, static_cast<std::uint32_t>(m_device.partition - 1));
+        DeviceWordBits::Partition::assign(record.DeviceWord,
+                                          static_cast<std::uint32_t>(m_device.partition - 1));
         return true;
     }
     bool RunDeviceRemoval(int, int) override { return false; }

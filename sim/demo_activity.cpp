@@ -33,8 +33,8 @@ void RunDemoStep(ExpanderSim& device, int step) {
             const auto others = static_cast<std::uint8_t>(s.memory.ram(address) & ~kDemoPartitionBit);
             s.memory.setRam(address, static_cast<std::uint8_t>(others | (on ? kDemoPartitionBit : 0)));
         };
-        setPartition2(0x0380, armed);          // armed partitions of expander 0
-        setPartition2(0x02C0, step % 3 == 0);  // active partitions
+        setPartition2(0x0380, armed);                                        // armed partitions of expander 0
+        setPartition2(0x02C0, step % 3 == 0);                                // active partitions
         s.memory.setRam(0x0086, step % 2 == 0 ? 0x01 : 0x00);                // global partitions active
         s.memory.setRam(0x00C7, static_cast<std::uint8_t>(30 + step % 20));  // level
         s.memory.setRam(0x00EE, static_cast<std::uint8_t>(5 + step % 7));    // noise

@@ -3,10 +3,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstddef>
 #include <cerrno>
-#include <cstdlib>
+#include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 

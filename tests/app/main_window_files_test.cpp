@@ -35,8 +35,8 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/support/fifo_trap.h"
-#include "tests/support/hang_guard.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
@@ -481,12 +481,11 @@ TEST_F(MainWindowFiles, HelpThatDoesNotOpenSaysWhyInWords) {
     command(32792)->trigger();
     desktop.openError = EACCES;
     command(32792)->trigger();
-    EXPECT_EQ(messages.texts(),
-              (std::vector<std::string>{
-                  "No program could be started to open the document '" + guide +
-                      "'. Install a viewer for it, or open the file yourself.\nError: 5",
-                  "The document '" + guide + "' cannot be read.\nError: 13",
-              }));
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{
+                                    "No program could be started to open the document '" + guide +
+                                        "'. Install a viewer for it, or open the file yourself.\nError: 5",
+                                    "The document '" + guide + "' cannot be read.\nError: 13",
+                                }));
     ASSERT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(messages.shown()[0].caption, "Error");
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
@@ -536,7 +535,8 @@ TEST_F(MainWindowFiles, TheDemonstrationSystemMeetsTheDemonstrationSimulatorAtOn
     test::clickButton(exchange);
     auto* status = window->findChild<QLabel*>("1120");
     ASSERT_NE(status, nullptr);
-    ASSERT_TRUE(test::waitUntil([&] { return status->text().startsWith("Norm."); }, "Norm. on the status line"))
+    ASSERT_TRUE(
+        test::waitUntil([&] { return status->text().startsWith("Norm."); }, "Norm. on the status line"))
         << status->text().toStdString();
     EXPECT_EQ(status->text().toStdString(), "Norm.  Connected to Ostra 0, device: ''TMEK'', ver.8 ");
     EXPECT_TRUE(messages.texts().empty());

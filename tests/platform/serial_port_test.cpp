@@ -130,7 +130,8 @@ TEST(SerialPort, MissingDeviceAndUnknownSpeedFail) {
 
 TEST(SerialOpenReason, EachCauseReadsAsWhatItIsInBothLanguages) {
     const std::string noGroup =
-        "Cause: permission denied. Add the user to the group that owns the device; it takes effect at the next "
+        "Cause: permission denied. Add the user to the group that owns the device; it takes effect at the "
+        "next "
         "login.";
     const std::string noGroupRu =
         "Причина: нет доступа к устройству. Добавьте пользователя в группу, которой принадлежит устройство; "

@@ -44,8 +44,8 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent)
     m_context = std::unique_ptr<VoiceContext>(
         new VoiceContext{m_texts, *services.messages, *m_playback, *services.dialogs, *services.desktop,
                          services.programDir, libraryRoot(services.programDir)});
-    m_link = std::make_unique<VoiceLink>(
-        *services.clock, *services.messages, systemSerialDevices(), reasonLanguageOf(services.languageBase));
+    m_link = std::make_unique<VoiceLink>(*services.clock, *services.messages, systemSerialDevices(),
+                                         reasonLanguageOf(services.languageBase));
     m_examples = new TOKBottomDlg(m_texts, this);
 
     auto* central = new QWidget(this);

@@ -390,10 +390,8 @@ TEST_F(TForm1Test, APortPickedInTheBoxIsOpenedAndStored) {
     emit box->activated(9);
     EXPECT_EQ(box->currentIndex(), -1);
     EXPECT_EQ(form->controls().portName(), "");
-    EXPECT_EQ(
-        messages.texts(),
-        std::vector<std::string>{
-            "The port ttyUSB99 is busy\nCause: no such device; the adapter is not plugged in or was unplugged."});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"The port ttyUSB99 is busy\nCause: no such device; "
+                                                         "the adapter is not plugged in or was unplugged."});
 }
 
 }  // namespace

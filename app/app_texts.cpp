@@ -1,6 +1,7 @@
 // Main window texts.
 #include "app/app_texts.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 
@@ -44,6 +45,20 @@ std::string saveMenuText(std::string_view path) {
     text += fileNamePart(path);
     text += "''\tCtrl+S";
     return text;
+}
+
+std::string documentOpenFailureText(std::string_view path, int error) {
+    const std::string quoted = "'" + std::string(path) + "'";
+    std::string what;
+    if (error == EACCES) {
+        what = "The document " + quoted + " cannot be read.";
+    } else if (error == EIO) {
+        what = "No program could be started to open the document " + quoted +
+               ". Install a viewer for it, or open the file yourself.";
+    } else {
+        what = "The document " + quoted + " could not be opened.";
+    }
+    return what + "\nError: " + std::to_string(error);
 }
 
 }  // namespace vessari

@@ -22,6 +22,10 @@ std::string shortenedMenuPath(std::string_view path);
 // "Save system ''name''\tCtrl+S", or "Save system\tCtrl+S" without a name.
 std::string saveMenuText(std::string_view path);
 
+// The box of a document that did not open for another reason than a missing file: what failed, with the
+// document's path, above "Error: %d" with the error number.
+std::string documentOpenFailureText(std::string_view path, int error);
+
 // "%d.%d" of the two nibbles of the version byte.
 std::string versionText(std::uint8_t version);
 

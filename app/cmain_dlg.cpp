@@ -510,7 +510,7 @@ void CMainDlg::startCompanion(const std::string& name, bool stopExchange, std::v
 void CMainDlg::openDocument(const std::string& path, const std::string& notFoundText) {
     const int error = m_options.desktop->openDocument(path);
     if (error == 0) return;
-    const std::string text = error == ENOENT ? notFoundText : "Error: " + std::to_string(error);
+    const std::string text = error == ENOENT ? notFoundText : documentOpenFailureText(path, error);
     m_state.messages().show(text, "Error", MsgIcon::Information);
 }
 

@@ -1,4 +1,4 @@
-// The reason line of a failed serial open, in the programs' two languages.
+// The cause line of a failed serial open, in the programs' two languages.
 #include "platform/serial_open_reason.h"
 
 #include <cerrno>
@@ -14,28 +14,29 @@ struct ReasonTexts {
     const char* accessUnnamedGroup;
     const char* busy;
     const char* missing;
-    const char* other;  // followed by the system's text
+    const char* other;  // followed by the system's own text
 };
 
 constexpr ReasonTexts kEnglish{
-    "Permission denied: add the user to the group \"",
+    "Cause: permission denied. Add the user to the group \"",
     "\" (sudo usermod -aG ",
     " $USER); it takes effect at the next login.",
-    "Permission denied: add the user to the group that owns the device; it takes effect at the next login.",
-    "The device is in use by another program.",
-    "No such device: the adapter is not plugged in or was unplugged.",
-    "System error: ",
+    "Cause: permission denied. Add the user to the group that owns the device; it takes effect at the next "
+    "login.",
+    "Cause: the device is in use by another program.",
+    "Cause: no such device; the adapter is not plugged in or was unplugged.",
+    "Cause: ",
 };
 
 constexpr ReasonTexts kRussian{
-    "Нет доступа к устройству: добавьте пользователя в группу \"",
+    "Причина: нет доступа к устройству. Добавьте пользователя в группу \"",
     "\" (sudo usermod -aG ",
     " $USER); это вступит в силу при следующем входе в систему.",
-    "Нет доступа к устройству: добавьте пользователя в группу, которой принадлежит устройство; это вступит в "
-    "силу при следующем входе в систему.",
-    "Устройство занято другой программой.",
-    "Устройство не найдено: адаптер не подключён или был отключён.",
-    "Системная ошибка: ",
+    "Причина: нет доступа к устройству. Добавьте пользователя в группу, которой принадлежит устройство; это "
+    "вступит в силу при следующем входе в систему.",
+    "Причина: устройство занято другой программой.",
+    "Причина: устройство не найдено; адаптер не подключён или был отключён.",
+    "Причина: ",
 };
 
 std::string systemText(int error) {

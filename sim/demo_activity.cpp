@@ -18,15 +18,23 @@ constexpr std::array<std::array<std::uint8_t, 4>, 8> kEvents{{
     {0x00, 0x01, 0x00, 0x00},  // disarming by user 1
 }};
 
+constexpr std::uint8_t kDemoPartitionBit = 0x02;
+
 }  // namespace
 
 void RunDemoStep(ExpanderSim& device, int step) {
     const auto& e = kEvents[static_cast<std::size_t>(step) % kEvents.size()];
     device.logEvent(e);
     device.withState([step](ExpanderState& s) {
+        // Partition 2 moves on its own; partition 1 is left to the commands a person sends, so an arming
+        // from the Status tab stays as it was set.
         const bool armed = (step / 4) % 2 == 0;
-        s.memory.setRam(0x0380, armed ? 0x03 : 0x00);                        // armed partitions of expander 0
-        s.memory.setRam(0x02C0, step % 3 == 0 ? 0x01 : 0x00);                // active partitions
+        const auto setPartition2 = [&s](std::uint16_t address, bool on) {
+            const auto others = static_cast<std::uint8_t>(s.memory.ram(address) & ~kDemoPartitionBit);
+            s.memory.setRam(address, static_cast<std::uint8_t>(others | (on ? kDemoPartitionBit : 0)));
+        };
+        setPartition2(0x0380, armed);                                        // armed partitions of expander 0
+        setPartition2(0x02C0, step % 3 == 0);                                // active partitions
         s.memory.setRam(0x0086, step % 2 == 0 ? 0x01 : 0x00);                // global partitions active
         s.memory.setRam(0x00C7, static_cast<std::uint8_t>(30 + step % 20));  // level
         s.memory.setRam(0x00EE, static_cast<std::uint8_t>(5 + step % 7));    // noise

@@ -24,7 +24,7 @@ std::vector<std::uint8_t> tooLongAnswer(std::uint8_t requestHeader, std::uint8_t
 }  // namespace
 
 ExpanderSim::ExpanderSim(Clock& clock) : m_clock(clock) {
-    m_state.setIdentity(0x18);  // a TMEK with firmware 8, as a new dynamic-routing system assumes
+    m_state.setIdentity(kSimIdentity);
     addHandler(std::make_unique<ClockHandler>(m_state.memory, clock));
     addHandler(std::make_unique<SessionHandler>());
     addHandler(std::make_unique<MemoryHandler>());

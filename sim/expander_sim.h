@@ -16,6 +16,10 @@
 
 namespace vessari::sim {
 
+// What a new simulated expander answers as its identity: a TMEK with firmware 8, as a new dynamic-routing
+// system assumes.
+constexpr std::uint8_t kSimIdentity = 0x18;
+
 class ExpanderSim final : public PtyPeer {
 public:
     // Starts with the session, memory and event log features; the login pause runs on `clock`.

@@ -44,6 +44,7 @@ int serveVoiceDevice(const vessari::sim::SimOptions& options, sigset_t& stopSign
     vessari::PortAnnouncement announcement(device.portPath(), "Vessari simulated voice device");
     std::printf("%s\n", device.portPath().c_str());
     std::fflush(stdout);
+    std::fprintf(stderr, "vessari-sim: process %d; Ctrl+C stops it\n", static_cast<int>(::getpid()));
     if (!announcement.ok()) std::fputs("vessari-sim: the port could not be announced\n", stderr);
     for (;;) {
         int signal = 0;
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     std::optional<SimNetwork> network;
     if (options->routing) {
         network.emplace(expander.device(), *options->routing,
-                        options->systemCode.value_or(vessari::kClearedSystemCode));
+                        SystemCodeOf(*options).value_or(vessari::kClearedSystemCode));
         if (!buildNetwork(*options, *network)) {
             std::fputs("vessari-sim: two nodes have the same number or address\n", stderr);
             return 2;

@@ -2,11 +2,18 @@
 #include "sim/sim_options.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 
+#include "core/files/sts_archive.h"
 #include "core/model/access_code.h"
+#include "core/model/system_model.h"
+#include "sim/demo_activity.h"
 #include "sim/key_block_commands.h"
 
 namespace vessari::sim {
@@ -186,6 +193,11 @@ bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
         if (v) o.systemCode = static_cast<std::uint16_t>(*v);
         return v.has_value();
     }
+    if (arg == "--system-file") {
+        const auto code = SystemCodeOfFile(value);
+        if (code) o.systemCode = *code;
+        return code.has_value();
+    }
     if (arg == "--access-code") {
         if (!isFourDigits(value)) return false;
         o.accessCode = static_cast<std::uint16_t>(std::strtoul(value, nullptr, 16));
@@ -253,10 +265,33 @@ std::span<const FaultName> FaultNames() {
     return kFaultNames;
 }
 
+std::optional<std::uint16_t> SystemCodeOfFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return std::nullopt;
+    std::vector<std::uint8_t> image;
+    char c = 0;
+    while (image.size() <= kStsMaxFileSize && file.get(c)) image.push_back(static_cast<std::uint8_t>(c));
+    if (image.size() > kStsMaxFileSize) return std::nullopt;
+    // Only the head of the model up to the code is needed; the rest of the payload is only counted.
+    std::array<std::uint8_t, offsetof(SystemModel, SystemCode) + 1> head{};
+    const StsDecodeResult loaded = StsArchive::LoadInto(image, BuildStsKey(), head);
+    if (loaded.error != StsError::None || loaded.count < head.size()) return std::nullopt;
+    return static_cast<std::uint16_t>(head[offsetof(SystemModel, SystemCode)] << 8 |
+                                      head[offsetof(SystemModel, SystemCodeLow)]);
+}
+
+std::optional<std::uint16_t> SystemCodeOf(const SimOptions& o) {
+    if (o.systemCode) return o.systemCode;
+    if (o.demo) return kDemoSystemCode;
+    return std::nullopt;
+}
+
 std::string SimUsage() {
+    char demoCode[8];
+    std::snprintf(demoCode, sizeof demoCode, "%04X", kDemoSystemCode);
     std::string text =
-        "usage: vessari-sim [--system-code HHHH] [--access-code DDDD] [--identity HH] [--subtype HH] "
-        "[--number N]\n"
+        "usage: vessari-sim [--system-code HHHH | --system-file FILE.sts] [--access-code DDDD]\n"
+        "                   [--identity HH] [--subtype HH] [--number N]\n"
         "                   [--fault NAME[:COUNT[:AFTER]]]... [--rssi CODE:LEVEL]... [--rssi-seed N]\n"
         "                   [--offer-device T:S:IDENTIFIER[:short-range]] [--demo] [--keypad]\n"
         "                   [--key-block N:SLOT]...\n"
@@ -264,6 +299,8 @@ std::string SimUsage() {
         "       vessari-sim --voice calvine-r|tovn [--voice-version M.mm] [--fault NAME[:COUNT[:AFTER]]]...\n"
         "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
         "programs' port lists. Codes and bytes are hexadecimal; the access code is four digits.\n"
+        "--system-file takes the system code from a system file saved by Talvoro, so the expander\n"
+        "belongs to that system.\n"
         "With --routing the expander is the central node (number 0) of a radio network that reaches\n"
         "expander N (1-15, --node) and router R (0-15, --router, dynamic routing) through its mailbox.\n"
         "In static routing each expander needs its topology address, five digits 0-3 from the top\n"
@@ -285,7 +322,10 @@ std::string SimUsage() {
         "--key-block places a ZEF-R actuating block in slot SLOT (1-63) of expander N, the one on the\n"
         "line or a --node; a key is always held to its reader, so it registers every key it is asked to.\n"
         "--demo makes the expander log an event every few seconds and move its partition, level and\n"
-        "analog values, for watching the Events tab.\n"
+        "analog values, for watching the Events tab; unless --system-code is given it takes the code " +
+        std::string(demoCode) +
+        "\n"
+        "of the demonstration system DemoSystem.sts that the build puts beside the programs.\n"
         "--keypad puts a KM-R keypad on the same line, its synchronisation window open: it answers the\n"
         "keypad's frames until the PC's closing write; SIGUSR2 opens its window again.\n"
         "With --voice it serves a voice device instead: a Calvine-R, or a TOVN with three memory banks\n"
@@ -321,7 +361,7 @@ std::optional<SimOptions> parseSimOptions(std::span<const std::string> args) {
 }
 
 void applySimOptions(const SimOptions& o, ExpanderState& s) {
-    if (o.systemCode) s.setSystemCode(*o.systemCode);
+    if (const auto code = SystemCodeOf(o)) s.setSystemCode(*code);
     if (o.accessCode) s.accessCode = makeAccessCode(*o.accessCode);
     if (o.identity) s.setIdentity(*o.identity);
     if (o.subtype) s.setSubtype(*o.subtype);

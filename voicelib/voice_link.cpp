@@ -16,8 +16,8 @@ std::uint8_t xorOf(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-VoiceLink::VoiceLink(Clock& clock, MessageService& messages, SerialDevices& devices)
-    : m_clock(clock), m_messages(messages), m_port(clock, devices) {}
+VoiceLink::VoiceLink(Clock& clock, MessageService& messages, SerialDevices& devices, ReasonLanguage language)
+    : m_clock(clock), m_messages(messages), m_port(clock, devices), m_language(language) {}
 
 bool VoiceLink::OpenComPort(const std::string& path, const std::string& name) {
     m_port.close();
@@ -29,7 +29,8 @@ bool VoiceLink::OpenComPort(const std::string& path, const std::string& name) {
         return false;
     }
     if (m_port.open(serialDevicePath(path), line) != SerialPort::OpenResult::Ok) {
-        m_messages.show(fixed_texts::kNotOpen + name + "\n" + m_port.openFailureReason(), "", MsgIcon::None);
+        m_messages.show(fixed_texts::kNotOpen + name + "\n" + m_port.openFailureReason(m_language), "",
+                        MsgIcon::None);
         return false;
     }
     SerialPort::Timeouts t;

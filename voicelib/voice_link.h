@@ -37,7 +37,9 @@ struct DeviceVersion {
 
 class VoiceLink {
 public:
-    VoiceLink(Clock& clock, MessageService& messages, SerialDevices& devices = systemSerialDevices());
+    // `language` is that of the program's texts: the cause line of a port that does not open follows it.
+    VoiceLink(Clock& clock, MessageService& messages, SerialDevices& devices = systemSerialDevices(),
+              ReasonLanguage language = ReasonLanguage::English);
 
     // Closes an open port, then opens `path` (named `name` in messages) at 57600 baud, 8N1, RTS on,
     // DTR off; reads return at once with what has arrived, writes get 200 ms. On failure the
@@ -76,6 +78,7 @@ private:
     Clock& m_clock;
     MessageService& m_messages;
     SerialPort m_port;
+    ReasonLanguage m_language;
     std::array<std::uint8_t, 300> m_frame{};  // shared by every request and answer
 };
 

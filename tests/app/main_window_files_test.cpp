@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include <cerrno>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -29,12 +30,13 @@
 #include "core/link/expander_session.h"
 #include "platform/program_dir.h"
 #include "platform/virtual_clock.h"
+#include "sim/sim_options.h"
 #include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
 #include "tests/support/fifo_trap.h"
-#include "tests/support/hang_guard.h"
 #include "tests/support/file_contents.h"
+#include "tests/support/hang_guard.h"
 #include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
@@ -50,11 +52,13 @@ public:
     }
     int openDocument(const std::string& path) override {
         opened.push_back(path);
-        return std::filesystem::exists(path) ? 0 : ENOENT;
+        if (!std::filesystem::exists(path)) return ENOENT;
+        return openError;
     }
     std::vector<std::pair<std::string, std::vector<std::string>>> started;
     std::vector<std::string> opened;
     bool startResult = true;
+    int openError = 0;  // what opening an existing document gives
 };
 
 // Runs `action` on the next modal dialog that opens, after the event loop has shown it.
@@ -92,9 +96,10 @@ protected:
         options.exitProcess = [this](int code) { exits.push_back(code); };
         options.seed = 3;
         options.desktop = &desktop;
-        options.enumeratePorts = [](std::vector<SerialPortInfo>& list) {
+        options.enumeratePorts = [this](std::vector<SerialPortInfo>& list) {
             list = {{"/dev/ttyS0", "", "Serial Port (ttyS0)", false, "Serial Port"},
                     {"/dev/ttyUSB0", "", "USB Serial Port (ttyUSB0)", true, "USB Serial Port"}};
+            list.insert(list.end(), announcedPorts.begin(), announcedPorts.end());
         };
         options.portListProblem = [this] { return portListProblem; };
         if (!realFileDialog) {
@@ -137,6 +142,7 @@ protected:
     bool realFileDialog = false;
     std::string portListProblem;          // why the serial devices are not listed
     std::filesystem::path besideProgram;  // the executable's directory when set, else an empty one
+    std::vector<SerialPortInfo> announcedPorts;  // simulators the port list shows after the devices
 };
 
 TEST_F(MainWindowFiles, FirstStartCreatesTheSettingsFile) {
@@ -465,6 +471,26 @@ TEST_F(MainWindowFiles, DocumentsOpenOrNameTheMissingFile) {
     EXPECT_EQ(desktop.opened.back(), (exeDir.path() / "TalvoroHelp.chm").string());
 }
 
+// A guide that is there but that no program takes, or that cannot be read: the box says what failed and
+// where the document is, with the error number.
+TEST_F(MainWindowFiles, HelpThatDoesNotOpenSaysWhyInWords) {
+    besideProgram = executableDirectory();
+    start();
+    const std::string guide = (besideProgram / "TalvoroHelp.pdf").string();
+    desktop.openError = EIO;
+    command(32792)->trigger();
+    desktop.openError = EACCES;
+    command(32792)->trigger();
+    EXPECT_EQ(messages.texts(), (std::vector<std::string>{
+                                    "No program could be started to open the document '" + guide +
+                                        "'. Install a viewer for it, or open the file yourself.\nError: 5",
+                                    "The document '" + guide + "' cannot be read.\nError: 13",
+                                }));
+    ASSERT_EQ(messages.shown().size(), 2u);
+    EXPECT_EQ(messages.shown()[0].caption, "Error");
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Information);
+}
+
 TEST_F(MainWindowFiles, HelpOpensTheGuideTheBuildPutsBesideTheProgram) {
     besideProgram = executableDirectory();
     start();
@@ -475,6 +501,47 @@ TEST_F(MainWindowFiles, HelpOpensTheGuideTheBuildPutsBesideTheProgram) {
     const auto bytes = test::readFileBytes(guide);
     ASSERT_GT(bytes.size(), 1000u);
     EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 5), "%PDF-");
+}
+
+// Watching events as the README has a newcomer try it: the demonstration system the build puts beside the
+// programs, opened from the command line, and the simulator as --demo sets it up, chosen in the settings
+// sheet; the exchange reads "Norm." at once, and the System service tab shows the fire detectors' values.
+TEST_F(MainWindowFiles, TheDemonstrationSystemMeetsTheDemonstrationSimulatorAtOnce) {
+    sim::SimulatedExpander expander(clock);
+    const auto demoOptions = sim::parseSimOptions(std::vector<std::string>{"--demo"});
+    ASSERT_TRUE(demoOptions.has_value());
+    expander.device().withState([&](sim::ExpanderState& s) { sim::applySimOptions(*demoOptions, s); });
+    const std::string pty = std::filesystem::path(expander.portPath()).filename().string();
+    announcedPorts.push_back({expander.portPath(), "", "Vessari simulated expander (pts/" + pty + ")", false,
+                              "Vessari simulated expander"});
+
+    const auto demo = executableDirectory() / "DemoSystem.sts";
+    start({demo.string()});
+    EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - DemoSystem.sts");
+    window->show();
+    bool sawSheet = false;
+    onNextDialog([&](QWidget* sheet) {
+        sawSheet = true;
+        test::chooseText(sheet->findChild<QComboBox*>("1014"),
+                         QString::fromStdString("Vessari simulated expander (pts/" + pty + ")"));
+        test::clickButton(sheet->findChild<QPushButton*>("IDOK"));
+    });
+    window->OnSettings();
+    ASSERT_TRUE(sawSheet);
+    EXPECT_STREQ(state->settings.PortPath, expander.portPath().c_str());
+
+    auto* exchange = window->findChild<QPushButton*>("1013");
+    ASSERT_NE(exchange, nullptr);
+    test::clickButton(exchange);
+    auto* status = window->findChild<QLabel*>("1120");
+    ASSERT_NE(status, nullptr);
+    ASSERT_TRUE(
+        test::waitUntil([&] { return status->text().startsWith("Norm."); }, "Norm. on the status line"))
+        << status->text().toStdString();
+    EXPECT_EQ(status->text().toStdString(), "Norm.  Connected to Ostra 0, device: ''TMEK'', ver.8 ");
+    EXPECT_TRUE(messages.texts().empty());
+    test::clickButton(exchange);
+    window.reset();  // its monitoring worker ends before the simulator goes
 }
 
 // File > "New system" after editing a system from a file: saved under a new name, a static system from the

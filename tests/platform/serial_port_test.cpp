@@ -125,16 +125,17 @@ TEST(SerialPort, MissingDeviceAndUnknownSpeedFail) {
     EXPECT_EQ(port.open(pty.slave(), {12345, false}), SerialPort::OpenResult::SetStateFailed);
     EXPECT_FALSE(port.isOpen());
     EXPECT_EQ(port.openFailure().error, EINVAL);
-    EXPECT_EQ(port.openFailureReason(), "System error: Invalid argument");
+    EXPECT_EQ(port.openFailureReason(), "Cause: Invalid argument");
 }
 
 TEST(SerialOpenReason, EachCauseReadsAsWhatItIsInBothLanguages) {
     const std::string noGroup =
-        "Permission denied: add the user to the group that owns the device; it takes effect at the next "
+        "Cause: permission denied. Add the user to the group that owns the device; it takes effect at the "
+        "next "
         "login.";
     const std::string noGroupRu =
-        "Нет доступа к устройству: добавьте пользователя в группу, которой принадлежит устройство; это "
-        "вступит в силу при следующем входе в систему.";
+        "Причина: нет доступа к устройству. Добавьте пользователя в группу, которой принадлежит устройство; "
+        "это вступит в силу при следующем входе в систему.";
     const struct {
         int error;
         std::string group;
@@ -143,10 +144,10 @@ TEST(SerialOpenReason, EachCauseReadsAsWhatItIsInBothLanguages) {
     } cases[] = {
         {EACCES, "dialout", test::kReasonDialout, test::kReasonDialoutRu},
         {EPERM, "uucp",
-         "Permission denied: add the user to the group \"uucp\" (sudo usermod -aG uucp $USER); it takes "
-         "effect at the next login.",
-         "Нет доступа к устройству: добавьте пользователя в группу \"uucp\" (sudo usermod -aG uucp $USER); "
-         "это вступит в силу при следующем входе в систему."},
+         "Cause: permission denied. Add the user to the group \"uucp\" (sudo usermod -aG uucp $USER); it "
+         "takes effect at the next login.",
+         "Причина: нет доступа к устройству. Добавьте пользователя в группу \"uucp\" (sudo usermod -aG uucp "
+         "$USER); это вступит в силу при следующем входе в систему."},
         // A group that cannot be named, or the superuser's, is not offered.
         {EACCES, "", noGroup, noGroupRu},
         {EACCES, "root", noGroup, noGroupRu},
@@ -154,7 +155,7 @@ TEST(SerialOpenReason, EachCauseReadsAsWhatItIsInBothLanguages) {
         {ENOENT, "", test::kReasonMissing, test::kReasonMissingRu},
         {ENODEV, "", test::kReasonMissing, test::kReasonMissingRu},
         {ENXIO, "", test::kReasonMissing, test::kReasonMissingRu},
-        {EIO, "", "System error: Input/output error", "Системная ошибка: Input/output error"},
+        {EIO, "", "Cause: Input/output error", "Причина: Input/output error"},
     };
     for (const auto& c : cases) {
         const SerialOpenFailure failure{c.error, c.group};

@@ -53,9 +53,12 @@ TEST(ExpanderClock, DemoStepsLogEventsAndMoveValues) {
     VirtualClock clock;
     ExpanderSim device(clock);
     RunDemoStep(device, 0);
+    EXPECT_EQ(ramBytes(device, 0x0380, 1), Bytes{0x02});
+    // Partition 1 keeps what a command set; partition 2 moves.
+    device.withState([](ExpanderState& s) { s.memory.setRam(0x0380, 0x03); });
     RunDemoStep(device, 5);
     EXPECT_EQ(ramBytes(device, 0x0050, 1), Bytes{2});
-    EXPECT_EQ(ramBytes(device, 0x0380, 1), Bytes{0x00});
+    EXPECT_EQ(ramBytes(device, 0x0380, 1), Bytes{0x01});
     EXPECT_EQ(ramBytes(device, 0x00C7, 1), Bytes{35});
     const std::string args[] = {"--demo", "--system-code", "12AB"};
     const auto options = parseSimOptions(args);

@@ -1,10 +1,15 @@
 // The vessari-sim options: what they set up, and the combinations that are refused.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "core/model/system_model.h"
+#include "platform/program_dir.h"
+#include "sim/demo_activity.h"
 #include "sim/sim_options.h"
+#include "tests/support/temp_dir.h"
 
 namespace vessari::sim {
 namespace {
@@ -39,6 +44,45 @@ TEST(SimOptions, TheCnOfANetworkIsAnExpanderWithTheNodesIdentityUnlessTold) {
     EXPECT_EQ(plain.identity(), 0x00);
     EXPECT_EQ(cn.identity(), kNodeIdentity);
     EXPECT_EQ(told.identity(), 0x18);
+}
+
+// --demo belongs to the build's demonstration system: its code unless another is asked for; without
+// either the expander keeps the cleared code.
+TEST(SimOptions, TheDemonstrationTakesTheDemonstrationSystemsCodeUnlessTold) {
+    ExpanderState plain, demo, told;
+    applySimOptions(*parseSimOptions(Args{}), plain);
+    applySimOptions(*parseSimOptions(Args{"--demo"}), demo);
+    applySimOptions(*parseSimOptions(Args{"--demo", "--system-code", "12AB"}), told);
+    EXPECT_EQ(plain.systemCode(), 0xFF00);
+    EXPECT_EQ(demo.systemCode(), kDemoSystemCode);
+    EXPECT_EQ(told.systemCode(), 0x12AB);
+    EXPECT_EQ(SystemCodeOf(*parseSimOptions(Args{"--routing", "dynamic", "--demo"})), kDemoSystemCode);
+    EXPECT_NE(SimUsage().find("5A3C"), std::string::npos);
+}
+
+// --system-file belongs the expander to a system Talvoro saved: the demonstration system as the build
+// wrote it, and a bare model (bytes 76 and 77 the code's low and high byte); a file that is not one is
+// refused.
+TEST(SimOptions, TheSystemCodeComesFromASystemFile) {
+    const std::string demo = (executableDirectory() / "DemoSystem.sts").string();
+    EXPECT_EQ(SystemCodeOfFile(demo), kDemoSystemCode);
+
+    test::TempDir dir;
+    const std::string bare = (dir.path() / "bare.sts").string();
+    std::vector<char> model(sizeof(SystemModel), 0);
+    model[76] = static_cast<char>(0xAB);
+    model[77] = 0x12;
+    std::ofstream(bare, std::ios::binary).write(model.data(), static_cast<std::streamsize>(model.size()));
+    const auto o = parseSimOptions(Args{"--system-file", bare});
+    ASSERT_TRUE(o.has_value());
+    ExpanderState s;
+    applySimOptions(*o, s);
+    EXPECT_EQ(s.systemCode(), 0x12AB);
+
+    const std::string damaged = (dir.path() / "damaged.sts").string();
+    std::ofstream(damaged, std::ios::binary) << "sts\x01";
+    for (const auto& path : {damaged, (dir.path() / "missing.sts").string()})
+        EXPECT_FALSE(parseSimOptions(Args{"--system-file", path}).has_value()) << path;
 }
 
 TEST(SimOptions, FaultsByNameWithCountAndStart) {

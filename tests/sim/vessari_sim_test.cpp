@@ -30,11 +30,19 @@ class SimProcess {
 public:
     explicit SimProcess(std::vector<std::string> args) {
         int pipeFds[2];
+        int errorFds[2];
         if (::pipe(pipeFds) != 0) return;
+        if (::pipe(errorFds) != 0) {
+            ::close(pipeFds[0]);
+            ::close(pipeFds[1]);
+            return;
+        }
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
+        posix_spawn_file_actions_adddup2(&actions, errorFds[1], STDERR_FILENO);
+        posix_spawn_file_actions_addclose(&actions, errorFds[0]);
         args.insert(args.begin(), VESSARI_SIM_EXE);
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
@@ -42,19 +50,20 @@ public:
         if (::posix_spawn(&m_pid, VESSARI_SIM_EXE, &actions, nullptr, argv.data(), environ) != 0) m_pid = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipeFds[1]);
+        ::close(errorFds[1]);
         m_out = pipeFds[0];
+        m_err = errorFds[0];
     }
     ~SimProcess() {
         if (m_pid > 0) stop();
         if (m_out >= 0) ::close(m_out);
+        if (m_err >= 0) ::close(m_err);
     }
 
-    std::string firstLine() {
-        std::string line;
-        char c = 0;
-        while (::read(m_out, &c, 1) == 1 && c != '\n') line.push_back(c);
-        return line;
-    }
+    std::string firstLine() { return lineOf(m_out); }
+    // The next line of what it tells a person beside the path.
+    std::string errorLine() { return lineOf(m_err); }
+    pid_t pid() const { return m_pid; }
     void signal(int number) { ::kill(m_pid, number); }
     int stop() {
         ::kill(m_pid, SIGTERM);
@@ -65,8 +74,16 @@ public:
     }
 
 private:
+    static std::string lineOf(int fd) {
+        std::string line;
+        char c = 0;
+        while (::read(fd, &c, 1) == 1 && c != '\n') line.push_back(c);
+        return line;
+    }
+
     pid_t m_pid = -1;
     int m_out = -1;
+    int m_err = -1;
 };
 
 // A read that expects an answer ends when the answer is in; only a hang waits this long.
@@ -195,6 +212,18 @@ TEST(VessariSim, RefusesOptionsItCannotServe) {
         const int status = sim.stop();
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2);
+    }
+}
+
+// Every kind of device names its process beside the path, for the signals a person sends it.
+TEST(VessariSim, NamesItsProcessIdAfterThePathInEveryMode) {
+    const std::vector<std::vector<std::string>> modes{{}, {"--demo"}, {"--voice", "tovn"}};
+    for (const auto& args : modes) {
+        SimProcess sim(args);
+        ASSERT_EQ(sim.firstLine().rfind("/dev/", 0), 0u);
+        const std::string line = sim.errorLine();
+        EXPECT_EQ(line.rfind("vessari-sim: process " + std::to_string(sim.pid()) + ";", 0), 0u) << line;
+        EXPECT_NE(line.find("Ctrl+C stops it"), std::string::npos) << line;
     }
 }
 

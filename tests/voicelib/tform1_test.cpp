@@ -13,6 +13,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/simulated_voice_device.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/serial_reasons.h"
 #include "tests/support/temp_dir.h"
 #include "tests/voicelib/voice_bytes.h"
 #include "voicelib/bank_file.h"
@@ -101,6 +102,7 @@ protected:
         s.ports = [this](std::vector<SerialPortInfo>& list) {
             list.clear();
             list.push_back({voiceDevice.portPath(), "", "Vessari simulated voice device (pts)", false, ""});
+            list.insert(list.end(), extraPorts.begin(), extraPorts.end());
         };
         s.programDir = programDir.empty() ? dir.path() : programDir;
         s.languageBase = base;
@@ -196,6 +198,7 @@ protected:
     QSettings settings;
     double today = kToday;
     sim::SimulatedVoiceDevice voiceDevice{clock};
+    std::vector<SerialPortInfo> extraPorts;  // listed after the voice device
     std::unique_ptr<voice::TForm1> form;
 };
 
@@ -811,6 +814,21 @@ TEST_F(CalvineWindowTest, ABankLongerThan32SecondsIsRefusedOnTheComputerList) {
     dropFile(computer, 1, bank);
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(computer->topLevelItem(3)->text(1), "32/0 сек.");
+}
+
+// A port that does not open keeps the program's text and adds the cause in the language of the run.
+TEST_F(CalvineWindowTest, APortThatDoesNotOpenGivesItsCauseInTheRunsLanguage) {
+    extraPorts.push_back({"/dev/vessari-no-such-port", "", "Gone (vessari-no-such-port)", false, "Gone"});
+    for (const auto& [base, cause] : {std::pair{0, std::string(test::kReasonMissingRu)},
+                                      std::pair{500, std::string(test::kReasonMissing)}}) {
+        messages.clear();
+        open(base);
+        choose(find<QComboBox>("ComboBox3"), 1);
+        const auto texts = messages.texts();
+        ASSERT_EQ(texts.size(), 1u) << base;
+        EXPECT_EQ(texts[0].rfind("Not open ", 0), 0u) << texts[0];
+        EXPECT_EQ(texts[0].substr(texts[0].find('\n') + 1), cause);
+    }
 }
 
 TEST_F(CalvineWindowTest, DeviceRowsPlayedInTurnWaitForTheDevice) {

@@ -58,20 +58,25 @@ TEST_F(VoiceLinkTest, AnUnpluggedDeviceFailsTheNextTransfers) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
-TEST(VoiceLinkOpen, TheNotOpenMessageAddsTheSystemsReason) {
+// The cause line follows the language of the program's texts.
+TEST(VoiceLinkOpen, TheNotOpenMessageAddsTheSystemsCause) {
     const struct {
         int error;
+        ReasonLanguage language;
         std::string text;
     } cases[] = {
-        {EACCES, std::string("Not open COM3\n") + test::kReasonDialout},
-        {EBUSY, std::string("Not open COM3\n") + test::kReasonBusy},
-        {ENOENT, std::string("Not open COM3\n") + test::kReasonMissing},
+        {EACCES, ReasonLanguage::English, std::string("Not open COM3\n") + test::kReasonDialout},
+        {EBUSY, ReasonLanguage::English, std::string("Not open COM3\n") + test::kReasonBusy},
+        {ENOENT, ReasonLanguage::English, std::string("Not open COM3\n") + test::kReasonMissing},
+        {EACCES, ReasonLanguage::Russian, std::string("Not open COM3\n") + test::kReasonDialoutRu},
+        {EBUSY, ReasonLanguage::Russian, std::string("Not open COM3\n") + test::kReasonBusyRu},
+        {ENOENT, ReasonLanguage::Russian, std::string("Not open COM3\n") + test::kReasonMissingRu},
     };
     for (const auto& c : cases) {
         VirtualClock clock;
         test::ScriptedMessages messages;
         test::FakeSerialDevices devices(c.error, "dialout");
-        voice::VoiceLink link(clock, messages, devices);
+        voice::VoiceLink link(clock, messages, devices, c.language);
         EXPECT_FALSE(link.OpenComPort("/dev/ttyS2", "COM3"));
         EXPECT_FALSE(link.isOpen());
         ASSERT_EQ(messages.shown().size(), 1u);

@@ -6,11 +6,18 @@
 #include <string>
 #include <utility>
 
+#include "platform/serial_open_reason.h"
+
 namespace vessari {
 
 // The language base a program adds to every string id.
 constexpr int kLanguageRussian = 0;
 constexpr int kLanguageEnglish = 500;
+
+// The language of the system's own lines (a port's cause) under a program's texts of this base.
+constexpr ReasonLanguage reasonLanguageOf(int base) {
+    return base == kLanguageEnglish ? ReasonLanguage::English : ReasonLanguage::Russian;
+}
 
 class StringTable {
 public:

@@ -9,6 +9,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "utilities/common/string_table.h"
 #include "voicelib/phrase_library.h"
 
 namespace vessari::voice {
@@ -43,7 +44,8 @@ TForm1::TForm1(const TForm1Services& services, QWidget* parent)
     m_context = std::unique_ptr<VoiceContext>(
         new VoiceContext{m_texts, *services.messages, *m_playback, *services.dialogs, *services.desktop,
                          services.programDir, libraryRoot(services.programDir)});
-    m_link = std::make_unique<VoiceLink>(*services.clock, *services.messages);
+    m_link = std::make_unique<VoiceLink>(*services.clock, *services.messages, systemSerialDevices(),
+                                         reasonLanguageOf(services.languageBase));
     m_examples = new TOKBottomDlg(m_texts, this);
 
     auto* central = new QWidget(this);

@@ -445,8 +445,8 @@ TEST_F(TForm1Test, ClosingWhileTheWorkerWaitsForAMessageBoxDoesNotHang) {
     box.window = form.get();
     // The worker's open fails; its box is shown on this thread and the window closes while it is up.
     ASSERT_TRUE(waitUntil([&] { return box.closed; }));
-    EXPECT_EQ(box.texts, std::vector<std::string>{"The port nonexistent-port is busy\nNo such device: the "
-                                                  "adapter is not plugged in or was unplugged."});
+    EXPECT_EQ(box.texts, std::vector<std::string>{"The port nonexistent-port is busy\nCause: no such device; "
+                                                  "the adapter is not plugged in or was unplugged."});
     EXPECT_TRUE(form->worker() == nullptr);
 }
 
@@ -462,10 +462,8 @@ TEST_F(TForm1Test, APortPickedInTheBoxIsOpenedAndStored) {
     emit box->activated(9);
     EXPECT_EQ(box->currentIndex(), -1);
     EXPECT_EQ(form->controls().portName(), "");
-    EXPECT_EQ(
-        messages.texts(),
-        std::vector<std::string>{
-            "The port ttyUSB99 is busy\nNo such device: the adapter is not plugged in or was unplugged."});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"The port ttyUSB99 is busy\nCause: no such device; "
+                                                         "the adapter is not plugged in or was unplugged."});
 }
 
 }  // namespace

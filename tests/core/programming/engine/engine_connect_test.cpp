@@ -132,9 +132,10 @@ TEST_F(ConnectTest, PortThatDoesNotOpenGivesTenForAnExpanderAndOneForARouter) {
         const int result =
             c.node < 16 ? dialog->ConnectExpander(false, id) : dialog->ConnectRouter(false, id);
         EXPECT_EQ(result, c.expected) << c.node;
-        EXPECT_EQ(messages.texts(), std::vector<std::string>{
-                                        "Can't find COM3!\nThe resource might be used by another program.\n"
-                                        "No such device: the adapter is not plugged in or was unplugged."});
+        EXPECT_EQ(messages.texts(),
+                  std::vector<std::string>{
+                      "Can't find COM3!\nThe resource might be used by another program.\n"
+                      "Cause: no such device; the adapter is not plugged in or was unplugged."});
     }
     EXPECT_TRUE(wire().empty());
 }

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/item_table.h"
 #include "editor/pages/device_page_words.h"
 #include "editor/pages/trigger_pages.h"
 #include "editor/pages/voice_light_pages.h"
@@ -60,7 +61,7 @@ CCalvineREventMaskProps::CCalvineREventMaskProps(const PageContext& context, con
 }
 
 QTableWidget* CCalvineREventMaskProps::makeList(List list, const char* id, QWidget* parent) {
-    auto* widget = new QTableWidget(parent);
+    auto* widget = new ItemTable(parent);
     widget->setObjectName(id);
     QStringList titles;
     for (const std::string& title : m_lists.columnTitles()) titles << fromStd(title);

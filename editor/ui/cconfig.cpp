@@ -15,6 +15,7 @@
 
 #include <numeric>
 
+#include "core/ui/item_table.h"
 #include "editor/system_statistics.h"
 #include "editor/ui/config_images.h"
 #include "editor/ui/cp1251_text.h"
@@ -80,7 +81,7 @@ void CConfig::buildControls() {
     treeLayout->addWidget(m_tree, 3);
     treeLayout->addWidget(m_statistics, 1);
 
-    m_list = new QTableWidget(0, kListColumnCount, this);
+    m_list = new ItemTable(0, kListColumnCount, this);
     m_list->setObjectName("1005");
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ui/item_table.h"
 #include "editor/ui/caction.h"
 #include "editor/ui/cadd_touch_memory.h"
 #include "editor/ui/column_shares.h"
@@ -27,7 +28,7 @@ constexpr int kKeyRole = Qt::UserRole;
 constexpr std::size_t kKeysBytes = 6;
 
 QTableWidget* makeList(const char* id, const QStringList& titles, QWidget* parent) {
-    auto* list = new QTableWidget(parent);
+    auto* list = new ItemTable(parent);
     list->setObjectName(id);
     list->setColumnCount(static_cast<int>(titles.size()));
     list->setHorizontalHeaderLabels(titles);

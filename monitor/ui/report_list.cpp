@@ -7,10 +7,12 @@
 
 #include <algorithm>
 
+#include "core/ui/item_table.h"
+
 namespace vessari {
 
 QTableWidget* MakeReportList(QWidget* parent, const char* id) {
-    auto* list = new QTableWidget(0, 1, parent);
+    auto* list = new ItemTable(0, 1, parent);
     list->setObjectName(id);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);

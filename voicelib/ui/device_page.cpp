@@ -173,7 +173,11 @@ QTreeWidget* DevicePage::makeList(const char* name) {
     list->setColumnHidden(kSecondsColumn, true);
     list->setColumnHidden(kSourceColumn, true);
     list->setRootIsDecorated(false);
-    list->header()->setSectionResizeMode(kCaption, QHeaderView::ResizeToContents);
+    // The duration keeps its whole width and title; a long caption is shortened rather than pushing the
+    // duration out of sight.
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(kCaption, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(kDurationText, QHeaderView::ResizeToContents);
     list->setDragEnabled(true);
     list->setAcceptDrops(true);
     list->setDragDropMode(QAbstractItemView::DragDrop);

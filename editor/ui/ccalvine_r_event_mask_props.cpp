@@ -57,6 +57,8 @@ CCalvineREventMaskProps::CCalvineREventMaskProps(const PageContext& context, con
     connect(m_choice, &QComboBox::activated, this, [this](int index) { chosen(index); });
     fillList(List::Local);
     fillList(List::Global);
+    ShowEveryColumn(m_local);
+    ShowEveryColumn(m_global);
     fillTimeLimits();
 }
 

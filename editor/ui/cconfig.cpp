@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include <numeric>
+#include <vector>
 
 #include "core/ui/item_table.h"
 #include "editor/system_statistics.h"
@@ -254,8 +255,10 @@ void CConfig::showEvent(QShowEvent* event) {
 void CConfig::sizeColumns() {
     const int width = m_list->viewport()->width();
     if (width <= 0) return;
-    for (int c = 0; c < kListColumnCount; ++c)
-        m_list->setColumnWidth(c, static_cast<int>(width * kColumnShares[c]));
+    // The shares add up to more than the width; the columns give way so that all of them are seen.
+    std::vector<int> widths;
+    for (const double share : kColumnShares) widths.push_back(static_cast<int>(width * share));
+    FitColumnWidths(m_list->horizontalHeader(), std::move(widths), width);
     m_columnsSized = true;
 }
 

@@ -16,8 +16,8 @@
 #include "core/ui/item_table.h"
 #include "editor/ui/accept_cancel_buttons.h"
 #include "editor/ui/cgsm_phone_control.h"
-#include "editor/ui/named_widget.h"
 #include "editor/ui/cp1251_text.h"
+#include "editor/ui/named_widget.h"
 
 namespace vessari {
 namespace {

@@ -198,10 +198,9 @@ bool CZEFRUsersProps::RunKeyRequest(int operation, int& item, std::uint32_t keyG
 
 void CZEFRUsersProps::OnInitDialog() {
     SetColumnShares(m_keyList, {0.18, 0.14, 0.33, 0.34});
-    constexpr double kLow = 1.0 / 29;     // partitions 1-9
-    constexpr double kHigh = 10.0 / 220;  // partitions 10-16
-    SetColumnShares(m_actionList, {0.08, 0.17,  kLow,  kLow,  kLow,  kLow,  kLow,  kLow,  kLow, kLow,
-                                   kLow, kHigh, kHigh, kHigh, kHigh, kHigh, kHigh, kHigh, 0.05, 0.07});
+    // Twenty columns: each as wide as it needs, the last taking what is left.
+    ShowEveryColumn(m_actionList);
+    m_actionList->horizontalHeader()->setStretchLastSection(true);
 }
 
 bool CZEFRUsersProps::OnOK() {

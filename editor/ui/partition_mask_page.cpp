@@ -41,7 +41,7 @@ PartitionMaskPage::PartitionMaskPage(const QString& caption, int dialog, const P
         fill();
     });
     fill();
-    m_list->resizeColumnsToContents();
+    ShowEveryColumn(m_list);
 }
 
 void PartitionMaskPage::fill() {

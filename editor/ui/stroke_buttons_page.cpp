@@ -57,6 +57,7 @@ StrokeButtonsPage::StrokeButtonsPage(StrokeDevice device, const SystemModel& m, 
     });
     connect(m_list, &QWidget::customContextMenuRequested, this, &StrokeButtonsPage::contextMenu);
     fill();
+    ShowEveryColumn(m_list);
 }
 
 void StrokeButtonsPage::fill() {

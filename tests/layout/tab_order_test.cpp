@@ -40,8 +40,8 @@ TEST(TabOrder, TheTelephoneDialogGoesDownItsLeftColumnThenToTheEventsAndTheButto
     auto* number = dialog.findChild<QLineEdit*>("1001");
     QTest::mouseClick(number, Qt::LeftButton);
     ASSERT_EQ(dialog.focusWidget(), number);
-    const std::vector<std::string> down = {"1002", "1006", "1017", "1018", "1013", "1014", "1026",
-                                           "1027", "1010", "1005", "IDOK",  "IDCANCEL", "1001"};
+    const std::vector<std::string> down = {"1002", "1006", "1017", "1018", "1013",     "1014", "1026",
+                                           "1027", "1010", "1005", "IDOK", "IDCANCEL", "1001"};
     EXPECT_EQ(focusPath(&dialog, true, static_cast<int>(down.size())), down);
     std::vector<std::string> up(down.rbegin() + 1, down.rend());
     up.push_back("1001");

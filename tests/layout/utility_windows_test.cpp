@@ -9,6 +9,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,14 +33,17 @@ namespace {
 using test::Check;
 using test::joined;
 
-// The visible pages of a tab control, each brought forward by a click on its tab.
-void checkTabs(QWidget* window, QTabWidget* tabs, Check check, std::vector<std::string>& faults) {
+// The visible pages of a tab control, each brought forward by a click on its tab; `settle` brings the
+// window up to date after it, as its own timer would.
+void checkTabs(QWidget* window, QTabWidget* tabs, const std::function<void()>& settle, Check check,
+               std::vector<std::string>& faults) {
     for (int i = 0; i < tabs->count(); ++i) {
         if (!tabs->isTabVisible(i)) continue;
         test::clickTab(tabs, i);
         QApplication::processEvents();
-        test::CheckPage(window, check, window->windowTitle().toStdString() + " / " + tabs->tabText(i).toStdString(),
-                        faults);
+        settle();
+        test::CheckPage(window, check,
+                        window->windowTitle().toStdString() + " / " + tabs->tabText(i).toStdString(), faults);
     }
 }
 
@@ -184,7 +188,10 @@ TEST_P(CalvineWindow, BothPagesAndTheExamplesInBothLanguages) {
         auto form = open(base);
         form->show();
         QApplication::processEvents();
-        checkTabs(form.get(), form->findChild<QTabWidget*>("PageControl1"), GetParam(), faults);
+        // The half-second tick enables the buttons that go to the other page.
+        checkTabs(
+            form.get(), form->findChild<QTabWidget*>("PageControl1"), [&form] { form->Timer1Timer(); },
+            GetParam(), faults);
         test::clickTab(form->findChild<QTabWidget*>("PageControl1"), 0);
         test::clickButton(form->findChild<QPushButton*>("ExamplesButton"));
         QApplication::processEvents();

@@ -32,7 +32,8 @@ inline std::string joined(const std::vector<std::string>& lines) {
 }
 
 // The window as it is now; each fault line starts with `where`.
-inline void CheckPage(QWidget* window, Check check, const std::string& where, std::vector<std::string>& faults) {
+inline void CheckPage(QWidget* window, Check check, const std::string& where,
+                      std::vector<std::string>& faults) {
     const std::vector<std::string> found =
         check == Check::Layout ? LayoutFaultsAtBothSizes(window) : KeyboardTrapFaults(window);
     for (const std::string& f : found) faults.push_back(where + ": " + f);

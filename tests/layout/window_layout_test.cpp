@@ -132,9 +132,10 @@ TEST_P(EveryWindow, EverySystemDeviceSheetAndItsAdditionalDialog) {
         if (SystemDeviceBits::Type::get(kind.slotByte) != 12) continue;  // a keypad has no sheet
         std::memcpy(&model(), test::emptyModel().get(), sizeof(SystemModel));
         ASSERT_TRUE(PlaceSystemDevice(model(), 0, kind.slotByte));
-        // A GSM communicator with one telephone, so that its table has a row to be in.
-        if (kind.slotByte == kGsmSlotByte)
-            model().SystemDeviceBlocks[model().SystemDevices[0].BlockByte & 0x1F][64 + 9] = 0x01;
+        // A GSM communicator with one telephone (a number in byte 64 + 9), so that its table has a row to
+        // be in.
+        const int firstBlock = model().SystemDevices[0].BlockByte & 0x1F;
+        if (kind.slotByte == kGsmSlotByte) model().SystemDeviceBlocks[firstBlock + 1][9] = 0x01;
         openTab();
         test::DialogScript script;
         script.then([this](QDialog* d) {

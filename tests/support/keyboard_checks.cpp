@@ -3,6 +3,7 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -34,8 +35,7 @@ std::vector<QWidget*> tabStops(QWidget* window) {
 
 // Presses Tab (or Shift+Tab) from inside the view as often as there are places to go, and names what went
 // wrong: the focus that stays in the view, or a button it never came to.
-void pressFrom(QWidget* window, QAbstractItemView* view, bool forward, const std::vector<QWidget*>& stops,
-               std::vector<std::string>& faults) {
+void pressFrom(QWidget* window, QAbstractItemView* view, bool forward, std::vector<std::string>& faults) {
     const std::string key = forward ? "Tab" : "Shift+Tab";
     const std::string name = ControlName(view);
     // Where a click into the list puts the focus; the click itself would also act on the row it hits.
@@ -45,6 +45,7 @@ void pressFrom(QWidget* window, QAbstractItemView* view, bool forward, const std
         faults.push_back(name + ": takes no focus");
         return;
     }
+    const std::vector<QWidget*> stops = tabStops(window);
     std::set<const QWidget*> visited;
     bool left = false;
     for (std::size_t i = 0; i < stops.size() + 1; ++i) {
@@ -70,10 +71,12 @@ std::vector<std::string> KeyboardTrapFaults(QWidget* window) {
     std::vector<std::string> faults;
     window->activateWindow();
     QApplication::processEvents();
-    const std::vector<QWidget*> stops = tabStops(window);
     for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
-        if (view->window() != window || !view->isVisible() || !view->isEnabled()) continue;
-        for (const bool forward : {true, false}) pressFrom(window, view, forward, stops, faults);
+        // A list's header is a part of it, not a list of its own.
+        if (qobject_cast<QHeaderView*>(view) || view->window() != window || !view->isVisible() ||
+            !view->isEnabled())
+            continue;
+        for (const bool forward : {true, false}) pressFrom(window, view, forward, faults);
     }
     return faults;
 }

@@ -97,14 +97,17 @@ std::vector<std::string> LayoutFaults(const QWidget* window) {
         if (const auto* bar = qobject_cast<const QTabBar*>(c.widget)) {
             // A tab bar may shrink behind scroll arrows; every tab must still be seen.
             for (int i = 0; i < bar->count(); ++i)
-                if (!bar->rect().contains(bar->tabRect(i)))
+                if (bar->isTabVisible(i) && !bar->rect().contains(bar->tabRect(i)))
                     faults.push_back(name + " hides its tab \"" + bar->tabText(i).toStdString() + "\"");
             continue;
         }
         // The size a layout gives at the least: a minimum set on the control itself, else its hint.
         const QSize hint = c.widget->minimumSizeHint();
-        const QSize least(c.widget->minimumWidth() > 0 ? c.widget->minimumWidth() : hint.width(),
-                          c.widget->minimumHeight() > 0 ? c.widget->minimumHeight() : hint.height());
+        QSize least(c.widget->minimumWidth() > 0 ? c.widget->minimumWidth() : hint.width(),
+                    c.widget->minimumHeight() > 0 ? c.widget->minimumHeight() : hint.height());
+        // Wrapped text needs the height of its lines at the width it has.
+        if (c.widget->hasHeightForWidth() && c.widget->minimumHeight() == 0)
+            least.setHeight(c.widget->heightForWidth(c.rect.width()));
         if (c.rect.width() < least.width() || c.rect.height() < least.height())
             faults.push_back(name + " squeezed to " + sizeText(c.rect.size()) + " below " + sizeText(least));
     }
@@ -129,8 +132,9 @@ std::vector<std::string> ColumnTitleFaults(const QWidget* window) {
             continue;
         const std::string name = ControlName(list);
         if (header->length() > header->width())
-            faults.push_back(name + " scrolls sideways: its columns take " + std::to_string(header->length()) +
-                             " of " + std::to_string(header->width()) + " pixels");
+            faults.push_back(name + " scrolls sideways: its columns take " +
+                             std::to_string(header->length()) + " of " + std::to_string(header->width()) +
+                             " pixels");
         for (int i = 0; i < header->count(); ++i) {
             if (header->isSectionHidden(i)) continue;
             const QString title = header->model()->headerData(i, Qt::Horizontal).toString();

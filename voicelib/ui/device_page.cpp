@@ -7,8 +7,11 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "utilities/common/ui/utility_port_box.h"
 #include "voicelib/bank_file.h"
@@ -183,6 +186,16 @@ QTreeWidget* DevicePage::makeList(const char* name) {
     list->setDragDropMode(QAbstractItemView::DragDrop);
     list->viewport()->installEventFilter(this);
     resetRows(list);
+    // Never narrower than its row captions beside the duration's title, so that the window's layout makes
+    // room for both columns; a longer caption is then shortened in place.
+    QHeaderView* header = list->header();
+    const QFontMetrics metrics = list->fontMetrics();
+    header->setMinimumSectionSize(metrics.averageCharWidth() * 4);
+    int captions = 0;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        captions = std::max(captions, metrics.horizontalAdvance(list->topLevelItem(i)->text(kCaption)));
+    list->setMinimumWidth(captions + 2 * metrics.averageCharWidth() + header->sectionSizeHint(kDurationText) +
+                          list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth());
     return list;
 }
 

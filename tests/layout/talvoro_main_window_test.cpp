@@ -1,5 +1,5 @@
-// Talvoro's main window at its first size with each of its pages, and the windows its menu opens (program
-// settings, the clearing tool, About), looked at as every window is (window_checks.h): layout and keys.
+// Talvoro's main window at its first size with each of its pages, the windows its menu opens (program
+// settings, the clearing tool, About) and its other tools and windows of long operations, looked at as every window is (window_checks.h): layout and keys.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -13,6 +13,11 @@
 
 #include "app/cmain_dlg.h"
 #include "core/model/model_defaults.h"
+#include "core/programming/cprogram_dialog.h"
+#include "core/ui/ccancel_dialog.h"
+#include "core/ui/cread_write_ramrom.h"
+#include "core/ui/ctext_info_pane.h"
+#include "core/ui/program_progress_window.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
@@ -78,6 +83,22 @@ TEST_P(TalvoroMainWindow, EveryPageAtTheFirstSizeWithADeviceOnEachList) {
 
 TEST_P(TalvoroMainWindow, SettingsClearingToolAndAbout) {
     for (const int id : {132, 32784, 32782}) checkCommand(id);
+    EXPECT_TRUE(faults.empty()) << test::joined(faults);
+}
+
+TEST_P(TalvoroMainWindow, TheToolsAndWindowsOfLongOperations) {
+    CReadWriteRAMROM ramRom(state->comPort, state->model(), RamRomInputs{});
+    test::CheckShown(&ramRom, GetParam(), faults);
+    CCancelDialog cancel;
+    test::CheckShown(&cancel, GetParam(), faults);
+    CTextInfoPane pane;
+    pane.setCaption("Inform. about format of SMS-commands of control");
+    pane.setText("Arm 00 (1-5)\nState 00\nOn 00 R3");
+    test::CheckShown(&pane, GetParam(), faults);
+    CProgramDialog request(state->programServices());
+    request.m_strCaption = "Reading of expander settings";
+    ProgramProgressWindow progress(request);
+    test::CheckShown(&progress, GetParam(), faults);
     EXPECT_TRUE(faults.empty()) << test::joined(faults);
 }
 

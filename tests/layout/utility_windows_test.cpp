@@ -192,6 +192,13 @@ TEST_P(CalvineWindow, BothPagesAndTheExamplesInBothLanguages) {
         checkTabs(
             form.get(), form->findChild<QTabWidget*>("PageControl1"), [&form] { form->Timer1Timer(); },
             GetParam(), faults);
+        // At 800 pixels the lists still show both columns.
+        if (GetParam() == Check::Layout) {
+            form->resize(800, 600);
+            test::clickTab(form->findChild<QTabWidget*>("PageControl1"), 1);
+            QApplication::processEvents();
+            for (const std::string& f : test::ColumnTitleFaults(form.get())) faults.push_back("800 px: " + f);
+        }
         test::clickTab(form->findChild<QTabWidget*>("PageControl1"), 0);
         test::clickButton(form->findChild<QPushButton*>("ExamplesButton"));
         QApplication::processEvents();

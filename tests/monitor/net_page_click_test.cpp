@@ -1,10 +1,13 @@
-// The Link quality tab's expander list under a person's clicks: each click lists the expander's child
-// devices once, whether it changes the selection or falls on the row already selected.
+// The Link quality tab's lists: each click on the expander list lists the expander's child devices once,
+// whether it changes the selection or falls on the row already selected; the child list's columns in sight.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QHeaderView>
 #include <QTableWidget>
+
+#include <algorithm>
 
 #include "monitor/ui/cnet_page.h"
 #include "platform/program_dir.h"
@@ -60,6 +63,26 @@ TEST_F(NetPageClicks, EachClickListsTheChildDevicesOnce) {
     test::clickRow(expanders(), 1);
     EXPECT_EQ(listings, 4);
     EXPECT_EQ(devices()->item(0, 1)->text().toStdString(), "3");
+}
+
+TEST_F(NetPageClicks, TheChildListTakesItsOwnWidthsWhereTheyFitAndGivesWayWhereNot) {
+    const int own[] = {110, 70, 110, 97, 60, 110, 120};
+    QHeaderView* header = devices()->horizontalHeader();
+    // Wide enough: each column as wide as given, or as its title where that is wider.
+    page->hide();
+    page->resize(1600, 600);
+    page->show();
+    QApplication::processEvents();
+    for (int c = 0; c < 7; ++c)
+        EXPECT_EQ(devices()->columnWidth(c), std::max(own[c], header->sectionSizeHint(c))) << c;
+    // At the main window's first size every column and its title stays in sight.
+    page->hide();
+    page->resize(860, 560);
+    page->show();
+    QApplication::processEvents();
+    EXPECT_LE(header->length(), devices()->viewport()->width());
+    for (int c = 0; c < 7; ++c) EXPECT_GE(devices()->columnWidth(c), header->sectionSizeHint(c)) << c;
+    EXPECT_EQ(header->sectionViewportPosition(6), header->sectionPosition(6));  // not scrolled
 }
 
 }  // namespace

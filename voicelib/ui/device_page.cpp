@@ -7,7 +7,6 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QStyle>
 #include <QVBoxLayout>
 
@@ -186,16 +185,15 @@ QTreeWidget* DevicePage::makeList(const char* name) {
     list->setDragDropMode(QAbstractItemView::DragDrop);
     list->viewport()->installEventFilter(this);
     resetRows(list);
-    // Never narrower than its row captions beside the duration's title, so that the window's layout makes
-    // room for both columns; a longer caption is then shortened in place.
+    // Never narrower than a message row's caption beside the duration's title, so that the window's layout
+    // makes room for both columns; a longer caption, or a scroll bar, shortens the caption in place.
     QHeaderView* header = list->header();
     const QFontMetrics metrics = list->fontMetrics();
     header->setMinimumSectionSize(metrics.averageCharWidth() * 4);
     int captions = 0;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
+    for (int i = 0; i < kSlots; ++i)
         captions = std::max(captions, metrics.horizontalAdvance(list->topLevelItem(i)->text(kCaption)));
-    list->setMinimumWidth(captions + 2 * metrics.averageCharWidth() + header->sectionSizeHint(kDurationText) +
-                          list->verticalScrollBar()->sizeHint().width() + 2 * list->frameWidth());
+    list->setMinimumWidth(captions + header->sectionSizeHint(kDurationText) + 2 * list->frameWidth());
     return list;
 }
 

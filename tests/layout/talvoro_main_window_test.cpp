@@ -18,6 +18,7 @@
 #include "core/ui/cread_write_ramrom.h"
 #include "core/ui/ctext_info_pane.h"
 #include "core/ui/program_progress_window.h"
+#include "monitor/ui/cnet_page.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
@@ -76,6 +77,8 @@ TEST_P(TalvoroMainWindow, EveryPageAtTheFirstSizeWithADeviceOnEachList) {
     for (int i = 0; i < tabs->count(); ++i) {
         test::clickTab(tabs, i);
         QApplication::processEvents();
+        // The Link quality tab as its half-second timer leaves it: with its text block.
+        if (auto* net = qobject_cast<CNetPage*>(window->builtPage(i))) net->OnTimer();
         test::CheckPage(window.get(), GetParam(), tabs->tabText(i).toStdString(), faults);
     }
     EXPECT_TRUE(faults.empty()) << test::joined(faults);

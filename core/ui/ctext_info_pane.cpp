@@ -32,6 +32,9 @@ CTextInfoPane::CTextInfoPane(QWidget* parent) : QDialog(parent) {
     m_ok->setObjectName("1");
     m_ok->setDefault(true);
     connect(m_ok, &QPushButton::clicked, this, &QDialog::accept);
+    // Dragged as small as it goes, the text keeps its least size above the button and both stay inside.
+    const QSize text = m_edit->minimumSizeHint();
+    setMinimumSize(std::max(text.width(), kButtonWidth) + kEditWidthMargin, text.height() + kEditHeightMargin);
     resize(500, 400);
 }
 

@@ -18,6 +18,9 @@ CToolClearer::CToolClearer(QWidget* parent) : QDialog(parent) {
     auto* text = new QLabel(
         "In order to clear an expander, connect it to a PC and enter expander access password", this);
     text->setWordWrap(true);
+    // Two lines at the least: the window's smallest size then still holds the whole text.
+    const int least = text->sizeHint().width() / 2 + text->fontMetrics().averageCharWidth() * 8;
+    text->setMinimumSize(least, text->heightForWidth(least));
     auto* group = new QGroupBox("Access password", this);
     m_code = new QLineEdit(group);
     m_code->setObjectName("1001");

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -145,6 +146,9 @@ QWidget* BinderPage::makeControl(const Binding& row, QWidget* parent, RowWidgets
             list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
             list->setHeaderLabels({fromUtf8(row.header)});
             list->setHeaderHidden(!row.header || !*row.header);
+            // The one column as wide as the list; Qt stretches a last section no narrower than its default.
+            list->header()->setStretchLastSection(false);
+            list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
             for (const char* item : row.items) new QTreeWidgetItem(list, {fromUtf8(item)});
             control = list;
             break;

@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/item_table.h"
 #include "editor/pages/device_page_words.h"
 #include "editor/pages/trigger_pages.h"
 #include "editor/pages/voice_light_pages.h"
@@ -56,11 +57,13 @@ CCalvineREventMaskProps::CCalvineREventMaskProps(const PageContext& context, con
     connect(m_choice, &QComboBox::activated, this, [this](int index) { chosen(index); });
     fillList(List::Local);
     fillList(List::Global);
+    ShowEveryColumn(m_local);
+    ShowEveryColumn(m_global);
     fillTimeLimits();
 }
 
 QTableWidget* CCalvineREventMaskProps::makeList(List list, const char* id, QWidget* parent) {
-    auto* widget = new QTableWidget(parent);
+    auto* widget = new ItemTable(parent);
     widget->setObjectName(id);
     QStringList titles;
     for (const std::string& title : m_lists.columnTitles()) titles << fromStd(title);

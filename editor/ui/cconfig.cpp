@@ -14,7 +14,9 @@
 #include <QVBoxLayout>
 
 #include <numeric>
+#include <vector>
 
+#include "core/ui/item_table.h"
 #include "editor/system_statistics.h"
 #include "editor/ui/config_images.h"
 #include "editor/ui/cp1251_text.h"
@@ -80,7 +82,7 @@ void CConfig::buildControls() {
     treeLayout->addWidget(m_tree, 3);
     treeLayout->addWidget(m_statistics, 1);
 
-    m_list = new QTableWidget(0, kListColumnCount, this);
+    m_list = new ItemTable(0, kListColumnCount, this);
     m_list->setObjectName("1005");
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -253,8 +255,10 @@ void CConfig::showEvent(QShowEvent* event) {
 void CConfig::sizeColumns() {
     const int width = m_list->viewport()->width();
     if (width <= 0) return;
-    for (int c = 0; c < kListColumnCount; ++c)
-        m_list->setColumnWidth(c, static_cast<int>(width * kColumnShares[c]));
+    // The shares add up to more than the width; the columns give way so that all of them are seen.
+    std::vector<int> widths;
+    for (const double share : kColumnShares) widths.push_back(static_cast<int>(width * share));
+    FitColumnWidths(m_list->horizontalHeader(), std::move(widths), width);
     m_columnsSized = true;
 }
 

@@ -13,10 +13,11 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/item_table.h"
 #include "editor/ui/accept_cancel_buttons.h"
 #include "editor/ui/cgsm_phone_control.h"
-#include "editor/ui/named_widget.h"
 #include "editor/ui/cp1251_text.h"
+#include "editor/ui/named_widget.h"
 
 namespace vessari {
 namespace {
@@ -28,7 +29,7 @@ constexpr const char* kModes[] = {"All - SMS", "arm/disarm - calls + sounds 2 se
 constexpr const char* kTextSignals[] = {"Do not send", "Call w/o answer", "SMS"};
 
 QTableWidget* gridList(int id, int rows, int columns, QWidget* parent) {
-    auto* list = named(new QTableWidget(rows, columns, parent), id);
+    auto* list = named(new ItemTable(rows, columns, parent), id);
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setShowGrid(true);
@@ -74,22 +75,23 @@ void CGSMPhone::buildControls(const std::string& name) {
     m_nameBox = named(new QLineEdit(QString::fromStdString(cp1251ToUtf8(name)), this), 1002);
     m_nameBox->setMaxLength(kPhoneNameLength);
     limitToCp1251(m_nameBox);
-    m_retransmit = named(new QCheckBox("Retransmit incoming SMS to this number", this), 1013);
-    m_retransmit->setChecked(m_fields.retransmit);
-    m_duplicate = named(new QCheckBox("Duplicate alarm SMS by audible warning signals", this), 1014);
-    m_duplicate->setChecked(m_fields.duplicate);
+    // Made in the order they stand on the screen, which is the order Tab goes through them.
+    m_partitions = buildPartitions();
     m_mode = named(new QComboBox(this), 1017);
     for (const char* mode : kModes) m_mode->addItem(mode);
     m_mode->setCurrentIndex(m_fields.mode < m_mode->count() ? m_fields.mode : -1);
     m_textSignals = named(new QComboBox(this), 1018);
     for (const char* signal : kTextSignals) m_textSignals->addItem(signal);
     m_textSignals->setCurrentIndex(static_cast<int>(m_fields.textSignals));
+    m_retransmit = named(new QCheckBox("Retransmit incoming SMS to this number", this), 1013);
+    m_retransmit->setChecked(m_fields.retransmit);
+    m_duplicate = named(new QCheckBox("Duplicate alarm SMS by audible warning signals", this), 1014);
+    m_duplicate->setChecked(m_fields.duplicate);
     m_terminalActivation = named(new QCheckBox("GSM terminal activation", this), 1026);
     m_terminalActivation->setChecked(m_fields.terminalActivation);
     m_noLink = named(new QCheckBox("No link with Ostra, MS, GSM net", this), 1027);
     m_noLink->setChecked(m_fields.noLink);
     m_adjust = named(new QPushButton("Adjust", this), 1010);
-    m_partitions = buildPartitions();
     m_events = buildEvents();
 
     auto* fields = new QGridLayout;

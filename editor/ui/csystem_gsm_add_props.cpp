@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/model/model_defaults.h"
+#include "core/ui/item_table.h"
 #include "editor/pages/gsm_pages.h"
 #include "editor/ui/cgsm_phone.h"
 #include "platform/code_page.h"
@@ -37,7 +38,7 @@ CSystemGSMAddProps::CSystemGSMAddProps(SystemModel& model, std::shared_ptr<GsmDe
       m_messages(messages),
       m_phones(ReadGsmPhoneRecords(std::span<const std::uint8_t>(m_copy->data(), kGsmDataSize))) {
     auto* frame = new QGroupBox("Users' telephones", this);
-    m_table = new QTableWidget(0, kFixedColumns, frame);
+    m_table = new ItemTable(0, kFixedColumns, frame);
     m_table->setObjectName("1005");
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -12,6 +12,7 @@
 
 #include <set>
 
+#include "core/ui/item_table.h"
 #include "editor/pages/lumeri_240_page.h"
 #include "editor/ui/clum255_address.h"
 #include "editor/ui/column_shares.h"
@@ -22,7 +23,7 @@ CSystemLumeri255Props::CSystemLumeri255Props(SystemModel& work, MessageService& 
     : BinderPage("Lumeri-3 / Lumeri-240", "dialog170", kLumeri240Page,
                  {.model = &work, .messages = &messages}, parent),
       m_messages(messages),
-      m_table(new QTableWidget(0, 3, this)),
+      m_table(new ItemTable(0, 3, this)),
       m_spin(new QSpinBox(this)) {
     m_table->setObjectName("1005");
     m_table->setHorizontalHeaderLabels({"Address in SL", "Expander", "Device"});

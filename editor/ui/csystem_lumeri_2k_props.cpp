@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QTableWidget>
 
+#include "core/ui/item_table.h"
 #include "editor/pages/lumeri_2k_page.h"
 #include "editor/ui/clum2_partition.h"
 #include "editor/ui/column_shares.h"
@@ -22,7 +23,7 @@ const PageSpec kNoRows{};
 
 CSystemLumeri2KProps::CSystemLumeri2KProps(SystemModel& work, MessageService& messages, QWidget* parent)
     : BinderPage("Lumeri-2K/4K", "dialog165", kNoRows, {.model = &work, .messages = &messages}, parent),
-      m_table(new QTableWidget(0, 3, this)),
+      m_table(new ItemTable(0, 3, this)),
       m_loop(new QComboBox(this)) {
     m_table->setObjectName("1005");
     m_table->setHorizontalHeaderLabels({"Address in SL", "Expander", "Partition"});

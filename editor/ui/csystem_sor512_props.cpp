@@ -8,6 +8,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/item_table.h"
 #include "editor/pages/sorvel_page.h"
 #include "editor/ui/column_shares.h"
 #include "editor/ui/cpassword_dlg.h"
@@ -17,7 +18,7 @@ namespace vessari {
 CSystemSor512Props::CSystemSor512Props(SystemModel& work, MessageService& messages, QWidget* parent)
     : BinderPage("Sorvel-512", "dialog164", kSorvelPage, {.model = &work, .messages = &messages}, parent),
       m_messages(messages),
-      m_codes(new QTableWidget(0, 3, this)) {
+      m_codes(new ItemTable(0, 3, this)) {
     m_codes->setObjectName(QString::number(kSorvelCodeListId));
     m_codes->setHorizontalHeaderLabels({"Partition", "Address", "Code"});
     m_codes->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "core/model/model_defaults.h"
+#include "core/ui/item_table.h"
 #include "editor/pages/station_filter_page.h"
 #include "editor/ui/binder_page.h"
 
@@ -27,7 +28,7 @@ CSystemTirselProps::CSystemTirselProps(SystemModel& model, int s, MonitorState& 
                                        MessageService& messages, QWidget* parent)
     : SystemDeviceBlockPage("Filter of events", "dialog260", kStationFilterPage, model, s, messages, {},
                             parent),
-      m_list(new QTableWidget) {
+      m_list(new ItemTable) {
     const std::uint8_t* block = page()->binder().context().block;
     m_partitions = FilterPartitionColumns(partitionsInUse(model, monitor), FilterPartitionMask(block));
     QStringList titles{" "};

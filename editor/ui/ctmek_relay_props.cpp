@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTableWidget>
 
+#include "core/ui/item_table.h"
 #include "editor/pages/relay_page.h"
 #include "editor/ui/crelay.h"
 
@@ -17,7 +18,7 @@ const QStringList kRelayColumns = {"Relay",   "Alarm",  "Fire",  "Fault",      "
 constexpr int kGroupColumn = 10;
 
 QTableWidget* makeTable(int id, int columns, QWidget* parent) {
-    auto* table = new QTableWidget(0, columns, parent);
+    auto* table = new ItemTable(0, columns, parent);
     table->setObjectName(QString::number(id));
     table->setHorizontalHeaderLabels(kRelayColumns.mid(0, columns));
     table->setSelectionBehavior(QAbstractItemView::SelectRows);

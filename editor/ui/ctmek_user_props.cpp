@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QTableWidget>
 
+#include "core/ui/item_table.h"
 #include "editor/pages/user_page.h"
 #include "editor/ui/cuser.h"
 #include "platform/code_page.h"
@@ -16,7 +17,7 @@ CTMEKUserProps::CTMEKUserProps(SystemModel& work, int node, MessageService& mess
     : BinderPage("Users (KMD-R or KMD)", "dialog155", kUserGlobalControlPage,
                  {.model = &work, .node = node, .messages = &messages}, parent),
       m_messages(messages),
-      m_users(new QTableWidget(0, kPartitionCount + 2, this)) {
+      m_users(new ItemTable(0, kPartitionCount + 2, this)) {
     m_users->setObjectName("1005");
     QStringList columns{"Number"};
     for (int p = 1; p <= kPartitionCount; ++p) columns << QString::number(p);

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/ui/item_table.h"
 #include "editor/ui/caction.h"
 #include "editor/ui/cadd_touch_memory.h"
 #include "editor/ui/column_shares.h"
@@ -27,7 +28,7 @@ constexpr int kKeyRole = Qt::UserRole;
 constexpr std::size_t kKeysBytes = 6;
 
 QTableWidget* makeList(const char* id, const QStringList& titles, QWidget* parent) {
-    auto* list = new QTableWidget(parent);
+    auto* list = new ItemTable(parent);
     list->setObjectName(id);
     list->setColumnCount(static_cast<int>(titles.size()));
     list->setHorizontalHeaderLabels(titles);
@@ -197,10 +198,9 @@ bool CZEFRUsersProps::RunKeyRequest(int operation, int& item, std::uint32_t keyG
 
 void CZEFRUsersProps::OnInitDialog() {
     SetColumnShares(m_keyList, {0.18, 0.14, 0.33, 0.34});
-    constexpr double kLow = 1.0 / 29;     // partitions 1-9
-    constexpr double kHigh = 10.0 / 220;  // partitions 10-16
-    SetColumnShares(m_actionList, {0.08, 0.17,  kLow,  kLow,  kLow,  kLow,  kLow,  kLow,  kLow, kLow,
-                                   kLow, kHigh, kHigh, kHigh, kHigh, kHigh, kHigh, kHigh, 0.05, 0.07});
+    // Twenty columns: each as wide as it needs, the last taking what is left.
+    ShowEveryColumn(m_actionList);
+    m_actionList->horizontalHeader()->setStretchLastSection(true);
 }
 
 bool CZEFRUsersProps::OnOK() {

@@ -5,6 +5,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "core/ui/item_table.h"
 #include "editor/pages/device_page_words.h"
 #include "editor/ui/binder_page.h"
 
@@ -17,7 +18,7 @@ PartitionMaskPage::PartitionMaskPage(const QString& caption, int dialog, const P
       m_table(new BinderPage(caption, "triggerTable", table, context, this)) {
     setObjectName("dialog" + QString::number(dialog));
     auto* layout = new QVBoxLayout(this);
-    m_list = new QTableWidget(this);
+    m_list = new ItemTable(this);
     m_list->setObjectName("1005");
     QStringList titles;
     for (const std::string& title : PartitionMaskList::ColumnTitles())
@@ -40,7 +41,7 @@ PartitionMaskPage::PartitionMaskPage(const QString& caption, int dialog, const P
         fill();
     });
     fill();
-    m_list->resizeColumnsToContents();
+    ShowEveryColumn(m_list);
 }
 
 void PartitionMaskPage::fill() {

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "core/ui/item_table.h"
 #include "editor/ui/caction.h"
 #include "editor/ui/command_menu.h"
 
@@ -38,7 +39,7 @@ StrokeButtonsPage::StrokeButtonsPage(StrokeDevice device, const SystemModel& m, 
     auto* layout = new QVBoxLayout(this);
     auto* group = new QGroupBox("Partitions/Groups of executive devices (ED)", this);
     auto* groupLayout = new QVBoxLayout(group);
-    m_list = new QTableWidget(group);
+    m_list = new ItemTable(group);
     m_list->setObjectName("1005");
     m_list->setColumnCount(static_cast<int>(columnTitles().size()));
     m_list->setHorizontalHeaderLabels(columnTitles());
@@ -56,6 +57,7 @@ StrokeButtonsPage::StrokeButtonsPage(StrokeDevice device, const SystemModel& m, 
     });
     connect(m_list, &QWidget::customContextMenuRequested, this, &StrokeButtonsPage::contextMenu);
     fill();
+    ShowEveryColumn(m_list);
 }
 
 void StrokeButtonsPage::fill() {

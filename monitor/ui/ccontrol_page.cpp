@@ -38,6 +38,9 @@ QString id(int value) {
     return QString::number(value);
 }
 
+constexpr int kLeastWidth = 690;
+constexpr int kLeastHeight = 470;
+
 QColor colourOf(StatusColour colour, const QPalette& palette) {
     const auto rgb = ColourRgb(colour);
     return rgb ? QColor(rgb->r, rgb->g, rgb->b) : palette.color(QPalette::Button);
@@ -56,6 +59,9 @@ CControlPage::CControlPage(AppState& state, MainWindowLink& mainWindow, QWidget*
     setObjectName("dialog136");
     setMouseTracking(true);
     buildControls();
+    // What the arrangement below needs: the right column down to the name box above the hint, and room for
+    // a row of the local partitions above the routers and groups; the main window cannot be made smaller.
+    setMinimumSize(kLeastWidth, kLeastHeight);
     ArrangeControls();
     connect(&m_timer, &QTimer::timeout, this, &CControlPage::OnTimer);
     m_timer.start(kControlTimerMs);
@@ -99,6 +105,7 @@ void CControlPage::buildControls() {
         m_groupButtons[k] = new QPushButton(m_groups);
         m_groupButtons[k]->setObjectName(id(kGroupButtonIds[k]));
         m_groupButtons[k]->setCheckable(true);
+        m_groupButtons[k]->setFixedSize(20, 20);  // a square without text, smaller than a text button
         connect(m_groupButtons[k], &QPushButton::clicked, this,
                 [this, k](bool on) { OnGroupClicked(k + 1, on); });
         m_groupNumbers[k] = makeLabel(m_groups, 1088 + k, QString(" %1 ").arg(k + 1));
@@ -129,9 +136,9 @@ void CControlPage::ArrangeControls() {
     for (int k = 0; k < 8; ++k) {
         m_legendTexts[k]->setGeometry(475, t + 20 + 18 * k, 170, 16);
         m_valueLabels[k]->setGeometry(450, t + 180 + 22 * k, 130, 20);
-        m_valueBoxes[k]->setGeometry(585, t + 180 + 22 * k, 90, 20);
+        m_valueBoxes[k]->setGeometry(585, t + 180 + 22 * k, 90, 22);
     }
-    m_nameBox->setGeometry(450, t + 360, 225, 20);
+    m_nameBox->setGeometry(450, t + 360, 225, 22);
     m_routers->setVisible(isDynamicRouting(m_state.model()));
 
     DrawStatus();

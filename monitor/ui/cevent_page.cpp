@@ -16,6 +16,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "core/ui/item_table.h"
 #include "monitor/event_filter_rules.h"
 #include "monitor/event_sound.h"
 #include "monitor/ui/cevent_filter.h"
@@ -142,8 +143,9 @@ void CEventPage::InitColumns() {
 
 void CEventPage::ResizeColumns() {
     const int w = m_list->width();
-    const int widths[6] = {w / 8, w * 45 / 100, w / 10, w / 14, w / 9, w / 9};
-    for (int i = 0; i < 6; ++i) m_list->setColumnWidth(i, widths[i]);
+    // A title never reads cut; the wide "Event" column gives most of the room it takes.
+    FitColumnWidths(m_list->header(), {w / 8, w * 45 / 100, w / 10, w / 14, w / 9, w / 9},
+                    m_list->viewport()->width());
 }
 
 void CEventPage::resizeEvent(QResizeEvent* event) {

@@ -126,14 +126,19 @@ void CNetPage::buildControls() {
     layout->setColumnStretch(1, 3);
     layout->setRowStretch(3, 2);
 
-    // A click makes its row current before it selects it, so the page follows the selection (and a click
-    // on the row already selected lists its devices again).
+    // A click makes its row current before it selects it, so the page follows the selection; a click on
+    // the row already selected lists its devices again. A click that changed the selection has listed them
+    // already and does not list them twice.
     const auto expanderChosen = [this] {
+        m_listedSincePress = true;
         FillChildList();
         UpdateQuality();
     };
     connect(m_expanders, &QTableWidget::itemSelectionChanged, this, expanderChosen);
-    connect(m_expanders, &QTableWidget::cellClicked, this, expanderChosen);
+    connect(m_expanders, &QTableWidget::cellClicked, this, [this, expanderChosen] {
+        if (!m_listedSincePress) expanderChosen();
+    });
+    m_expanders->viewport()->installEventFilter(this);
     connect(m_expanders, &QWidget::customContextMenuRequested, this, &CNetPage::OnExpanderMenu);
     connect(m_devices, &QWidget::customContextMenuRequested, this, &CNetPage::OnDeviceMenu);
     connect(m_devices, &QTableWidget::cellDoubleClicked, this, &CNetPage::OnOK);
@@ -369,6 +374,12 @@ void CNetPage::OnOK() {
                       m_state.clock());
     }
     ShowHistory();
+}
+
+bool CNetPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_expanders->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_listedSincePress = false;
+    return QWidget::eventFilter(watched, event);
 }
 
 void CNetPage::keyPressEvent(QKeyEvent* event) {

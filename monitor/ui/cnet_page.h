@@ -57,6 +57,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void buildControls();
@@ -87,6 +88,8 @@ private:
     double m_meanTraffic = 0;
     int m_tick = 0;
     int m_lastPeriod = 0;
+    // The expander list's selection changed since the last mouse press on it: that click listed already.
+    bool m_listedSincePress = false;
     // The topology window's autosave lives as long as the program; the window comes and goes.
     TopologyAutosave m_topologyAutosave;
     QPointer<CNetworkTopologyDM> m_topologyWindow;  // set while one is open

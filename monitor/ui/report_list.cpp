@@ -3,14 +3,19 @@
 
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QScrollBar>
 #include <QTableWidget>
 
 #include <algorithm>
+#include <limits>
+#include <vector>
+
+#include "core/ui/item_table.h"
 
 namespace vessari {
 
 QTableWidget* MakeReportList(QWidget* parent, const char* id) {
-    auto* list = new QTableWidget(0, 1, parent);
+    auto* list = new ItemTable(0, 1, parent);
     list->setObjectName(id);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -26,10 +31,16 @@ void SetListColumns(QTableWidget* list, std::span<const ListColumn> columns) {
     QStringList titles;
     for (const ListColumn& c : columns) titles << c.title;
     list->setHorizontalHeaderLabels(titles);
-    // The widths were chosen for a smaller dialog font; a title never reads cut.
-    const QHeaderView* header = list->horizontalHeader();
-    for (int i = 0; i < static_cast<int>(columns.size()); ++i)
-        list->setColumnWidth(i, std::max(columns[i].width, header->sectionSizeHint(i)));
+    // The widths were chosen for a smaller dialog font; a title never reads cut, and a shown list keeps
+    // every column in sight, room kept for a vertical scroll bar that rows may bring.
+    std::vector<int> widths;
+    for (const ListColumn& c : columns) widths.push_back(c.width);
+    int room = std::numeric_limits<int>::max();
+    if (list->isVisible()) {
+        const QScrollBar* bar = list->verticalScrollBar();
+        room = list->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width());
+    }
+    FitColumnWidths(list->horizontalHeader(), std::move(widths), room);
 }
 
 void SetListCell(QTableWidget* list, int row, int column, const std::string& text) {

@@ -130,7 +130,8 @@ TEST_F(NetTab, ListsShowTheNodesTheirDevicesAndMeasuredColumns) {
     EXPECT_EQ(cell("1078", 0, 1), "");
     EXPECT_EQ(cell("1078", 1, 1), "+");
     EXPECT_EQ(list("1005")->horizontalHeaderItem(6)->text(), "Link");
-    EXPECT_EQ(list("1005")->columnWidth(3), 97);
+    // At 900 pixels the columns give way to fit the list (see NetPageClicks for their own widths).
+    EXPECT_LE(list("1005")->horizontalHeader()->length(), list("1005")->viewport()->width());
     EXPECT_FALSE(page->findChild<QWidget*>("1010")->isVisible());  // static routing
 
     // The fourth tick refreshes the columns; without link the live columns show "?".

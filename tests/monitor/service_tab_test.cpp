@@ -116,7 +116,9 @@ TEST_F(ServiceTab, AFireDetectorShowsItsAnalogValuesWithTheirAges) {
     clickExpander(0);
     ASSERT_EQ(list("1119")->rowCount(), 2);
     EXPECT_EQ(list("1119")->horizontalHeaderItem(4)->text(), "Contamination");
-    EXPECT_EQ(list("1119")->columnWidth(5), 140);
+    // At 900 pixels the columns give way to fit the list, none narrower than its title.
+    EXPECT_LE(list("1119")->horizontalHeader()->length(), list("1119")->viewport()->width());
+    EXPECT_GE(list("1119")->columnWidth(5), list("1119")->horizontalHeader()->sectionSizeHint(5));
     EXPECT_EQ(cell("1119", 0, 0), "Pelmis-KHR");
     EXPECT_EQ(cell("1119", 0, 1), "1");
     EXPECT_EQ(cell("1119", 0, 2), "");

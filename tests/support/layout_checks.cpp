@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -46,7 +47,9 @@ bool isSeen(const QWidget* w) {
     return true;
 }
 
-std::string nameOf(const QWidget* w) {
+}  // namespace
+
+std::string ControlName(const QWidget* w) {
     std::string name = w->objectName().toStdString();
     if (name.empty() || name.rfind("qt_", 0) == 0) {
         name = w->metaObject()->className();
@@ -58,6 +61,8 @@ std::string nameOf(const QWidget* w) {
     }
     return name;
 }
+
+namespace {
 
 bool isAncestor(const QWidget* a, const QWidget* b) {
     for (const QWidget* p = b->parentWidget(); p; p = p->parentWidget())
@@ -84,22 +89,25 @@ std::vector<std::string> LayoutFaults(const QWidget* window) {
     }
     std::vector<std::string> faults;
     for (const Seen& c : controls) {
-        const std::string name = nameOf(c.widget);
+        const std::string name = ControlName(c.widget);
         if (!window->rect().contains(c.rect)) faults.push_back(name + " outside its window");
         const QWidget* parent = c.widget->parentWidget();
         if (parent != window && !parent->rect().contains(c.widget->geometry()))
-            faults.push_back(name + " cut off by " + nameOf(parent));
+            faults.push_back(name + " cut off by " + ControlName(parent));
         if (const auto* bar = qobject_cast<const QTabBar*>(c.widget)) {
             // A tab bar may shrink behind scroll arrows; every tab must still be seen.
             for (int i = 0; i < bar->count(); ++i)
-                if (!bar->rect().contains(bar->tabRect(i)))
+                if (bar->isTabVisible(i) && !bar->rect().contains(bar->tabRect(i)))
                     faults.push_back(name + " hides its tab \"" + bar->tabText(i).toStdString() + "\"");
             continue;
         }
         // The size a layout gives at the least: a minimum set on the control itself, else its hint.
         const QSize hint = c.widget->minimumSizeHint();
-        const QSize least(c.widget->minimumWidth() > 0 ? c.widget->minimumWidth() : hint.width(),
-                          c.widget->minimumHeight() > 0 ? c.widget->minimumHeight() : hint.height());
+        QSize least(c.widget->minimumWidth() > 0 ? c.widget->minimumWidth() : hint.width(),
+                    c.widget->minimumHeight() > 0 ? c.widget->minimumHeight() : hint.height());
+        // Wrapped text needs the height of its lines at the width it has.
+        if (c.widget->hasHeightForWidth() && c.widget->minimumHeight() == 0)
+            least.setHeight(c.widget->heightForWidth(c.rect.width()));
         if (c.rect.width() < least.width() || c.rect.height() < least.height())
             faults.push_back(name + " squeezed to " + sizeText(c.rect.size()) + " below " + sizeText(least));
     }
@@ -109,7 +117,29 @@ std::vector<std::string> LayoutFaults(const QWidget* window) {
             const Seen& b = controls[j];
             if (isAncestor(a.widget, b.widget) || isAncestor(b.widget, a.widget)) continue;
             if (a.rect.intersects(b.rect))
-                faults.push_back(nameOf(a.widget) + " overlaps " + nameOf(b.widget));
+                faults.push_back(ControlName(a.widget) + " overlaps " + ControlName(b.widget));
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> ColumnTitleFaults(const QWidget* window) {
+    std::vector<std::string> faults;
+    for (const QHeaderView* header : window->findChildren<QHeaderView*>()) {
+        const QWidget* list = header->parentWidget();
+        if (header->orientation() != Qt::Horizontal || !header->isVisible() || header->window() != window ||
+            isPartOfControl(list, window))
+            continue;
+        const std::string name = ControlName(list);
+        if (header->length() > header->width())
+            faults.push_back(name + " scrolls sideways: its columns take " +
+                             std::to_string(header->length()) + " of " + std::to_string(header->width()) +
+                             " pixels");
+        for (int i = 0; i < header->count(); ++i) {
+            if (header->isSectionHidden(i)) continue;
+            const QString title = header->model()->headerData(i, Qt::Horizontal).toString();
+            if (header->sectionSize(i) < header->sectionSizeHint(i))
+                faults.push_back(name + " cuts the title of its column \"" + title.toStdString() + "\"");
         }
     }
     return faults;
@@ -117,10 +147,12 @@ std::vector<std::string> LayoutFaults(const QWidget* window) {
 
 std::vector<std::string> LayoutFaultsAtBothSizes(QWidget* window) {
     std::vector<std::string> faults;
-    const std::string name = nameOf(window);
+    const std::string name = ControlName(window);
     const QSize before = window->size();
     QApplication::processEvents();
     for (const std::string& f : LayoutFaults(window))
+        faults.push_back(name + " at " + sizeText(window->size()) + ": " + f);
+    for (const std::string& f : ColumnTitleFaults(window))
         faults.push_back(name + " at " + sizeText(window->size()) + ": " + f);
     // As small as a person can drag it: the window keeps its minimum size, which covers its layout's.
     if (QLayout* layout = window->layout()) {

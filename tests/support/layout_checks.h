@@ -9,13 +9,20 @@ class QWidget;
 
 namespace vessari::test {
 
+// The control's id (its object name), else its class and text, as the fault lines name it.
+std::string ControlName(const QWidget* w);
+
 // One line per fault of the window as it is now ("1016 overlaps 1033", "IDOK outside its window"); empty
 // when the layout is sound. Controls inside another control (a combo box's edit, a list's scroll bars) are
 // the control's own business and are not looked at.
 std::vector<std::string> LayoutFaults(const QWidget* window);
 
-// The faults of the window at its present size and then at its minimum size (the size a person can drag it
-// down to), each line prefixed with the window's name and the size.
+// One line per list of the window that does not show every column's title whole as it is now: a column
+// narrower than its title, or columns wider than the list so that it scrolls sideways.
+std::vector<std::string> ColumnTitleFaults(const QWidget* window);
+
+// The faults of the window at its present size (its column titles too) and then at its minimum size (the
+// size a person can drag it down to), each line prefixed with the window's name and the size.
 std::vector<std::string> LayoutFaultsAtBothSizes(QWidget* window);
 
 }  // namespace vessari::test

@@ -10,6 +10,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "utilities/common/ui/utility_port_box.h"
 #include "voicelib/bank_file.h"
 #include "voicelib/file_bytes.h"
@@ -173,12 +175,25 @@ QTreeWidget* DevicePage::makeList(const char* name) {
     list->setColumnHidden(kSecondsColumn, true);
     list->setColumnHidden(kSourceColumn, true);
     list->setRootIsDecorated(false);
-    list->header()->setSectionResizeMode(kCaption, QHeaderView::ResizeToContents);
+    // The duration keeps its whole width and title; a long caption is shortened rather than pushing the
+    // duration out of sight.
+    list->header()->setStretchLastSection(false);
+    list->header()->setSectionResizeMode(kCaption, QHeaderView::Stretch);
+    list->header()->setSectionResizeMode(kDurationText, QHeaderView::ResizeToContents);
     list->setDragEnabled(true);
     list->setAcceptDrops(true);
     list->setDragDropMode(QAbstractItemView::DragDrop);
     list->viewport()->installEventFilter(this);
     resetRows(list);
+    // Never narrower than a message row's caption beside the duration's title, so that the window's layout
+    // makes room for both columns; a longer caption, or a scroll bar, shortens the caption in place.
+    QHeaderView* header = list->header();
+    const QFontMetrics metrics = list->fontMetrics();
+    header->setMinimumSectionSize(metrics.averageCharWidth() * 4);
+    int captions = 0;
+    for (int i = 0; i < kSlots; ++i)
+        captions = std::max(captions, metrics.horizontalAdvance(list->topLevelItem(i)->text(kCaption)));
+    list->setMinimumWidth(captions + header->sectionSizeHint(kDurationText) + 2 * list->frameWidth());
     return list;
 }
 

@@ -24,6 +24,13 @@ class HintLabel : public QLabel {
 public:
     using QLabel::QLabel;
 
+    // Never narrower than forty characters, and as tall as its wrapped text is there: the window's
+    // smallest size then leaves the pages above their own least height.
+    QSize minimumSizeHint() const override {
+        const int least = fontMetrics().averageCharWidth() * 40;
+        return {least, heightForWidth(least)};
+    }
+
 protected:
     void mouseDoubleClickEvent(QMouseEvent*) override {
         if (parentWidget()) parentWidget()->hide();

@@ -17,6 +17,7 @@
 #include <fstream>
 
 #include "tests/support/fifo_trap.h"
+#include "tests/support/layout_checks.h"
 #include "tests/support/person_input.h"
 #include "tests/utilities/analyzer/form_fixture.h"
 #include "utilities/analyzer/channel_logs.h"
@@ -264,27 +265,6 @@ TEST_F(TForm1Test, ATraceAfterALostSessionHoldsOnlyItsChannelsLevelsInTimeOrder)
     EXPECT_GT(points.back().x(), 1900);
 }
 
-// The window's visible controls, but for the chart's insides and the status label over it, that overlap.
-std::vector<std::string> overlaps(QWidget& form) {
-    std::vector<QWidget*> controls;
-    QWidget* chart = form.findChild<QWidget*>("Chart1");
-    for (QWidget* w : form.findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(&form) || w->objectName() == "Label5" || chart->isAncestorOf(w)) continue;
-        controls.push_back(w);
-    }
-    std::vector<std::string> found;
-    for (QWidget* a : controls) {
-        for (QWidget* b : controls) {
-            if (a >= b || a->isAncestorOf(b) || b->isAncestorOf(a)) continue;
-            const QRect ra(a->mapTo(&form, QPoint(0, 0)), a->size());
-            const QRect rb(b->mapTo(&form, QPoint(0, 0)), b->size());
-            if (ra.intersects(rb))
-                found.push_back(a->objectName().toStdString() + " / " + b->objectName().toStdString());
-        }
-    }
-    return found;
-}
-
 TEST_F(TForm1Test, EveryControlIsWholeAtTheFirstAndTheSmallestSizeAndTheStatusTextFitsTheChart) {
     struct Case {
         int base;
@@ -320,7 +300,8 @@ TEST_F(TForm1Test, EveryControlIsWholeAtTheFirstAndTheSmallestSizeAndTheStatusTe
                 EXPECT_GE(box->width(), box->sizeHint().width()) << n;
                 EXPECT_GE(box->height(), box->sizeHint().height()) << n;
             }
-            EXPECT_EQ(overlaps(*form), std::vector<std::string>{});
+            // The status label lies over the chart, inside it: the chart's own business.
+            EXPECT_EQ(test::LayoutFaults(form.get()), std::vector<std::string>{});
             // The status text inside the chart and not cut: whole lines, wrapped only at blanks.
             const QRect inside = chart->rect();
             EXPECT_TRUE(inside.contains(label->geometry())) << label->geometry().width();

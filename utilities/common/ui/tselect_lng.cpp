@@ -40,14 +40,14 @@ TSelectLng::TSelectLng(const StringTable& strings, QSettings& hostKey, QWidget* 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(m_radioGroup);
     layout->addLayout(bottom);
-    setFixedSize(374, 135);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-
     for (QRadioButton* item : m_items)
         connect(item, &QRadioButton::toggled, this, [this] { RadioGroup1Click(); });
     connect(m_okButton, &QPushButton::clicked, this, [this] { OKBtnClick(); });
     FormCreate();
+    // The form's own size, or more where its texts in this font need it (the Russian line is the longest).
+    setFixedSize(QSize(374, 135).expandedTo(layout->totalMinimumSize()));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
 }
 
 int TSelectLng::itemIndex() const {

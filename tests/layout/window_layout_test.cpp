@@ -1,5 +1,7 @@
-// Every sheet, page and dialog of the editor and the monitoring tabs shown offscreen, at its opening size and
-// at its minimum size: no two visible controls overlap, each lies inside its window and none is squeezed.
+// Every sheet, page and dialog of the editor and the monitoring tabs shown offscreen, each looked at twice:
+// its layout at its opening size and at its minimum size (no two visible controls overlap, each lies inside
+// its window, none is squeezed, every column title whole at the opening size), and its keys (Tab and
+// Shift+Tab leave each of its tables and lists and reach its buttons).
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
@@ -53,47 +55,20 @@
 #include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
-#include "tests/support/layout_checks.h"
+#include "tests/layout/window_checks.h"
 #include "tests/support/scripted_messages.h"
 
 namespace vessari {
 namespace {
 
-using test::LayoutFaultsAtBothSizes;
+using test::Check;
 
-std::string joined(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const std::string& line : lines) out += line + "\n";
-    return out;
-}
+constexpr std::uint8_t kGsmSlotByte = 0x4C;
+using test::joined;
 
-// Each page of a window as a person brings it forward (a click on its tab), checked at both sizes.
-void checkEveryPage(QWidget* window, std::vector<std::string>& faults) {
-    auto* tabs = window->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly);
-    const int pages = tabs ? tabs->count() : 1;
-    for (int i = 0; i < pages; ++i) {
-        if (tabs) {
-            QTabBar* bar = tabs->tabBar();
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
-            QApplication::processEvents();
-            EXPECT_EQ(tabs->currentIndex(), i) << window->windowTitle().toStdString();
-        }
-        const std::string where = window->windowTitle().toStdString() +
-                                  (tabs ? " / " + tabs->tabText(i).toStdString() : std::string());
-        for (const std::string& f : LayoutFaultsAtBothSizes(window)) faults.push_back(where + ": " + f);
-    }
-}
-
-void checkShown(QWidget* window, std::vector<std::string>& faults) {
-    window->show();
-    QApplication::processEvents();
-    checkEveryPage(window, faults);
-    window->hide();
-}
-
-class WindowLayout : public ::testing::Test {
+class EveryWindow : public ::testing::TestWithParam<Check> {
 protected:
-    WindowLayout() {
+    EveryWindow() {
         state.newSystem();
         ResetProgramSettings(state.settings);
     }
@@ -117,6 +92,12 @@ protected:
     }
 
     SystemModel& model() { return state.model(); }
+    void checkEveryPage(QWidget* window, std::vector<std::string>& found) {
+        test::CheckEveryPage(window, GetParam(), found);
+    }
+    void checkShown(QWidget* window, std::vector<std::string>& found) {
+        test::CheckShown(window, GetParam(), found);
+    }
 
     VirtualClock clock;
     test::ScriptedMessages messages;
@@ -126,7 +107,7 @@ protected:
     std::vector<std::string> faults;
 };
 
-TEST_F(WindowLayout, EveryChildDeviceSheet) {
+TEST_P(EveryWindow, EveryChildDeviceSheet) {
     openTab();
     int sheets = 0;
     for (int type = 0; type < 32; ++type) {
@@ -146,11 +127,15 @@ TEST_F(WindowLayout, EveryChildDeviceSheet) {
     EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
-TEST_F(WindowLayout, EverySystemDeviceSheetAndItsAdditionalDialog) {
+TEST_P(EveryWindow, EverySystemDeviceSheetAndItsAdditionalDialog) {
     for (const SystemDeviceKind& kind : SystemDeviceKinds()) {
         if (SystemDeviceBits::Type::get(kind.slotByte) != 12) continue;  // a keypad has no sheet
         std::memcpy(&model(), test::emptyModel().get(), sizeof(SystemModel));
         ASSERT_TRUE(PlaceSystemDevice(model(), 0, kind.slotByte));
+        // A GSM communicator with one telephone (a number in byte 64 + 9), so that its table has a row to
+        // be in.
+        const int firstBlock = model().SystemDevices[0].BlockByte & 0x1F;
+        if (kind.slotByte == kGsmSlotByte) model().SystemDeviceBlocks[firstBlock + 1][9] = 0x01;
         openTab();
         test::DialogScript script;
         script.then([this](QDialog* d) {
@@ -172,7 +157,7 @@ TEST_F(WindowLayout, EverySystemDeviceSheetAndItsAdditionalDialog) {
     EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
-TEST_F(WindowLayout, NodeSheetsAndTheSystemSheet) {
+TEST_P(EveryWindow, NodeSheetsAndTheSystemSheet) {
     test::setDynamic(model(), false);
     // The central node of each kind: its expander sheet and the system sheet with its signal-line page.
     for (const NodeKindEntry& kind : CentralNodeKinds()) {
@@ -189,7 +174,7 @@ TEST_F(WindowLayout, NodeSheetsAndTheSystemSheet) {
     EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
-TEST_F(WindowLayout, EditorDialogs) {
+TEST_P(EveryWindow, EditorDialogs) {
     test::setDynamic(model(), false);
     SystemModel& m = model();
     ExpanderHeaderBits::Present::assign(m.Expanders[0].ExpanderHeader, 1);
@@ -205,6 +190,9 @@ TEST_F(WindowLayout, EditorDialogs) {
     GsmPhoneRecords records;
     records.fill(DefaultGsmPhoneRecord());
     dialogs.push_back(std::make_unique<CGSMPhone>(m, records, 0, "name", std::uint16_t{0xFFFF}, messages));
+    // With a number, which enables the rest of the dialog.
+    records[1][9] = 0x12;
+    dialogs.push_back(std::make_unique<CGSMPhone>(m, records, 1, "name", std::uint16_t{0x0001}, messages));
     GsmPhoneRecord record = DefaultGsmPhoneRecord();
     dialogs.push_back(std::make_unique<CGSMPhoneControl>(m, record, "123"));
     dialogs.push_back(std::make_unique<CLum255Address>(m, 0, messages));
@@ -220,7 +208,7 @@ TEST_F(WindowLayout, EditorDialogs) {
     EXPECT_TRUE(faults.empty()) << joined(faults);
 }
 
-TEST_F(WindowLayout, MonitoringDialogs) {
+TEST_P(EveryWindow, MonitoringDialogs) {
     CEventFilter filter(state.settings, messages);
     filter.OnInitDialog();
     checkShown(&filter, faults);
@@ -244,6 +232,8 @@ TEST_F(WindowLayout, MonitoringDialogs) {
     net.topologyWindow()->close();
     EXPECT_TRUE(faults.empty()) << joined(faults);
 }
+
+INSTANTIATE_TEST_SUITE_P(Talvoro, EveryWindow, test::kBothChecks, test::CheckName);
 
 }  // namespace
 }  // namespace vessari

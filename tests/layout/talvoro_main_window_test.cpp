@@ -1,0 +1,111 @@
+// Talvoro's main window at its first size with each of its pages, the windows its menu opens (program
+// settings, the clearing tool, About) and its other tools and windows of long operations, looked at as every window is (window_checks.h): layout and keys.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QTabWidget>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/cmain_dlg.h"
+#include "core/model/model_defaults.h"
+#include "core/programming/cprogram_dialog.h"
+#include "core/ui/ccancel_dialog.h"
+#include "core/ui/cread_write_ramrom.h"
+#include "core/ui/ctext_info_pane.h"
+#include "core/ui/program_progress_window.h"
+#include "monitor/ui/cnet_page.h"
+#include "platform/virtual_clock.h"
+#include "tests/editor/dialog_script.h"
+#include "tests/editor/test_models.h"
+#include "tests/layout/window_checks.h"
+#include "tests/support/person_input.h"
+#include "tests/support/scripted_messages.h"
+#include "tests/support/temp_dir.h"
+
+namespace vessari {
+namespace {
+
+using test::Check;
+
+class TalvoroMainWindow : public ::testing::TestWithParam<Check> {
+protected:
+    void SetUp() override {
+        state = std::make_unique<AppState>(clock, messages);
+        CMainDlg::StartOptions options;
+        options.programDir = programDir.dir();
+        options.exitProcess = [](int) {};
+        options.seed = 1;
+        window = std::make_unique<CMainDlg>(*state, options);
+        window->show();
+        QApplication::processEvents();
+    }
+
+    // Runs the menu command, which shows one modal window; every page of it is looked at, then it is
+    // cancelled.
+    void checkCommand(int id) {
+        test::DialogScript script;
+        script.then([this](QDialog* d) {
+            test::CheckEveryPage(d, GetParam(), faults);
+            d->reject();
+        });
+        window->findChild<QAction*>(QString("cmd%1").arg(id))->trigger();
+        EXPECT_EQ(script.shown().size(), 1u) << id;
+    }
+
+    VirtualClock clock;
+    test::ScriptedMessages messages;
+    test::TempDir programDir;
+    std::unique_ptr<AppState> state;
+    std::unique_ptr<CMainDlg> window;
+    std::vector<std::string> faults;
+};
+
+TEST_P(TalvoroMainWindow, EveryPageAtTheFirstSizeWithADeviceOnEachList) {
+    // A central node with a child device, so that the lists have rows to be in.
+    test::setDynamic(state->model(), false);
+    ExpanderHeaderBits::Present::assign(state->model().Expanders[0].ExpanderHeader, 1);
+    InitChildDeviceRecord(state->model(), 0, 1);
+    DeviceWordBits::Present::assign(state->model().Expanders[0].Devices[1].DeviceWord, 1);
+    auto* tabs = window->findChild<QTabWidget*>("1000");
+    ASSERT_NE(tabs, nullptr);
+    EXPECT_EQ(window->size(), QSize(900, 640));
+    for (int i = 0; i < tabs->count(); ++i) {
+        test::clickTab(tabs, i);
+        QApplication::processEvents();
+        // The Link quality tab as its half-second timer leaves it: with its text block.
+        if (auto* net = qobject_cast<CNetPage*>(window->builtPage(i))) net->OnTimer();
+        test::CheckPage(window.get(), GetParam(), tabs->tabText(i).toStdString(), faults);
+    }
+    EXPECT_TRUE(faults.empty()) << test::joined(faults);
+}
+
+TEST_P(TalvoroMainWindow, SettingsClearingToolAndAbout) {
+    for (const int id : {132, 32784, 32782}) checkCommand(id);
+    EXPECT_TRUE(faults.empty()) << test::joined(faults);
+}
+
+TEST_P(TalvoroMainWindow, TheToolsAndWindowsOfLongOperations) {
+    CReadWriteRAMROM ramRom(state->comPort, state->model(), RamRomInputs{});
+    test::CheckShown(&ramRom, GetParam(), faults);
+    CCancelDialog cancel;
+    test::CheckShown(&cancel, GetParam(), faults);
+    CTextInfoPane pane;
+    pane.setCaption("Inform. about format of SMS-commands of control");
+    pane.setText("Arm 00 (1-5)\nState 00\nOn 00 R3");
+    test::CheckShown(&pane, GetParam(), faults);
+    CProgramDialog request(state->programServices());
+    request.m_strCaption = "Reading of expander settings";
+    ProgramProgressWindow progress(request);
+    test::CheckShown(&progress, GetParam(), faults);
+    EXPECT_TRUE(faults.empty()) << test::joined(faults);
+}
+
+INSTANTIATE_TEST_SUITE_P(Talvoro, TalvoroMainWindow, test::kBothChecks, test::CheckName);
+
+}  // namespace
+}  // namespace vessari

@@ -191,7 +191,7 @@ TEST_F(ChildDevices, TamrelSettingsChangedOnTheGeneralPageMarkTheDevice) {
         bool radioPending;
     };
     const Case cases[] = {
-        {"indicate alarm off", [](QDialog* d) { child<QCheckBox>(d, "1013")->click(); }, 0x76, true},
+        {"indicate alarm off", [](QDialog* d) { test::clickButton(child<QCheckBox>(d, "1013")); }, 0x76, true},
         {"sensitivity reduced", [](QDialog* d) { pick(d, "1027", 2); }, 0xB7, false},
     };
     ChildDeviceRecord& d = test::addDevice(model(), 0, 5, 1);
@@ -233,9 +233,9 @@ TEST_F(ChildDevices, CancelOnAKindsPageKeepsTheRecord) {
     show();
     test::DialogScript script;
     script.then([](QDialog* dialog) {
-        child<QCheckBox>(dialog, "1017")->click();
+        test::clickButton(child<QCheckBox>(dialog, "1017"));
         pick(dialog, "1027", 3);
-        child<QPushButton>(dialog, "IDCANCEL")->click();
+        test::clickButton(child<QPushButton>(dialog, "IDCANCEL"));
     });
     openSheet(9);
     EXPECT_EQ(std::memcmp(&d, &before, sizeof d), 0);
@@ -273,7 +273,7 @@ TEST_F(ChildDevices, KeypadStrokeSetInTheStrokeDialogLandsInItsBlockOnOk) {
             EXPECT_EQ(action->objectName(), "dialog159");
             auto* actions = child<QComboBox>(action, "1016");
             test::chooseText(actions, "Panic in a local partition");
-            child<QCheckBox>(action, "1051")->click();  // partition 5
+            test::clickButton(child<QCheckBox>(action, "1051"));  // partition 5
             EXPECT_FALSE(child<QCheckBox>(action, "1037")->isVisible());
             clickOk(action);
         });
@@ -334,13 +334,13 @@ TEST_F(ChildDevices, KeyfobAutomaticRowChangedThenCancelLeavesRecordAndBlock) {
             EXPECT_EQ(sheet->findChild<QWidget*>("dialog149") != nullptr, true);
             openStrokeRow(sheet, -1);
             EXPECT_EQ(child<QTableWidget>(sheet, "1005")->item(13, 1)->text(), "Glob. request");
-            child<QPushButton>(sheet, "IDCANCEL")->click();
+            test::clickButton(child<QPushButton>(sheet, "IDCANCEL"));
         })
         .then([](QDialog* action) {
             auto* actions = child<QComboBox>(action, "1016");
             EXPECT_EQ(actions->count(), 2);
             test::choose(actions, 1);  // "Global partitions: Status request"
-            child<QCheckBox>(action, "1037")->click();
+            test::clickButton(child<QCheckBox>(action, "1037"));
             clickOk(action);
         });
     openSheet(7);

@@ -22,6 +22,8 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include "tests/support/type_text.h"
+
 namespace vessari::test {
 
 namespace person_input_detail {
@@ -103,8 +105,14 @@ inline void clickItem(QTableWidget* table, const QTableWidgetItem* item) {
     person_input_detail::clickIndex(table, table->indexFromItem(item), false, {});
 }
 
-// Column 0 of `row`.
-inline void clickRow(QTableWidget* table, int row) { clickCell(table, row); }
+// Column 0 of `row` (a top-level row of a tree).
+inline void clickRow(QAbstractItemView* view, int row) { clickCell(view, row); }
+
+// A double click at a point of the view's viewport, drawn item or not.
+inline void doubleClickAt(QAbstractItemView* view, const QPoint& at) {
+    if (!person_input_detail::reachable(view, "item view")) return;
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
 
 // A right click: the press selects the row under it, then the view gets the context menu request that the
 // window system sends with it (the test's mouse events do not make one).
@@ -133,6 +141,11 @@ inline void clickHeader(QTableView* table, int column) {
     table->scrollTo(table->model()->index(0, column));
     QHeaderView* header = table->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    if (header->logicalIndexAt(x) != column) {
+        ADD_FAILURE() << "table '" << table->objectName().toStdString() << "': column " << column
+                      << " has no header drawn";
+        return;
+    }
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
 }
 
@@ -157,6 +170,16 @@ inline void tick(QAbstractButton* box, bool on) {
     if (!person_input_detail::reachable(box, "box")) return;
     if (box->isChecked() != on) clickButton(box);
     EXPECT_EQ(box->isChecked(), on) << "box '" << box->objectName().toStdString() << "' did not follow the click";
+}
+
+// ---------------------------------------------------------------- typing
+
+// Replaces what a box holds as a person does: everything selected with Ctrl+A, then typed over.
+inline void retype(QWidget* box, const QString& typed) {
+    if (!person_input_detail::reachable(box, "box")) return;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    typeText(box, typed);
 }
 
 // ---------------------------------------------------------------- drop lists and tabs

@@ -37,12 +37,12 @@ TEST(ToolClearer, TypedCodeCountsOnlyWithoutTheDefault) {
     EXPECT_FALSE(code->isEnabled());
     EXPECT_EQ(code->maxLength(), 4);
     EXPECT_EQ(code->echoMode(), QLineEdit::Password);
-    QTest::mouseClick(byDefault, Qt::LeftButton);
+    test::clickButton(byDefault);
     EXPECT_TRUE(code->isEnabled());
     QTest::keyClicks(code, "12a345");
     EXPECT_EQ(clearer.codeText().toStdString(), "1234");
     EXPECT_FALSE(clearer.useDefaultCode());
-    QTest::mouseClick(byDefault, Qt::LeftButton);
+    test::clickButton(byDefault);
     EXPECT_FALSE(code->isEnabled());
     EXPECT_TRUE(clearer.useDefaultCode());
 }
@@ -83,7 +83,7 @@ TEST_F(ClearingTool, ClearsTheExpanderOnThePortWithTheTypedCode) {
     script
         .then([](QDialog* d) {
             EXPECT_EQ(d->objectName().toStdString(), "dialog169");
-            QTest::mouseClick(d->findChild<QCheckBox*>("1013"), Qt::LeftButton);
+            test::clickButton(d->findChild<QCheckBox*>("1013"));
             QTest::keyClicks(d->findChild<QLineEdit*>("1001"), "0815");
             test::clickButton(d->findChild<QPushButton*>("1"));
         })

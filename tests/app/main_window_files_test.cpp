@@ -546,7 +546,7 @@ TEST_F(MainWindowFiles, CancelOfTheSystemSheetLeavesASaveMadeInsideItSaved) {
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : d;
         QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
         EXPECT_TRUE(isSaved(state->model()));
-        QTest::mouseClick(test::child<QPushButton>(d, "IDCANCEL"), Qt::LeftButton);
+        test::clickButton(test::child<QPushButton>(d, "IDCANCEL"));
     });
     test::onNextMenu([](QMenu* menu) { test::choose(menu, 12); });
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
@@ -562,7 +562,7 @@ TEST_F(MainWindowFiles, CancelOfTheSystemSheetLeavesASaveMadeInsideItSaved) {
     test::DialogScript routing;
     routing.then([](QDialog* d) {
         EXPECT_EQ(d->objectName(), "dialog246");
-        QTest::mouseClick(test::child<QPushButton>(d, "IDCANCEL"), Qt::LeftButton);
+        test::clickButton(test::child<QPushButton>(d, "IDCANCEL"));
     });
     command(32790)->trigger();
     EXPECT_TRUE(messages.texts().empty());

@@ -91,7 +91,7 @@ TEST_F(ChildDevices, TheCatalogueTakesATypedQuantityUpTo63) {
         quantity->setFocus();
         quantity->selectAll();
         QTest::keyClicks(quantity, c.typed);
-        QTest::mouseClick(child<QPushButton>(&dialog, "IDOK"), Qt::LeftButton);
+        test::clickButton(child<QPushButton>(&dialog, "IDOK"));
         if (c.quantity == 0) {
             EXPECT_TRUE(dialog.isVisible()) << c.typed;
             EXPECT_EQ(said.texts(), std::vector<std::string>{"Please enter an integer between 1 and 63."});

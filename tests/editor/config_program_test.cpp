@@ -363,7 +363,7 @@ TEST_F(ConfigProgram, ServiceKeysDumpTheMemoryAndOpenTheRamRomTool) {
             auto* address = d->findChild<QLineEdit*>("1001");
             if (opening == 0) {
                 QTest::keyClicks(address, "6000");
-                QTest::mouseClick(d->findChild<QRadioButton*>("1008"), Qt::LeftButton);
+                test::clickButton(d->findChild<QRadioButton*>("1008"));
                 test::clickButton(d->findChild<QPushButton*>("1010"));
             } else {
                 EXPECT_EQ(address->text().toStdString(), "06000");  // remembered from the first opening

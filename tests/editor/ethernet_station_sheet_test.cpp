@@ -209,7 +209,7 @@ TEST_F(EthernetStationSheets, AnEmptiedNumberIsRefusedAStoredOneOutOfRangeIsKept
                 QTest::keyClicks(box, "1");
                 QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClick(box, Qt::Key_Backspace);
-                QTest::mouseClick(child<QPushButton>(d, "IDOK"), Qt::LeftButton);
+                test::clickButton(child<QPushButton>(d, "IDOK"));
                 EXPECT_TRUE(d->isVisible());
                 EXPECT_EQ(QApplication::focusWidget(), box);
                 EXPECT_EQ(messages.texts(),

@@ -595,8 +595,8 @@ TEST_F(ExpanderPages, ARefusedNumberGetsTheCursorBack) {
             QTest::keyClick(rearm, Qt::Key_Delete);
             QTest::keyClicks(rearm, typed);
             // The person then clicks the other 0-255 box's check and OK.
-            QTest::mouseClick(child<QCheckBox>(page, "1031"), Qt::LeftButton);
-            QTest::mouseClick(child<QPushButton>(d, "IDOK"), Qt::LeftButton);
+            test::clickButton(child<QCheckBox>(page, "1031"));
+            test::clickButton(child<QPushButton>(d, "IDOK"));
             EXPECT_TRUE(d->isVisible());
             EXPECT_EQ(QApplication::focusWidget(), rearm);
             test::clickButton(child<QPushButton>(d, "IDCANCEL"));

@@ -254,7 +254,7 @@ TEST_F(TriggerSheet, UnnamedVoiceSounderSubtypesGetBothPages) {
             ASSERT_TRUE(choice->isVisible());
             ASSERT_EQ(choice->count(), 1);
             EXPECT_EQ(choice->itemText(0), "-");
-            QTest::mouseClick(child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+            test::clickButton(child<QPushButton>(sheet, "IDOK"));
         });
         openSheet(9);
         EXPECT_EQ(d.RadioSettings[0], 0x06) << subtype;
@@ -274,7 +274,7 @@ TEST_F(TriggerSheet, CancelLeavesAMorritPeriodIndexZero) {
     test::DialogScript script;
     script.then([](QDialog* sheet) {
         EXPECT_EQ(child<QComboBox>(sheet, "1014")->currentText(), "12 sec");
-        QTest::mouseClick(child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
+        test::clickButton(child<QPushButton>(sheet, "IDCANCEL"));
     });
     openSheet(12);
     EXPECT_EQ(std::memcmp(&d, &before, sizeof d), 0);

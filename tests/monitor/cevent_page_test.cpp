@@ -194,7 +194,7 @@ TEST_F(EventsTab, SelectAllWithoutAnExpanderSaysSoAndFreesTheLink) {
 TEST_F(EventsTab, APortThatDoesNotOpenLeavesTheSwitchOffAndSelectAllEnabled) {
     const std::string missing = (dir.path() / "no-such-port").string();
     setFieldText(state.settings.PortPath, sizeof state.settings.PortPath, missing);
-    QTest::mouseClick(control("1013"), Qt::LeftButton);
+    test::clickButton(control("1013"));
     EXPECT_FALSE(control("1011")->isEnabled());
     // The worker's open fails with its own message; the switch then reads off.
     ASSERT_TRUE(test::waitUntil([&] { return !messages.texts().empty(); }, "the worker's open message"));

@@ -60,8 +60,8 @@ TEST_F(RamRomDialogTest, StartsFromTheRememberedInputsAsAReadOfRam) {
 
 TEST_F(RamRomDialogTest, WritesTypedBytesIntoTheSettingsMemory) {
     dialog.show();
-    QTest::mouseClick(control<QRadioButton>("1037"), Qt::LeftButton);
-    QTest::mouseClick(control<QRadioButton>("1008"), Qt::LeftButton);
+    test::clickButton(control<QRadioButton>("1037"));
+    test::clickButton(control<QRadioButton>("1008"));
     EXPECT_EQ(dialog.windowTitle().toStdString(), "RecordROM");
     EXPECT_FALSE(control<QLineEdit>("1015")->isReadOnly());
     EXPECT_FALSE(control<QLineEdit>("1047")->isEnabled());
@@ -94,7 +94,7 @@ TEST_F(RamRomDialogTest, RepeatRunsOnEachTickUntilAnExecutionFails) {
     auto* repeat = control<QCheckBox>("1013");
     auto* timer = dialog.findChild<QTimer*>();
     ASSERT_NE(timer, nullptr);
-    QTest::mouseClick(repeat, Qt::LeftButton);
+    test::clickButton(repeat);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 1000);
     dialog.OnTimer();

@@ -38,9 +38,9 @@ TEST_F(TForm1Test, FirstStartAsksTheLanguageInRussianAndStartsWithEverySwitchCle
         ASSERT_NE(dialog, nullptr);
         auto* check = dialog->findChild<QCheckBox*>("CheckBox1");
         EXPECT_EQ(check->text().toStdString(), "Больше не показывать это сообщение");
-        QTest::mouseClick(dialog->findChild<QRadioButton*>("RadioGroup1Item1"), Qt::LeftButton);
+        test::clickButton(dialog->findChild<QRadioButton*>("RadioGroup1Item1"));
         EXPECT_EQ(check->text().toStdString(), "Do not show this message again");
-        QTest::mouseClick(dialog->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+        test::clickButton(dialog->findChild<QPushButton*>("OKBtn"));
     });
     auto form = makeForm();
     EXPECT_EQ(form->languageBase(), 500);

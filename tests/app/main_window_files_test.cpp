@@ -439,6 +439,8 @@ TEST_F(MainWindowFiles, WavrekStopsTheMonitoringExchangeFirst) {
     std::strcpy(state->settings.PortPath, sim.portPath().c_str());
     auto* exchange = window->findChild<QPushButton*>("1013");
     ASSERT_NE(exchange, nullptr);
+    window->show();
+    test::showPageOf(exchange);
     test::clickButton(exchange);
     ASSERT_TRUE(test::waitUntil([&] { return state->comPort.IsOpen(); }, "the worker opening the port"));
     command(32786)->trigger();

@@ -106,6 +106,7 @@ TEST_F(BinderPageTest, ControlsShowTheWordsAndWriteThroughAtOnce) {
 TEST_F(BinderPageTest, OnOkPageStoresOnlyAfterOkAndRefusesTextItCannotTake) {
     model->AutoRearmTime[2][5] = 40;
     auto page = open(BindMode::OnOk);
+    page->show();
     test::clickButton(child<QCheckBox>(page.get(), "1044"));
     auto* edit = child<QLineEdit>(page.get(), "1001");
     QTest::keyClicks(edit, "0");

@@ -271,9 +271,13 @@ TEST_F(ChildDevices, KeypadStrokeSetInTheStrokeDialogLandsInItsBlockOnOk) {
         })
         .then([](QDialog* action) {
             EXPECT_EQ(action->objectName(), "dialog159");
+            // A single-partition action shows only the check of the stored index: partition 3's bit of
+            // the arming mask (4) makes it partition 5.
+            test::clickButton(child<QCheckBox>(action, "1039"));
             auto* actions = child<QComboBox>(action, "1016");
             test::chooseText(actions, "Panic in a local partition");
-            test::clickButton(child<QCheckBox>(action, "1051"));  // partition 5
+            EXPECT_TRUE(child<QCheckBox>(action, "1051")->isVisible());  // partition 5
+            EXPECT_TRUE(child<QCheckBox>(action, "1051")->isChecked());
             EXPECT_FALSE(child<QCheckBox>(action, "1037")->isVisible());
             clickOk(action);
         });

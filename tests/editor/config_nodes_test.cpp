@@ -42,7 +42,12 @@ test::DialogScript::Step chooseKind(int row, int quantity = 1) {
     return [row, quantity](QDialog* d) {
         EXPECT_EQ(d->objectName(), "dialog138");
         test::clickCell(child<QListWidget>(d, "1005"), row);
-        test::retype(child<QLineEdit>(d, "1001"), QString::number(quantity));
+        // The quantity box is shown for a dynamic system only.
+        auto* box = child<QLineEdit>(d, "1001");
+        if (box->isVisible())
+            test::retype(box, QString::number(quantity));
+        else
+            EXPECT_EQ(quantity, 1);
         clickOk(d);
     };
 }
@@ -262,8 +267,7 @@ TEST_F(ConfigNodes, CancelLeavesTheModelUntouched) {
     const auto before = std::make_unique<SystemModel>(model());
     test::DialogScript script;
     script.then([](QDialog* d) {
-        test::clickButton(child<QCheckBox>(d, "1013"));
-        test::retype(child<QLineEdit>(d, "1002"), "dropped");
+        test::retype(child<QLineEdit>(child<QWidget>(d, "dialog150"), "1002"), "dropped");
         test::clickButton(child<QPushButton>(d, "IDCANCEL"));
     });
     EXPECT_EQ(tab->ExpanderProperties(0), 0);

@@ -301,6 +301,7 @@ TEST_F(GeneralPage, CodeBoxesFollowThePasswordDisplayFlagAndTheChangeCheck) {
     EXPECT_EQ(current->text(), "4725");
     QTest::keyClicks(current, "a9");  // letters are not taken
     EXPECT_EQ(current->text(), "4725");
+    page->show();
     auto* change = child<QCheckBox>(page.get(), "1020");
     auto* newCode = child<QLineEdit>(page.get(), "1047");
     EXPECT_FALSE(newCode->isEnabled());

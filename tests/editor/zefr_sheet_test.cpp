@@ -159,9 +159,13 @@ TEST_F(ZefRSheet, ThreePagesStoreIntoRecordBlockAndDeviceWordsOnOk) {
         .then([](QDialog* action) {
             EXPECT_EQ(action->objectName(), "dialog159");
             EXPECT_EQ(child<QLineEdit>(action, "1001")->text(), "TM of group 1 - single touch ('*')");
+            // A single-partition action shows only the check of the stored index: partition 3's bit of
+            // the arming mask (4) makes it partition 5.
+            test::clickButton(child<QCheckBox>(action, "1039"));
             auto* combo = child<QComboBox>(action, "1016");
             test::chooseText(combo, "Panic in a local partition");
-            test::clickButton(child<QCheckBox>(action, "1051"));  // partition 5
+            EXPECT_TRUE(child<QCheckBox>(action, "1051")->isVisible());  // partition 5
+            EXPECT_TRUE(child<QCheckBox>(action, "1051")->isChecked());
             clickOk(action);
         });
     openSheet();

@@ -22,6 +22,9 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <utility>
+#include <vector>
+
 #include "tests/support/type_text.h"
 
 namespace vessari::test {
@@ -210,8 +213,13 @@ inline void choose(QComboBox* box, int index) {
         box->hidePopup();
         return;
     }
+    // What the program makes of the choice (a refused entry may clear the box) is the test's to check.
+    int activated = -1;
+    const auto connection =
+        QObject::connect(box, &QComboBox::activated, box, [&activated](int entry) { activated = entry; });
     QTest::keyClick(entries, Qt::Key_Return);
-    EXPECT_EQ(box->currentIndex(), index) << "drop list '" << name << "'";
+    QObject::disconnect(connection);
+    EXPECT_EQ(activated, index) << "drop list '" << name << "' did not take the entry";
 }
 
 inline void chooseText(QComboBox* box, const QString& text) {
@@ -241,6 +249,24 @@ inline QWidget* clickTab(QTabWidget* tabs, int index) {
     // A page put into a shown window appears once the event queue has run, as it does after a click.
     QApplication::processEvents();
     return tabs->currentWidget();
+}
+
+// Brings forward, by clicking its tabs from the outermost in, the pages that hold `control`.
+inline void showPageOf(QWidget* control) {
+    if (!control) {
+        ADD_FAILURE() << "no control";
+        return;
+    }
+    // What a window does as it comes up (a sheet bringing its last page forward) is done before a person looks.
+    QApplication::processEvents();
+    std::vector<std::pair<QTabWidget*, int>> tabs;
+    for (QWidget* w = control; w->parentWidget(); w = w->parentWidget()) {
+        auto* stack = w->parentWidget();
+        auto* owner = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (owner && owner->indexOf(w) >= 0) tabs.emplace_back(owner, owner->indexOf(w));
+    }
+    for (auto it = tabs.rbegin(); it != tabs.rend(); ++it)
+        if (it->first->currentIndex() != it->second) clickTab(it->first, it->second);
 }
 
 }  // namespace vessari::test

@@ -25,8 +25,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
-using test::choose;
-using test::clickRow;
 
 class ScriptedDialogs final : public voice::FileDialogs {
 public:
@@ -128,6 +126,19 @@ protected:
         QApplication::sendEvent(list->viewport(), &enter);
         QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(list->viewport(), &drop);
+    }
+
+    // A person acts on the shown window, on the page that holds the control.
+    void choose(QComboBox* box, int index) {
+        form->show();
+        test::showPageOf(box);
+        test::choose(box, index);
+    }
+
+    void clickRow(QAbstractItemView* list, int row) {
+        form->show();
+        test::showPageOf(list);
+        test::clickRow(list, row);
     }
 
     // The row's caption, duration text and source, as the list shows them.

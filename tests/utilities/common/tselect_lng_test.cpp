@@ -46,6 +46,7 @@ TEST_F(TSelectLngTest, StartsInRussianAndTheCheckBoxSpeaksTheChosenLanguage) {
     EXPECT_EQ(check->text().toStdString(), "Больше не показывать это сообщение");
     EXPECT_FALSE(check->isChecked());
 
+    dialog.show();
     test::clickButton(child<QRadioButton>(dialog, "RadioGroup1Item1"));
     EXPECT_EQ(check->text().toStdString(), "Not to show this message again");
     EXPECT_EQ(dialog.languageBase(), 500);

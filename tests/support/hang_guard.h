@@ -23,7 +23,8 @@ constexpr std::chrono::seconds kHangGuard{120};
 // Runs the event queue of this thread until `done()` holds. Returns false, with a failure that names
 // `what`, when the hang guard runs out first.
 template <class Done>
-[[nodiscard]] bool waitUntil(Done done, const std::string& what, std::chrono::milliseconds guard = kHangGuard) {
+[[nodiscard]] bool waitUntil(Done done, const std::string& what,
+                             std::chrono::milliseconds guard = kHangGuard) {
     const auto deadline = std::chrono::steady_clock::now() + guard;
     while (!done()) {
         if (std::chrono::steady_clock::now() >= deadline) {
@@ -45,7 +46,8 @@ template <class Done>
 // loaded machine. `pump` runs between two looks (a window's events).
 inline constexpr int kStallSeconds = 20;
 
-inline ::testing::AssertionResult waitOnVirtualTime(VirtualClock& clock, const std::function<bool()>& condition,
+inline ::testing::AssertionResult waitOnVirtualTime(VirtualClock& clock,
+                                                    const std::function<bool()>& condition,
                                                     std::uint64_t virtualLimitMs = 60'000,
                                                     const std::function<void()>& pump = {}) {
     const std::uint64_t start = clock.now();
@@ -54,7 +56,8 @@ inline ::testing::AssertionResult waitOnVirtualTime(VirtualClock& clock, const s
     while (!condition()) {
         const std::uint64_t now = clock.now();
         if (now - start > virtualLimitMs)
-            return ::testing::AssertionFailure() << "not done within " << virtualLimitMs << " ms of virtual time";
+            return ::testing::AssertionFailure()
+                   << "not done within " << virtualLimitMs << " ms of virtual time";
         if (now != seen) {
             seen = now;
             lastMove = std::chrono::steady_clock::now();

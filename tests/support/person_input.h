@@ -84,7 +84,8 @@ inline void doubleClickItem(QTreeWidget* tree, const QTreeWidgetItem* item) {
     person_input_detail::clickIndex(tree, tree->indexFromItem(item), true, {});
 }
 
-inline void clickCell(QAbstractItemView* view, int row, int column = 0, Qt::KeyboardModifiers modifiers = {}) {
+inline void clickCell(QAbstractItemView* view, int row, int column = 0,
+                      Qt::KeyboardModifiers modifiers = {}) {
     if (!view) {
         ADD_FAILURE() << "no item view";
         return;
@@ -109,7 +110,9 @@ inline void clickItem(QTableWidget* table, const QTableWidgetItem* item) {
 }
 
 // Column 0 of `row` (a top-level row of a tree).
-inline void clickRow(QAbstractItemView* view, int row) { clickCell(view, row); }
+inline void clickRow(QAbstractItemView* view, int row) {
+    clickCell(view, row);
+}
 
 // A double click at a point of the view's viewport, drawn item or not.
 inline void doubleClickAt(QAbstractItemView* view, const QPoint& at) {
@@ -162,7 +165,8 @@ inline void clickButton(QAbstractButton* button) {
         const bool check = qobject_cast<QCheckBox*>(button) != nullptr;
         const int width = button->style()->pixelMetric(
             check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, button);
-        const int x = button->layoutDirection() == Qt::RightToLeft ? button->width() - width / 2 - 1 : width / 2;
+        const int x =
+            button->layoutDirection() == Qt::RightToLeft ? button->width() - width / 2 - 1 : width / 2;
         at = QPoint(x, button->height() / 2);
     }
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
@@ -172,7 +176,8 @@ inline void clickButton(QAbstractButton* button) {
 inline void tick(QAbstractButton* box, bool on) {
     if (!person_input_detail::reachable(box, "box")) return;
     if (box->isChecked() != on) clickButton(box);
-    EXPECT_EQ(box->isChecked(), on) << "box '" << box->objectName().toStdString() << "' did not follow the click";
+    EXPECT_EQ(box->isChecked(), on) << "box '" << box->objectName().toStdString()
+                                    << "' did not follow the click";
 }
 
 // ---------------------------------------------------------------- typing
@@ -230,7 +235,7 @@ inline void chooseText(QComboBox* box, const QString& text) {
     const int index = box->findText(text);
     if (index < 0) {
         ADD_FAILURE() << "drop list '" << box->objectName().toStdString() << "' has no entry '"
-                                        << text.toStdString() << "'";
+                      << text.toStdString() << "'";
         return;
     }
     choose(box, index);
@@ -257,7 +262,8 @@ inline void showPageOf(QWidget* control) {
         ADD_FAILURE() << "no control";
         return;
     }
-    // What a window does as it comes up (a sheet bringing its last page forward) is done before a person looks.
+    // What a window does as it comes up (a sheet bringing its last page forward) is done before a person
+    // looks.
     QApplication::processEvents();
     std::vector<std::pair<QTabWidget*, int>> tabs;
     for (QWidget* w = control; w->parentWidget(); w = w->parentWidget()) {

@@ -1,4 +1,5 @@
-// A picture of a window kept for a look only when a check failed while it was shown, in the test's own folder.
+// A picture of a window kept for a look only when a check failed while it was shown, in the test's own
+// folder.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,7 +26,8 @@ inline std::filesystem::path keptFilesFolder() {
 // Saves `window` as <name>.png when the checks between its making and its end failed; says where.
 class PictureOnFailure {
 public:
-    PictureOnFailure(QWidget& window, QString name) : m_window(window), m_name(std::move(name)), m_before(failures()) {}
+    PictureOnFailure(QWidget& window, QString name)
+        : m_window(window), m_name(std::move(name)), m_before(failures()) {}
     ~PictureOnFailure() {
         if (failures() == m_before) return;
         const std::filesystem::path folder = keptFilesFolder();

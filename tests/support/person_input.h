@@ -266,7 +266,7 @@ inline void showPageOf(QWidget* control) {
     // looks.
     QApplication::processEvents();
     std::vector<std::pair<QTabWidget*, int>> tabs;
-    for (QWidget* w = control; w->parentWidget(); w = w->parentWidget()) {
+    for (QWidget* w = control; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
         auto* stack = w->parentWidget();
         auto* owner = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
         if (owner && owner->indexOf(w) >= 0) tabs.emplace_back(owner, owner->indexOf(w));

@@ -17,6 +17,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
 #include "tests/editor/dialog_script.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -36,12 +37,12 @@ TEST(ToolClearer, TypedCodeCountsOnlyWithoutTheDefault) {
     EXPECT_FALSE(code->isEnabled());
     EXPECT_EQ(code->maxLength(), 4);
     EXPECT_EQ(code->echoMode(), QLineEdit::Password);
-    QTest::mouseClick(byDefault, Qt::LeftButton);
+    test::clickButton(byDefault);
     EXPECT_TRUE(code->isEnabled());
     QTest::keyClicks(code, "12a345");
     EXPECT_EQ(clearer.codeText().toStdString(), "1234");
     EXPECT_FALSE(clearer.useDefaultCode());
-    QTest::mouseClick(byDefault, Qt::LeftButton);
+    test::clickButton(byDefault);
     EXPECT_FALSE(code->isEnabled());
     EXPECT_TRUE(clearer.useDefaultCode());
 }
@@ -82,9 +83,9 @@ TEST_F(ClearingTool, ClearsTheExpanderOnThePortWithTheTypedCode) {
     script
         .then([](QDialog* d) {
             EXPECT_EQ(d->objectName().toStdString(), "dialog169");
-            QTest::mouseClick(d->findChild<QCheckBox*>("1013"), Qt::LeftButton);
+            test::clickButton(d->findChild<QCheckBox*>("1013"));
             QTest::keyClicks(d->findChild<QLineEdit*>("1001"), "0815");
-            d->findChild<QPushButton*>("1")->click();
+            test::clickButton(d->findChild<QPushButton*>("1"));
         })
         .then([](QDialog* d) {
             EXPECT_EQ(d->windowTitle().toStdString(), "Expander memory clearing is in progress");
@@ -111,11 +112,11 @@ TEST_F(ClearingTool, ClearsTheExpanderOnThePortWithTheTypedCode) {
 TEST_F(ClearingTool, AFailedClearingShowsTheDialogAgainUntilCancel) {
     // A cleared expander is refused, so the utility asks again.
     test::DialogScript script;
-    script.then([](QDialog* d) { d->findChild<QPushButton*>("1")->click(); })
+    script.then([](QDialog* d) { test::clickButton(d->findChild<QPushButton*>("1")); })
         .then([](QDialog*) {})
         .then([](QDialog* d) {
             EXPECT_EQ(d->objectName().toStdString(), "dialog169");
-            d->findChild<QPushButton*>("2")->click();
+            test::clickButton(d->findChild<QPushButton*>("2"));
         });
     window->findChild<QAction*>("cmd32784")->trigger();
     EXPECT_EQ(messages.texts(),

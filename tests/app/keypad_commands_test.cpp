@@ -146,7 +146,7 @@ TEST_F(KeypadCommands, ACancelledImportLeavesTheNewSystem) {
         QObject::connect(watch, &QTimer::timeout, d, [this, d, watch] {
             if (line.device().requests().empty()) return;
             watch->stop();
-            d->findChild<QPushButton*>("1010")->click();
+            test::clickButton(d->findChild<QPushButton*>("1010"));
         });
         watch->start(0);
     });

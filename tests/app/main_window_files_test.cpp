@@ -342,10 +342,10 @@ TEST_F(MainWindowFiles, SettingsSheetValidatesAndStoresThroughItsControls) {
         auto* period = sheet->findChild<QLineEdit*>("1001");
         EXPECT_EQ(period->text().toStdString(), "5");
         period->setText("700");
-        sheet->findChild<QPushButton*>("IDOK")->click();
+        test::clickButton(sheet->findChild<QPushButton*>("IDOK"));
         EXPECT_TRUE(sheet->isVisible());
         period->setText("30");
-        sheet->findChild<QPushButton*>("IDOK")->click();
+        test::clickButton(sheet->findChild<QPushButton*>("IDOK"));
     });
     state->settings.Flags |= 1u << 16;
     window->OnSettings();
@@ -375,7 +375,7 @@ TEST_F(MainWindowFiles, TheSettingsSheetSaysWhyNoSerialDeviceIsListed) {
             auto* note = sheet->findChild<QLabel*>("portListProblem");
             ASSERT_NE(note, nullptr);
             if (note->isVisible()) shown = note->text();
-            sheet->findChild<QPushButton*>("IDCANCEL")->click();
+            test::clickButton(sheet->findChild<QPushButton*>("IDCANCEL"));
         });
         window->OnSettings();
         EXPECT_EQ(shown.toStdString(),
@@ -392,7 +392,7 @@ TEST_F(MainWindowFiles, SettingsSheetCancelChangesNothing) {
     onNextDialog([](QWidget* sheet) {
         test::choose(sheet->findChild<QComboBox*>("1014"), 0);
         test::tick(sheet->findChild<QCheckBox*>("1016"), false);
-        sheet->findChild<QPushButton*>("IDCANCEL")->click();
+        test::clickButton(sheet->findChild<QPushButton*>("IDCANCEL"));
     });
     window->OnSettings();
     EXPECT_EQ(std::memcmp(&before, &state->settings, sizeof before), 0);
@@ -403,7 +403,7 @@ TEST_F(MainWindowFiles, SettingsSheetOkMarksTheLinkClosedAndTheNextOpenTakesTheP
     sim::SimulatedExpander expander(clock);
     std::strcpy(state->settings.PortPath, expander.portPath().c_str());
     ASSERT_EQ(state->comPort.Open(), kOpenOk);
-    onNextDialog([](QWidget* sheet) { sheet->findChild<QPushButton*>("IDOK")->click(); });
+    onNextDialog([](QWidget* sheet) { test::clickButton(sheet->findChild<QPushButton*>("IDOK")); });
     window->OnSettings();
     EXPECT_STREQ(state->settings.PortPath, expander.portPath().c_str());  // no port chosen: unchanged
     EXPECT_FALSE(state->comPort.IsOpen());
@@ -445,7 +445,9 @@ TEST_F(MainWindowFiles, WavrekStopsTheMonitoringExchangeFirst) {
     std::strcpy(state->settings.PortPath, sim.portPath().c_str());
     auto* exchange = window->findChild<QPushButton*>("1013");
     ASSERT_NE(exchange, nullptr);
-    exchange->click();
+    window->show();
+    test::showPageOf(exchange);
+    test::clickButton(exchange);
     ASSERT_TRUE(test::waitUntil([&] { return state->comPort.IsOpen(); }, "the worker opening the port"));
     command(32786)->trigger();
     EXPECT_FALSE(exchange->isChecked());
@@ -560,17 +562,17 @@ TEST_F(MainWindowFiles, NewSystemThroughItsDialogsAndSheet) {
         .then([](QDialog* d) {
             EXPECT_EQ(d->objectName(), "dialog246");
             EXPECT_TRUE(test::child<QRadioButton>(d, "1007")->isChecked());  // the settings' default
-            test::child<QRadioButton>(d, "1008")->click();
-            test::child<QCheckBox>(d, "1013")->click();
-            test::child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(test::child<QRadioButton>(d, "1008"));
+            test::clickButton(test::child<QCheckBox>(d, "1013"));
+            test::clickButton(test::child<QPushButton>(d, "IDOK"));
         })
         .then([](QDialog* d) {
             EXPECT_EQ(d->windowTitle().toStdString(), "System properties");
             QWidget* page = d->findChild<QWidget*>("dialog146");
             ASSERT_NE(page, nullptr);
-            test::child<QRadioButton>(page, "1059")->click();
+            test::clickButton(test::child<QRadioButton>(page, "1059"));
             test::choose(test::child<QComboBox>(page, "1014"), 6);
-            test::child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(test::child<QPushButton>(d, "IDOK"));
         });
     command(32790)->trigger();
 
@@ -613,7 +615,7 @@ TEST_F(MainWindowFiles, CancelOfTheSystemSheetLeavesASaveMadeInsideItSaved) {
         QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : d;
         QTest::keyClick(focus, Qt::Key_S, Qt::ControlModifier);
         EXPECT_TRUE(isSaved(state->model()));
-        QTest::mouseClick(test::child<QPushButton>(d, "IDCANCEL"), Qt::LeftButton);
+        test::clickButton(test::child<QPushButton>(d, "IDCANCEL"));
     });
     test::onNextMenu([](QMenu* menu) { test::choose(menu, 12); });
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {},
@@ -629,7 +631,7 @@ TEST_F(MainWindowFiles, CancelOfTheSystemSheetLeavesASaveMadeInsideItSaved) {
     test::DialogScript routing;
     routing.then([](QDialog* d) {
         EXPECT_EQ(d->objectName(), "dialog246");
-        QTest::mouseClick(test::child<QPushButton>(d, "IDCANCEL"), Qt::LeftButton);
+        test::clickButton(test::child<QPushButton>(d, "IDCANCEL"));
     });
     command(32790)->trigger();
     EXPECT_TRUE(messages.texts().empty());

@@ -138,10 +138,10 @@ TEST_F(MainWindow, TopologyWindowMarksTheTitleAndStoresItsOptionsInTheSettingsFi
     showTab(3);
     auto* page = window->builtPage(3);
     ASSERT_NE(page, nullptr);
-    page->findChild<QAbstractButton*>("1010", Qt::FindDirectChildrenOnly)->click();
+    test::clickButton(page->findChild<QAbstractButton*>("1010", Qt::FindDirectChildrenOnly));
     auto* topology = page->findChild<QWidget*>("dialog247");
     ASSERT_NE(topology, nullptr);
-    topology->findChild<QAbstractButton*>("1037")->click();
+    test::clickButton(topology->findChild<QAbstractButton*>("1037"));
     topology->findChild<QAction*>("cmd32817")->trigger();  // "Dispose the nodes linearly"
     EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - plant.sts*");
     EXPECT_EQ(state->model().ExpanderPosX[0], -95);

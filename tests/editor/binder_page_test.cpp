@@ -88,7 +88,7 @@ TEST_F(BinderPageTest, ControlsShowTheWordsAndWriteThroughAtOnce) {
     EXPECT_EQ(edit->text(), "40");
     EXPECT_FALSE(edit->isEnabled());
 
-    child<QCheckBox>(page.get(), "1044")->click();
+    test::clickButton(child<QCheckBox>(page.get(), "1044"));
     EXPECT_TRUE(edit->isEnabled());
     EXPECT_EQ(model->Expanders[2].Partitions[5].Word1, 9u | 1u << 10 | 1u << 8);  // arming kept
     QTest::keyClicks(edit, "7");
@@ -96,7 +96,7 @@ TEST_F(BinderPageTest, ControlsShowTheWordsAndWriteThroughAtOnce) {
     EXPECT_EQ(edit->text(), "407");
     edit->backspace();
     EXPECT_EQ(model->AutoRearmTime[2][5], 40);
-    child<QRadioButton>(page.get(), "1040")->click();
+    test::clickButton(child<QRadioButton>(page.get(), "1040"));
     test::choose(child<QComboBox>(page.get(), "1025"), 2);
     EXPECT_EQ(model->Expanders[2].Partitions[5].Word1, 2u | 1u << 8);
     QTest::keyClicks(child<QLineEdit>(page.get(), "1002"), "Hall");
@@ -106,7 +106,8 @@ TEST_F(BinderPageTest, ControlsShowTheWordsAndWriteThroughAtOnce) {
 TEST_F(BinderPageTest, OnOkPageStoresOnlyAfterOkAndRefusesTextItCannotTake) {
     model->AutoRearmTime[2][5] = 40;
     auto page = open(BindMode::OnOk);
-    child<QCheckBox>(page.get(), "1044")->click();
+    page->show();
+    test::clickButton(child<QCheckBox>(page.get(), "1044"));
     auto* edit = child<QLineEdit>(page.get(), "1001");
     QTest::keyClicks(edit, "0");
     EXPECT_EQ(model->AutoRearmTime[2][5], 40);
@@ -142,7 +143,7 @@ TEST_F(BinderPageTest, ACustomRowHoldsThePageClassControl) {
     EXPECT_EQ(page.control(1094), own);
     EXPECT_EQ(page.findChild<QWidget*>("1094"), own);
     EXPECT_FALSE(own->isVisible());
-    child<QCheckBox>(&page, "1044")->click();
+    test::clickButton(child<QCheckBox>(&page, "1044"));
     EXPECT_TRUE(own->isVisible());
     EXPECT_EQ(model->Expanders[2].Partitions[5].Word1, 1u << 8);  // the custom row writes nothing
 }

@@ -86,13 +86,6 @@ protected:
         return out;
     }
 
-    void clickHeader(int column) {
-        QHeaderView* header = list->horizontalHeader();
-        const QPoint at(header->sectionViewportPosition(column) + header->sectionSize(column) / 2,
-                        header->height() / 2);
-        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
-    }
-
     VirtualClock clock;
     test::ScriptedMessages messages;
     AppState state{clock, messages};
@@ -166,7 +159,7 @@ TEST_F(ConfigTab, HeaderClicksSortEachColumnAndMoveTheMark) {
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);  // the sort-up mark
 
     test::clickCell(list, 3);  // Calvine-R keeps its selection through the sort
-    clickHeader(1);      // no mark yet: descending
+    test::clickHeader(list, 1);      // no mark yet: descending
     EXPECT_EQ(header->sortIndicatorSection(), 1);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     std::vector<std::string> addresses;
@@ -175,18 +168,18 @@ TEST_F(ConfigTab, HeaderClicksSortEachColumnAndMoveTheMark) {
               (std::vector<std::string>{"2.0.0.0.0:10", "2.0.0.0.0:7", "2.0.0.0.0:3", "2.1.0.0.0"}));
     EXPECT_EQ(list->selectionModel()->selectedRows().value(0).row(), 0);
 
-    clickHeader(1);
+    test::clickHeader(list, 1);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
     EXPECT_EQ(list->item(0, 1)->text().toStdString(), "2.1.0.0.0");
 
-    clickHeader(3);
+    test::clickHeader(list, 3);
     EXPECT_EQ(list->item(0, 3)->text().toStdString(), "5");
-    clickHeader(3);
+    test::clickHeader(list, 3);
     EXPECT_EQ(list->item(0, 3)->text().toStdString(), "");  // the expander row: partition 0
 
-    clickHeader(0);  // descending, byte-wise
+    test::clickHeader(list, 0);  // descending, byte-wise
     EXPECT_EQ(list->item(0, 0)->text().toStdString(), "Tamrel-R");
-    clickHeader(0);
+    test::clickHeader(list, 0);
     EXPECT_EQ(list->item(0, 0)->text().toStdString(), "Calvine-R");
 }
 
@@ -237,14 +230,14 @@ TEST_F(ConfigTab, ClickOrMenuInTheTreeTouchesANewSystem) {
     open(*staticSystem());
     state.untouchedNew = true;
     const QRect rect = tree->visualItemRect(findItem("TMEK 1"));
-    QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
+    test::clickItem(tree, findItem("TMEK 1"));
     EXPECT_FALSE(state.untouchedNew);
     EXPECT_EQ(listRows(), std::vector<std::string>{"TMEK 6|3.3.0.0.0|Expander||+|"});
 
     state.untouchedNew = true;
     std::vector<std::string> entries;
     test::onNextMenu([&entries](QMenu* menu) { entries = test::menuEntries(menu); });
-    emit tree->customContextMenuRequested(rect.center());
+    test::rightClickAt(tree, rect.center());
     EXPECT_FALSE(state.untouchedNew);
     EXPECT_EQ(entries, (std::vector<std::string>{"cmd13", "cmd16", "-", "cmd21", "cmd42", "-", "cmd30",
                                                  "cmd26", "-", "cmd14"}));

@@ -91,7 +91,7 @@ TEST_F(ChildDevices, TheCatalogueTakesATypedQuantityUpTo63) {
         quantity->setFocus();
         quantity->selectAll();
         QTest::keyClicks(quantity, c.typed);
-        QTest::mouseClick(child<QPushButton>(&dialog, "IDOK"), Qt::LeftButton);
+        test::clickButton(child<QPushButton>(&dialog, "IDOK"));
         if (c.quantity == 0) {
             EXPECT_TRUE(dialog.isVisible()) << c.typed;
             EXPECT_EQ(said.texts(), std::vector<std::string>{"Please enter an integer between 1 and 63."});
@@ -191,7 +191,7 @@ TEST_F(ChildDevices, TamrelSettingsChangedOnTheGeneralPageMarkTheDevice) {
         bool radioPending;
     };
     const Case cases[] = {
-        {"indicate alarm off", [](QDialog* d) { child<QCheckBox>(d, "1013")->click(); }, 0x76, true},
+        {"indicate alarm off", [](QDialog* d) { test::clickButton(child<QCheckBox>(d, "1013")); }, 0x76, true},
         {"sensitivity reduced", [](QDialog* d) { pick(d, "1027", 2); }, 0xB7, false},
     };
     ChildDeviceRecord& d = test::addDevice(model(), 0, 5, 1);
@@ -233,9 +233,9 @@ TEST_F(ChildDevices, CancelOnAKindsPageKeepsTheRecord) {
     show();
     test::DialogScript script;
     script.then([](QDialog* dialog) {
-        child<QCheckBox>(dialog, "1017")->click();
+        test::clickButton(child<QCheckBox>(dialog, "1017"));
         pick(dialog, "1027", 3);
-        child<QPushButton>(dialog, "IDCANCEL")->click();
+        test::clickButton(child<QPushButton>(dialog, "IDCANCEL"));
     });
     openSheet(9);
     EXPECT_EQ(std::memcmp(&d, &before, sizeof d), 0);
@@ -271,9 +271,13 @@ TEST_F(ChildDevices, KeypadStrokeSetInTheStrokeDialogLandsInItsBlockOnOk) {
         })
         .then([](QDialog* action) {
             EXPECT_EQ(action->objectName(), "dialog159");
+            // A single-partition action shows only the check of the stored index: partition 3's bit of
+            // the arming mask (4) makes it partition 5.
+            test::clickButton(child<QCheckBox>(action, "1039"));
             auto* actions = child<QComboBox>(action, "1016");
             test::chooseText(actions, "Panic in a local partition");
-            child<QCheckBox>(action, "1051")->click();  // partition 5
+            EXPECT_TRUE(child<QCheckBox>(action, "1051")->isVisible());  // partition 5
+            EXPECT_TRUE(child<QCheckBox>(action, "1051")->isChecked());
             EXPECT_FALSE(child<QCheckBox>(action, "1037")->isVisible());
             clickOk(action);
         });
@@ -334,13 +338,13 @@ TEST_F(ChildDevices, KeyfobAutomaticRowChangedThenCancelLeavesRecordAndBlock) {
             EXPECT_EQ(sheet->findChild<QWidget*>("dialog149") != nullptr, true);
             openStrokeRow(sheet, -1);
             EXPECT_EQ(child<QTableWidget>(sheet, "1005")->item(13, 1)->text(), "Glob. request");
-            child<QPushButton>(sheet, "IDCANCEL")->click();
+            test::clickButton(child<QPushButton>(sheet, "IDCANCEL"));
         })
         .then([](QDialog* action) {
             auto* actions = child<QComboBox>(action, "1016");
             EXPECT_EQ(actions->count(), 2);
             test::choose(actions, 1);  // "Global partitions: Status request"
-            child<QCheckBox>(action, "1037")->click();
+            test::clickButton(child<QCheckBox>(action, "1037"));
             clickOk(action);
         });
     openSheet(7);

@@ -42,7 +42,12 @@ test::DialogScript::Step chooseKind(int row, int quantity = 1) {
     return [row, quantity](QDialog* d) {
         EXPECT_EQ(d->objectName(), "dialog138");
         test::clickCell(child<QListWidget>(d, "1005"), row);
-        child<QLineEdit>(d, "1001")->setText(QString::number(quantity));
+        // The quantity box is shown for a dynamic system only.
+        auto* box = child<QLineEdit>(d, "1001");
+        if (box->isVisible())
+            test::retype(box, QString::number(quantity));
+        else
+            EXPECT_EQ(quantity, 1);
         clickOk(d);
     };
 }
@@ -129,7 +134,7 @@ TEST_F(ConfigNodes, BuildAStaticSystemFromTheMenusSaveAndReopenIt) {
         test::DialogScript script;
         script.then(chooseKind(0)).then(sheetOk("Properties of expander TMEK 1", [](QWidget* page) {
             EXPECT_EQ(child<QLineEdit>(page, "1001")->text(), "1.0.0.0.0");
-            child<QLineEdit>(page, "1002")->setText("Склад");
+            test::retype(child<QLineEdit>(page, "1002"), "Склад");
         }));
         treeCommand("CN TMEK 0 -", 13);
     }
@@ -207,7 +212,7 @@ TEST_F(ConfigNodes, NewCodeTypedTwiceIsPending) {
     tab->FillTree();
     test::DialogScript script;
     script.then(sheetOk("Properties of expander TMEK 0", [](QWidget* page) {
-        child<QCheckBox>(page, "1020")->click();
+        test::clickButton(child<QCheckBox>(page, "1020"));
         QTest::keyClicks(child<QLineEdit>(page, "1047"), "1234");
         QTest::keyClicks(child<QLineEdit>(page, "1048"), "1234");
     }));
@@ -230,8 +235,8 @@ TEST_F(ConfigNodes, MismatchReopensTheSheetWithTheInputKept) {
     script
         .then(sheetOk("Properties of expander TMEK 0",
                       [](QWidget* page) {
-                          child<QCheckBox>(page, "1020")->click();
-                          child<QLineEdit>(page, "1002")->setText("kept");
+                          test::clickButton(child<QCheckBox>(page, "1020"));
+                          test::retype(child<QLineEdit>(page, "1002"), "kept");
                           QTest::keyClicks(child<QLineEdit>(page, "1047"), "1234");
                           QTest::keyClicks(child<QLineEdit>(page, "1048"), "1235");
                       }))
@@ -243,7 +248,7 @@ TEST_F(ConfigNodes, MismatchReopensTheSheetWithTheInputKept) {
             EXPECT_EQ(confirm->text(), "1235");
             EXPECT_EQ(child<QLineEdit>(page, "1002")->text(), "kept");
             EXPECT_FALSE(ExpanderStateBits::CodeChangePending::test(model().Expanders[0].ExpanderState));
-            confirm->setText("1234");
+            test::retype(confirm, "1234");
         }));
     EXPECT_EQ(tab->ExpanderProperties(0), 1);
     ASSERT_EQ(messages.shown().size(), 1u);
@@ -262,9 +267,8 @@ TEST_F(ConfigNodes, CancelLeavesTheModelUntouched) {
     const auto before = std::make_unique<SystemModel>(model());
     test::DialogScript script;
     script.then([](QDialog* d) {
-        child<QCheckBox>(d, "1013")->click();
-        child<QLineEdit>(d, "1002")->setText("dropped");
-        child<QPushButton>(d, "IDCANCEL")->click();
+        test::retype(child<QLineEdit>(child<QWidget>(d, "dialog150"), "1002"), "dropped");
+        test::clickButton(child<QPushButton>(d, "IDCANCEL"));
     });
     EXPECT_EQ(tab->ExpanderProperties(0), 0);
     EXPECT_EQ(0, std::memcmp(before.get(), &model(), sizeof(SystemModel)));
@@ -279,7 +283,7 @@ TEST_F(ConfigNodes, RouterSheetKeepsNoComment) {
     test::DialogScript script;
     script.then(sheetOk("Properties of router Ostra-M 2", [](QWidget* page) {
         EXPECT_EQ(child<QLineEdit>(page, "1001")->text(), "18");
-        child<QLineEdit>(page, "1002")->setText("roof");
+        test::retype(child<QLineEdit>(page, "1002"), "roof");
         test::choose(child<QComboBox>(page, "1014"), 2);
     }));
     EXPECT_EQ(tab->RouterProperties(dynamicAddress(18)), 1);
@@ -340,7 +344,7 @@ TEST_F(ConfigNodes, CommentsFromTheListMenuAndByDoubleClick) {
         test::DialogScript script;
         script.then([](QDialog* d) {
             EXPECT_EQ(d->objectName(), "dialog180");
-            child<QPlainTextEdit>(d, "1001")->setPlainText("Зал");
+            test::retype(child<QPlainTextEdit>(d, "1001"), "Зал");
             clickOk(d);
         });
         std::vector<std::string> entries;
@@ -360,7 +364,7 @@ TEST_F(ConfigNodes, CommentsFromTheListMenuAndByDoubleClick) {
     {
         test::DialogScript script;
         script.then([](QDialog* d) {
-            child<QPlainTextEdit>(d, "1001")->setPlainText("north");
+            test::retype(child<QPlainTextEdit>(d, "1001"), "north");
             clickOk(d);
         });
         test::doubleClickCell(list, 0, 5);

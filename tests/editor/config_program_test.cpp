@@ -363,13 +363,13 @@ TEST_F(ConfigProgram, ServiceKeysDumpTheMemoryAndOpenTheRamRomTool) {
             auto* address = d->findChild<QLineEdit*>("1001");
             if (opening == 0) {
                 QTest::keyClicks(address, "6000");
-                QTest::mouseClick(d->findChild<QRadioButton*>("1008"), Qt::LeftButton);
-                d->findChild<QPushButton*>("1010")->click();
+                test::clickButton(d->findChild<QRadioButton*>("1008"));
+                test::clickButton(d->findChild<QPushButton*>("1010"));
             } else {
                 EXPECT_EQ(address->text().toStdString(), "06000");  // remembered from the first opening
                 EXPECT_TRUE(d->findChild<QRadioButton*>("1008")->isChecked());
             }
-            d->findChild<QPushButton*>("2")->click();
+            test::clickButton(d->findChild<QPushButton*>("2"));
         });
         tab->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(tab.get()));
@@ -521,7 +521,7 @@ TEST_F(ConfigSystemDevices, ATerminalAndAStationSetUpInTheirSheetsAreProgrammedI
     });
     add("RF station SPI ''Vessari-Monitoring''", [](QDialog* d) {
         EXPECT_EQ(d->windowTitle().toStdString(), "Properties of station  ''Vessari-Monitoring''");
-        d->findChild<QCheckBox*>("1030")->click();  // no tampers
+        test::clickButton(d->findChild<QCheckBox*>("1030"));  // no tampers
     });
     ASSERT_EQ(model().SystemDevices[0].TypeByte, 0x8C);
     ASSERT_EQ(model().SystemDevices[1].TypeByte, 0xAC);

@@ -49,13 +49,6 @@ std::vector<std::string> marks(QTableWidget* list) {
     return texts;
 }
 
-// A person's click on the row's cell of column c.
-void clickColumn(QTableWidget* list, int c) {
-    const QRect cell = list->visualRect(list->model()->index(0, c));
-    ASSERT_TRUE(cell.isValid()) << c;
-    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
 // ---------------------------------------------------------------- Ethernet terminal
 
 TEST_F(EthernetStationSheets, NewTerminalShowsItsDefaults) {
@@ -132,9 +125,9 @@ TEST_F(EthernetStationSheets, APartitionInTheMaskButNotInUseKeepsItsColumn) {
         auto* list = child<QTableWidget>(d, "1006");
         EXPECT_EQ(headers(list), (std::vector<std::string>{" ", "1", "3", "5"}));
         EXPECT_EQ(marks(list), (std::vector<std::string>{"", "+", " ", "+"}));
-        clickColumn(list, 3);  // clears 5
-        clickColumn(list, 2);  // sets 3
-        clickColumn(list, 0);  // not a partition
+        test::clickCell(list, 0, 3);  // clears 5
+        test::clickCell(list, 0, 2);  // sets 3
+        test::clickCell(list, 0, 0);  // not a partition
         EXPECT_EQ(marks(list), (std::vector<std::string>{"", "+", "+", " "}));
     });
     EXPECT_EQ(block(0, 0, 3), (Bytes{0x05, 0x00, 0xFF}));
@@ -162,9 +155,9 @@ TEST_F(EthernetStationSheets, DztAndStationStoreTheSameLayoutUnderTheirCaptions)
             EXPECT_EQ(d->windowTitle().toStdString(), c.caption);
             EXPECT_NE(d->findChild<QWidget*>("dialog260"), nullptr);
             EXPECT_EQ(d->findChild<QPushButton*>("1010"), nullptr);
-            child<QCheckBox>(d, "1013")->click();
-            child<QCheckBox>(d, "1030")->click();
-            clickColumn(child<QTableWidget>(d, "1006"), 1);
+            test::clickButton(child<QCheckBox>(d, "1013"));
+            test::clickButton(child<QCheckBox>(d, "1030"));
+            test::clickCell(child<QTableWidget>(d, "1006"), 0, 1);
         });
         EXPECT_EQ(block(k, 0, 3), (Bytes{0x00, 0x00, 0xA1})) << c.caption;
         EXPECT_EQ(block(k, 3, 61), Bytes(61, 0x00)) << c.caption;
@@ -216,7 +209,7 @@ TEST_F(EthernetStationSheets, AnEmptiedNumberIsRefusedAStoredOneOutOfRangeIsKept
                 QTest::keyClicks(box, "1");
                 QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
                 QTest::keyClick(box, Qt::Key_Backspace);
-                QTest::mouseClick(child<QPushButton>(d, "IDOK"), Qt::LeftButton);
+                test::clickButton(child<QPushButton>(d, "IDOK"));
                 EXPECT_TRUE(d->isVisible());
                 EXPECT_EQ(QApplication::focusWidget(), box);
                 EXPECT_EQ(messages.texts(),

@@ -95,8 +95,8 @@ void choosePartition(QWidget* page, int p) {
 void editPartition4(QWidget* page) {
     choosePartition(page, 3);
     EXPECT_EQ(child<QWidget>(page, "1108")->property("title").toString(), "Local partition properties 4");
-    child<QCheckBox>(page, "1020")->click();
-    child<QCheckBox>(page, "1018")->click();
+    test::clickButton(child<QCheckBox>(page, "1020"));
+    test::clickButton(child<QCheckBox>(page, "1018"));
     test::choose(child<QComboBox>(page, "1024"), 5);
     test::choose(child<QComboBox>(page, "1025"), 2);
     test::choose(child<QComboBox>(page, "1026"), 15);
@@ -105,9 +105,9 @@ void editPartition4(QWidget* page) {
     EXPECT_EQ(child<QComboBox>(page, "1026")->currentText(), "240 sec");
     auto* rearm = child<QLineEdit>(page, "1001");
     EXPECT_FALSE(rearm->isEnabled());
-    child<QCheckBox>(page, "1028")->click();
+    test::clickButton(child<QCheckBox>(page, "1028"));
     typeOver(rearm, "200");
-    child<QCheckBox>(page, "1031")->click();
+    test::clickButton(child<QCheckBox>(page, "1031"));
     EXPECT_EQ(child<QLineEdit>(page, "1003")->text(), "120");
 }
 
@@ -115,7 +115,7 @@ TEST_F(ExpanderPages, PartitionEditsReachTheModelOnOk) {
     test::DialogScript script;
     script.then([](QDialog* d) {
         editPartition4(showPage(d, "dialog153"));
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
     });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
     const std::uint8_t expected[8] = {0x82, 0x20, 0x00, 0x14, 0xF2, 0x02, 0x00, 0x00};
@@ -143,10 +143,10 @@ TEST_F(ExpanderPages, PartitionEditsReachTheModelOnOk) {
         choosePartition(page, 3);
         EXPECT_TRUE(child<QCheckBox>(page, "1020")->isChecked());
         EXPECT_EQ(child<QLineEdit>(page, "1001")->text(), "200");
-        child<QCheckBox>(page, "1031")->click();
+        test::clickButton(child<QCheckBox>(page, "1031"));
         EXPECT_EQ(child<QLineEdit>(page, "1003")->text(), "0");
         EXPECT_FALSE(child<QLineEdit>(page, "1003")->isEnabled());
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
     });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
     EXPECT_EQ(bytes()[360171], 0);
@@ -164,7 +164,7 @@ TEST_F(ExpanderPages, ThePartitionListHasItsOneColumnN) {
         ASSERT_EQ(list->topLevelItemCount(), 16);
         EXPECT_EQ(list->topLevelItem(15)->text(0), "16");
         EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
-        child<QPushButton>(d, "IDCANCEL")->click();
+        test::clickButton(child<QPushButton>(d, "IDCANCEL"));
     });
     tab->ExpanderProperties(0x100);
 }
@@ -174,7 +174,7 @@ TEST_F(ExpanderPages, CancelLeavesTheModelByteIdentical) {
     test::DialogScript script;
     script.then([](QDialog* d) {
         editPartition4(showPage(d, "dialog153"));
-        child<QPushButton>(d, "IDCANCEL")->click();
+        test::clickButton(child<QPushButton>(d, "IDCANCEL"));
     });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 0);
     EXPECT_EQ(0, std::memcmp(before.get(), &model(), sizeof(SystemModel)));
@@ -185,18 +185,18 @@ TEST_F(ExpanderPages, RefusedFireWarningAndAnUnchangedGlobalPartitionMarkOnlyThe
     script.then([this](QDialog* d) {
         QWidget* page = showPage(d, "dialog153");
         auto* warning = child<QCheckBox>(page, "1044");
-        warning->click();
+        test::clickButton(warning);
         EXPECT_FALSE(warning->isChecked());
         EXPECT_EQ(messages.shown().size(), 1u);
-        child<QCheckBox>(page, "1030")->click();
+        test::clickButton(child<QCheckBox>(page, "1030"));
         auto* rearm = child<QLineEdit>(page, "1001");
-        child<QCheckBox>(page, "1028")->click();
+        test::clickButton(child<QCheckBox>(page, "1028"));
         typeOver(rearm, "300");
-        child<QPushButton>(d, "IDOK")->click();  // refused: 300 does not fit
+        test::clickButton(child<QPushButton>(d, "IDOK"));  // refused: 300 does not fit
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(messages.shown().back().text, "Please enter an integer between 0 and 255.");
         typeOver(rearm, "30");
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
     });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
     EXPECT_EQ(model().Expanders[1].Partitions[0].Word1, 1u << 9 | 1u << 10);
@@ -212,14 +212,14 @@ TEST_F(ExpanderPages, TmefPartitionsPage) {
         EXPECT_EQ(d->windowTitle(), "Properties of expander TMEF 1");
         QWidget* page = showPage(d, "dialog163");
         test::choose(child<QComboBox>(page, "1014"), 6);
-        child<QCheckBox>(page, "1044")->click();
+        test::clickButton(child<QCheckBox>(page, "1044"));
         auto* global = child<QComboBox>(page, "1015");
         EXPECT_EQ(global->currentText(), "1");
         test::choose(global, 0);
         EXPECT_EQ(global->itemText(0), "no");
         test::choose(child<QComboBox>(page, "1014"), 0);
         EXPECT_FALSE(child<QCheckBox>(page, "1044")->isChecked());
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
     });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
     EXPECT_EQ(model().Expanders[1].Partitions[6].Word1 & 0x100u, 0x100u);
@@ -253,32 +253,32 @@ TEST_F(ExpanderPages, RelayDialogsFromTheRelayTables) {
             EXPECT_TRUE(cn->isEnabled());
             doubleClickRow(cn, 4);
             EXPECT_EQ(rowTexts(cn, 4), QStringList({"SA", "", "", "", "", "+", ""}));
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         })
         .then([this](QDialog* relay) {
             EXPECT_EQ(relay->objectName(), "dialog156");
             EXPECT_EQ(relay->windowTitle(), "Relay properties");
             EXPECT_EQ(child<QLineEdit>(relay, "1001")->text(), "R2");
-            child<QCheckBox>(relay, "1013")->click();
-            child<QCheckBox>(relay, "1016")->click();
+            test::clickButton(child<QCheckBox>(relay, "1013"));
+            test::clickButton(child<QCheckBox>(relay, "1016"));
             test::choose(child<QComboBox>(relay, "1014"), 3);
             EXPECT_EQ(child<QComboBox>(relay, "1014")->currentText(), "meander + n.o.");
             auto* delay = child<QLineEdit>(relay, "1015");
             typeOver(delay, "300");
             test::choose(child<QComboBox>(relay, "1028"), 4);
             test::choose(child<QComboBox>(relay, "1030"), 7);
-            child<QPushButton>(relay, "IDOK")->click();
+            test::clickButton(child<QPushButton>(relay, "IDOK"));
             EXPECT_TRUE(relay->isVisible());  // 300 does not fit a byte
             EXPECT_EQ(messages.texts().back(), "Please enter an integer between 0 and 255.");
             typeOver(delay, "12");
-            child<QPushButton>(relay, "IDOK")->click();
+            test::clickButton(child<QPushButton>(relay, "IDOK"));
         })
         .then([](QDialog* relay) {
             EXPECT_EQ(child<QLineEdit>(relay, "1001")->text(), "CN:SA");
             EXPECT_FALSE(child<QWidget>(relay, "1014")->isVisibleTo(relay));
             EXPECT_FALSE(child<QWidget>(relay, "1015")->isVisibleTo(relay));
-            child<QCheckBox>(relay, "1018")->click();
-            child<QPushButton>(relay, "IDOK")->click();
+            test::clickButton(child<QCheckBox>(relay, "1018"));
+            test::clickButton(child<QPushButton>(relay, "IDOK"));
         });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
     const auto& e = model().Expanders[1];
@@ -301,11 +301,11 @@ TEST_F(ExpanderPages, DuplicationChecksOnTheCnPage) {
         EXPECT_EQ(cn->rowCount(), 0);
         EXPECT_FALSE(cn->isEnabled());
         EXPECT_TRUE(child<QWidget>(page, "1103")->isVisibleTo(page));
-        child<QCheckBox>(page, "1022")->click();
-        child<QCheckBox>(page, "1020")->click();
+        test::clickButton(child<QCheckBox>(page, "1022"));
+        test::clickButton(child<QCheckBox>(page, "1020"));
         EXPECT_EQ(messages.shown().size(), 1u);
         EXPECT_EQ(model().CnOptions, 0);
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
     });
     EXPECT_EQ(tab->ExpanderProperties(0), 1);
     EXPECT_EQ(model().CnOptions, 0x05);
@@ -321,7 +321,7 @@ TEST_F(ExpanderPages, TmekMHasOnlyTheCnFilterAndAnEmptyDelayReadsAsZero) {
         QWidget* page = showPage(d, "dialog154");
         EXPECT_FALSE(child<QTableWidget>(page, "1005")->isEnabled());
         EXPECT_TRUE(child<QTableWidget>(page, "1006")->isEnabled());
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
     });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
 
@@ -333,7 +333,7 @@ TEST_F(ExpanderPages, TmekMHasOnlyTheCnFilterAndAnEmptyDelayReadsAsZero) {
         delay->setFocus();
         QTest::keyClick(delay, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(delay, Qt::Key_Delete);
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
     });
     EXPECT_EQ(relay.exec(), QDialog::Accepted);
     EXPECT_EQ(model().Expanders[1].Relays[0].Delay, 0);
@@ -385,14 +385,14 @@ TEST_F(ExpanderUsers, RenumberingToAFreeNumberMovesTheUser) {
             EXPECT_EQ(rowTexts(users, 0), QStringList({"P. 7", "+", "+", "", "", "", "", "", "", "", "", "",
                                                        "", "", "", "", "", "Anna"}));
             EXPECT_EQ(rowTexts(users, 1).front(), "P. 10");
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         })
         .then([](QDialog* d) {
             EXPECT_EQ(child<QLineEdit>(d, "1015")->text(), "1234");
             EXPECT_EQ(child<QLineEdit>(d, "1047")->text(), "1234");
             EXPECT_TRUE(child<QCheckBox>(d, "1038")->isChecked());
             typeOver(child<QLineEdit>(d, "1001"), "7");
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
     const std::uint8_t cleared[8] = {0xFF, 0xFF, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};
@@ -412,18 +412,18 @@ TEST_F(ExpanderUsers, RenumberingOntoARegisteredUserAsks) {
         .then([](QDialog* d) {
             QWidget* page = showPage(d, "dialog155");
             doubleClickRow(child<QTableWidget>(page, "1005"), 0);
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         })
         .then([](QDialog* d) {
-            child<QCheckBox>(d, "1037")->click();  // typed, then dropped by No
+            test::clickButton(child<QCheckBox>(d, "1037"));  // typed, then dropped by No
             typeOver(child<QLineEdit>(d, "1001"), "7");
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         })
         .then([](QDialog* d) {
             EXPECT_EQ(child<QLineEdit>(d, "1001")->text(), "3");
             EXPECT_TRUE(child<QCheckBox>(d, "1037")->isChecked());
             typeOver(child<QLineEdit>(d, "1001"), "7");
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
     ASSERT_EQ(messages.shown().size(), 2u);
@@ -455,12 +455,12 @@ TEST_F(ExpanderUsers, AddingChecksTheDialogInOrderAndStopsAtThirty) {
                                                     "userProperties"}));
                 chooseEntry(menu, "addUser");
             });
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         })
         .then([this](QDialog* d) {
             EXPECT_EQ(child<QLineEdit>(d, "1001")->text(), "1");
             EXPECT_EQ(child<QLineEdit>(d, "1015")->text(), "");
-            auto accept = [d] { child<QPushButton>(d, "IDOK")->click(); };
+            auto accept = [d] { test::clickButton(child<QPushButton>(d, "IDOK")); };
             typeOver(child<QLineEdit>(d, "1001"), "0");
             accept();
             typeOver(child<QLineEdit>(d, "1001"), "1");
@@ -478,7 +478,7 @@ TEST_F(ExpanderUsers, AddingChecksTheDialogInOrderAndStopsAtThirty) {
                                             "Password doesn't match", "Password must have 4 symbols total",
                                             "The user isn't registered in any partition"}));
             for (const auto& shown : messages.shown()) EXPECT_EQ(shown.caption, "Error");
-            child<QCheckBox>(d, "1057")->click();
+            test::clickButton(child<QCheckBox>(d, "1057"));
             accept();
         });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
@@ -503,11 +503,11 @@ TEST_F(ExpanderUsers, RemovingUsersAndTheGlobalCheckOfTheCn) {
         EXPECT_EQ(users->rowCount(), 1);
         EXPECT_EQ(messages.texts()[0], "Are you sure you want to remove a user 5?");
         auto* global = child<QCheckBox>(page, "1013");
-        global->click();
+        test::clickButton(global);
         EXPECT_FALSE(global->isChecked());
-        global->click();
+        test::clickButton(global);
         EXPECT_TRUE(global->isChecked());
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
     });
     EXPECT_EQ(tab->ExpanderProperties(0), 1);
     EXPECT_FALSE(IsUserRegistered(model(), 0, 4));
@@ -520,7 +520,7 @@ TEST_F(ExpanderUsers, RemovingUsersAndTheGlobalCheckOfTheCn) {
         userMenu(child<QTableWidget>(page, "1005"), -1,
                  [](QMenu* menu) { chooseEntry(menu, "removeAllUsers"); });
         EXPECT_EQ(child<QTableWidget>(page, "1005")->rowCount(), 0);
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
     });
     EXPECT_EQ(tab->ExpanderProperties(0), 1);
     EXPECT_EQ(messages.texts().back(), "Are you sure you want to remove all the users?");
@@ -541,7 +541,7 @@ TEST_F(ExpanderUsers, AUserNameKeepsOneLineOfWhatTheCodePageHolds) {
     script
         .then([](QDialog* d) {
             doubleClickRow(child<QTableWidget>(showPage(d, "dialog155"), "1005"), 0);
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         })
         .then([](QDialog* d) {
             auto* name = child<QLineEdit>(d, "1002");
@@ -549,7 +549,7 @@ TEST_F(ExpanderUsers, AUserNameKeepsOneLineOfWhatTheCodePageHolds) {
             test::typeText(name, QString::fromUtf8("A😀中文Б"));
             pasteInto(name, "\n№");
             EXPECT_EQ(name->text(), QString::fromUtf8("AБ№"));
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
     EXPECT_EQ(std::string(model().UserNames[1][2], 4), std::string("\x41\xC1\xB9\0", 4));
@@ -566,7 +566,7 @@ TEST_F(ExpanderPages, CommentsKeepOneLineOfWhatTheCodePageHolds) {
         test::typeText(note, QString::fromUtf8("Зал😀"));
         pasteInto(note, "\r\n1文");
         EXPECT_EQ(note->text(), QString::fromUtf8("Зал1"));
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
     });
     EXPECT_EQ(tab->ExpanderProperties(0x100), 1);
     EXPECT_EQ(std::string(model().Comments[1][0], 5), std::string("1234\0", 5));
@@ -595,11 +595,11 @@ TEST_F(ExpanderPages, ARefusedNumberGetsTheCursorBack) {
             QTest::keyClick(rearm, Qt::Key_Delete);
             QTest::keyClicks(rearm, typed);
             // The person then clicks the other 0-255 box's check and OK.
-            QTest::mouseClick(child<QCheckBox>(page, "1031"), Qt::LeftButton);
-            QTest::mouseClick(child<QPushButton>(d, "IDOK"), Qt::LeftButton);
+            test::clickButton(child<QCheckBox>(page, "1031"));
+            test::clickButton(child<QPushButton>(d, "IDOK"));
             EXPECT_TRUE(d->isVisible());
             EXPECT_EQ(QApplication::focusWidget(), rearm);
-            child<QPushButton>(d, "IDCANCEL")->click();
+            test::clickButton(child<QPushButton>(d, "IDCANCEL"));
         });
         EXPECT_EQ(tab->ExpanderProperties(0x100), 0);
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"Please enter an integer between 0 and 255."});

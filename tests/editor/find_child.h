@@ -1,4 +1,4 @@
-// Finds a widget by the id it carries as its objectName (failing the test when it is missing); presses OK.
+// Finds a widget by the id it carries as its objectName (failing the test when it is missing); clicks OK.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QPushButton>
 #include <QWidget>
+
+#include "tests/support/person_input.h"
 
 namespace vessari::test {
 
@@ -17,7 +19,7 @@ T* child(QWidget* parent, const char* name) {
 }
 
 inline void clickOk(QDialog* d) {
-    child<QPushButton>(d, "IDOK")->click();
+    test::clickButton(child<QPushButton>(d, "IDOK"));
 }
 
 }  // namespace vessari::test

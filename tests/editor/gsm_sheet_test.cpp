@@ -41,33 +41,10 @@ std::string text(const QComboBox* combo) {
     return combo->currentText().toStdString();
 }
 
-// Replaces what a box holds, as a person selecting it all and typing.
-void retype(QLineEdit* box, const QString& typed) {
-    box->setFocus();
-    box->selectAll();
-    QTest::keyClicks(box, typed);
-}
-
 QWidget* page(QDialog* sheet, int index) {
     auto* tabs = sheet->findChild<QTabWidget*>();
     test::clickTab(tabs, index);
     return tabs->currentWidget();
-}
-
-void clickGsmCell(QTableWidget* table, int row, int column) {
-    const QRect cell = table->visualRect(table->model()->index(row, column));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, cell.center());
-}
-
-void clickGsmHeader(QTableWidget* table, int column) {
-    QHeaderView* header = table->horizontalHeader();
-    const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
-    ASSERT_EQ(header->logicalIndexAt(x), column);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
-}
-
-void doubleClickAt(QTableWidget* table, const QPoint& at) {
-    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, at);
 }
 
 // A point of the table's viewport right of the last column, below no row's cell.
@@ -147,8 +124,8 @@ TEST_F(GsmSheet, ANewDeviceShowsItsDefaultsAndOkKeepsItSaved) {
 TEST_F(GsmSheet, TypedValuesGoIntoTheirBytesAndReadBack) {
     sheet(0, [](QDialog* d) {
         QWidget* general = page(d, 0);
-        retype(child<QLineEdit>(general, "1001"), "1234");
-        retype(child<QLineEdit>(general, "1047"), "0123");
+        test::retype(child<QLineEdit>(general, "1001"), "1234");
+        test::retype(child<QLineEdit>(general, "1047"), "0123");
         QWidget* sms = page(d, 1);
         test::choose(child<QComboBox>(sms, "1022"), 23);
         test::choose(child<QComboBox>(sms, "1023"), 6);
@@ -213,12 +190,12 @@ TEST_F(GsmSheet, ATelephoneWrittenByTheDialog) {
             EXPECT_TRUE(name->isEnabled());
             QTest::keyClicks(name, "Office");
             EXPECT_TRUE(child<QCheckBox>(p, "1013")->isChecked());  // the first record retransmits
-            child<QCheckBox>(p, "1014")->click();                   // no audible duplication
+            test::clickButton(child<QCheckBox>(p, "1014"));                   // no audible duplication
             test::choose(child<QComboBox>(p, "1017"), 2);
             test::choose(child<QComboBox>(p, "1018"), 2);  // "SMS"
-            child<QCheckBox>(p, "1026")->click();
-            child<QCheckBox>(p, "1027")->click();
-            child<QPushButton>(p, "IDOK")->click();
+            test::clickButton(child<QCheckBox>(p, "1026"));
+            test::clickButton(child<QCheckBox>(p, "1027"));
+            test::clickButton(child<QPushButton>(p, "IDOK"));
         });
         chooseFromPhoneMenu(table, "addPhone");
         ASSERT_EQ(table->rowCount(), 1);
@@ -249,9 +226,9 @@ TEST_F(GsmSheet, ACancelledSheetDropsANewTelephone) {
             phone.then([](QDialog* p) {
                 QTest::keyClicks(child<QLineEdit>(p, "1001"), "555");
                 QTest::keyClicks(child<QLineEdit>(p, "1002"), "Gate");
-                child<QPushButton>(p, "IDOK")->click();
+                test::clickButton(child<QPushButton>(p, "IDOK"));
             });
-            doubleClickAt(table, emptySpace(table));
+            test::doubleClickAt(table, emptySpace(table));
             EXPECT_EQ(table->rowCount(), 1);
         },
         false);
@@ -265,7 +242,7 @@ TEST_F(GsmSheet, EightTelephonesLeaveNoRoom) {
     smsPage([this](QWidget*, QTableWidget* table) {
         EXPECT_EQ(table->rowCount(), 8);
         EXPECT_EQ(phoneMenu(table), std::vector<std::string>{"removeAllPhones"});
-        doubleClickAt(table, emptySpace(table));
+        test::doubleClickAt(table, emptySpace(table));
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"Maximum quantity of telephones - 8"});
         EXPECT_EQ(messages.shown().at(0).caption, "Maximum capacity");
         EXPECT_EQ(messages.shown().at(0).icon, MsgIcon::Error);
@@ -282,7 +259,7 @@ TEST_F(GsmSheet, DoubleClickOnARowEditsThatTelephone) {
             EXPECT_EQ(child<QLineEdit>(p, "1002")->text().toStdString(), "Fourth");
             p->reject();
         });
-        doubleClickAt(table, table->visualRect(table->model()->index(1, 1)).center());
+        test::doubleClickCell(table, 1, 1);
     });
 }
 
@@ -291,7 +268,7 @@ TEST_F(GsmSheet, RemovalRestoresTheDefaultRecordAndKeepsTheName) {
     data()[64 + 32 + 4] = 0xF9;
     messages.answer(MsgAnswer::Yes);
     smsPage([](QWidget*, QTableWidget* table) {
-        clickGsmCell(table, 0, 1);
+        test::clickCell(table, 0, 1);
         chooseFromPhoneMenu(table, "removePhone");
         EXPECT_EQ(table->rowCount(), 0);
     });
@@ -332,10 +309,10 @@ TEST_F(GsmSheet, RenamingATelephoneAloneClearsSaved) {
     smsPage([](QWidget*, QTableWidget* table) {
         test::DialogScript phone;
         phone.then([](QDialog* p) {
-            retype(child<QLineEdit>(p, "1002"), "New name");
-            child<QPushButton>(p, "IDOK")->click();
+            test::retype(child<QLineEdit>(p, "1002"), "New name");
+            test::clickButton(child<QPushButton>(p, "IDOK"));
         });
-        doubleClickAt(table, table->visualRect(table->model()->index(0, 2)).center());
+        test::doubleClickCell(table, 0, 2);
         EXPECT_EQ(table->item(0, 2)->text().toStdString(), "New name");
     });
     EXPECT_EQ(Bytes(data(), data() + 192), before);
@@ -351,9 +328,9 @@ TEST_F(GsmSheet, ANumberWithoutDialCharactersAsksBeforeClosing) {
         test::DialogScript phone;
         phone.then([this](QDialog* p) {
             QTest::keyClicks(child<QLineEdit>(p, "1001"), "abc");
-            child<QPushButton>(p, "IDOK")->click();
+            test::clickButton(child<QPushButton>(p, "IDOK"));
             EXPECT_TRUE(p->isVisible());  // "No" stays
-            child<QPushButton>(p, "IDOK")->click();
+            test::clickButton(child<QPushButton>(p, "IDOK"));
             EXPECT_FALSE(p->isVisible());
             EXPECT_EQ(p->result(), QDialog::Rejected);
             EXPECT_EQ(messages.shown().at(0).text,
@@ -361,7 +338,7 @@ TEST_F(GsmSheet, ANumberWithoutDialCharactersAsksBeforeClosing) {
             EXPECT_EQ(messages.shown().at(0).caption, "Confirmation");
             EXPECT_EQ(messages.shown().at(0).defaultAnswer, MsgAnswer::No);
         });
-        doubleClickAt(table, emptySpace(table));
+        test::doubleClickAt(table, emptySpace(table));
         EXPECT_EQ(table->rowCount(), 0);
     });
     EXPECT_EQ(record(0), before);
@@ -378,21 +355,21 @@ TEST_F(GsmSheet, ClicksInTheEventAndPartitionLists) {
             auto* events = child<QTableWidget>(p, "1005");
             ASSERT_EQ(events->rowCount(), 19);
             EXPECT_EQ(events->horizontalHeaderItem(1)->text().toStdString(), "SMS");
-            clickGsmHeader(events, 1);  // "arm/disarm" clear: all set
+            test::clickHeader(events, 1);  // "arm/disarm" clear: all set
             for (int r : {0, 3, 8, 18}) EXPECT_EQ(events->item(r, 1)->text().toStdString(), "+") << r;
             EXPECT_EQ(events->item(4, 1)->text().toStdString(), "");  // a separator
-            clickGsmHeader(events, 1);                                // now set: all cleared
+            test::clickHeader(events, 1);                                // now set: all cleared
             EXPECT_EQ(events->item(5, 1)->text().toStdString(), " ");
-            clickGsmCell(events, 8, 1);  // "Technological alarms", bit 15
-            clickGsmCell(events, 4, 1);  // the separator does nothing
+            test::clickCell(events, 8, 1);  // "Technological alarms", bit 15
+            test::clickCell(events, 4, 1);  // the separator does nothing
 
             auto* partitions = child<QTableWidget>(p, "1006");
             ASSERT_EQ(partitions->columnCount(), 1);  // only partition 1, set in the record
-            clickGsmCell(partitions, 0, 0);
+            test::clickCell(partitions, 0, 0);
             EXPECT_EQ(partitions->item(0, 0)->text().toStdString(), " ");
-            child<QPushButton>(p, "IDOK")->click();
+            test::clickButton(child<QPushButton>(p, "IDOK"));
         });
-        doubleClickAt(table, table->visualRect(table->model()->index(0, 0)).center());
+        test::doubleClickCell(table, 0, 0);
     });
     EXPECT_EQ(Bytes(data() + 64, data() + 68), (Bytes{0x00, 0x00, 0x00, 0x80}));
 }
@@ -406,16 +383,16 @@ protected:
         smsPage([&](QWidget*, QTableWidget* table) {
             test::DialogScript dialogs;
             dialogs.then([](QDialog* p) {
-                child<QPushButton>(p, "1010")->click();  // returns once the supervision dialog has closed
-                child<QPushButton>(p, "IDOK")->click();
+                test::clickButton(child<QPushButton>(p, "1010"));  // returns once the supervision dialog has closed
+                test::clickButton(child<QPushButton>(p, "IDOK"));
             });
             dialogs.then([&](QDialog* c) {
                 EXPECT_EQ(c->objectName().toStdString(), "dialog238");
                 EXPECT_EQ(c->windowTitle().toStdString(), "Supervision from this number");
                 steps(c);
-                child<QPushButton>(c, "IDOK")->click();
+                test::clickButton(child<QPushButton>(c, "IDOK"));
             });
-            doubleClickAt(table, table->visualRect(table->model()->index(0, 0)).center());
+            test::doubleClickCell(table, 0, 0);
         });
     }
 
@@ -435,7 +412,7 @@ TEST_F(GsmSupervision, GroupActionsOfferEightChecksAndClearTheHighByte) {
             EXPECT_TRUE(check(c, k)->isVisibleTo(c) && check(c, k)->isEnabled()) << k;
         for (int k = 9; k <= 16; ++k) EXPECT_FALSE(check(c, k)->isVisibleTo(c)) << k;
         EXPECT_FALSE(child<QCheckBox>(c, "1021")->isEnabled());
-        check(c, 2)->click();
+        test::clickButton(check(c, 2));
     });
     EXPECT_EQ(Bytes(data() + 64 + 5, data() + 64 + 9), (Bytes{0x08, 0x05, 0x07, 0x00}));
 }
@@ -444,8 +421,8 @@ TEST_F(GsmSupervision, PanicSelectsOnePartition) {
     putPhone(0);
     supervise([this](QDialog* c) {
         test::choose(child<QComboBox>(c, "1016"), 10);  // "Panic"
-        check(c, 3)->click();
-        check(c, 5)->click();
+        test::clickButton(check(c, 3));
+        test::clickButton(check(c, 5));
         EXPECT_FALSE(check(c, 3)->isChecked());
         EXPECT_TRUE(check(c, 5)->isChecked());
     });
@@ -475,7 +452,7 @@ TEST_F(GsmSupervision, RelayActionsChooseAnEntryOfTheExpander) {
         ASSERT_EQ(relay->count(), 1);
         EXPECT_EQ(relay->itemText(0).left(2).toStdString(), "5 ");
         test::choose(relay, 0);
-        child<QCheckBox>(c, "1029")->click();  // arming allowed too
+        test::clickButton(child<QCheckBox>(c, "1029"));  // arming allowed too
     });
     EXPECT_EQ(Bytes(data() + 64 + 5, data() + 64 + 9), (Bytes{0x25, 0x15, 0x01, 0x05}));
 }
@@ -524,7 +501,7 @@ TEST_F(GsmSupervision, LocalPartitionsNeedTheExpander) {
         auto* expander = child<QComboBox>(c, "1019");
         EXPECT_TRUE(global->isChecked());
         EXPECT_FALSE(expander->isEnabled());
-        global->click();
+        test::clickButton(global);
         EXPECT_TRUE(expander->isEnabled());
     });
     EXPECT_EQ(data()[64 + 6], 0x85);
@@ -577,9 +554,9 @@ TEST_F(GsmSupervision, TheCommandReferenceListsEveryCommand) {
                 "ON00 R3",
             };
             for (const char* part : expected) EXPECT_NE(reference.find(part), std::string::npos) << part;
-            child<QPushButton>(info, "1")->click();
+            test::clickButton(child<QPushButton>(info, "1"));
         });
-        child<QPushButton>(c, "1011")->click();
+        test::clickButton(child<QPushButton>(c, "1011"));
     });
 }
 
@@ -593,7 +570,7 @@ TEST_F(GsmSheet, ATelephoneNameKeepsOneLineOfWhatTheCodePageHolds) {
             QGuiApplication::clipboard()->setText(QString::fromUtf8("\n№"));
             QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
             EXPECT_EQ(name->text(), QString::fromUtf8("AБ№"));
-            child<QPushButton>(p, "IDOK")->click();
+            test::clickButton(child<QPushButton>(p, "IDOK"));
         });
         chooseFromPhoneMenu(table, "addPhone");
     });

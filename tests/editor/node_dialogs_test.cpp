@@ -62,7 +62,7 @@ TEST(CMultyQuery, AnswersAndTheCheck) {
             } else if (std::string(c.button) == "close") {
                 d->close();
             } else {
-                child<QPushButton>(d, c.button)->click();
+                test::clickButton(child<QPushButton>(d, c.button));
             }
         });
         query.exec();
@@ -83,11 +83,11 @@ TEST(CCustomComments, ThirtyTwoCharactersAreRefused) {
         auto* edit = child<QPlainTextEdit>(d, "1001");
         EXPECT_EQ(edit->toPlainText(), "old");
         edit->setPlainText(QString(32, QChar(0x0416)));  // Cyrillic: one byte each in the model
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
         EXPECT_TRUE(d->isVisible());
         EXPECT_EQ(messages.texts(), std::vector<std::string>{"Please enter no more than 31 characters."});
         edit->setPlainText(QString(31, QChar(0x0416)));
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
     });
     ASSERT_EQ(editor.exec(), QDialog::Accepted);
     EXPECT_EQ(editor.m_strText, QString(31, QChar(0x0416)));
@@ -109,7 +109,7 @@ TEST(CAddDevice, FirstEntryByDefaultAndTheQuantityWhenAsked) {
             EXPECT_FALSE(child<QSpinBox>(d, "1092")->isVisibleTo(d));
             EXPECT_FALSE(child<QLineEdit>(d, "1001")->isVisibleTo(d));
             list->setCurrentRow(-1);
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         });
         ASSERT_EQ(chooser.exec(), QDialog::Accepted);
         EXPECT_EQ(chooser.m_nResult, 0);
@@ -124,7 +124,7 @@ TEST(CAddDevice, FirstEntryByDefaultAndTheQuantityWhenAsked) {
             EXPECT_EQ(quantity->text(), "1");
             quantity->setText("17");
             test::clickCell(child<QListWidget>(d, "1005"), 2);
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
             EXPECT_TRUE(d->isVisible());
             EXPECT_EQ(messages.texts(),
                       std::vector<std::string>{"Please enter an integer between 1 and 16."});
@@ -139,7 +139,7 @@ TEST(CAddDevice, FirstEntryByDefaultAndTheQuantityWhenAsked) {
     {
         CAddDevice chooser(CentralNodeKinds(), images, false, messages);
         test::DialogScript script;
-        script.then([](QDialog* d) { child<QPushButton>(d, "IDCANCEL")->click(); });
+        script.then([](QDialog* d) { test::clickButton(child<QPushButton>(d, "IDCANCEL")); });
         EXPECT_EQ(chooser.exec(), QDialog::Rejected);
         EXPECT_EQ(chooser.m_nResult, -1);
     }
@@ -301,13 +301,14 @@ TEST_F(GeneralPage, CodeBoxesFollowThePasswordDisplayFlagAndTheChangeCheck) {
     EXPECT_EQ(current->text(), "4725");
     QTest::keyClicks(current, "a9");  // letters are not taken
     EXPECT_EQ(current->text(), "4725");
+    page->show();
     auto* change = child<QCheckBox>(page.get(), "1020");
     auto* newCode = child<QLineEdit>(page.get(), "1047");
     EXPECT_FALSE(newCode->isEnabled());
-    change->click();
+    test::clickButton(change);
     EXPECT_TRUE(newCode->isEnabled());
     EXPECT_TRUE(child<QLineEdit>(page.get(), "1048")->isEnabled());
-    change->click();
+    test::clickButton(change);
     EXPECT_FALSE(newCode->isEnabled());
 }
 

@@ -79,19 +79,19 @@ TEST_F(SystemDevicePages, AdditionalDialogRules) {
             auto* pause = child<QComboBox>(a, "1014");
             EXPECT_TRUE(reply->isChecked());
             EXPECT_FALSE(pause->isEnabled());
-            busy->click();
+            test::clickButton(busy);
             EXPECT_TRUE(busy->isChecked());
-            reply->click();  // reply off: busy cleared and locked, pause free
+            test::clickButton(reply);  // reply off: busy cleared and locked, pause free
             EXPECT_FALSE(busy->isChecked());
             EXPECT_FALSE(busy->isEnabled());
             EXPECT_TRUE(pause->isEnabled());
-            child<QRadioButton>(a, "1007")->click();  // tone: the ratio stays, locked
+            test::clickButton(child<QRadioButton>(a, "1007"));  // tone: the ratio stays, locked
             EXPECT_FALSE(child<QRadioButton>(a, "1009")->isEnabled());
             EXPECT_TRUE(child<QRadioButton>(a, "1010")->isChecked());
-            child<QCheckBox>(a, "1028")->click();  // tampers off
-            child<QPushButton>(a, "IDOK")->click();
+            test::clickButton(child<QCheckBox>(a, "1028"));  // tampers off
+            test::clickButton(child<QPushButton>(a, "IDOK"));
         });
-        child<QPushButton>(d, "1010")->click();
+        test::clickButton(child<QPushButton>(d, "1010"));
     });
     // Tone (bit 0 := 0), ratio 1.5 kept, reply off (bit 2 := 1), busy off (bit 3 := 1), pause and line check
     // as they were; bit 5 of the events always set, tampers gone.
@@ -106,10 +106,10 @@ TEST_F(SystemDevicePages, AcceptedAdditionalSettingsGoWithACancelledSheet) {
         [](QDialog* d) {
             test::DialogScript additional;
             additional.then([](QDialog* a) {
-                child<QRadioButton>(a, "1007")->click();
-                child<QPushButton>(a, "IDOK")->click();
+                test::clickButton(child<QRadioButton>(a, "1007"));
+                test::clickButton(child<QPushButton>(a, "IDOK"));
             });
-            child<QPushButton>(d, "1010")->click();
+            test::clickButton(child<QPushButton>(d, "1010"));
         },
         false);
     EXPECT_EQ(block(0, 0, 64), before);
@@ -162,9 +162,9 @@ TEST_F(SystemDevicePages, DateTimeNeedsAYes) {
     messages.answer(MsgAnswer::Yes);
     sheet(0, [](QDialog* d) {
         auto* check = child<QCheckBox>(d, "1013");
-        check->click();
+        test::clickButton(check);
         EXPECT_FALSE(check->isChecked());
-        check->click();
+        test::clickButton(check);
         EXPECT_TRUE(check->isChecked());
     });
     EXPECT_EQ(messages.shown().at(0).caption, "Request");
@@ -180,14 +180,14 @@ TEST_F(SystemDevicePages, TransmitterAdditionalSettings) {
             EXPECT_EQ(child<QComboBox>(a, "1014")->currentText().toStdString(), "10 min");
             EXPECT_TRUE(child<QRadioButton>(a, "1008")->isChecked());  // bit 6 clear: normally opened
             test::choose(child<QComboBox>(a, "1014"), 5);           // 1 hour
-            child<QRadioButton>(a, "1007")->click();                   // normally closed
-            child<QCheckBox>(a, "1025")->click();                      // mains
-            child<QRadioButton>(a, "1010")->click();                   // global
-            child<QCheckBox>(a, "1042")->click();                      // all events also on f2
+            test::clickButton(child<QRadioButton>(a, "1007"));                   // normally closed
+            test::clickButton(child<QCheckBox>(a, "1025"));                      // mains
+            test::clickButton(child<QRadioButton>(a, "1010"));                   // global
+            test::clickButton(child<QCheckBox>(a, "1042"));                      // all events also on f2
             test::choose(child<QComboBox>(a, "1040"), 7);           // tampers repeated 7 times
-            child<QPushButton>(a, "IDOK")->click();
+            test::clickButton(child<QPushButton>(a, "IDOK"));
         });
-        child<QPushButton>(d, "1010")->click();
+        test::clickButton(child<QPushButton>(d, "1010"));
     });
     EXPECT_EQ(block(0, 4, 2), (Bytes{60, 0x47}));
     EXPECT_EQ(model().SystemDeviceBlocks[0][7], 0x32);

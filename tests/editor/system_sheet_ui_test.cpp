@@ -114,7 +114,7 @@ TEST_F(SystemSheet, SorvelCodeThroughThePasswordDialog) {
             auto* tabs = d->findChild<QTabWidget*>();
             test::clickTab(tabs, 1);
             QWidget* page = d->findChild<QWidget*>("dialog164");
-            child<QCheckBox>(page, "1013")->click();
+            test::clickButton(child<QCheckBox>(page, "1013"));
             auto* list = child<QTableWidget>(page, "1005");
             ASSERT_EQ(list->rowCount(), 1);
             EXPECT_EQ(list->item(0, 0)->text().toStdString(), "R. 3");
@@ -123,20 +123,20 @@ TEST_F(SystemSheet, SorvelCodeThroughThePasswordDialog) {
             test::doubleClickCell(list, 0, 0);
             EXPECT_EQ(list->item(0, 2)->text().toStdString(), "+");
             EXPECT_EQ(list->item(0, 1)->text().toStdString(), "7");
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         })
         .then([this](QDialog* d) {
             EXPECT_EQ(d->objectName(), "dialog184");
             EXPECT_EQ(d->windowTitle().toStdString(), "Global partition N 3");
-            child<QSpinBox>(d, "1047")->setValue(7);
+            test::retype(child<QSpinBox>(d, "1047"), "7");
             auto* code = child<QLineEdit>(d, "1001");
             QTest::keyClicks(code, "12");
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
             EXPECT_EQ(messages.texts().back(), "Partition access password must consist of 4 numbers!");
             QTest::keyClicks(code, "a34");  // a letter is not taken
             EXPECT_EQ(code->text().toStdString(), "1234");
             QTest::keyClicks(child<QLineEdit>(d, "1002"), "1234");
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         });
     tab->OnCommand(12);
 
@@ -172,7 +172,7 @@ TEST_F(SystemSheet, Lumeri2KAddressThroughItsDialog) {
             auto* loop = child<QComboBox>(page, "1014");
             ASSERT_EQ(loop->count(), 2);
             test::choose(loop, 1);
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         })
         .then([](QDialog* d) {
             EXPECT_EQ(d->objectName(), "dialog171");
@@ -184,7 +184,7 @@ TEST_F(SystemSheet, Lumeri2KAddressThroughItsDialog) {
             test::choose(child<QComboBox>(d, "1014"), 4);  // expander 3
             EXPECT_TRUE(partition->isEnabled());
             test::choose(partition, 4);
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         });
     tab->OnCommand(12);
     EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(&state.model())[9], 0x34);
@@ -234,7 +234,7 @@ TEST_F(SystemSheet, Lumeri240BaseFillAndAddressDialog) {
             QTest::keyClick(table, Qt::Key_Delete);
             EXPECT_EQ(table->item(2, 2)->text().toStdString(), "-");
             test::doubleClickCell(table, 3, 0);
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         })
         .then([this](QDialog* d) {
             EXPECT_EQ(d->objectName(), "dialog166");
@@ -243,11 +243,11 @@ TEST_F(SystemSheet, Lumeri240BaseFillAndAddressDialog) {
             test::choose(child<QComboBox>(d, "1014"), 1);  // the CN
             ASSERT_EQ(device->count(), 3);
             test::choose(device, 1);  // device 1 shows at address 2 already
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
             EXPECT_EQ(messages.texts().back(),
                       "Selected device is being displayed\nin the signal line at address 2!");
             test::choose(device, 2);
-            child<QPushButton>(d, "IDOK")->click();
+            test::clickButton(child<QPushButton>(d, "IDOK"));
         });
     tab->OnCommand(12);
     const std::uint16_t* table = state.model().Lumeri240Table;
@@ -276,11 +276,11 @@ TEST_F(SystemSheet, JammingThroughTheGeneralPage) {
         EXPECT_EQ(duration->currentText().toStdString(), "5");
         duration->lineEdit()->selectAll();
         QTest::keyClicks(duration->lineEdit(), "300");
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
         EXPECT_EQ(messages.texts().back(), "Please enter an integer between 0 and 255.");
         test::choose(duration, 3);                        // "10"
         test::choose(child<QComboBox>(page, "1022"), 5);  // "55"
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
     });
     tab->OnCommand(12);
     const SystemModel& after = state.model();
@@ -297,15 +297,15 @@ TEST(RoutingType, CancelledConfirmationPutsStaticBack) {
     CRoutingType dialog(0, messages);
     dialog.show();
     messages.answer(MsgAnswer::Cancel);
-    child<QRadioButton>(&dialog, "1007")->click();
+    test::clickButton(child<QRadioButton>(&dialog, "1007"));
     EXPECT_TRUE(child<QRadioButton>(&dialog, "1008")->isChecked());
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].caption, "Confirmation request");
     EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::OkCancel);
     EXPECT_EQ(messages.shown()[0].text.substr(0, 40), "Attention! Use of dynamic routing (DR) l");
     messages.answer(MsgAnswer::Ok);
-    child<QRadioButton>(&dialog, "1007")->click();
-    child<QPushButton>(&dialog, "IDOK")->click();
+    test::clickButton(child<QRadioButton>(&dialog, "1007"));
+    test::clickButton(child<QPushButton>(&dialog, "IDOK"));
     EXPECT_EQ(dialog.m_nRouting, 1);
     EXPECT_EQ(dialog.m_nCheck, 0);
 }

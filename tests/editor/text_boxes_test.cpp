@@ -16,6 +16,7 @@
 #include "editor/ui/cp1251_text.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/find_child.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/type_text.h"
 
@@ -129,7 +130,7 @@ TEST(CCustomComments, TypedAndPastedCommentsKeepWhatTheFieldStores) {
         auto* edit = child<QPlainTextEdit>(d, "1001");
         test::typeText(edit, QString::fromUtf8("A😀中文Б"));
         paste(edit, QString::fromUtf8("\n№😀"));
-        child<QPushButton>(d, "IDOK")->click();
+        test::clickButton(child<QPushButton>(d, "IDOK"));
     });
     ASSERT_EQ(editor.exec(), QDialog::Accepted);
     EXPECT_EQ(bytesOf(editor.m_strText), "\x41\xC1\x0A\xB9");

@@ -85,7 +85,7 @@ TEST_F(TriggerSheet, YtR2PartitionCellsClickedLandInItsBlockOnOk) {
         clickListHeader(list, 5);    // partition 5 everywhere
         clickListCell(list, 1, 17);  // "Ostra"
         EXPECT_EQ(list->item(1, 16)->text(), "+");
-        child<QCheckBox>(page, "1014")->click();  // "Fires"
+        test::clickButton(child<QCheckBox>(page, "1014"));  // "Fires"
         pick(page, "1027", 2);                    // "5 sec"
         pick(page, "1028", 4);                    // "1 min"
         clickOk(sheet);
@@ -139,7 +139,7 @@ TEST_F(TriggerSheet, CalvineMessageChosenInPlaceLandsInItsByteOnOk) {
         auto* limits = child<QComboBox>(page, "1028");
         EXPECT_EQ(limits->count(), 8);
         pick(page, "1028", 6);                    // "2 times"
-        child<QCheckBox>(page, "1013")->click();  // "Alarms"
+        test::clickButton(child<QCheckBox>(page, "1013"));  // "Alarms"
         clickOk(sheet);
     });
     openSheet(8);
@@ -170,8 +170,8 @@ TEST_F(TriggerSheet, CancelLeavesRecordAndBlock) {
         clickListHeader(list, 2);
         pick(page, "1022", 3);  // relay type "meander"
         pick(page, "1028", 1);
-        child<QCheckBox>(page, "1018")->click();
-        child<QPushButton>(sheet, "IDCANCEL")->click();
+        test::clickButton(child<QCheckBox>(page, "1018"));
+        test::clickButton(child<QPushButton>(sheet, "IDCANCEL"));
     });
     openSheet(3);
     EXPECT_EQ(std::memcmp(&d, &recordBefore, sizeof d), 0);
@@ -190,7 +190,7 @@ TEST_F(TriggerSheet, VintorFirstTimeLimitFollowsItsSupplyEachTimeTheSecondPageIs
         EXPECT_EQ(limits->count(), 5);
         EXPECT_EQ(child<QTableWidget>(page, "1005")->horizontalHeaderItem(1)->text(), "Announcing");
         test::clickTab(sheet->findChild<QTabWidget*>(), 0);
-        child<QRadioButton>(child<QWidget>(sheet, "dialog262"), "1037")->click();  // "External (=9..27 V)"
+        test::clickButton(child<QRadioButton>(child<QWidget>(sheet, "dialog262"), "1037"));  // "External (=9..27 V)"
         page = secondPage(sheet, "dialog231");
         EXPECT_EQ(limits->itemText(0), "No");
         EXPECT_EQ(limits->currentIndex(), 0);
@@ -254,7 +254,7 @@ TEST_F(TriggerSheet, UnnamedVoiceSounderSubtypesGetBothPages) {
             ASSERT_TRUE(choice->isVisible());
             ASSERT_EQ(choice->count(), 1);
             EXPECT_EQ(choice->itemText(0), "-");
-            QTest::mouseClick(child<QPushButton>(sheet, "IDOK"), Qt::LeftButton);
+            test::clickButton(child<QPushButton>(sheet, "IDOK"));
         });
         openSheet(9);
         EXPECT_EQ(d.RadioSettings[0], 0x06) << subtype;
@@ -274,7 +274,7 @@ TEST_F(TriggerSheet, CancelLeavesAMorritPeriodIndexZero) {
     test::DialogScript script;
     script.then([](QDialog* sheet) {
         EXPECT_EQ(child<QComboBox>(sheet, "1014")->currentText(), "12 sec");
-        QTest::mouseClick(child<QPushButton>(sheet, "IDCANCEL"), Qt::LeftButton);
+        test::clickButton(child<QPushButton>(sheet, "IDCANCEL"));
     });
     openSheet(12);
     EXPECT_EQ(std::memcmp(&d, &before, sizeof d), 0);

@@ -135,7 +135,7 @@ TEST_F(ZefRSheet, ThreePagesStoreIntoRecordBlockAndDeviceWordsOnOk) {
             spin->stepUp();
             EXPECT_EQ(child<QLineEdit>(loops, "1004")->text(), "3");
             auto* partition3 = child<QPushButton>(loops, "1062");
-            partition3->click();
+            test::clickButton(partition3);
             EXPECT_TRUE(partition3->isChecked());
             for (QCheckBox* box : loops->findChildren<QCheckBox*>())  // the partitions show as buttons only
                 EXPECT_FALSE(box->isVisible() && box->text() == "3");
@@ -159,9 +159,13 @@ TEST_F(ZefRSheet, ThreePagesStoreIntoRecordBlockAndDeviceWordsOnOk) {
         .then([](QDialog* action) {
             EXPECT_EQ(action->objectName(), "dialog159");
             EXPECT_EQ(child<QLineEdit>(action, "1001")->text(), "TM of group 1 - single touch ('*')");
+            // A single-partition action shows only the check of the stored index: partition 3's bit of
+            // the arming mask (4) makes it partition 5.
+            test::clickButton(child<QCheckBox>(action, "1039"));
             auto* combo = child<QComboBox>(action, "1016");
             test::chooseText(combo, "Panic in a local partition");
-            child<QCheckBox>(action, "1051")->click();  // partition 5
+            EXPECT_TRUE(child<QCheckBox>(action, "1051")->isVisible());  // partition 5
+            EXPECT_TRUE(child<QCheckBox>(action, "1051")->isChecked());
             clickOk(action);
         });
     openSheet();
@@ -192,7 +196,7 @@ TEST_F(ZefRSheet, KeyOperationsGoThroughTheEngine) {
             DeviceWordBits::Stored::assign(device().DeviceWord, 1);
             keyCommand(keys, 1, 15);
             EXPECT_EQ(child<QTableWidget>(keys, "1008")->item(1, 3)->text(), "-");
-            child<QPushButton>(sheet, "IDCANCEL")->click();
+            test::clickButton(child<QPushButton>(sheet, "IDCANCEL"));
         })
         .then([&captions](QDialog* progress) {
             EXPECT_EQ(progress->objectName(), "dialog162");
@@ -249,7 +253,7 @@ TEST_F(ZefRSheet, KeyMenuAddsAKeyAndRemovesAllThroughTheSheet) {
         .then([](QDialog* sheet) {
             keyCommand(pageOf(sheet, "dialog244", 2), -1, 13);
             EXPECT_EQ(child<QTableWidget>(sheet, "1008")->rowCount(), 3);
-            child<QPushButton>(sheet, "IDCANCEL")->click();
+            test::clickButton(child<QPushButton>(sheet, "IDCANCEL"));
         })
         .then([&captions](QDialog* progress) { captions.push_back(progress->windowTitle().toStdString()); });
     openSheet();
@@ -337,7 +341,7 @@ TEST_F(ZefRSheetOnLine, CancelAfterARegistrationKeepsTheKey) {
             QWidget* keys = pageOf(sheet, "dialog244", 2);
             keyCommand(keys, 1, 15);
             EXPECT_EQ(child<QTableWidget>(keys, "1008")->item(1, 3)->text(), "+");
-            child<QPushButton>(sheet, "IDCANCEL")->click();
+            test::clickButton(child<QPushButton>(sheet, "IDCANCEL"));
         })
         .then([&captions](QDialog* progress) { captions.push_back(progress->windowTitle().toStdString()); });
     openSheet();
@@ -418,7 +422,7 @@ TEST_F(ZefRKeysPage, KeyDialogValidatesTheNumberAndRefusesARegisteredOne) {
         },
         [](QDialog* d) {
             EXPECT_EQ(child<QLineEdit>(d, "1003")->text(), "3");  // reopened for the old key
-            child<QPushButton>(d, "IDCANCEL")->click();
+            test::clickButton(child<QPushButton>(d, "IDCANCEL"));
         },
     };
     run([](QDialog* sheet, CZEFRUsersProps* page) {
@@ -459,8 +463,7 @@ TEST_F(ZefRKeysPage, AnOwnerKeepsOneLineOfWhatTheCodePageHolds) {
     }};
     run([](QDialog* sheet, CZEFRUsersProps* page) {
         auto* list = child<QTableWidget>(page, "1008");
-        list->selectRow(1);
-        emit list->cellDoubleClicked(1, 0);
+        test::doubleClickCell(list, 1, 0);
         EXPECT_EQ(list->item(1, 2)->text(), QString::fromUtf8("AБ№"));
         clickOk(sheet);
     });

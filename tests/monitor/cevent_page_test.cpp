@@ -25,6 +25,7 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/monitor/worker_hold.h"
 #include "tests/support/hang_guard.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/type_text.h"
@@ -107,7 +108,7 @@ protected:
 
 TEST_F(EventsTab, NewEventIsListedLoggedAndSoundedThenTheWholeLogAddsRowsButNoFileLine) {
     EXPECT_FALSE(control("1011")->isEnabled() && control("1013")->isChecked());
-    control("1013")->click();
+    test::clickButton(control("1013"));
     EXPECT_FALSE(control("1011")->isEnabled());
     ASSERT_TRUE(test::waitUntil([&] { return lastRead() == 37; }, "the worker's first session"));
     device().withState([](sim::ExpanderState& s) {
@@ -126,11 +127,11 @@ TEST_F(EventsTab, NewEventIsListedLoggedAndSoundedThenTheWholeLogAddsRowsButNoFi
     EXPECT_EQ(file[0].substr(file[0].size() - 22), "{122510850101000b8a07}");
     EXPECT_EQ(file[0].substr(0, 24), "Code:12 02 Jan 14:10:07\t");
 
-    control("1013")->click();
+    test::clickButton(control("1013"));
     ASSERT_TRUE(test::waitUntil([&] { return !state.comPort.IsOpen(); }, "the worker closing the port"));
     EXPECT_TRUE(control("1011")->isEnabled());
     ASSERT_TRUE(hold.hold());
-    control("1011")->click();
+    test::clickButton(control("1011"));
     EXPECT_EQ(list->topLevelItemCount(), 4);
     EXPECT_EQ(lines(logPath()).size(), 2u);
     EXPECT_EQ(state.statusText(), "All log-files reading is completed.");
@@ -148,7 +149,7 @@ TEST_F(EventsTab, NewEventIsListedLoggedAndSoundedThenTheWholeLogAddsRowsButNoFi
 }
 
 TEST_F(EventsTab, ClosingTheTabStopsTheWorkerEndsTheSessionAndClosesThePort) {
-    control("1013")->click();
+    test::clickButton(control("1013"));
     ASSERT_TRUE(test::waitUntil([&] { return lastRead() == 37; }, "the worker's first session"));
     page.reset();
     sim.settle();
@@ -158,7 +159,7 @@ TEST_F(EventsTab, ClosingTheTabStopsTheWorkerEndsTheSessionAndClosesThePort) {
 
 TEST_F(EventsTab, SelectAllOnAnEmptyLogCompletesAndCancelStillEndsTheSession) {
     ASSERT_TRUE(hold.hold());
-    control("1011")->click();
+    test::clickButton(control("1011"));
     EXPECT_EQ(list->topLevelItemCount(), 0);
     EXPECT_EQ(state.statusText(), "All log-files reading is completed.");
     EXPECT_EQ(lastRead(), 37);
@@ -170,10 +171,10 @@ TEST_F(EventsTab, SelectAllOnAnEmptyLogCompletesAndCancelStillEndsTheSession) {
     });
     QTimer::singleShot(0, [] {
         for (QWidget* w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == "dialog242" && w->isVisible()) w->findChild<QPushButton*>("2")->click();
+            if (w->objectName() == "dialog242" && w->isVisible()) test::clickButton(w->findChild<QPushButton*>("2"));
         }
     });
-    control("1011")->click();
+    test::clickButton(control("1011"));
     EXPECT_LT(list->topLevelItemCount(), 256);
     EXPECT_EQ(state.statusText(), "All log-files reading is completed.");
     EXPECT_EQ(device().withState([](sim::ExpanderState& s) { return s.sessionsEnded; }), 2);
@@ -182,7 +183,7 @@ TEST_F(EventsTab, SelectAllOnAnEmptyLogCompletesAndCancelStillEndsTheSession) {
 
 TEST_F(EventsTab, SelectAllWithoutAnExpanderSaysSoAndFreesTheLink) {
     device().injectFault(sim::Fault::Silence);
-    control("1011")->click();
+    test::clickButton(control("1011"));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from expander!"});
     EXPECT_FALSE(state.linkBusy.isBusy());
     EXPECT_FALSE(state.comPort.IsOpen());
@@ -193,11 +194,11 @@ TEST_F(EventsTab, SelectAllWithoutAnExpanderSaysSoAndFreesTheLink) {
 TEST_F(EventsTab, APortThatDoesNotOpenLeavesTheSwitchOffAndSelectAllEnabled) {
     const std::string missing = (dir.path() / "no-such-port").string();
     setFieldText(state.settings.PortPath, sizeof state.settings.PortPath, missing);
-    QTest::mouseClick(control("1013"), Qt::LeftButton);
+    test::clickButton(control("1013"));
     EXPECT_FALSE(control("1011")->isEnabled());
     // The worker's open fails with its own message; the switch then reads off.
-    QTRY_VERIFY_WITH_TIMEOUT(!messages.texts().empty(), 20000);
-    QTRY_VERIFY_WITH_TIMEOUT(control("1011")->isEnabled(), 20000);
+    ASSERT_TRUE(test::waitUntil([&] { return !messages.texts().empty(); }, "the worker's open message"));
+    ASSERT_TRUE(test::waitUntil([&] { return control("1011")->isEnabled(); }, "Select all enabled again"));
     EXPECT_FALSE(control("1013")->isChecked());
     EXPECT_TRUE(control("1013")->isEnabled());
     EXPECT_FALSE(state.comPort.IsOpen());
@@ -213,7 +214,7 @@ TEST_F(EventsTab, TheListKeeps5001RowsAndTheFilterDropsLines) {
     EXPECT_EQ(list->topLevelItemCount(), 0);
 
     state.settings.PartitionMask = 0x0003;
-    page->findChild<QCheckBox*>("1020")->click();
+    test::clickButton(page->findChild<QCheckBox*>("1020"));
     for (std::uint8_t partition : {1, 2, 16})
         page->AddEventLine({{0x10, 0x80, partition, 0, 0, 0, 0, 0}, 0, 0});
     ASSERT_EQ(list->topLevelItemCount(), 2);
@@ -254,14 +255,14 @@ protected:
         test::DialogScript script;
         script.then([act](QDialog* d) {
             act(d);
-            d->findChild<QPushButton*>("1010")->click();
-            if (d->isVisible()) d->findChild<QPushButton*>("1011")->click();
+            test::clickButton(d->findChild<QPushButton*>("1010"));
+            if (d->isVisible()) test::clickButton(d->findChild<QPushButton*>("1011"));
         });
         CEventFilter filter(settings, messages);
         return filter.exec();
     }
     static void typeRange(QDialog* d, const char* radio, const char* edit, const char* text) {
-        d->findChild<QRadioButton*>(radio)->click();
+        test::clickButton(d->findChild<QRadioButton*>(radio));
         test::typeText(d->findChild<QLineEdit*>(edit), QString::fromUtf8(text));
     }
 
@@ -276,7 +277,7 @@ TEST_F(EventFilterDialog, RangesBecomeMasks) {
                   typeRange(d, "1008", "1001", "1,3,5-12");
                   typeRange(d, "1012", "1002", "40-63");
                   typeRange(d, "1015", "1003", "5-3");
-                  d->findChild<QCheckBox*>("1024")->click();
+                  test::clickButton(d->findChild<QCheckBox*>("1024"));
               }),
               QDialog::Accepted);
     EXPECT_EQ(settings.ExpanderMask, 0x1FEA);
@@ -325,9 +326,9 @@ TEST_F(EventsTab, AdjustRunsTheFilterAndSavesTheSettings) {
     script.then([](QDialog* d) {
         EXPECT_EQ(d->objectName(), "dialog168");
         EXPECT_EQ(d->windowTitle(), "Log-file filter");
-        d->findChild<QPushButton*>("1010")->click();
+        test::clickButton(d->findChild<QPushButton*>("1010"));
     });
-    control("1010")->click();
+    test::clickButton(control("1010"));
     EXPECT_EQ(mainWindow.saves, 1);
 }
 

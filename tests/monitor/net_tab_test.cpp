@@ -369,12 +369,12 @@ TEST_F(NetTab, ClearingTheHistories) {
     script
         .then([&questions](QDialog* d) {
             questions.push_back(d->findChild<QLabel*>("1107")->text());
-            static_cast<QAbstractButton*>(d->findChild<QWidget*>("1010"))->click();
+            test::clickButton(static_cast<QAbstractButton*>(d->findChild<QWidget*>("1010")));
         })
         .then([&questions](QDialog* d) {
             questions.push_back(d->findChild<QLabel*>("1107")->text());
-            static_cast<QAbstractButton*>(d->findChild<QWidget*>("1013"))->click();
-            static_cast<QAbstractButton*>(d->findChild<QWidget*>("1011"))->click();
+            test::clickButton(static_cast<QAbstractButton*>(d->findChild<QWidget*>("1013")));
+            test::clickButton(static_cast<QAbstractButton*>(d->findChild<QWidget*>("1011")));
         });
     page->OnCommand(0x1600);
     EXPECT_EQ(questions,

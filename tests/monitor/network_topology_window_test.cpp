@@ -25,6 +25,7 @@
 #include "tests/editor/dialog_script.h"
 #include "tests/support/file_contents.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -97,7 +98,7 @@ protected:
     CNetworkTopologyDM* open() {
         auto* button = page->findChild<QAbstractButton*>("1010", Qt::FindDirectChildrenOnly);
         EXPECT_TRUE(button->isVisible());
-        button->click();
+        test::clickButton(button);
         CNetworkTopologyDM* window = page->topologyWindow();
         EXPECT_NE(window, nullptr);
         return window;
@@ -157,9 +158,9 @@ TEST_F(TopologyWindow, ShowTopologyOpensOneWindowAndItsOptionsAreWrittenOnClose)
     EXPECT_EQ(page->topologyWindow(), window);
     EXPECT_EQ(visibleWindows(), 1);
 
-    control(window, "1013")->click();
+    test::clickButton(control(window, "1013"));
     EXPECT_TRUE(control(window, "1020")->isEnabled());
-    control(window, "1008")->click();
+    test::clickButton(control(window, "1008"));
     QTest::keyClick(window, Qt::Key_Escape);
     EXPECT_EQ(visibleWindows(), 0);
     EXPECT_EQ(state.settings.TopologyOptions, 229u | 2u | 1u << 9);
@@ -191,11 +192,11 @@ TEST_F(TopologyWindow, AutoRefreshFollowsTheParentTableAndUpdateCopiesItWhenOff)
     EXPECT_FALSE(window->tree().nodes[2].inTree);
     EXPECT_EQ(items(), "All,0,1,m1");
 
-    control(window, "1025")->click();  // "Auto (2 s)" off
+    test::clickButton(control(window, "1025"));  // "Auto (2 s)" off
     setParent(2, 17);
     window->OnTimer(6);
     EXPECT_FALSE(window->tree().nodes[2].inTree);
-    control(window, "1010")->click();  // "Update"
+    test::clickButton(control(window, "1010"));  // "Update"
     EXPECT_EQ(window->tree().nodes[2].layer, 3);
     EXPECT_EQ(items(), "All,0,1,2,m1");
 }
@@ -204,12 +205,12 @@ TEST_F(TopologyWindow, NumbersAndTextInformationChangeThePicture) {
     CNetworkTopologyDM* window = open();
     QWidget* view = control<QWidget>(window, "1112");
     const QImage plain = view->grab().toImage();
-    control(window, "1018")->click();  // "Text. information"
+    test::clickButton(control(window, "1018"));  // "Text. information"
     const QImage texts = view->grab().toImage();
     EXPECT_NE(texts, plain);
-    control(window, "1018")->click();
+    test::clickButton(control(window, "1018"));
     EXPECT_EQ(view->grab().toImage(), plain);
-    control(window, "1015")->click();  // "Nodes numbers" off
+    test::clickButton(control(window, "1015"));  // "Nodes numbers" off
     EXPECT_NE(view->grab().toImage(), plain);
     EXPECT_FALSE(window->options().numbers);
 }
@@ -219,7 +220,7 @@ TEST_F(TopologyWindow, DraggingMovesANodeOnlyInTheArbitraryLayout) {
     const SystemModel before = state.model();
     // Linear and radial: the press finds no node to drag.
     for (const char* layout : {"1007", "1008"}) {
-        control(window, layout)->click();
+        test::clickButton(control(window, layout));
         drag(window, window->nodePixel(1), window->nodePixel(2) + QPoint(0, 30));
     }
     EXPECT_EQ(state.model().ExpanderPosX[1], before.ExpanderPosX[1]);
@@ -227,7 +228,7 @@ TEST_F(TopologyWindow, DraggingMovesANodeOnlyInTheArbitraryLayout) {
     EXPECT_TRUE(isSaved(state.model()));
     EXPECT_EQ(mainWindow.titles, 0);
 
-    control(window, "1037")->click();
+    test::clickButton(control(window, "1037"));
     const QPoint target = window->nodePixel(2);
     drag(window, window->nodePixel(17), target);
     EXPECT_NEAR(state.model().RouterPosX[1], 50, 2);
@@ -246,7 +247,7 @@ TEST_F(TopologyWindow, DraggingMovesANodeOnlyInTheArbitraryLayout) {
 TEST_F(TopologyWindow, DisposeCommandsStoreALayoutOnlyFromTheArbitraryOne) {
     CNetworkTopologyDM* window = open();
     EXPECT_FALSE(command(window, 32817)->isEnabled());
-    control(window, "1037")->click();
+    test::clickButton(control(window, "1037"));
     EXPECT_TRUE(command(window, 32817)->isEnabled());
     command(window, 32817)->trigger();
     const SystemModel& m = state.model();
@@ -351,7 +352,7 @@ TEST_F(TopologyWindow, SaveImageWritesJpegOrBmpByTheNameAndReportsAFailedWrite) 
 
 TEST_F(TopologyWindow, DownloadedBackgroundIsCopiedForTheSystemAndShown) {
     CNetworkTopologyDM* window = open();
-    control(window, "1037")->click();
+    test::clickButton(control(window, "1037"));
     const fs::path chosen = dir.path() / "site plan.jpg";
     QImage plan(40, 30, QImage::Format_RGB32);
     plan.fill(Qt::red);
@@ -368,9 +369,9 @@ TEST_F(TopologyWindow, DownloadedBackgroundIsCopiedForTheSystemAndShown) {
     EXPECT_EQ(window->backgroundPicture().size(), QSize(40, 30));
 
     // Not drawn in the linear layout; hidden by "Show background image".
-    control(window, "1007")->click();
+    test::clickButton(control(window, "1007"));
     EXPECT_TRUE(window->backgroundPicture().isNull());
-    control(window, "1037")->click();
+    test::clickButton(control(window, "1037"));
     EXPECT_FALSE(window->backgroundPicture().isNull());
     command(window, 32816)->trigger();
     EXPECT_FALSE(window->options().background);

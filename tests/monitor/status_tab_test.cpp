@@ -324,9 +324,9 @@ TEST_F(StatusTab, DevicesStatusWindowReadsItsExpanderAndFollowsTheSelection) {
     const sim::MailboxBytes arm{0x09, 0x50, 0x00, 0x03, 0x08, 0x00, 0x01};
     EXPECT_EQ(network->taken().back(), arm);
 
-    window.findChild<QCheckBox*>("1013")->click();
+    test::clickButton(window.findChild<QCheckBox*>("1013"));
     EXPECT_TRUE(window.autoUpdating());
-    window.findChild<QCheckBox*>("1013")->click();
+    test::clickButton(window.findChild<QCheckBox*>("1013"));
     EXPECT_FALSE(window.autoUpdating());
 }
 

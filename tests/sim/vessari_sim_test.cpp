@@ -278,13 +278,12 @@ TEST(VessariSim, ServesTheCentralNodeOfANetwork) {
     request.resize(3 + 16, 0);
     ASSERT_EQ(ask(request, 1), Bytes{0x80});
     Bytes answer;
-    const auto guard = std::chrono::steady_clock::now() + test::kHangGuard;
-    while (std::chrono::steady_clock::now() < guard) {
-        answer = ask({EXP_CMD_READ_RAM, 0x05, 0x50, 0x10}, 17);
-        if (answer.size() == 17 && answer[1] != 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    ASSERT_EQ(answer.size(), 17u) << "hang guard: no radio answer within " << test::kHangGuard.count() << " s";
+    ASSERT_TRUE(test::waitUntil(
+        [&] {
+            answer = ask({EXP_CMD_READ_RAM, 0x05, 0x50, 0x10}, 17);
+            return answer.size() == 17 && answer[1] != 0;
+        },
+        "the radio answer in the buffer"));
     const Bytes expected = {0x80, 0x0A, 0x00, 0x05, 0x4C, 0xF0, 0x58, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(answer, expected);
     line.close();

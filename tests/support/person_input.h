@@ -22,6 +22,11 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <utility>
+#include <vector>
+
+#include "tests/support/type_text.h"
+
 namespace vessari::test {
 
 namespace person_input_detail {
@@ -79,7 +84,8 @@ inline void doubleClickItem(QTreeWidget* tree, const QTreeWidgetItem* item) {
     person_input_detail::clickIndex(tree, tree->indexFromItem(item), true, {});
 }
 
-inline void clickCell(QAbstractItemView* view, int row, int column = 0, Qt::KeyboardModifiers modifiers = {}) {
+inline void clickCell(QAbstractItemView* view, int row, int column = 0,
+                      Qt::KeyboardModifiers modifiers = {}) {
     if (!view) {
         ADD_FAILURE() << "no item view";
         return;
@@ -103,8 +109,16 @@ inline void clickItem(QTableWidget* table, const QTableWidgetItem* item) {
     person_input_detail::clickIndex(table, table->indexFromItem(item), false, {});
 }
 
-// Column 0 of `row`.
-inline void clickRow(QTableWidget* table, int row) { clickCell(table, row); }
+// Column 0 of `row` (a top-level row of a tree).
+inline void clickRow(QAbstractItemView* view, int row) {
+    clickCell(view, row);
+}
+
+// A double click at a point of the view's viewport, drawn item or not.
+inline void doubleClickAt(QAbstractItemView* view, const QPoint& at) {
+    if (!person_input_detail::reachable(view, "item view")) return;
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
 
 // A right click: the press selects the row under it, then the view gets the context menu request that the
 // window system sends with it (the test's mouse events do not make one).
@@ -133,6 +147,11 @@ inline void clickHeader(QTableView* table, int column) {
     table->scrollTo(table->model()->index(0, column));
     QHeaderView* header = table->horizontalHeader();
     const int x = header->sectionViewportPosition(column) + header->sectionSize(column) / 2;
+    if (header->logicalIndexAt(x) != column) {
+        ADD_FAILURE() << "table '" << table->objectName().toStdString() << "': column " << column
+                      << " has no header drawn";
+        return;
+    }
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
 }
 
@@ -146,7 +165,8 @@ inline void clickButton(QAbstractButton* button) {
         const bool check = qobject_cast<QCheckBox*>(button) != nullptr;
         const int width = button->style()->pixelMetric(
             check ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth, nullptr, button);
-        const int x = button->layoutDirection() == Qt::RightToLeft ? button->width() - width / 2 - 1 : width / 2;
+        const int x =
+            button->layoutDirection() == Qt::RightToLeft ? button->width() - width / 2 - 1 : width / 2;
         at = QPoint(x, button->height() / 2);
     }
     QTest::mouseClick(button, Qt::LeftButton, {}, at);
@@ -156,7 +176,18 @@ inline void clickButton(QAbstractButton* button) {
 inline void tick(QAbstractButton* box, bool on) {
     if (!person_input_detail::reachable(box, "box")) return;
     if (box->isChecked() != on) clickButton(box);
-    EXPECT_EQ(box->isChecked(), on) << "box '" << box->objectName().toStdString() << "' did not follow the click";
+    EXPECT_EQ(box->isChecked(), on) << "box '" << box->objectName().toStdString()
+                                    << "' did not follow the click";
+}
+
+// ---------------------------------------------------------------- typing
+
+// Replaces what a box holds as a person does: everything selected with Ctrl+A, then typed over.
+inline void retype(QWidget* box, const QString& typed) {
+    if (!person_input_detail::reachable(box, "box")) return;
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+    typeText(box, typed);
 }
 
 // ---------------------------------------------------------------- drop lists and tabs
@@ -187,8 +218,13 @@ inline void choose(QComboBox* box, int index) {
         box->hidePopup();
         return;
     }
+    // What the program makes of the choice (a refused entry may clear the box) is the test's to check.
+    int activated = -1;
+    const auto connection =
+        QObject::connect(box, &QComboBox::activated, box, [&activated](int entry) { activated = entry; });
     QTest::keyClick(entries, Qt::Key_Return);
-    EXPECT_EQ(box->currentIndex(), index) << "drop list '" << name << "'";
+    QObject::disconnect(connection);
+    EXPECT_EQ(activated, index) << "drop list '" << name << "' did not take the entry";
 }
 
 inline void chooseText(QComboBox* box, const QString& text) {
@@ -199,7 +235,7 @@ inline void chooseText(QComboBox* box, const QString& text) {
     const int index = box->findText(text);
     if (index < 0) {
         ADD_FAILURE() << "drop list '" << box->objectName().toStdString() << "' has no entry '"
-                                        << text.toStdString() << "'";
+                      << text.toStdString() << "'";
         return;
     }
     choose(box, index);
@@ -218,6 +254,25 @@ inline QWidget* clickTab(QTabWidget* tabs, int index) {
     // A page put into a shown window appears once the event queue has run, as it does after a click.
     QApplication::processEvents();
     return tabs->currentWidget();
+}
+
+// Brings forward, by clicking its tabs from the outermost in, the pages that hold `control`.
+inline void showPageOf(QWidget* control) {
+    if (!control) {
+        ADD_FAILURE() << "no control";
+        return;
+    }
+    // What a window does as it comes up (a sheet bringing its last page forward) is done before a person
+    // looks.
+    QApplication::processEvents();
+    std::vector<std::pair<QTabWidget*, int>> tabs;
+    for (QWidget* w = control; !w->isWindow() && w->parentWidget(); w = w->parentWidget()) {
+        auto* stack = w->parentWidget();
+        auto* owner = stack ? qobject_cast<QTabWidget*>(stack->parentWidget()) : nullptr;
+        if (owner && owner->indexOf(w) >= 0) tabs.emplace_back(owner, owner->indexOf(w));
+    }
+    for (auto it = tabs.rbegin(); it != tabs.rend(); ++it)
+        if (it->first->currentIndex() != it->second) clickTab(it->first, it->second);
 }
 
 }  // namespace vessari::test

@@ -12,6 +12,8 @@
 #include "platform/qt/qt_wave_player.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_voice_device.h"
+#include "tests/support/hang_guard.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/serial_reasons.h"
 #include "tests/support/temp_dir.h"
@@ -123,7 +125,8 @@ protected:
         auto* tree = find<QTreeWidget>("TreeView1");
         const auto items = tree->findItems(text, Qt::MatchExactly | Qt::MatchRecursive);
         ASSERT_EQ(items.size(), 1) << text.toStdString();
-        tree->setCurrentItem(items[0]);
+        form->show();
+        test::clickItem(tree, items[0]);
         QTest::keyClick(tree, Qt::Key_Return);
     }
 
@@ -139,14 +142,17 @@ protected:
         QApplication::sendEvent(list->viewport(), &drop);
     }
 
+    // A person acts on the shown window, on the page that holds the control.
     void choose(QComboBox* box, int index) {
-        box->setCurrentIndex(index);
-        emit box->activated(index);
+        form->show();
+        test::showPageOf(box);
+        test::choose(box, index);
     }
 
-    void clickRow(QTreeWidget* list, int row) {
-        const QPoint at = list->visualItemRect(list->topLevelItem(row)).center();
-        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    void clickRow(QAbstractItemView* list, int row) {
+        form->show();
+        test::showPageOf(list);
+        test::clickRow(list, row);
     }
 
     // The row's caption, duration text and source, as the list shows them.
@@ -226,7 +232,7 @@ TEST_F(CalvineWindowTest, ComposesAMessageWithPausesAndShowsItsLength) {
     pickPhrase("Three");
     auto* pause = find<QComboBox>("ComboBox2");
     EXPECT_EQ(pause->itemText(4), "Пауза 0.4 сек.");
-    pause->setCurrentIndex(4);
+    choose(pause, 4);
     auto* frame = find<QGroupBox>("GroupBox1");
     EXPECT_EQ(frame->title(), " Сообщение 3.8 сек. ");
     EXPECT_NE(frame->palette().color(QPalette::WindowText), QColor(Qt::red));
@@ -237,8 +243,7 @@ TEST_F(CalvineWindowTest, ComposesAMessageWithPausesAndShowsItsLength) {
 
     // Delete takes the selected rows away.
     auto* message = find<QTreeWidget>("ListView1");
-    message->clearSelection();
-    message->topLevelItem(3)->setSelected(true);
+    clickRow(message, 3);
     QTest::keyClick(message, Qt::Key_Delete);
     EXPECT_EQ(message->topLevelItemCount(), 5);
     QTest::mouseClick(find<QPushButton>("DeleteButton"), Qt::LeftButton);
@@ -250,7 +255,7 @@ TEST_F(CalvineWindowTest, SavesTheMessageAsAMessageFile) {
     open();
     pickPhrase("One");
     pickPhrase("Two");
-    find<QComboBox>("ComboBox2")->setCurrentIndex(2);
+    choose(find<QComboBox>("ComboBox2"), 2);
     dialogs.answers = {dir.path() / "saved"};
     QTest::mouseClick(find<QPushButton>("SaveButton"), Qt::LeftButton);
     ASSERT_EQ(dialogs.requests.size(), 1u);
@@ -302,7 +307,7 @@ TEST_F(CalvineWindowTest, AnExampleReplacesTheMessage) {
     auto* list = find<QListWidget>("ListBox1");
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(1)->text(), "Three One ");
-    list->setCurrentRow(1);
+    clickRow(list, 1);
     QTest::mouseClick(find<QPushButton>("OKBtn"), Qt::LeftButton);
     auto* message = find<QTreeWidget>("ListView1");
     ASSERT_EQ(message->topLevelItemCount(), 2);
@@ -443,7 +448,7 @@ TEST_F(CalvineWindowTest, ADeviceMessageIsSavedAsAFileAndRemoved) {
     EXPECT_EQ(test::readBytes(dir.path() / "back.mes"), test::concat(test::riffHeader("MESS", 16128), audio));
     EXPECT_EQ(dialogs.requests.back().filterIndex, 0);
 
-    device->setCurrentItem(device->topLevelItem(3));
+    clickRow(device, 3);
     messages.answer(MsgAnswer::Yes);
     QTest::mouseClick(find<QPushButton>("DeviceDeleteButton"), Qt::LeftButton);
     EXPECT_EQ(messages.texts().back(), "Очистить память устройства");
@@ -487,12 +492,12 @@ TEST_F(CalvineWindowTest, RemovingOnTheComputerList) {
     page.dropFileOnComputer(a, 0);
     page.dropFileOnComputer(a, 2);
     auto* computer = find<QTreeWidget>("ListView2");
-    computer->setCurrentItem(computer->topLevelItem(0));
+    clickRow(computer, 0);
     QTest::mouseClick(find<QPushButton>("ComputerDeleteButton"), Qt::LeftButton);
     EXPECT_EQ(computer->topLevelItem(0)->text(0), "Сообщение1");
     EXPECT_EQ(computer->topLevelItem(0)->text(1), "");
     EXPECT_EQ(computer->topLevelItem(3)->text(1), "2 сек.");
-    computer->setCurrentItem(computer->topLevelItem(3));
+    clickRow(computer, 3);
     QTest::mouseClick(find<QPushButton>("ComputerDeleteButton"), Qt::LeftButton);
     EXPECT_EQ(computer->topLevelItem(2)->text(0), "Сообщение3");
     EXPECT_EQ(computer->topLevelItem(3)->text(0), "Всего/Свободно");
@@ -586,7 +591,8 @@ TEST_F(CalvineWindowTest, ReturnInADestroyingQuestionAnswersNo) {
     explorer.setFolder(folder);
     QListView* view = explorer.view();
     QModelIndex index;
-    QTRY_VERIFY_WITH_TIMEOUT((index = view->model()->index(0, 0, view->rootIndex())).isValid(), 20000);
+    ASSERT_TRUE(test::waitUntil([&] { return (index = view->model()->index(0, 0, view->rootIndex())).isValid(); },
+                                "the file in the explorer"));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, view->visualRect(index).center());
     ASSERT_EQ(view->currentIndex(), index);
     pressReturnInTheBox();

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "core/lonworks/copen_ldv.h"
@@ -27,21 +26,7 @@ inline std::vector<std::uint8_t> ldvMessage(std::initializer_list<std::uint8_t> 
     return message;
 }
 
-// Waits, woken by `wake` or every 50 ms, until `done` holds; false (and a failure) only when the hang
-// guard runs out.
-inline bool waitUntil(AutoResetEvent& wake, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + kHangGuard;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ADD_FAILURE() << "hang guard: the awaited state did not come within " << kHangGuard.count() << " s";
-            return false;
-        }
-        wake.waitFor(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
-// A receiver that tells the test each time the pump has handed it a message.
+// A receiver that counts the messages the pump has handed it.
 class ObservedReceiver final : public COpenLDVreceiver {
 public:
     using COpenLDVreceiver::COpenLDVreceiver;
@@ -49,24 +34,22 @@ public:
 
     int OnMessage(const LdvMessage& message) override {
         const int result = COpenLDVreceiver::OnMessage(message);
-        {
-            std::lock_guard lock(m_mutex);
-            ++m_handled;
-        }
-        m_changed.notify_all();
+        std::lock_guard lock(m_mutex);
+        ++m_handled;
         return result;
     }
 
     bool waitForHandled(int count) {
-        std::unique_lock lock(m_mutex);
-        if (m_changed.wait_for(lock, kHangGuard, [&] { return m_handled >= count; })) return true;
-        ADD_FAILURE() << "hang guard: " << count << " messages not handled within " << kHangGuard.count() << " s";
-        return false;
+        return waitUntil(
+            [&] {
+                std::lock_guard lock(m_mutex);
+                return m_handled >= count;
+            },
+            std::to_string(count) + " messages handled");
     }
 
 private:
     std::mutex m_mutex;
-    std::condition_variable m_changed;
     int m_handled = 0;
 };
 
@@ -83,7 +66,8 @@ protected:
     void deliverAndWaitQueued(const std::vector<std::vector<std::uint8_t>>& batch, std::size_t queued) {
         link->AddListener(arrived);
         driver.deliver(batch);
-        ASSERT_TRUE(waitUntil(arrived, [&] { return link->queuedCount() == queued; }));
+        ASSERT_TRUE(waitUntil([&] { return link->queuedCount() == queued; },
+                              std::to_string(queued) + " messages queued by the link"));
     }
 };
 

@@ -11,6 +11,7 @@
 #include "core/model/access_code.h"
 #include "core/ui/cread_write_ramrom.h"
 #include "tests/core/link/link_fixture.h"
+#include "tests/support/person_input.h"
 
 namespace vessari::test {
 namespace {
@@ -59,15 +60,15 @@ TEST_F(RamRomDialogTest, StartsFromTheRememberedInputsAsAReadOfRam) {
 
 TEST_F(RamRomDialogTest, WritesTypedBytesIntoTheSettingsMemory) {
     dialog.show();
-    QTest::mouseClick(control<QRadioButton>("1037"), Qt::LeftButton);
-    QTest::mouseClick(control<QRadioButton>("1008"), Qt::LeftButton);
+    test::clickButton(control<QRadioButton>("1037"));
+    test::clickButton(control<QRadioButton>("1008"));
     EXPECT_EQ(dialog.windowTitle().toStdString(), "RecordROM");
     EXPECT_FALSE(control<QLineEdit>("1015")->isReadOnly());
     EXPECT_FALSE(control<QLineEdit>("1047")->isEnabled());
     QTest::keyClicks(control<QLineEdit>("1001"), "6000");  // "06000"
     QTest::keyClicks(control<QLineEdit>("1015"), "0a 1B 2");
     EXPECT_EQ(control<QLineEdit>("1047")->text().toStdString(), "2");
-    control<QPushButton>("1010")->click();
+    test::clickButton(control<QPushButton>("1010"));
     EXPECT_EQ(wire()[2], (Bytes{0xDA, 0x04, 0x03, 0x60, 0x00, 0x0A, 0x1B, 0xAC}));
     device().withState([](sim::ExpanderState& s) { EXPECT_EQ(s.memory.rom(0x6001), 0x1B); });
     const RamRomInputs kept = dialog.inputs();
@@ -82,7 +83,7 @@ TEST_F(RamRomDialogTest, ReadsSixteenBytesForAQuantityOfTwenty) {
     dialog.show();
     typeOver("1001", "100");
     typeOver("1047", "20");
-    control<QPushButton>("1010")->click();
+    test::clickButton(control<QPushButton>("1010"));
     EXPECT_EQ(wire()[2], (Bytes{0xDA, 0x03, 0x00, 0x01, 0x00, 0x10, 0xC8}));
     EXPECT_EQ(control<QLineEdit>("1015")->text().toStdString(),
               "c3 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 ");
@@ -93,7 +94,7 @@ TEST_F(RamRomDialogTest, RepeatRunsOnEachTickUntilAnExecutionFails) {
     auto* repeat = control<QCheckBox>("1013");
     auto* timer = dialog.findChild<QTimer*>();
     ASSERT_NE(timer, nullptr);
-    QTest::mouseClick(repeat, Qt::LeftButton);
+    test::clickButton(repeat);
     EXPECT_TRUE(timer->isActive());
     EXPECT_EQ(timer->interval(), 1000);
     dialog.OnTimer();

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "core/ui/ctext_info_pane.h"
+#include "tests/support/person_input.h"
 
 namespace vessari {
 namespace {
@@ -22,7 +23,7 @@ TEST(TextInfoPane, ShowsTheCallersTextAndCaptionReadOnly) {
     EXPECT_EQ(edit->toPlainText().toStdString(), "SMS commands:\n1 arm\n2 disarm");
     auto* ok = pane.findChild<QPushButton*>("1");
     ASSERT_NE(ok, nullptr);
-    ok->click();
+    test::clickButton(ok);
     EXPECT_EQ(pane.result(), QDialog::Accepted);
 }
 

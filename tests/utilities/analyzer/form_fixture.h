@@ -17,9 +17,11 @@
 #include "platform/qt/user_settings.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
+#include "tests/support/hang_guard.h"
+#include "tests/support/person_input.h"
+#include "tests/support/picture_on_failure.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
-#include "tests/utilities/analyzer/progress_wait.h"
 #include "utilities/analyzer/ui/tform1.h"
 
 namespace vessari::test {
@@ -41,6 +43,9 @@ protected:
         settings->setValue(name, value);
         settings->sync();
     }
+
+    // Whether the session's secret service answers: a probe stored and taken away again.
+    bool secretServiceAnswers() { return secrets.write("Probe", "answers") && secrets.remove("Probe"); }
 
     std::string simName() const { return sim.portPath().substr(5); }  // "/dev/pts/N" -> "pts/N"
 

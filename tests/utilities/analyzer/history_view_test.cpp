@@ -1,8 +1,9 @@
 // The history view on the real window: overview and detail drawings, the switch between them, the clear
 // button and clearing the logs of the ticked channels only.
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QGraphicsTextItem>
+#include <QLabel>
+#include <QTimer>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -36,7 +37,7 @@ protected:
         store("Lng", base);
         store("Chanel1", chanel1);
         auto form = makeForm();
-        QTest::mouseClick(find<QPushButton>(*form, "Button1"), Qt::LeftButton);
+        test::clickButton(find<QPushButton>(*form, "Button1"));
         return form;
     }
 };
@@ -75,12 +76,12 @@ TEST_F(HistoryViewTest, SamplesTakenJustBeforeTheViewAreLoggedButNeverDrawnInIt)
     store("ComName", QString::fromStdString(simName()));
     auto form = makeForm();
     ASSERT_TRUE(waitUntil([&] { return form->chart().rawPoints(0).size() > 20; }));
-    QTest::mouseClick(find<QPushButton>(*form, "Button1"), Qt::LeftButton);
+    test::clickButton(find<QPushButton>(*form, "Button1"));
     ASSERT_TRUE(waitUntil([&] { return form->worker()->held(); }));
-    // A few turns of the window's 70 ms timer.
-    QElapsedTimer turns;
-    turns.start();
-    while (turns.elapsed() < 300) QApplication::processEvents();
+    // A few turns of the window's timer, counted after the window's own handler of each.
+    int turns = 0;
+    QObject::connect(form->findChild<QTimer*>("Timer1"), &QTimer::timeout, form.get(), [&turns] { ++turns; });
+    ASSERT_TRUE(test::waitUntil([&] { return turns >= 4; }, "four turns of the window's timer"));
     const auto& detail = form->chart().rawPoints(0);
     ASSERT_EQ(detail.size(), 512u);
     EXPECT_EQ(detail.back(), QPointF(511, 40));
@@ -113,7 +114,7 @@ TEST_F(HistoryViewTest, ClearingDeletesOnlyTheLogsOfTheTickedChannels) {
     for (int n : {1, 2, 3}) writeLog(n, risingBlock());
     auto form = enter(0x03);
     messages.answer(MsgAnswer::Yes);
-    QTest::mouseClick(find<QPushButton>(*form, "Button3"), Qt::LeftButton);
+    test::clickButton(find<QPushButton>(*form, "Button3"));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Do you really want to clear the Log-file off?");
     EXPECT_EQ(messages.shown()[0].buttons, MsgButtons::YesNo);
@@ -129,7 +130,7 @@ TEST_F(HistoryViewTest, NoKeepsTheLogs) {
     writeLog(1, risingBlock());
     auto form = enter(0x01);
     messages.answer(MsgAnswer::No);
-    QTest::mouseClick(find<QPushButton>(*form, "Button3"), Qt::LeftButton);
+    test::clickButton(find<QPushButton>(*form, "Button3"));
     EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 1)), 44u + 512u);
 }
 
@@ -146,7 +147,7 @@ TEST_F(HistoryViewTest, ReturnInTheRealClearQuestionKeepsTheLogs) {
         question = box->findChild<QLabel*>("qt_msgbox_label")->text().toStdString();
         QTest::keyClick(box, Qt::Key_Return);
     });
-    QTest::mouseClick(find<QPushButton>(*form, "Button3"), Qt::LeftButton);
+    test::clickButton(find<QPushButton>(*form, "Button3"));
     EXPECT_EQ(question, "Do you really want to clear the Log-file off?");
     for (int n : {1, 2}) EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), n)), 44u + 512u) << n;
     EXPECT_TRUE(find<QPushButton>(*form, "Button3")->isEnabled());
@@ -157,10 +158,10 @@ TEST_F(HistoryViewTest, ZoomButtonsAndKeysMoveTheVisibleSpan) {
     writeLog(1, std::vector<int>(100000, 9));
     auto form = enter(0x01);
     QValueAxis* axis = form->chart().bottomAxis();
-    QTest::mouseClick(find<QPushButton>(*form, "BitBtn2"), Qt::LeftButton);  // narrow: T = 100
+    test::clickButton(find<QPushButton>(*form, "BitBtn2"));  // narrow: T = 100
     EXPECT_EQ(axis->min(), 200);
     EXPECT_EQ(axis->max(), 800);
-    QTest::mouseClick(find<QPushButton>(*form, "BitBtn1"), Qt::LeftButton);  // widen: T = 60
+    test::clickButton(find<QPushButton>(*form, "BitBtn1"));  // widen: T = 60
     EXPECT_EQ(axis->min(), 80);
     EXPECT_EQ(axis->max(), 920);
     auto* bar = find<QScrollBar>(*form, "ScrollBar1");
@@ -172,7 +173,7 @@ TEST_F(HistoryViewTest, ZoomButtonsAndKeysMoveTheVisibleSpan) {
 TEST_F(HistoryViewTest, LeavingResumesTheWorkerAndEmptiesTheChart) {
     writeLog(1, risingBlock());
     auto form = enter(0x01);
-    QTest::mouseClick(find<QPushButton>(*form, "Button2"), Qt::LeftButton);
+    test::clickButton(find<QPushButton>(*form, "Button2"));
     EXPECT_FALSE(form->worker()->paused());
     EXPECT_TRUE(find<QGroupBox>(*form, "GroupBox2")->isVisible());
     EXPECT_TRUE(find<QPushButton>(*form, "Button1")->isVisible());

@@ -42,9 +42,9 @@ TEST_F(TForm1Test, FirstStartAsksTheLanguageInRussianAndStartsWithEverySwitchCle
         ASSERT_NE(dialog, nullptr);
         auto* check = dialog->findChild<QCheckBox*>("CheckBox1");
         EXPECT_EQ(check->text().toStdString(), "Больше не показывать это сообщение");
-        QTest::mouseClick(dialog->findChild<QRadioButton*>("RadioGroup1Item1"), Qt::LeftButton);
+        test::clickButton(dialog->findChild<QRadioButton*>("RadioGroup1Item1"));
         EXPECT_EQ(check->text().toStdString(), "Do not show this message again");
-        QTest::mouseClick(dialog->findChild<QPushButton*>("OKBtn"), Qt::LeftButton);
+        test::clickButton(dialog->findChild<QPushButton*>("OKBtn"));
     });
     auto form = makeForm();
     EXPECT_EQ(form->languageBase(), 500);
@@ -118,6 +118,7 @@ TEST_F(TForm1Test, ThePortArgumentSelectsAndStoresAListedPortOnly) {
 }
 
 TEST_F(TForm1Test, ATypedCodeAcceptedComesBackFromTheKeyringAndIsInNoFile) {
+    if (!secretServiceAnswers()) GTEST_SKIP() << "no secret service";
     sim.device().withState([](sim::ExpanderState& s) { s.accessCode = makeAccessCode(0x1234); });
     store("Lng", 500);
     store("Chanel1", 0x81);
@@ -138,6 +139,7 @@ TEST_F(TForm1Test, ATypedCodeAcceptedComesBackFromTheKeyringAndIsInNoFile) {
 }
 
 TEST_F(TForm1Test, AnOlderPlainCodeIsReadAndMovedToTheKeyringByTheNextAcceptedLogin) {
+    if (!secretServiceAnswers()) GTEST_SKIP() << "no secret service";
     sim.device().withState([](sim::ExpanderState& s) { s.accessCode = makeAccessCode(0x1234); });
     store("Lng", 500);
     store("Code", 0x3412);
@@ -182,11 +184,11 @@ TEST_F(TForm1Test, LiveChartDrawsEachTickedChannelAndPollingOffGivesTheChannelBa
     EXPECT_FALSE(chart.legendShown(1));
     EXPECT_EQ(chart.series(5)->color(), QColor(255, 128, 0));  // channel 6: 33023
 
-    find<QRadioButton>(*form, "RadioButton2")->click();
+    test::clickButton(find<QRadioButton>(*form, "RadioButton2"));
     EXPECT_EQ(chart.series(0)->at(0).y(), 20);
     EXPECT_EQ(chart.leftAxis()->titleText().toStdString(), "Received signal level, RSSI");
 
-    find<QCheckBox>(*form, "CheckBox21")->click();
+    test::clickButton(find<QCheckBox>(*form, "CheckBox21"));
     EXPECT_EQ(settings->value("Chanel1").toInt(), 0x41);
     const Bytes restore{0xDA, 0x03, 0x03, 0x60, 0x04, 0x33, 0x8D};
     ASSERT_TRUE(waitUntil([&] { return !wire().empty() && wire().back() == restore; }));
@@ -292,9 +294,7 @@ TEST_F(TForm1Test, EveryControlIsWholeAtTheFirstAndTheSmallestSizeAndTheStatusTe
         for (const QSize size : {form->size(), form->minimumSize()}) {
             form->resize(size);
             QApplication::processEvents();
-            // A picture to look at, in the test's own folder.
-            form->grab().save(QString::fromStdString(logs.path().string()) +
-                              QString("/wavrek-%1-%2.png").arg(c.base).arg(size.width()));
+            const test::PictureOnFailure picture(*form, QString("wavrek-%1-%2").arg(c.base).arg(size.width()));
             for (int n = 1; n <= 13; ++n) {
                 auto* box = find<QCheckBox>(*form, QString("CheckBox%1").arg(n));
                 EXPECT_GE(box->width(), box->sizeHint().width()) << n;
@@ -361,10 +361,10 @@ TEST_F(TForm1Test, TheLogSwitchLogsEverySampleBehindItsHeader) {
     store("Chanel1", 0xC1);
     store("ComName", QString::fromStdString(simName()));
     auto form = makeForm();
-    find<QCheckBox>(*form, "CheckBox22")->click();
+    test::clickButton(find<QCheckBox>(*form, "CheckBox22"));
     const auto log = logPath(logs.path(), 1);
     ASSERT_TRUE(waitUntil([&] { return std::filesystem::file_size(log) > 100; }));
-    find<QCheckBox>(*form, "CheckBox22")->click();
+    test::clickButton(find<QCheckBox>(*form, "CheckBox22"));
     const std::string bytes = fileText(log);
     const auto n = static_cast<std::uint32_t>(bytes.size() - 44);
     const auto header = logHeader(n);
@@ -435,12 +435,10 @@ TEST_F(TForm1Test, APortPickedInTheBoxIsOpenedAndStored) {
     store("Lng", 500);
     auto form = makeForm();
     auto* box = find<QComboBox>(*form, "ComboBox1");
-    box->setCurrentIndex(8);
-    emit box->activated(8);
+    test::choose(box, 8);
     EXPECT_EQ(form->controls().portName(), simName());
     EXPECT_EQ(settings->value("ComName").toString().toStdString(), simName());
-    box->setCurrentIndex(9);
-    emit box->activated(9);
+    test::choose(box, 9);
     EXPECT_EQ(box->currentIndex(), -1);
     EXPECT_EQ(form->controls().portName(), "");
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"The port ttyUSB99 is busy\nCause: no such device; "

@@ -38,6 +38,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/sim_options.h"
 #include "sim/simulated_expander.h"
+#include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/serial_reasons.h"
 #include "tests/support/temp_dir.h"
@@ -98,13 +99,13 @@ protected:
         return shown;
     }
     void goToStage1() {
-        find<QRadioButton>("startYes")->click();
-        find<QPushButton>("startNext")->click();
+        test::clickButton(find<QRadioButton>("startYes"));
+        test::clickButton(find<QPushButton>("startNext"));
     }
-    void chooseSimulator() { find<QComboBox>("portBox")->setCurrentIndex(8); }
+    void chooseSimulator() { test::choose(find<QComboBox>("portBox"), 8); }
     // As a person does it: clear the tick, then type over what the box holds.
     void typeCode(const char* digits) {
-        find<QCheckBox>("defaultCode")->click();
+        test::clickButton(find<QCheckBox>("defaultCode"));
         QTest::keyClicks(find<QLineEdit>("codeBox"), digits);
     }
     void programSource(std::uint8_t identity, std::uint16_t code, std::uint8_t seed = 1) {
@@ -142,15 +143,15 @@ protected:
             typeCode(digits);
         }
         chooseSimulator();
-        find<QPushButton>("stage1Next")->click();
+        test::clickButton(find<QPushButton>("stage1Next"));
     }
     void saveAs(const std::filesystem::path& file) {
         savePath = QString::fromStdString(file.string());
-        find<QToolButton>("saveButton")->click();
+        test::clickButton(find<QToolButton>("saveButton"));
     }
     void load(const std::filesystem::path& file) {
         openPath = QString::fromStdString(file.string());
-        find<QToolButton>("loadButton")->click();
+        test::clickButton(find<QToolButton>("loadButton"));
     }
     Bytes memory(std::uint32_t top) {
         return unit.device().withState([&](sim::ExpanderState& s) {
@@ -183,9 +184,9 @@ TEST_F(CloneWizardTest, StartsWithTheIntroductionAndGoesOnOnlyAfterYes) {
     auto* next = find<QPushButton>("startNext");
     EXPECT_EQ(next->text().toStdString(), "Далее >>");
     EXPECT_FALSE(next->isEnabled());
-    find<QRadioButton>("startYes")->click();
+    test::clickButton(find<QRadioButton>("startYes"));
     EXPECT_TRUE(next->isEnabled());
-    find<QRadioButton>("startNo")->click();
+    test::clickButton(find<QRadioButton>("startNo"));
     EXPECT_FALSE(next->isEnabled());
     goToStage1();
     EXPECT_EQ(visibleTabs(), std::vector<QString>{"Этап 1"});
@@ -211,13 +212,13 @@ TEST_F(CloneWizardTest, StageOneOffersEightComPortsThenTheFoundOnesAndTheDefault
     EXPECT_EQ(code->echoMode(), QLineEdit::Password);
     EXPECT_EQ(code->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, code), '*');
     EXPECT_EQ(code->toolTip().toStdString(), "Наберите код доступа к расширителю (по умолчанию код - 4725)");
-    byDefault->click();
+    test::clickButton(byDefault);
     EXPECT_TRUE(code->isEnabled());
     QTest::keyClicks(code, "19");
     EXPECT_EQ(code->text(), "19");
     QTest::keyClicks(code, "38");
     EXPECT_EQ(code->text(), "1938");
-    byDefault->click();
+    test::clickButton(byDefault);
     EXPECT_FALSE(code->isEnabled());
     EXPECT_EQ(code->text(), "4725");
 
@@ -232,16 +233,16 @@ TEST_F(CloneWizardTest, ACodeOfFewerThanFourDigitsAndAPortThatDoesNotOpenStopBef
     goToStage1();
     typeCode("12");
     chooseSimulator();
-    find<QPushButton>("stage1Next")->click();
+    test::clickButton(find<QPushButton>("stage1Next"));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Код доступа должен быть четырехзначным!");
     EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
     EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
 
     messages.clear();
-    find<QCheckBox>("defaultCode")->click();
-    find<QComboBox>("portBox")->setCurrentIndex(9);
-    find<QPushButton>("stage1Next")->click();
+    test::clickButton(find<QCheckBox>("defaultCode"));
+    test::choose(find<QComboBox>("portBox"), 9);
+    test::clickButton(find<QPushButton>("stage1Next"));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text,
               std::string("Невозможно открыть ttyUSB9! Возможно, ресурс используется другой программой.\n") +
@@ -261,7 +262,7 @@ TEST_F(CloneWizardTest, ClonesOneExpanderIntoAnotherThroughAFile) {
     goToStage1();
     typeCode("1234");
     chooseSimulator();
-    find<QPushButton>("stage1Next")->click();
+    test::clickButton(find<QPushButton>("stage1Next"));
     ASSERT_TRUE(messages.texts().empty());
     EXPECT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
     EXPECT_EQ(find<QLabel>("stage1Status")->text().toStdString(), "Чтение настроек расширителя 1 завершено");
@@ -290,7 +291,7 @@ TEST_F(CloneWizardTest, ClonesOneExpanderIntoAnotherThroughAFile) {
     std::ofstream(file) << "older";
     savePath = QString::fromStdString((dir.path() / "dump").string());
     messages.answer(MsgAnswer::No);
-    find<QToolButton>("saveButton")->click();
+    test::clickButton(find<QToolButton>("saveButton"));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Файл " + file.string() + " уже существует. Заменить его?");
     EXPECT_EQ(messages.shown()[0].caption, "Подтверждение");
@@ -299,12 +300,12 @@ TEST_F(CloneWizardTest, ClonesOneExpanderIntoAnotherThroughAFile) {
     EXPECT_EQ(messages.shown()[0].defaultAnswer, MsgAnswer::No);
     EXPECT_EQ(std::filesystem::file_size(file), 5u);
     messages.answer(MsgAnswer::Yes);
-    find<QToolButton>("saveButton")->click();
+    test::clickButton(find<QToolButton>("saveButton"));
     EXPECT_EQ(std::filesystem::file_size(file), 32776u);
     // The dialog itself asked about a name it was given whole.
     messages.clear();
     savePath = QString::fromStdString(file.string());
-    find<QToolButton>("saveButton")->click();
+    test::clickButton(find<QToolButton>("saveButton"));
     EXPECT_TRUE(messages.texts().empty());
     struct stat st {};
     ::stat(file.c_str(), &st);
@@ -320,18 +321,18 @@ TEST_F(CloneWizardTest, ClonesOneExpanderIntoAnotherThroughAFile) {
     const auto damaged = dir.path() / "damaged.cln";
     std::ofstream(damaged, std::ios::binary) << text;
     openPath = QString::fromStdString(damaged.string());
-    find<QToolButton>("loadButton")->click();
+    test::clickButton(find<QToolButton>("loadButton"));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Файл повреждён!!!");
     EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
     EXPECT_TRUE(find<QPushButton>("stage2Next")->isEnabled());
     messages.clear();
     openPath = QString::fromStdString(file.string());
-    find<QToolButton>("loadButton")->click();
+    test::clickButton(find<QToolButton>("loadButton"));
     EXPECT_TRUE(messages.texts().empty());
 
     connectBlankTarget(0x12);
-    find<QPushButton>("stage2Next")->click();
+    test::clickButton(find<QPushButton>("stage2Next"));
     ASSERT_TRUE(messages.texts().empty());
     EXPECT_EQ(visibleTabs(), std::vector<QString>{"Завершение работы"});
     EXPECT_EQ(find<QLabel>("stage2Status")->text().toStdString(),
@@ -347,7 +348,7 @@ TEST_F(CloneWizardTest, ClonesOneExpanderIntoAnotherThroughAFile) {
 
     auto* exit = find<QPushButton>("exitButton");
     EXPECT_TRUE(exit->isEnabled());
-    exit->click();
+    test::clickButton(exit);
     EXPECT_FALSE(wizard->isVisible());
     EXPECT_TRUE(messages.texts().empty());
 }
@@ -368,7 +369,7 @@ TEST_F(CloneWizardTest, AFileOfAnotherKeyIsDamagedAndTheImageOfStageOneIsWritten
     const Bytes original = memory(0x8000);
     goToStage1();
     chooseSimulator();
-    find<QPushButton>("stage1Next")->click();
+    test::clickButton(find<QPushButton>("stage1Next"));
     ASSERT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
 
     // The same settings, saved by a program with another key: the checksum holds, the content is noise.
@@ -387,7 +388,7 @@ TEST_F(CloneWizardTest, AFileOfAnotherKeyIsDamagedAndTheImageOfStageOneIsWritten
     ASSERT_EQ(loadCloneFile(file.string(), checked), CloneFileStatus::Ok);
 
     openPath = QString::fromStdString(file.string());
-    find<QToolButton>("loadButton")->click();
+    test::clickButton(find<QToolButton>("loadButton"));
     ASSERT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(messages.shown()[0].text, "Файл повреждён!!!");
     EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
@@ -396,7 +397,7 @@ TEST_F(CloneWizardTest, AFileOfAnotherKeyIsDamagedAndTheImageOfStageOneIsWritten
 
     messages.clear();
     connectBlankTarget(0x41);
-    find<QPushButton>("stage2Next")->click();
+    test::clickButton(find<QPushButton>("stage2Next"));
     EXPECT_TRUE(messages.texts().empty());
     Bytes copy = original;
     for (std::size_t o = 0x800; o < 0x1600; ++o) copy[o] = 0xFF;
@@ -418,7 +419,7 @@ TEST_F(CloneWizardTest, AClearingThatFailsStillLetsTheUserGoOnWithTheCompleteIma
     });
     messages.answer(MsgAnswer::Ok);
     messages.answer(MsgAnswer::Yes);
-    find<QPushButton>("stage1Next")->click();
+    test::clickButton(find<QPushButton>("stage1Next"));
     ASSERT_EQ(messages.shown().size(), 2u);
     EXPECT_EQ(messages.shown()[0].text, "Нет ответа от расширителя");
     EXPECT_EQ(messages.shown()[1].text,
@@ -430,7 +431,7 @@ TEST_F(CloneWizardTest, AClearingThatFailsStillLetsTheUserGoOnWithTheCompleteIma
     EXPECT_TRUE(find<QPushButton>("stage2Next")->isEnabled());
 
     savePath = QString::fromStdString((dir.path() / "rescued.cln").string());
-    find<QToolButton>("saveButton")->click();
+    test::clickButton(find<QToolButton>("saveButton"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() / "rescued.cln"));
 }
 
@@ -439,7 +440,7 @@ TEST_F(CloneWizardTest, ATargetThatDoesNotConfirmItsNewCodeEndsWithAWarning) {
     goToStage1();
     typeCode("1234");
     chooseSimulator();
-    find<QPushButton>("stage1Next")->click();
+    test::clickButton(find<QPushButton>("stage1Next"));
     ASSERT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
 
     connectBlankTarget(0x12);
@@ -453,7 +454,7 @@ TEST_F(CloneWizardTest, ATargetThatDoesNotConfirmItsNewCodeEndsWithAWarning) {
         if (writes == 99) unit.device().injectFault(sim::Fault::Silence);
     });
     watch.start(0);
-    find<QPushButton>("stage2Next")->click();
+    test::clickButton(find<QPushButton>("stage2Next"));
     EXPECT_EQ(visibleTabs(), std::vector<QString>{"Завершение работы"});
     const std::string warning =
         "Расширитель 2 не подтвердил смену кода доступа: новый код доступа может быть не установлен.\r\n"
@@ -564,7 +565,7 @@ TEST_F(CloneWizardTest, EveryFileSavedAfterStageOneLoadsAndCarriesTheSourceIntoT
 
         connectBlankTarget(form.identity);
         const Bytes blankTarget = memory(0x8000);
-        find<QPushButton>("stage2Next")->click();
+        test::clickButton(find<QPushButton>("stage2Next"));
         EXPECT_TRUE(messages.texts().empty());
         EXPECT_EQ(visibleTabs(), std::vector<QString>{"Завершение работы"});
         EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, source, settingsMemoryEnd(form.identity)));
@@ -601,7 +602,7 @@ TEST_F(CloneWizardTest, AFileOfAnExpanderOfAnotherMemorySizeIsRefusedAndTheHeldI
     messages.clear();
     connectBlankTarget(0x41);
     Bytes blankTarget = memory(0x8000);
-    find<QPushButton>("stage2Next")->click();
+    test::clickButton(find<QPushButton>("stage2Next"));
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, large, 0x8000));
 
@@ -617,7 +618,7 @@ TEST_F(CloneWizardTest, AFileOfAnExpanderOfAnotherMemorySizeIsRefusedAndTheHeldI
     messages.clear();
     connectBlankTarget(0x12);
     blankTarget = memory(0x8000);
-    find<QPushButton>("stage2Next")->click();
+    test::clickButton(find<QPushButton>("stage2Next"));
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, small, 0x78C0));
 }

@@ -10,6 +10,7 @@
 #include <QtTest/QTest>
 
 #include "platform/qt/user_settings.h"
+#include "tests/support/person_input.h"
 #include "utilities/common/ui/tselect_lng.h"
 
 namespace vessari {
@@ -45,7 +46,8 @@ TEST_F(TSelectLngTest, StartsInRussianAndTheCheckBoxSpeaksTheChosenLanguage) {
     EXPECT_EQ(check->text().toStdString(), "Больше не показывать это сообщение");
     EXPECT_FALSE(check->isChecked());
 
-    QTest::mouseClick(child<QRadioButton>(dialog, "RadioGroup1Item1"), Qt::LeftButton);
+    dialog.show();
+    test::clickButton(child<QRadioButton>(dialog, "RadioGroup1Item1"));
     EXPECT_EQ(check->text().toStdString(), "Not to show this message again");
     EXPECT_EQ(dialog.languageBase(), 500);
 }
@@ -57,7 +59,7 @@ TEST_F(TSelectLngTest, EscapeAndCloseDoNotLeaveOnlyOkDoes) {
     EXPECT_TRUE(dialog.isVisible());
     dialog.close();
     EXPECT_TRUE(dialog.isVisible());
-    QTest::mouseClick(child<QPushButton>(dialog, "OKBtn"), Qt::LeftButton);
+    test::clickButton(child<QPushButton>(dialog, "OKBtn"));
     EXPECT_FALSE(dialog.isVisible());
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
 }
@@ -69,8 +71,8 @@ void answerDialog(int item, bool tick) {
         ASSERT_NE(dialog, nullptr);
         QTest::mouseClick(child<QRadioButton>(*dialog, item ? "RadioGroup1Item1" : "RadioGroup1Item0"),
                           Qt::LeftButton);
-        if (tick) QTest::mouseClick(child<QCheckBox>(*dialog, "CheckBox1"), Qt::LeftButton);
-        QTest::mouseClick(child<QPushButton>(*dialog, "OKBtn"), Qt::LeftButton);
+        if (tick) test::clickButton(child<QCheckBox>(*dialog, "CheckBox1"));
+        test::clickButton(child<QPushButton>(*dialog, "OKBtn"));
     });
 }
 

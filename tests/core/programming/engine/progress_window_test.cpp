@@ -9,6 +9,7 @@
 #include "core/ui/ccancel_dialog.h"
 #include "core/ui/program_progress_window.h"
 #include "tests/core/programming/engine/engine_fixture.h"
+#include "tests/support/person_input.h"
 
 namespace vessari::test {
 namespace {
@@ -77,7 +78,7 @@ TEST_F(ProgressWindowTest, RunsTheRequestOnceFromItsTimerAndShowsWhatItReports) 
 
 TEST_F(ProgressWindowTest, CancelEnterEscAndTheCloseBoxOnlySetTheFlag) {
     const std::function<void(ProgramProgressWindow&)> presses[] = {
-        [](ProgramProgressWindow& w) { cancelButton(&w)->click(); },
+        [](ProgramProgressWindow& w) { test::clickButton(cancelButton(&w)); },
         [](ProgramProgressWindow& w) { QTest::keyClick(&w, Qt::Key_Escape); },
         [](ProgramProgressWindow& w) { QTest::keyClick(&w, Qt::Key_Return); },
         [](ProgramProgressWindow& w) { w.close(); },
@@ -120,7 +121,7 @@ TEST_F(ProgressWindowTest, CancelDuringThePollInTheWindow) {
     ProgramProgressWindow* window = nullptr;
     int result = -1;
     useRunner([&](CProgramDialog& d) {
-        QTimer::singleShot(0, window, [&] { cancelButton(window)->click(); });
+        QTimer::singleShot(0, window, [&] { test::clickButton(cancelButton(window)); });
         ConnectionInfo id;
         result = d.ConnectExpander(false, id);
         return result;
@@ -144,7 +145,7 @@ TEST_F(ProgressWindowTest, LongWaitsKeepTheWindowPaintedAndHearCancel) {
         d.SetStatus("Expander restart ...");
         QTimer::singleShot(0, window, [&] {
             shownDuringWait = label(window, "1051")->isVisible();
-            cancelButton(window)->click();
+            test::clickButton(cancelButton(window));
         });
         const auto start = clock.now();
         d.Wait(1000);
@@ -195,7 +196,7 @@ TEST(CancelWindow, RunsUntilCancelledAndGoesWithItsObject) {
     EXPECT_TRUE(window->IsRunning());
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isModal());
-    button->click();
+    test::clickButton(button);
     EXPECT_FALSE(window->IsRunning());
     EXPECT_TRUE(window->isVisible());  // the reading notices the flag and then frees the window
 

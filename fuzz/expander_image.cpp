@@ -1,6 +1,7 @@
 // An expander's settings memory as the engine's reading puts it back into the model (the central node,
 // read directly with its node codes, and an expander read through it). The image of a model, decoded and
 // built again, is the same image.
+#include <cstring>
 #include <memory>
 
 #include "core/files/program_settings.h"
@@ -41,12 +42,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     RomImage rom;
     rom.write(kRomStart, bytes);
     CRandomSequence rnd;
-    auto m = newSystem();
+    // Models reused from run to run: a fresh one each time costs more than the decoding.
+    static auto m = std::make_unique<SystemModel>();
+    static auto remote = std::make_unique<SystemModel>();
+    static auto decoded = std::make_unique<SystemModel>();
+    std::memcpy(m.get(), base.get(), sizeof *m);
     DecodeExpanderImage(*m, 0, rom, {.direct = true, .nodeCodesRead = true}, rnd, kDefaultSettingsFlags);
-    DecodeExpanderImage(*m, 1, rom, {.direct = false, .nodeCodesRead = false}, rnd, kDefaultSettingsFlags);
+    // The same memory as an expander's read through the central node, into a model of its own: the
+    // central node's image draws on every expander of its model.
+    std::memcpy(remote.get(), base.get(), sizeof *remote);
+    DecodeExpanderImage(*remote, 1, rom, {.direct = false, .nodeCodesRead = false}, rnd, kDefaultSettingsFlags);
 
     const RomImage again = romOf(BuildExpanderImage(*m, 0, false));
-    auto decoded = newSystem();
+    std::memcpy(decoded.get(), base.get(), sizeof *decoded);
     DecodeExpanderImage(*decoded, 0, again, {.direct = true, .nodeCodesRead = true}, rnd,
                         kDefaultSettingsFlags);
     const RomImage third = romOf(BuildExpanderImage(*decoded, 0, false));

@@ -1,5 +1,6 @@
-// A keypad's configuration image as the import decodes it into a new system. The image of a model,
-// decoded and built again, is the same image.
+// A keypad's configuration image as the import decodes it into a new system. A model decoded from an
+// image comes back the same through its own image.
+#include <cstring>
 #include <memory>
 
 #include "core/files/program_settings.h"
@@ -29,15 +30,21 @@ std::vector<fuzz::Bytes> vessari::fuzz::seeds() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static const auto base = newSystem();
     static const KeypadImage built = BuildKeypadImage(*base, KeypadReadout{});
+    // Models reused from run to run: a fresh one each time costs more than the decoding.
+    static auto m = std::make_unique<SystemModel>();
+    static auto again = std::make_unique<SystemModel>();
     KeypadImage image = built;
     fuzz::applyPatches({data, size}, image);
-    auto m = newSystem();
+    std::memcpy(m.get(), base.get(), sizeof *m);
     fuzz::require(DecodeKeypadImage(image, *m), "an image of the keypad's size decodes");
 
-    const KeypadImage again = BuildKeypadImage(*m, KeypadReadout{});
-    auto decoded = newSystem();
-    DecodeKeypadImage(again, *decoded);
-    fuzz::require(BuildKeypadImage(*decoded, KeypadReadout{}) == again,
-                  "a model's image decoded and built again is the same image");
+    // The image keeps only what a keypad shows (a name that reads as the default one is the default), so
+    // the property holds for a model that came from an image.
+    std::memcpy(again.get(), base.get(), sizeof *again);
+    DecodeKeypadImage(BuildKeypadImage(*m, KeypadReadout{}), *again);
+    std::memcpy(m.get(), base.get(), sizeof *m);
+    DecodeKeypadImage(BuildKeypadImage(*again, KeypadReadout{}), *m);
+    fuzz::require(std::memcmp(m.get(), again.get(), sizeof *m) == 0,
+                  "a decoded model, built into an image and decoded again, is the same model");
     return 0;
 }

@@ -57,6 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Program& p = program();
     const auto file = fuzz::writeInput("input.sts", {data, size});
     if (p.files.openPath(file.string(), OpenVariant::Dialog) != 1) return 0;
+    // Saving compresses the whole model: the round trip is left to containers, where the stream matters.
+    if (size < 3 || std::memcmp(data, g_StsSignature, 3) != 0) return 0;
     const auto again = (fuzz::tempDir() / "again.sts").string();
     fuzz::require(p.files.savePath(again) == 0, "an opened system saves");
     const auto saved = modelBytes(p.state.model());

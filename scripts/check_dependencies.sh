@@ -16,6 +16,7 @@ forbidden_for() {
         monitor/*) echo "app/ utilities/ voicelib/ sim/" ;;
         utilities/* | voicelib/*) echo "editor/ monitor/ app/ sim/" ;;
         sim/*) echo "editor/ monitor/ app/ utilities/ voicelib/" ;;
+        fuzz/*) echo "app/ sim/" ;;
         *) echo "" ;;
     esac
 }
@@ -31,7 +32,7 @@ is_logic() {
 
 # Every include of every file in one pass: "file<TAB>"quoted"" or "file<TAB><Angled>".
 list_includes() {
-    find platform core editor monitor app utilities voicelib sim -type f \( -name '*.h' -o -name '*.cpp' \) \
+    find platform core editor monitor app utilities voicelib sim fuzz -type f \( -name '*.h' -o -name '*.cpp' \) \
         2>/dev/null | sort | xargs -r awk '
         /^[[:space:]]*#[[:space:]]*include[[:space:]]*"/ { split($0, q, "\""); print FILENAME "\t\"" q[2] "\"" }
         /^[[:space:]]*#[[:space:]]*include[[:space:]]*<Q/ { sub(/^[[:space:]]*#[[:space:]]*include[[:space:]]*/, ""); print FILENAME "\t" $0 }'

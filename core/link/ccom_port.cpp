@@ -124,6 +124,16 @@ int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::
     return result;
 }
 
+int CheckLinkAnswer(std::span<const std::uint8_t> frame, std::uint8_t header) {
+    if (frame.size() < 3) return kTransactNoAnswer;
+    if (frame[0] != SwapNibbles(header) || frame[1] > kMaxAnswerN) return kTransactBadHeader;
+    if (frame.size() == 3) return kTransactOk;
+    const std::size_t count = frame[1] + 1u;  // status and data bytes
+    if (frame.size() < count + 3) return kTransactShort;
+    if (frame[count + 2] != XorChecksum(frame.data(), count + 2)) return kTransactBadChecksum;
+    return kTransactOk;
+}
+
 int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
                           int& received, std::uint8_t header) {
     const std::size_t n = data.size();
@@ -139,13 +149,15 @@ int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uin
     if (m_port.write(std::span(m_send.data(), n + 3)) != n + 3) return kTransactNoAnswer;
 
     if (m_port.read(std::span(m_receive.data(), 3)) < 3) return kTransactNoAnswer;
-    if (m_receive[0] != SwapNibbles(header) || m_receive[1] > kMaxAnswerN) {
+    if (CheckLinkAnswer(std::span(m_receive.data(), 3), header) == kTransactBadHeader) {
         m_clock.sleep(kBadHeaderPauseMs);
         return kTransactBadHeader;
     }
     const std::size_t count = m_receive[1] + 1u;  // status and data bytes
-    if (m_port.read(std::span(m_receive.data() + 3, count)) < count) return kTransactShort;
-    if (m_receive[count + 2] != XorChecksum(m_receive.data(), count + 2)) return kTransactBadChecksum;
+    const std::size_t got = m_port.read(std::span(m_receive.data() + 3, count));
+    if (const int checked = CheckLinkAnswer(std::span(m_receive.data(), 3 + got), header);
+        checked != kTransactOk)
+        return checked;
 
     const std::size_t copy = std::min({static_cast<std::size_t>(std::max(expected, 0)), count, out.size()});
     std::copy_n(m_receive.begin() + 2, copy, out.begin());

@@ -29,6 +29,11 @@ constexpr int kTransactBadHeader = 2;
 constexpr int kTransactShort = 4;
 constexpr int kTransactBadChecksum = 5;
 
+// Checks an answer frame as far as it came: the request's header with its nibbles swapped, N (at most
+// 0x40), the status and N data bytes, the XOR checksum. Its first three bytes alone give kTransactOk
+// unless the header is wrong; fewer give kTransactNoAnswer.
+int CheckLinkAnswer(std::span<const std::uint8_t> frame, std::uint8_t header);
+
 // Results of CComPort::Exchange, each after its own message box.
 constexpr int kLinkOk = 0;
 constexpr int kLinkNoResponse = 1;

@@ -2,6 +2,7 @@
 #include <array>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "core/link/link_protocol.h"
 #include "tests/core/link/link_fixture.h"
@@ -282,6 +283,30 @@ TEST_F(LinkTest, TwoThreadsExchangeWithoutMixingFrames) {
     EXPECT_EQ(failuresB, 0);
     EXPECT_EQ(wire().size(), 50u);
     EXPECT_TRUE(messages.texts().empty());
+}
+
+TEST(CheckLinkAnswer, TakesAWholeFrameAndTellsWhatIsWrongWithAnyOther) {
+    struct Case {
+        std::vector<std::uint8_t> frame;
+        std::uint8_t header;
+        int result;
+    };
+    const Case cases[] = {
+        {{0xAD, 0x00, 0x80, 0x2D}, LINK_HDR_EXPANDER, kTransactOk},
+        {{0xAD, 0x01, 0x80, 0x07, 0x2B, 0xFF}, LINK_HDR_EXPANDER, kTransactOk},  // a byte behind it: not read
+        {{0x5E, 0x00, 0x60, 0x3E}, LINK_HDR_KEYPAD, kTransactOk},
+        {{0xAD, 0x00, 0x80}, LINK_HDR_EXPANDER, kTransactOk},  // its start: the header holds so far
+        {{0xAD, 0x00}, LINK_HDR_EXPANDER, kTransactNoAnswer},
+        {{0xDA, 0x00, 0x80, 0x5A}, LINK_HDR_EXPANDER, kTransactBadHeader},
+        {{0xAD, 0x00, 0x80, 0x2D}, LINK_HDR_KEYPAD, kTransactBadHeader},
+        {{0xAD, 0x41, 0x80}, LINK_HDR_EXPANDER, kTransactBadHeader},  // more than 65 data bytes
+        {{0xAD, 0x02, 0x80, 0x01}, LINK_HDR_EXPANDER, kTransactShort},
+        {{0xAD, 0x00, 0x80, 0x2C}, LINK_HDR_EXPANDER, kTransactBadChecksum},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.frame));
+        EXPECT_EQ(CheckLinkAnswer(c.frame, c.header), c.result);
+    }
 }
 
 }  // namespace

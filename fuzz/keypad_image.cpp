@@ -1,0 +1,50 @@
+// A keypad's configuration image as the import decodes it into a new system. A model decoded from an
+// image comes back the same through its own image.
+#include <cstring>
+#include <memory>
+
+#include "core/files/program_settings.h"
+#include "core/model/model_defaults.h"
+#include "core/programming/keypad_image.h"
+#include "fuzz/patches.h"
+
+using namespace vessari;
+
+namespace {
+
+std::unique_ptr<SystemModel> newSystem() {
+    auto m = std::make_unique<SystemModel>();
+    CRandomSequence rnd;
+    MonitorState monitor;
+    NewSystemModel(*m, rnd, kDefaultSettingsFlags, monitor);
+    return m;
+}
+
+}  // namespace
+
+std::vector<fuzz::Bytes> vessari::fuzz::seeds() {
+    // Patches over the image of a new system: none, a partition name, the system code.
+    return {{}, {0x00, 0x10, 4, 'Z', 'o', 'n', 'e'}, {0x70, 0x81, 2, 0x12, 0x34}};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    static const auto base = newSystem();
+    static const KeypadImage built = BuildKeypadImage(*base, KeypadReadout{});
+    // Models reused from run to run: a fresh one each time costs more than the decoding.
+    static auto m = std::make_unique<SystemModel>();
+    static auto again = std::make_unique<SystemModel>();
+    KeypadImage image = built;
+    fuzz::applyPatches({data, size}, image);
+    std::memcpy(m.get(), base.get(), sizeof *m);
+    fuzz::require(DecodeKeypadImage(image, *m), "an image of the keypad's size decodes");
+
+    // The image keeps only what a keypad shows (a name that reads as the default one is the default), so
+    // the property holds for a model that came from an image.
+    std::memcpy(again.get(), base.get(), sizeof *again);
+    DecodeKeypadImage(BuildKeypadImage(*m, KeypadReadout{}), *again);
+    std::memcpy(m.get(), base.get(), sizeof *m);
+    DecodeKeypadImage(BuildKeypadImage(*again, KeypadReadout{}), *m);
+    fuzz::require(std::memcmp(m.get(), again.get(), sizeof *m) == 0,
+                  "a decoded model, built into an image and decoded again, is the same model");
+    return 0;
+}

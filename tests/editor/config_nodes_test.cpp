@@ -266,11 +266,29 @@ TEST_F(ConfigNodes, CancelLeavesTheModelUntouched) {
     tab->FillTree();
     const auto before = std::make_unique<SystemModel>(model());
     test::DialogScript script;
-    script.then([](QDialog* d) {
-        test::retype(child<QLineEdit>(child<QWidget>(d, "dialog150"), "1002"), "dropped");
+    script.then([this](QDialog* d) {
+        // Every page is a dialog of its own and the ids repeat from page to page (1013 is a power-supply
+        // check on General, a relay check on Partitions, the global control on Users): each control is
+        // looked up in its page.
+        QWidget* partitions = child<QWidget>(d, "dialog153");
+        auto* ownR1 = child<QCheckBox>(partitions, "1013");
+        test::showPageOf(ownR1);
+        test::tick(ownR1, true);  // written into the working copy at once
+        test::retype(child<QLineEdit>(partitions, "1002"), "lost");
+
+        QWidget* users = child<QWidget>(d, "dialog155");
+        auto* globalControl = child<QCheckBox>(users, "1013");
+        test::showPageOf(globalControl);
+        messages.answer(MsgAnswer::Yes);
+        test::tick(globalControl, true);
+
+        auto* comment = child<QLineEdit>(child<QWidget>(d, "dialog150"), "1002");
+        test::showPageOf(comment);
+        test::retype(comment, "dropped");
         test::clickButton(child<QPushButton>(d, "IDCANCEL"));
     });
     EXPECT_EQ(tab->ExpanderProperties(0), 0);
+    EXPECT_EQ(messages.shown().size(), 1u);
     EXPECT_EQ(0, std::memcmp(before.get(), &model(), sizeof(SystemModel)));
 }
 

@@ -386,14 +386,17 @@ void decodeExpanderAddressTable(std::span<const std::uint8_t, kExpanderAddressTa
     for (int k = 1; k < kExpanderCount; ++k) {
         const std::uint8_t b0 = b[2 * k];
         const std::uint8_t b1 = b[2 * k + 1];
-        const bool empty = dynamic ? b0 == 0 : (b0 == 0 && b1 == 0);
+        const std::uint32_t address = dynamic ? static_cast<std::uint32_t>(b0) << 2 : (b0 << 2 | b1 >> 6);
+        // A static entry is its address alone (the six low bits of byte 1 are written 0), and address 0 is
+        // the CN's own: an expander kept as present there would be written back as an empty entry while its
+        // partitions stayed in the global partition masks.
+        const bool empty = dynamic ? b0 == 0 : address == 0;
         if (empty) {
             InitExpanderRecord(m, k, rnd, settingsFlags);
             continue;
         }
         auto& h = m.Expanders[k].ExpanderHeader;
-        ExpanderHeaderBits::Address::assign(
-            h, dynamic ? static_cast<std::uint32_t>(b0) << 2 : (b0 << 2 | b1 >> 6));
+        ExpanderHeaderBits::Address::assign(h, address);
         ExpanderHeaderBits::Present::assign(h, 1);
     }
     if (!dynamic) return;

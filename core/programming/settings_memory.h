@@ -213,7 +213,8 @@ void decodeRelayOptions(std::span<const std::uint8_t, kRelayOptionsSize> bytes, 
 // ---------------------------------------------------------------- system-wide areas (CN)
 // Static routing: each present expander's address; dynamic: expander and router numbers.
 std::array<std::uint8_t, kExpanderAddressTableSize> encodeExpanderAddressTable(const SystemModel& m);
-// Expanders 1..15 (and routers in dynamic routing); an empty entry re-initialises the node as absent.
+// Expanders 1..15 (and routers in dynamic routing); an empty entry re-initialises the node as absent. A
+// static entry is empty when its bytes give address 0, the CN's own.
 void decodeExpanderAddressTable(std::span<const std::uint8_t, kExpanderAddressTableSize> bytes,
                                 SystemModel& m, CRandomSequence& rnd, std::uint32_t settingsFlags);
 

@@ -1,8 +1,10 @@
 // Reading back: model -> image -> memory -> model, field by field, and the rules where reading differs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 #include "core/model/access_code.h"
 #include "core/programming/expander_image.h"
@@ -378,6 +380,48 @@ TEST_F(RoundTrip, SystemTablesAreTakenFromTheCnOnly) {
         EXPECT_EQ(std::memcmp(back->Lumeri2KTable, fresh->Lumeri2KTable, 64), 0) << i;
         EXPECT_EQ(back->ModelFlags, fresh->ModelFlags) << i;
     }
+}
+
+// Expander 13's entry 00 16 gives address 0, the CN's own: no expander. Were it read as present, the CN's
+// image built from the model would list it as absent (00 00) and still put its partitions, all on global
+// partition 1 in a model whose new expanders join the first, into that partition's masks.
+TEST_F(RoundTrip, StaticEntryOfAddressZeroListsNoExpander) {
+    auto m = makeModel(0, false);
+    addExpander(*m, 2, 0x100);
+    PartitionBits::GlobalPartition::assign(m->Expanders[0].Partitions[0].Word0, 1);
+    PartitionBits::GlobalPartition::assign(m->Expanders[0].Partitions[15].Word0, 1);
+    RomImage rom = writeImage(BuildExpanderImage(*m, 0, false));
+    const std::uint8_t entry[] = {0x00, 0x16};
+    rom.write(kRomExpanderAddressTable + 2 * 13, entry);
+
+    auto target = makeModel(testing::kAddToFirstGlobal, false, 4242);
+    keepReadValues(*m, *target, 0);
+    CRandomSequence rnd(99);
+    DecodeExpanderImage(*target, 0, rom, {}, rnd, testing::kAddToFirstGlobal);
+    EXPECT_FALSE(isExpanderPresent(*target, 13));
+    EXPECT_TRUE(isExpanderPresent(*target, 2));
+
+    const auto again = writeImage(BuildExpanderImage(*target, 0, false));
+    const auto area = [&again](std::uint32_t address) {
+        const auto bytes = again.area<32>(address);
+        return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+    };
+    std::vector<std::uint8_t> table(32, 0);
+    table[4] = 0x40;  // expander 2 at 0x100
+    EXPECT_EQ(area(kRomExpanderAddressTable), table);
+    std::vector<std::uint8_t> firstMasks(32, 0);
+    firstMasks[0] = 0x01;  // the CN: partitions 0 and 15
+    firstMasks[1] = 0x80;
+    firstMasks[4] = 0xFF;  // expander 2: the model's record, all its partitions on the first
+    firstMasks[5] = 0xFF;
+    EXPECT_EQ(area(kRomGlobalPartitionMasks), firstMasks);
+
+    // What was read and written reads back as the same model, so the next image is the same.
+    auto reread = makeModel(testing::kAddToFirstGlobal, false, 4242);
+    keepReadValues(*m, *reread, 0);
+    DecodeExpanderImage(*reread, 0, again, {}, rnd, testing::kAddToFirstGlobal);
+    const auto third = writeImage(BuildExpanderImage(*reread, 0, false));
+    EXPECT_TRUE(std::equal(third.bytes().begin(), third.bytes().end(), again.bytes().begin()));
 }
 
 TEST_F(RoundTrip, SystemDeviceAreasOfTheCnByMemorySize) {

@@ -598,6 +598,42 @@ TEST(ExpanderAddressTableCodec, ReadBackReinitialisesAbsentNodes) {
     EXPECT_TRUE(RouterFlagsBits::Changed::test(d->Routers[4].RouterFlags));
 }
 
+// A static entry is the address its bytes give; one that gives 0 (the CN's own) lists no expander, whatever
+// the six low bits of byte 1 hold. What is read writes back as the same entry, up to those bits.
+TEST(ExpanderAddressTableCodec, StaticEntryIsTheAddressItGives) {
+    const struct {
+        std::uint8_t b0, b1;
+        bool present;
+        std::uint32_t address;
+    } cases[] = {
+        {0x55, 0xC0, true, 0x157}, {0x40, 0x00, true, 0x100}, {0x00, 0x40, true, 0x001},
+        {0xFF, 0xC0, true, 0x3FF}, {0x67, 0x3F, true, 0x19C}, {0x67, 0x67, true, 0x19D},
+        {0x00, 0x00, false, 0},    {0x00, 0x16, false, 0},    {0x00, 0x3F, false, 0},
+    };
+    for (const auto& c : cases) {
+        CRandomSequence rnd(3);
+        auto m = makeModel(0, false);
+        addExpander(*m, 13, 0x300);
+        m->Expanders[13].Partitions[0].Word1 = 0x1FF;  // cleared by re-initialising
+        std::array<std::uint8_t, 32> table{};
+        table[26] = c.b0;
+        table[27] = c.b1;
+        decodeExpanderAddressTable(table, *m, rnd, 0);
+        const auto entry = vec(encodeExpanderAddressTable(*m));
+        SCOPED_TRACE(::testing::Message() << std::hex << int(c.b0) << ' ' << int(c.b1));
+        EXPECT_EQ(isExpanderPresent(*m, 13), c.present);
+        if (c.present) {
+            EXPECT_EQ(expanderAddressOf(*m, 13), c.address);
+            EXPECT_EQ(entry[26], c.b0);
+            EXPECT_EQ(entry[27], c.b1 & 0xC0);
+        } else {
+            EXPECT_EQ(m->Expanders[13].Partitions[0].Word1, 0x200u);
+            EXPECT_EQ(entry[26], 0);
+            EXPECT_EQ(entry[27], 0);
+        }
+    }
+}
+
 TEST(GlobalPartitionMasksCodec, MasksOfPresentExpandersOnly) {
     auto m = makeModel(0, false);
     addExpander(*m, 2, 0x100);

@@ -84,6 +84,7 @@ void CServicePage::buildControls() {
     m_expanders = MakeReportList(this, "1118");
     m_expanders->setContextMenuPolicy(Qt::CustomContextMenu);
     m_devices = MakeReportList(this, "1119");
+    EnableLabelTips(m_devices);
     connect(m_expanders, &QTableWidget::cellClicked, this, &CServicePage::OnExpanderClick);
     connect(m_expanders, &QWidget::customContextMenuRequested, this, &CServicePage::OnExpanderMenu);
 }

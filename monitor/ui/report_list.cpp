@@ -2,9 +2,12 @@
 #include "monitor/ui/report_list.h"
 
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QItemSelectionModel>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableWidget>
+#include <QToolTip>
 
 #include <algorithm>
 #include <limits>
@@ -13,6 +16,34 @@
 #include "core/ui/item_table.h"
 
 namespace vessari {
+namespace {
+
+class LabelTips final : public QObject {
+public:
+    explicit LabelTips(QTableWidget* list) : QObject(list), m_list(list) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::ToolTip) return false;
+        const auto* help = static_cast<QHelpEvent*>(event);
+        const QModelIndex index = m_list->indexAt(help->pos());
+        const QString text = index.data(Qt::DisplayRole).toString();
+        const QRect cell = m_list->visualRect(index);
+        // The cell draws its text inside the style's margins on either side.
+        const int margin = m_list->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_list) + 1;
+        if (!index.isValid() || m_list->fontMetrics().horizontalAdvance(text) <= cell.width() - 2 * margin) {
+            QToolTip::hideText();
+            return true;
+        }
+        QToolTip::showText(help->globalPos(), text, m_list->viewport(), cell);
+        return true;
+    }
+
+private:
+    QTableWidget* m_list;
+};
+
+}  // namespace
 
 QTableWidget* MakeReportList(QWidget* parent, const char* id) {
     auto* list = new ItemTable(0, 1, parent);
@@ -51,6 +82,10 @@ void SetListCell(QTableWidget* list, int row, int column, const std::string& tex
     } else if (item->text() != value) {
         item->setText(value);
     }
+}
+
+void EnableLabelTips(QTableWidget* list) {
+    list->viewport()->installEventFilter(new LabelTips(list));
 }
 
 int SelectedListRow(const QTableWidget* list) {

@@ -20,6 +20,8 @@ QTableWidget* MakeReportList(QWidget* parent, const char* id);
 void SetListColumns(QTableWidget* list, std::span<const ListColumn> columns);
 // Repainting is left alone when the cell already holds the text.
 void SetListCell(QTableWidget* list, int row, int column, const std::string& text);
+// A cell whose column cuts its text shows the whole text in a tip under the pointer.
+void EnableLabelTips(QTableWidget* list);
 // The selected row, -1 for none.
 int SelectedListRow(const QTableWidget* list);
 

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
 
 #include <fstream>
 #include <iterator>
@@ -128,6 +129,26 @@ TEST_F(ServiceTab, AFireDetectorShowsItsAnalogValuesWithTheirAges) {
     // Address 40 shares the entry of address 8, which holds nothing.
     EXPECT_EQ(cell("1119", 1, 1), "40");
     EXPECT_EQ(cell("1119", 1, 3), "");
+}
+
+// A cell whose column cuts its text shows the whole of it in a tip under the pointer; a cell that shows
+// its whole text has none.
+TEST_F(ServiceTab, ACutCellShowsItsWholeTextInATip) {
+    clock.advance(71000);  // values a minute old: the age takes more room
+    clickExpander(0);
+    QTableWidget* devices = list("1119");
+    const QString temperature = cell("1119", 0, 3);
+    ASSERT_GT(devices->fontMetrics().horizontalAdvance(temperature), devices->columnWidth(3)) << "not cut";
+    const auto hover = [&](int column) {
+        const QPoint at = devices->visualRect(devices->model()->index(0, column)).center();
+        QHelpEvent tip(QEvent::ToolTip, at, devices->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(devices->viewport(), &tip);
+    };
+    hover(1);
+    EXPECT_FALSE(QToolTip::isVisible());
+    hover(3);
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_EQ(QToolTip::text(), temperature);
 }
 
 TEST_F(ServiceTab, TimerFiveRefreshesOnlyWhileThePageIsVisible) {

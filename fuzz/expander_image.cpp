@@ -5,7 +5,6 @@
 #include <memory>
 
 #include "core/files/program_settings.h"
-#include "core/model/model_defaults.h"
 #include "core/programming/expander_image.h"
 #include "core/programming/expander_image_decoder.h"
 #include "fuzz/patches.h"
@@ -13,14 +12,6 @@
 using namespace vessari;
 
 namespace {
-
-std::unique_ptr<SystemModel> newSystem() {
-    auto m = std::make_unique<SystemModel>();
-    CRandomSequence rnd;
-    MonitorState monitor;
-    NewSystemModel(*m, rnd, kDefaultSettingsFlags, monitor);
-    return m;
-}
 
 RomImage romOf(const ExpanderImage& image) {
     RomImage rom;
@@ -35,7 +26,7 @@ std::vector<fuzz::Bytes> vessari::fuzz::seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const auto base = newSystem();
+    static const auto base = fuzz::newSystem();
     static const RomImage built = romOf(BuildExpanderImage(*base, 0, false));
     auto bytes = std::vector<std::uint8_t>(built.bytes().begin(), built.bytes().end());
     fuzz::applyPatches({data, size}, bytes);
@@ -51,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The same memory as an expander's read through the central node, into a model of its own: the
     // central node's image draws on every expander of its model.
     std::memcpy(remote.get(), base.get(), sizeof *remote);
-    DecodeExpanderImage(*remote, 1, rom, {.direct = false, .nodeCodesRead = false}, rnd, kDefaultSettingsFlags);
+    DecodeExpanderImage(*remote, 1, rom, {.direct = false, .nodeCodesRead = false}, rnd,
+                        kDefaultSettingsFlags);
 
     const RomImage again = romOf(BuildExpanderImage(*m, 0, false));
     std::memcpy(decoded.get(), base.get(), sizeof *decoded);

@@ -8,7 +8,19 @@
 #include <fstream>
 #include <system_error>
 
+#include "core/files/program_settings.h"
+#include "core/model/model_defaults.h"
+
 namespace vessari::fuzz {
+
+std::unique_ptr<SystemModel> newSystem() {
+    auto m = std::make_unique<SystemModel>();
+    CRandomSequence rnd;
+    MonitorState monitor;
+    NewSystemModel(*m, rnd, kDefaultSettingsFlags, monitor);
+    return m;
+}
+
 namespace {
 
 struct TempFolder {

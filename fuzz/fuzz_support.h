@@ -5,10 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "core/model/system_model.h"
 #include "platform/message_service.h"
 
 namespace vessari::fuzz {
@@ -18,6 +20,9 @@ using Bytes = std::vector<std::uint8_t>;
 // The inputs the target's own writers make; each target defines it. They start the fuzzer's corpus and
 // are replayed with the committed inputs by the test.
 std::vector<Bytes> seeds();
+
+// A new system as the program makes one with the default settings.
+std::unique_ptr<SystemModel> newSystem();
 
 // A folder of this process's own, made on first use and removed at exit.
 const std::filesystem::path& tempDir();

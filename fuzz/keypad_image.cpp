@@ -3,24 +3,10 @@
 #include <cstring>
 #include <memory>
 
-#include "core/files/program_settings.h"
-#include "core/model/model_defaults.h"
 #include "core/programming/keypad_image.h"
 #include "fuzz/patches.h"
 
 using namespace vessari;
-
-namespace {
-
-std::unique_ptr<SystemModel> newSystem() {
-    auto m = std::make_unique<SystemModel>();
-    CRandomSequence rnd;
-    MonitorState monitor;
-    NewSystemModel(*m, rnd, kDefaultSettingsFlags, monitor);
-    return m;
-}
-
-}  // namespace
 
 std::vector<fuzz::Bytes> vessari::fuzz::seeds() {
     // Patches over the image of a new system: none, a partition name, the system code.
@@ -28,7 +14,7 @@ std::vector<fuzz::Bytes> vessari::fuzz::seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const auto base = newSystem();
+    static const auto base = fuzz::newSystem();
     static const KeypadImage built = BuildKeypadImage(*base, KeypadReadout{});
     // Models reused from run to run: a fresh one each time costs more than the decoding.
     static auto m = std::make_unique<SystemModel>();

@@ -474,6 +474,9 @@ bool DeviceTransfer::prepareBankSave(const DevicePort& port, const MessageRows& 
 }
 
 int DeviceTransfer::deviceBlocks(const MessageRows& rows) {
+    const bool fromDevice = std::any_of(rows.begin(), rows.end(),
+                                        [](const MessageRow& row) { return deviceSlotOf(row.source) >= 0; });
+    if (!fromDevice) return 0;
     const bool directoryRead = m_link.isOpen() && m_link.ReadDeviceBlock(0, kSlots * 8);
     const auto directory =
         directoryRead ? std::optional(parseDirectory(m_link.blockData(kSlots * 8))) : std::nullopt;

@@ -348,6 +348,7 @@ std::size_t SerialPort::readVirtual(std::span<std::uint8_t> bytes, std::size_t d
     const std::uint64_t total = start + m_timeouts.readPerByte * bytes.size() + m_timeouts.readConstant;
     std::optional<std::uint64_t> interval;  // starts with the first byte received
     if (done > 0 && m_timeouts.readInterval > 0) interval = start + m_timeouts.readInterval;
+    bool settledAgain = false;
     while (done < bytes.size()) {
         const ssize_t n = readLine(bytes.subspan(done));
         if (n > 0) {
@@ -359,8 +360,13 @@ std::size_t SerialPort::readVirtual(std::span<std::uint8_t> bytes, std::size_t d
         }
         if (n < 0 && errno == EINTR) continue;
         // EIO, or an end of file on a hung-up line: the time-out still passes, as on a silent line.
-        if ((n < 0 && errno != EAGAIN) || hungUp(m_fd)) m_lineLost = true;
-        break;
+        if ((n < 0 && errno != EAGAIN) || hungUp(m_fd)) {
+            m_lineLost = true;
+            break;
+        }
+        // What the peers do within the time-out (a line going down after the bytes taken) happens first.
+        if (std::exchange(settledAgain, true)) break;
+        awaitPeer();
     }
     if (done < bytes.size()) {
         const std::uint64_t end = interval ? std::min(total, *interval) : total;

@@ -1,6 +1,8 @@
 // Request dispatch of the simulated expander.
 #include "sim/expander_sim.h"
 
+#include <algorithm>
+
 #include "sim/clock_handler.h"
 #include "sim/command_byte_handler.h"
 #include "sim/event_log_handler.h"
@@ -146,6 +148,10 @@ std::optional<PtyPeer::Output> ExpanderSim::answerFrame(const RequestDecoder::De
     if (m_faults.take(Fault::WrongHeader)) out.bytes[0] ^= 0x01;
     if (m_faults.take(Fault::BrokenChecksum)) out.bytes.back() ^= 0xFF;
     if (m_faults.take(Fault::SlowAnswer)) out.delayMs = m_faults.slowAnswerMs;
+    if (m_faults.take(Fault::Cut)) {
+        out.bytes.resize(std::min(out.bytes.size(), m_faults.cutBytes));
+        out.hangUpAfter = m_faults.cutHangsUp;
+    }
     if (m_paceBaud > 0) {
         const std::uint64_t bits = 10u * (request.frame.raw.size() + out.bytes.size());
         out.lineUs = static_cast<std::uint32_t>(bits * 1'000'000u / m_paceBaud);

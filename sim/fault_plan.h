@@ -20,8 +20,9 @@ enum class Fault {
     WrongNodeNumber,  // the echo or answer carries another node's number in byte 2
     SlowRadio,        // the echo or answer comes after slowRadioMs on the clock
     LostSession,      // the session ends and the answer's status is 0x28
+    Cut,              // the answer stops after its first cutBytes bytes, as when the line is lost mid-answer
 };
-constexpr std::size_t kFaultCount = 12;
+constexpr std::size_t kFaultCount = 13;
 
 class FaultPlan {
 public:
@@ -43,6 +44,10 @@ public:
     // Longer than one 6-second reception attempt of the PC, so the echo lands in a later attempt.
     std::uint32_t slowRadioMs = 8000;
     std::uint8_t statusAnswer = 0x30;
+    // A cut answer keeps its header, N and status unless told otherwise; with cutHangsUp the line then
+    // goes down (an adapter pulled mid-answer) instead of falling silent.
+    std::size_t cutBytes = 3;
+    bool cutHangsUp = false;
 
 private:
     static std::size_t index(Fault fault) { return static_cast<std::size_t>(fault); }

@@ -13,6 +13,7 @@ public:
         std::vector<std::uint8_t> bytes;
         std::uint32_t delayMs = 0;  // real time before the bytes go out, held back on purpose
         std::uint32_t lineUs = 0;   // and the time the request and the answer need on a paced line
+        bool hangUpAfter = false;   // the line goes down once these bytes are out
     };
 
     virtual ~PtyPeer() = default;

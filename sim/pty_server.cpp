@@ -23,6 +23,9 @@ constexpr auto kSettleLimit = std::chrono::milliseconds(1000);
 // The kernel hands bytes from one side of a pty to the other a moment later; settling waits for
 // this much quiet before it trusts an empty queue.
 constexpr auto kSettleQuiet = std::chrono::microseconds(2000);
+// A line that is to go down once the PC has taken the last bytes goes down after this at the latest.
+constexpr auto kHangUpLimit = std::chrono::milliseconds(1000);
+constexpr auto kHangUpPoll = std::chrono::microseconds(500);
 
 void makeRaw(int fd) {
     termios t{};
@@ -53,14 +56,24 @@ PtyServer::~PtyServer() {
 void PtyServer::stop() {
     if (!m_thread.joinable()) return;
     m_thread.request_stop();
+    wakeServer();
+    m_thread.join();
+}
+
+void PtyServer::wakeServer() {
     const std::uint64_t one = 1;
     (void)::write(m_wake, &one, sizeof one);
-    m_thread.join();
 }
 
 void PtyServer::hangUp() {
     if (!ok()) return;
     stop();
+    std::lock_guard lock(m_lineMutex);
+    closeLine();
+}
+
+void PtyServer::closeLine() {
+    if (m_hungUp) return;
     // The descriptors keep their numbers (other threads may still ask ok()); the flag says they are gone.
     m_hungUp = true;
     for (int fd : {m_slaveHold, m_master}) {
@@ -96,6 +109,10 @@ bool PtyServer::openPair() {
 }
 
 void PtyServer::run(std::stop_token stop) {
+    struct Ended {
+        std::atomic<bool>& flag;
+        ~Ended() { flag = true; }
+    } ended{m_runEnded};
     std::array<std::uint8_t, 512> buffer{};
     bool heardSinceIdle = false;
     auto lastHeard = SteadyClock::now();
@@ -109,7 +126,12 @@ void PtyServer::run(std::stop_token stop) {
         if (stop.stop_requested()) break;
         if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
             m_busy = true;
-            const ssize_t n = ::read(m_master, buffer.data(), buffer.size());
+            ssize_t n = 0;
+            {
+                std::lock_guard lock(m_lineMutex);
+                if (m_hungUp) return;
+                n = ::read(m_master, buffer.data(), buffer.size());
+            }
             if (n > 0) {
                 m_received += static_cast<std::uint64_t>(n);
                 heardSinceIdle = true;
@@ -117,10 +139,14 @@ void PtyServer::run(std::stop_token stop) {
                 receive(buffer.data(), static_cast<std::size_t>(n));
             }
             writeDue();
+            advanceHangUp();
             m_busy = false;
+            if (m_hungUp) return;
             continue;
         }
         writeDue();
+        advanceHangUp();
+        if (m_hungUp) return;
         if (ready == 0 && heardSinceIdle && SteadyClock::now() - lastHeard >= kIdleGap) {
             m_peer.lineIdle();
             heardSinceIdle = false;
@@ -133,7 +159,7 @@ void PtyServer::receive(const std::uint8_t* bytes, std::size_t count) {
     std::lock_guard lock(m_queueMutex);
     for (auto& out : m_peer.receive(std::span(bytes, count))) {
         const auto due = now + std::chrono::milliseconds(out.delayMs) + std::chrono::microseconds(out.lineUs);
-        m_queue.push_back({std::move(out.bytes), due, out.delayMs > 0});
+        m_queue.push_back({std::move(out.bytes), due, out.delayMs > 0, out.hangUpAfter});
     }
 }
 
@@ -141,19 +167,53 @@ void PtyServer::receive(const std::uint8_t* bytes, std::size_t count) {
 void PtyServer::writeDue() {
     while (true) {
         std::vector<std::uint8_t> bytes;
+        bool hangUp = false;
         {
             std::lock_guard lock(m_queueMutex);
             if (m_queue.empty() || m_queue.front().due > SteadyClock::now()) return;
             bytes = std::move(m_queue.front().bytes);
+            hangUp = m_queue.front().hangUpAfter;
         }
         writeAll(bytes);
-        std::lock_guard lock(m_queueMutex);
-        m_queue.pop_front();
+        {
+            std::lock_guard lock(m_queueMutex);
+            m_queue.pop_front();
+        }
+        if (hangUp) {
+            // A hang-up drops what the PC has not read yet: the line goes down once it has taken the bytes.
+            m_hangUpBytes = bytes.size();
+            m_hangUpSince = SteadyClock::now();
+            m_hangUp = HangUp::Due;
+            return;
+        }
     }
+}
+
+std::size_t PtyServer::queuedAtPc() const {
+    int queued = 0;
+    if (::ioctl(m_slaveHold, FIONREAD, &queued) != 0) return 0;
+    return queued > 0 ? static_cast<std::size_t>(queued) : 0;
+}
+
+bool PtyServer::advanceHangUp() {
+    std::lock_guard lock(m_lineMutex);
+    const HangUp state = m_hangUp.load();
+    if (m_hungUp || state == HangUp::None) return true;
+    const std::size_t queued = queuedAtPc();
+    if (state == HangUp::Due && queued >= m_hangUpBytes) {
+        m_hangUp = HangUp::Delivered;
+        return true;  // the PC may take them now
+    }
+    if ((state == HangUp::Delivered && queued == 0) || SteadyClock::now() - m_hangUpSince >= kHangUpLimit) {
+        closeLine();
+        return true;
+    }
+    return state == HangUp::Delivered;
 }
 
 std::chrono::microseconds PtyServer::pollTimeout() {
     using std::chrono::microseconds;
+    if (m_hangUp != HangUp::None) return kHangUpPoll;
     std::lock_guard lock(m_queueMutex);
     if (m_queue.empty()) return kIdleGap;
     const auto left = std::chrono::duration_cast<microseconds>(m_queue.front().due - SteadyClock::now());
@@ -161,6 +221,8 @@ std::chrono::microseconds PtyServer::pollTimeout() {
 }
 
 void PtyServer::writeAll(const std::vector<std::uint8_t>& bytes) {
+    std::lock_guard lock(m_lineMutex);
+    if (m_hungUp) return;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(m_master, bytes.data() + done, bytes.size() - done);
@@ -186,8 +248,16 @@ std::size_t PtyServer::pendingInput() const {
 // Everything the PC has written has been read and answered. Without a ledger an empty input queue
 // that stays empty for a moment has to do.
 bool PtyServer::answeredAll() {
-    if (m_hungUp) return true;  // nothing will be answered any more
+    // Nothing will be answered any more, once the server's thread has let go of the line: until its poll
+    // ends, the PC's side does not see the hang-up.
+    if (m_hungUp) return m_runEnded.load();
     if (m_busy) return false;
+    // A line about to go down has not settled: until the bytes before it are there, and once they are taken.
+    if (!advanceHangUp()) return false;
+    if (m_hungUp) {
+        wakeServer();
+        return false;
+    }
     if (!m_ledger) return pendingInput() == 0;
     return m_received >= m_ledger->lineBytes(m_path, VirtualClock::LineDirection::ToDevice);
 }

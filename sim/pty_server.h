@@ -43,10 +43,19 @@ private:
         std::vector<std::uint8_t> bytes;
         SteadyClock::time_point due;
         bool heldBack = false;
+        bool hangUpAfter = false;
     };
 
     bool openPair();
     void stop();
+    void wakeServer();
+    // Closes this side of the line, under m_lineMutex; the server's thread then ends.
+    void closeLine();
+    // An answer that ends with the line going down: once its bytes have reached the PC's side and the PC
+    // has taken them (or after a limit), the line goes down. Run by the server's thread and by settling;
+    // false while the bytes are still on their way or the line is about to go down.
+    bool advanceHangUp();
+    std::size_t queuedAtPc() const;
     void run(std::stop_token stop);
     void receive(const std::uint8_t* bytes, std::size_t count);
     void writeDue();
@@ -65,6 +74,12 @@ private:
     std::string m_path;
     std::atomic<bool> m_busy{false};
     std::atomic<bool> m_hungUp{false};
+    std::atomic<bool> m_runEnded{false};
+    std::mutex m_lineMutex;  // the descriptors are used or closed under it once a line can go down
+    enum class HangUp { None, Due, Delivered };
+    std::atomic<HangUp> m_hangUp{HangUp::None};
+    std::size_t m_hangUpBytes = 0;             // the server's thread only
+    SteadyClock::time_point m_hangUpSince;     // the server's thread only
     std::atomic<std::uint64_t> m_received{0};  // bytes read from the line, plus any it lost
     mutable std::mutex m_queueMutex;
     std::deque<Pending> m_queue;  // answers in line order

@@ -138,6 +138,7 @@ constexpr FaultName kFaultNames[] = {
     {"broken-checksum", Fault::BrokenChecksum, "the answer's last byte is wrong"},
     {"slow", Fault::SlowAnswer, "the answer comes 200 ms late"},
     {"lost-session", Fault::LostSession, "the session ends and the answer's status is 0x28"},
+    {"cut", Fault::Cut, "the answer ends after its status byte, as when the line is lost mid-answer"},
 };
 
 // "NAME", "NAME:COUNT" or "NAME:COUNT:AFTER".

@@ -124,10 +124,14 @@ int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::
     return result;
 }
 
+int CheckLinkAnswerHeader(std::span<const std::uint8_t> start, std::uint8_t header) {
+    if (start.size() < 3) return kTransactNoAnswer;
+    if (start[0] != SwapNibbles(header) || start[1] > kMaxAnswerN) return kTransactBadHeader;
+    return kTransactOk;
+}
+
 int CheckLinkAnswer(std::span<const std::uint8_t> frame, std::uint8_t header) {
-    if (frame.size() < 3) return kTransactNoAnswer;
-    if (frame[0] != SwapNibbles(header) || frame[1] > kMaxAnswerN) return kTransactBadHeader;
-    if (frame.size() == 3) return kTransactOk;
+    if (const int start = CheckLinkAnswerHeader(frame, header); start != kTransactOk) return start;
     const std::size_t count = frame[1] + 1u;  // status and data bytes
     if (frame.size() < count + 3) return kTransactShort;
     if (frame[count + 2] != XorChecksum(frame.data(), count + 2)) return kTransactBadChecksum;
@@ -138,7 +142,7 @@ int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uin
                           int& received, std::uint8_t header) {
     const std::size_t n = data.size();
     if (n < 1 || n > kMaxRequestData) return kTransactNoAnswer;
-    if (m_port.hasQueuedBytes()) m_port.purge();
+    m_port.discardLeftovers();
 
     std::memset(m_send.data(), 0, 4);
     std::memset(m_receive.data(), 0, 4);
@@ -149,7 +153,7 @@ int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uin
     if (m_port.write(std::span(m_send.data(), n + 3)) != n + 3) return kTransactNoAnswer;
 
     if (m_port.read(std::span(m_receive.data(), 3)) < 3) return kTransactNoAnswer;
-    if (CheckLinkAnswer(std::span(m_receive.data(), 3), header) == kTransactBadHeader) {
+    if (CheckLinkAnswerHeader(std::span(m_receive.data(), 3), header) == kTransactBadHeader) {
         m_clock.sleep(kBadHeaderPauseMs);
         return kTransactBadHeader;
     }

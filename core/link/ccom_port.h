@@ -29,9 +29,13 @@ constexpr int kTransactBadHeader = 2;
 constexpr int kTransactShort = 4;
 constexpr int kTransactBadChecksum = 5;
 
-// Checks an answer frame as far as it came: the request's header with its nibbles swapped, N (at most
-// 0x40), the status and N data bytes, the XOR checksum. Its first three bytes alone give kTransactOk
-// unless the header is wrong; fewer give kTransactNoAnswer.
+// Checks the first three bytes of an answer before the rest is read: the request's header with its
+// nibbles swapped and N at most 0x40 (kTransactBadHeader otherwise); fewer than three bytes give
+// kTransactNoAnswer.
+int CheckLinkAnswerHeader(std::span<const std::uint8_t> start, std::uint8_t header);
+
+// Checks a whole answer frame: the header as above, then the status and N data bytes and the XOR checksum
+// of all before it. A frame that ends before its checksum is kTransactShort, never an answer.
 int CheckLinkAnswer(std::span<const std::uint8_t> frame, std::uint8_t header);
 
 // Results of CComPort::Exchange, each after its own message box.

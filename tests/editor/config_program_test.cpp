@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -263,6 +264,63 @@ TEST_F(ConfigProgram, TreeMenuReadsTheExpanderBackIntoTheModel) {
     EXPECT_EQ(model().JammingLevel, 0x31);
     EXPECT_FALSE(isSaved(model()));
     EXPECT_FALSE(state.linkBusy.isBusy());
+}
+
+// A reading whose every block answer ends after its status byte (the line lost mid-answer each time) fails
+// and leaves the model as it was; it is never reported as a success.
+TEST_F(ConfigProgram, AReadingWhoseAnswersAreAllCutFailsAndKeepsTheModel) {
+    test::setDynamic(model(), false);
+    test::addExpander(model(), 0, 0);
+    wireAsNode(sim, model(), 0, 0x58);
+    sim.device().withState([](sim::ExpanderState& s) { s.memory.setRom(0x67A4, 0x31); });
+    setSaved(model(), true);
+    openTab();
+    const auto before = std::make_unique<SystemModel>(model());
+    // The poll, the login and the identity reads get through; every answer after them is cut.
+    sim.device().injectFault(sim::Fault::Cut, sim::FaultPlan::kAlways, 9);
+
+    treeCommand("CN TMEK 0", 42);
+
+    EXPECT_EQ(captions, std::vector<std::string>{"Read the properties of Ostra 0"});
+    const auto texts = messages.texts();
+    ASSERT_FALSE(texts.empty());
+    EXPECT_EQ(texts.front(), "No response from device!");
+    for (const auto& text : texts) EXPECT_EQ(text.find("successfully"), std::string::npos) << text;
+    // Only the identity read whole at the connection is taken.
+    EXPECT_EQ(model().ExpanderIdentity[0], 0x58);
+    before->ExpanderIdentity[0] = 0x58;
+    EXPECT_EQ(std::memcmp(before.get(), &model(), sizeof(SystemModel)), 0);
+    EXPECT_FALSE(state.comPort.IsOpen());
+    EXPECT_FALSE(state.linkBusy.isBusy());
+}
+
+// One cut answer is read again: the model then holds what a reading without it gives.
+TEST_F(ConfigProgram, ACutBlockAnswerIsReadAgainAndTheModelIsTheExpandersOwn) {
+    test::setDynamic(model(), false);
+    test::addExpander(model(), 0, 0);
+    wireAsNode(sim, model(), 0, 0x58);
+    sim.device().withState([](sim::ExpanderState& s) { s.memory.setRom(0x67A4, 0x31); });
+    openTab();
+    // What the memory does not hold is filled from the random sequence: the same for both readings.
+    state.random.Init(7);
+    const int cleanReads = [&] {
+        treeCommand("CN TMEK 0", 42);
+        return framesOf(EXP_CMD_READ_ROM);
+    }();
+    ASSERT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
+    const auto clean = std::make_unique<SystemModel>(model());
+    messages.clear();
+    sim.device().clearRequests();
+
+    // The fourth answer after the connection is a block of settings memory; it is cut once.
+    sim.device().injectFault(sim::Fault::Cut, 1, 12);
+    state.random.Init(7);
+    treeCommand("CN TMEK 0", 42);
+
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
+    EXPECT_EQ(framesOf(EXP_CMD_READ_ROM), cleanReads + 1);
+    EXPECT_EQ(std::memcmp(clean.get(), &model(), sizeof(SystemModel)), 0);
+    EXPECT_EQ(model().JammingLevel, 0x31);
 }
 
 TEST_F(ConfigProgram, CollectingAllPropertiesOfAnotherSystemForgetsItsTexts) {

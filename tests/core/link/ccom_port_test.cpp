@@ -130,6 +130,80 @@ TEST_F(LinkTest, BrokenAnswersGiveTheirTransactionResults) {
     }
 }
 
+// An answer cut at any byte, followed by silence or by the line going down, is never an answer: fewer than
+// three bytes is no answer, more is a short one, and nothing reaches the caller. A line lost mid-answer
+// leaves the port closed, as an unplugged adapter does.
+TEST(CComPortCutAnswers, AnAnswerCutAtAnyByteIsNeverTaken) {
+    // A read of 4 RAM bytes is answered AD 04 80 01 02 03 04 CS: 8 bytes.
+    const Bytes request{EXP_CMD_READ_RAM, 0x00, 0x10, 0x04};
+    constexpr std::size_t kWhole = 8;
+    for (const bool hangUp : {false, true}) {
+        for (std::size_t kept = 1; kept < kWhole; ++kept) {
+            SCOPED_TRACE(testing::Message()
+                         << "kept " << kept << (hangUp ? ", then hang-up" : ", then silence"));
+            VirtualClock clock;
+            ScriptedMessages messages;
+            ProgramSettings settings{};
+            ResetProgramSettings(settings);
+            MonitorState monitor;
+            sim::SimulatedExpander sim{clock};
+            ASSERT_TRUE(sim.ok());
+            setFieldText(settings.PortPath, sizeof settings.PortPath, sim.portPath());
+            setFieldText(settings.PortName, sizeof settings.PortName, "COM3");
+            FakeSerialDevices devices;
+            CComPort port{clock, messages, settings, monitor, devices};
+            ASSERT_EQ(port.Open(), kOpenOk);
+            sim.device().withState([](sim::ExpanderState& s) {
+                s.loggedIn = true;
+                for (std::uint8_t i = 0; i < 4; ++i) s.memory.setRam(0x10 + i, i + 1);
+            });
+            sim.device().withFaults([&](sim::FaultPlan& f) {
+                f.cutBytes = kept;
+                f.cutHangsUp = hangUp;
+                f.inject(sim::Fault::Cut, 1);
+            });
+
+            Bytes out(5, 0xEE);
+            int received = -7;
+            const int result = port.TransactDefault(request, out, 5, received);
+            EXPECT_EQ(result, kept < 3 ? kTransactNoAnswer : kTransactShort);
+            EXPECT_EQ(out, Bytes(5, 0xEE));
+            EXPECT_EQ(received, -7);
+            EXPECT_EQ(port.IsOpen(), !hangUp);
+            if (hangUp) continue;
+
+            // What was cut is gone; the next answer is whole and is the next request's own.
+            EXPECT_EQ(port.TransactDefault(request, out, 5, received), kTransactOk);
+            EXPECT_EQ(out, (Bytes{0x80, 0x01, 0x02, 0x03, 0x04}));
+            EXPECT_EQ(received, 5);
+        }
+    }
+}
+
+// An exchange whose every answer is cut fails after its tries, as a silent device does; one cut answer is
+// tried again and the whole one is taken.
+TEST_F(LinkTest, CutAnswersAreTriedAgainAndNeverTaken) {
+    loginDirectly();
+    device().withState([](sim::ExpanderState& s) { s.memory.setRam(0x4C, 0x18); });
+    const Bytes request{EXP_CMD_READ_RAM, 0x00, 0x4C, 0x01};
+
+    device().injectFault(sim::Fault::Cut);
+    Bytes out(2, 0xEE);
+    EXPECT_EQ(port.ExchangeDefault(kExchangeTries, request, out, 2, kExchangeDelayMs), kLinkNoResponse);
+    EXPECT_EQ(out, (Bytes{0xEE, 0xEE}));
+    EXPECT_EQ(wire().size(), 10u);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
+
+    messages.clear();
+    device().clearRequests();
+    device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+    device().injectFault(sim::Fault::Cut, 1);
+    EXPECT_EQ(port.ExchangeDefault(kExchangeTries, request, out, 2, kExchangeDelayMs), kLinkOk);
+    EXPECT_EQ(out, (Bytes{0x80, 0x18}));
+    EXPECT_EQ(wire().size(), 2u);
+    EXPECT_TRUE(messages.texts().empty());
+}
+
 // Each try's read time-out (3 x 1 ms + 80 ms) passes on the virtual clock, whatever real time the ten
 // tries take on a busy machine (the port's own test shows that such a wait takes no real time).
 TEST_F(LinkTest, SilentExpanderOnTheVirtualClockEndsWithoutRealWaiting) {
@@ -285,6 +359,28 @@ TEST_F(LinkTest, TwoThreadsExchangeWithoutMixingFrames) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
+// The header check made before the rest is read looks at the first three bytes only.
+TEST(CheckLinkAnswerHeader, TakesTheRightHeaderAndAnyNUpTo0x40) {
+    struct Case {
+        std::vector<std::uint8_t> start;
+        std::uint8_t header;
+        int result;
+    };
+    const Case cases[] = {
+        {{0xAD, 0x00, 0x80}, LINK_HDR_EXPANDER, kTransactOk},
+        {{0xAD, 0x40, 0x80}, LINK_HDR_EXPANDER, kTransactOk},
+        {{0x5E, 0x02, 0x60}, LINK_HDR_KEYPAD, kTransactOk},
+        {{0xAD, 0x41, 0x80}, LINK_HDR_EXPANDER, kTransactBadHeader},
+        {{0xAC, 0x00, 0x80}, LINK_HDR_EXPANDER, kTransactBadHeader},
+        {{0xAD, 0x00, 0x80}, LINK_HDR_KEYPAD, kTransactBadHeader},
+        {{0xAD, 0x00}, LINK_HDR_EXPANDER, kTransactNoAnswer},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.start));
+        EXPECT_EQ(CheckLinkAnswerHeader(c.start, c.header), c.result);
+    }
+}
+
 TEST(CheckLinkAnswer, TakesAWholeFrameAndTellsWhatIsWrongWithAnyOther) {
     struct Case {
         std::vector<std::uint8_t> frame;
@@ -295,8 +391,10 @@ TEST(CheckLinkAnswer, TakesAWholeFrameAndTellsWhatIsWrongWithAnyOther) {
         {{0xAD, 0x00, 0x80, 0x2D}, LINK_HDR_EXPANDER, kTransactOk},
         {{0xAD, 0x01, 0x80, 0x07, 0x2B, 0xFF}, LINK_HDR_EXPANDER, kTransactOk},  // a byte behind it: not read
         {{0x5E, 0x00, 0x60, 0x3E}, LINK_HDR_KEYPAD, kTransactOk},
-        {{0xAD, 0x00, 0x80}, LINK_HDR_EXPANDER, kTransactOk},  // its start: the header holds so far
+        {{0xAD, 0x00, 0x80}, LINK_HDR_EXPANDER, kTransactShort},  // the checksum never came
+        {{0xAD, 0x04, 0x80, 0x01, 0x02, 0x03, 0x04}, LINK_HDR_EXPANDER, kTransactShort},
         {{0xAD, 0x00}, LINK_HDR_EXPANDER, kTransactNoAnswer},
+        {{}, LINK_HDR_EXPANDER, kTransactNoAnswer},
         {{0xDA, 0x00, 0x80, 0x5A}, LINK_HDR_EXPANDER, kTransactBadHeader},
         {{0xAD, 0x00, 0x80, 0x2D}, LINK_HDR_KEYPAD, kTransactBadHeader},
         {{0xAD, 0x41, 0x80}, LINK_HDR_EXPANDER, kTransactBadHeader},  // more than 65 data bytes

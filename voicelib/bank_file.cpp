@@ -35,6 +35,35 @@ bool bankNameStorable(std::string_view utf8) {
     return bytes.size() < kBankNameSize && cp1251ToUtf8(bytes) == utf8;
 }
 
+namespace {
+
+bool continuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
+// Characters of UTF-8 text: each takes one byte in Windows-1251.
+std::size_t characters(std::string_view utf8) {
+    return static_cast<std::size_t>(
+        std::count_if(utf8.begin(), utf8.end(), [](char c) { return !continuationByte(c); }));
+}
+
+}  // namespace
+
+std::string numberedBankName(std::string_view utf8, int number) {
+    const std::string suffix = " (" + std::to_string(number) + ")";
+    const std::size_t room = kBankNameSize - 1 - suffix.size();
+    // The extension stays where it fits, so the shortened name still says what it came from.
+    std::size_t dot = utf8.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || characters(utf8.substr(dot)) > room) dot = utf8.size();
+    const std::string_view extension = utf8.substr(dot);
+    std::string stem(utf8.substr(0, dot));
+    for (std::size_t n = characters(stem); n > room - characters(extension); --n) {
+        while (!stem.empty() && continuationByte(stem.back())) stem.pop_back();
+        stem.pop_back();
+    }
+    return stem + std::string(extension) + suffix;
+}
+
 std::optional<std::vector<BankPlace>> bankLayout(const BankFileHeader& h, std::uintmax_t fileSize) {
     std::vector<BankPlace> places;
     std::uintmax_t offset = kBankHeaderSize;

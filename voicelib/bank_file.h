@@ -39,6 +39,9 @@ void setBankPlaceName(BankFileHeader& h, std::size_t place, std::string_view utf
 // Whether a place can keep this name as it is: every character has a Windows-1251 byte and the name
 // takes at most 255 bytes. A name stored otherwise would read back as another (or as a neighbour's).
 bool bankNameStorable(std::string_view utf8);
+// A storable name told apart by a number: `utf8` + " (number)", the part before its extension shortened
+// where the whole would take more than 255 bytes, so the number never makes the name too long to keep.
+std::string numberedBankName(std::string_view utf8, int number);
 
 struct BankPlace {
     std::size_t offset = 0;  // of its audio in the file

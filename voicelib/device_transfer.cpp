@@ -434,12 +434,20 @@ std::optional<std::array<std::string, kSlots>> DeviceTransfer::bankNames(const M
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const auto& row = rows[i];
         if (row.empty()) continue;
-        if (deviceSlotOf(row.source) >= 0)
-            names[i] = m_texts(text_id::kMessage) + std::to_string(i + 1);
-        else if (isBankFile(row.source))
-            names[i] = row.caption;
-        else
-            names[i] = std::filesystem::path(row.source).filename().string();
+        if (deviceSlotOf(row.source) < 0)
+            names[i] =
+                isBankFile(row.source) ? row.caption : std::filesystem::path(row.source).filename().string();
+        // A device message, or a place of a bank from elsewhere that has no name, is named as the device
+        // rows are: the readers find a place by its name, so none is left empty.
+        if (names[i].empty()) names[i] = m_texts(text_id::kMessage) + std::to_string(i + 1);
+    }
+    // Refused under the names the person gave: a number added below never makes a name unstorable.
+    for (const auto& name : names) {
+        if (bankNameStorable(name)) continue;
+        const int text =
+            utf8ToCp1251(name).size() >= kBankNameSize ? text_id::kNameTooLong : text_id::kNameNotStorable;
+        m_messages.show(formatText(m_texts(text), name), "", MsgIcon::Warning);
+        return std::nullopt;
     }
     // The same name twice (one file in two rows) is told apart by its place number.
     for (std::size_t i = 1; i < names.size(); ++i) {
@@ -451,15 +459,7 @@ std::optional<std::array<std::string, kSlots>> DeviceTransfer::bankNames(const M
             return false;
         };
         const std::string base = names[i];
-        for (int n = static_cast<int>(i) + 1; taken(names[i]); ++n)
-            names[i] = base + " (" + std::to_string(n) + ")";
-    }
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        if (bankNameStorable(names[i])) continue;
-        const int text = utf8ToCp1251(names[i]).size() >= kBankNameSize ? text_id::kNameTooLong
-                                                                        : text_id::kNameNotStorable;
-        m_messages.show(formatText(m_texts(text), names[i]), "", MsgIcon::Warning);
-        return std::nullopt;
+        for (int n = static_cast<int>(i) + 1; taken(names[i]); ++n) names[i] = numberedBankName(base, n);
     }
     return names;
 }

@@ -156,6 +156,36 @@ TEST(BankFile, WriterPutsSizesNamesAndAudioAtTheirOffsets) {
     EXPECT_TRUE(std::equal(places[1].audio.begin(), places[1].audio.end(), bank.begin() + 788 + 512));
 }
 
+// A name told apart by its number still fits the 255 bytes of a place: the part before the extension
+// gives way, whole characters at a time (a Cyrillic letter is two bytes of UTF-8 but one in a place).
+TEST(BankFile, ANumberedNameIsShortenedToFitAPlace) {
+    std::string cyrillic;
+    for (int i = 0; i < 251; ++i) cyrillic += "Я";
+    std::string cyrillicShort;
+    for (int i = 0; i < 247; ++i) cyrillicShort += "Я";
+    const std::string bs(253, 'b');
+    const struct {
+        const char* what;
+        std::string name;
+        int number;
+        std::string numbered;
+    } cases[] = {
+        {"short", "a.wav", 2, "a.wav (2)"},
+        {"252 characters", std::string(248, 'a') + ".wav", 2, std::string(247, 'a') + ".wav (2)"},
+        {"251 at most", std::string(247, 'a') + ".wav", 2, std::string(247, 'a') + ".wav (2)"},
+        {"Cyrillic", cyrillic + ".wav", 3, cyrillicShort + ".wav (3)"},
+        {"no extension, two digits", std::string(255, 'a'), 12, std::string(250, 'a') + " (12)"},
+        {"an extension longer than the room", "a." + bs, 2, "a." + bs.substr(0, 249) + " (2)"},
+        {"only an extension", ".wav", 2, ".wav (2)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto numbered = voice::numberedBankName(c.name, c.number);
+        EXPECT_EQ(numbered, c.numbered);
+        EXPECT_TRUE(voice::bankNameStorable(numbered));
+    }
+}
+
 TEST(MessageComposer, JoinsPhrasesLessTheirTailsWithScrambledPauses) {
     const Bytes first = test::concat(test::riffHeader("MESS", 16100), scrambled(test::ramp(16100, 1)));
     const Bytes second = test::concat(test::riffHeader("MESS", 16100), scrambled(test::ramp(16100, 2)));

@@ -678,54 +678,113 @@ TEST_F(CalvineWindowTest, EveryBankFormIsTakenAndOversizedPlacesAreRefused) {
 
 // A bank place keeps a row's name only when Windows-1251 holds it as it is: names that would be stored
 // alike, or as another text, are refused before anything is written. Names it holds are stored, shown,
-// played and written into the device each with its own audio.
+// played and written into the device each with its own audio. A place without a name is named as the
+// device rows are, in the run's language; a name given twice is numbered, and where the number would pass
+// the 255 bytes a place holds, the name before its extension is shortened to make room.
 TEST_F(CalvineWindowTest, ABankKeepsEveryRowUnderItsOwnName) {
+    const std::string name252 = std::string(248, 'a') + ".wav", name255 = std::string(251, 'a') + ".wav";
+    const std::string shortened = std::string(247, 'a') + ".wav";        // with " (n)", 255 bytes
+    const std::string message = "\xD1\xEE\xEE\xE1\xF9\xE5\xED\xE8\xE5";  // Сообщение in Windows-1251
     const struct {
         const char* what;
-        std::vector<std::string> files;   // dropped on rows 0, 1, ...
+        std::vector<std::string> files;   // dropped on rows 0, 1, ...; a bank ("*.bnk") fills every row
+        std::vector<std::string> places;  // Windows-1251 names of that bank's places, each with audio
         std::string refusal;              // empty where the bank is saved
         std::vector<std::string> stored;  // Windows-1251 names of the places
+        std::vector<std::string> shown;   // the saved rows' captions where they are not the files' names
+        bool intoDevice = false;          // written into the device too (names do not change what it takes)
+        int language = 0;
     } cases[] = {
         {"three names alike once stored",
          {"Tür auf.wav", "Tor auf.wav", "Tär auf.wav"},
+         {},
          "Имя \"Tür auf.wav\" нельзя сохранить в банке: в нём есть знаки, которых нет в кодировке "
          "Windows-1251.\n"
          "Переименуйте файл. Банк не сохранён.",
          {}},
         {"a Greek name alone",
          {"Συναγερμός.wav"},
+         {},
          "Имя \"Συναγερμός.wav\" нельзя сохранить в банке: в нём есть знаки, которых нет в кодировке "
          "Windows-1251.\n"
          "Переименуйте файл. Банк не сохранён.",
          {}},
         {"Cyrillic names",
          {"Пожар.wav", "Тревога.wav", "Выход.wav"},
+         {},
          "",
-         {"\xCF\xEE\xE6\xE0\xF0.wav", "\xD2\xF0\xE5\xE2\xEE\xE3\xE0.wav", "\xC2\xFB\xF5\xEE\xE4.wav"}},
-        {"a name with the number sign", {"Зона №2.wav"}, "", {"\xC7\xEE\xED\xE0 \xB9\x32.wav"}},
-        {"Latin names", {"alarm.wav", "exit.wav"}, "", {"alarm.wav", "exit.wav"}},
+         {"\xCF\xEE\xE6\xE0\xF0.wav", "\xD2\xF0\xE5\xE2\xEE\xE3\xE0.wav", "\xC2\xFB\xF5\xEE\xE4.wav"},
+         {},
+         true},
+        {"a name with the number sign", {"Зона №2.wav"}, {}, "", {"\xC7\xEE\xED\xE0 \xB9\x32.wav"}, {}, true},
+        {"Latin names", {"alarm.wav", "exit.wav"}, {}, "", {"alarm.wav", "exit.wav"}, {}, true},
+        {"a bank from elsewhere without names",
+         {"elsewhere.bnk"},
+         {"", ""},
+         "",
+         {message + "1", message + "2"},
+         {"Сообщение1", "Сообщение2"}},
+        {"a place without a name beside the name it would get",
+         {"elsewhere.bnk"},
+         {message + "2", "", "c.wav"},
+         "",
+         {message + "2", message + "2 (2)", "c.wav"},
+         {"Сообщение2", "Сообщение2 (2)", "c.wav"}},
+        {"places without names in English",
+         {"elsewhere.bnk"},
+         {"", "", ""},
+         "",
+         {"Message1", "Message2", "Message3"},
+         {"Message1", "Message2", "Message3"},
+         false,
+         500},
+        {"a name of 252 characters twice",
+         {name252, name252},
+         {},
+         "",
+         {name252, shortened + " (2)"},
+         {name252, shortened + " (2)"}},
+        {"a name of 255 characters twice beside its numbered form",
+         {name255, name255, shortened + " (2)"},
+         {},
+         "",
+         {name255, shortened + " (3)", shortened + " (2)"},
+         {name255, shortened + " (3)", shortened + " (2)"}},
     };
     player = &recorder;
-    open();
-    form->show();
-    auto* computer = find<QTreeWidget>("ListView2");
-    auto* device = find<QTreeWidget>("ListView3");
-    int folder = 0;
+    int folder = 0, language = -1;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        if (c.language != language) open(language = c.language);
+        form->show();
+        auto* computer = find<QTreeWidget>("ListView2");
+        auto* device = find<QTreeWidget>("ListView3");
         const auto files = dir.path() / ("case" + std::to_string(folder++));
         fs::create_directories(files);
-        std::vector<Bytes> audio;  // as the device takes each row
-        for (std::size_t i = 0; i < c.files.size(); ++i) {
-            const auto seed = static_cast<std::uint8_t>(10 * folder + i);
-            test::writeBytes(files / c.files[i],
-                             test::concat(test::riffHeader("WAVE", 16000), test::ramp(16000, seed)));
-            audio.push_back(test::concat(test::ramp(16000, seed), Bytes(128, 0x80)));
+        std::vector<Bytes> audio;  // as the bank keeps and the device takes each row's
+        const auto tone = [&](std::size_t i) {
+            return test::concat(test::ramp(16000, static_cast<std::uint8_t>(10 * folder + i)),
+                                Bytes(128, 0x80));
+        };
+        std::vector<std::pair<std::string, Bytes>> elsewhere;
+        for (std::size_t i = 0; i < c.places.size(); ++i) {
+            audio.push_back(tone(i));
+            elsewhere.emplace_back(c.places[i], audio.back());
         }
+        for (std::size_t i = 0; i < c.files.size() && c.places.empty(); ++i) {
+            // the same file twice is one file with one audio
+            const auto first = static_cast<std::size_t>(
+                std::find(c.files.begin(), c.files.end(), c.files[i]) - c.files.begin());
+            audio.push_back(tone(first));
+            test::writeBytes(files / c.files[i],
+                             test::concat(test::riffHeader("WAVE", 16000),
+                                          Bytes(audio.back().begin(), audio.back().end() - 128)));
+        }
+        if (!c.places.empty()) test::writeBytes(files / c.files[0], test::bankBytes(elsewhere));
         QTest::mouseClick(find<QPushButton>("ComputerDeleteButton"), Qt::LeftButton);
         for (std::size_t i = 0; i < c.files.size(); ++i)
             dropFile(computer, static_cast<int>(i), files / c.files[i]);
-        ASSERT_EQ(computer->topLevelItem(0)->text(0).toStdString(), c.files[0]);
+        ASSERT_EQ(computer->topLevelItem(0)->text(3).toStdString(), (files / c.files[0]).string());
         const auto bank = files / "bank.bnk";
         messages.clear();
         dialogs.answers = {bank};
@@ -736,22 +795,25 @@ TEST_F(CalvineWindowTest, ABankKeepsEveryRowUnderItsOwnName) {
             EXPECT_TRUE(dialogs.answers.size() == 1) << "refused before the name of the file was asked";
             continue;
         }
+        EXPECT_TRUE(messages.texts().empty());
         std::vector<std::pair<std::string, Bytes>> places;
         for (std::size_t i = 0; i < c.stored.size(); ++i) places.emplace_back(c.stored[i], audio[i]);
         ASSERT_EQ(test::readBytes(bank), test::bankBytes(places));
-        for (std::size_t i = 0; i < c.files.size(); ++i) {
-            EXPECT_EQ(computer->topLevelItem(static_cast<int>(i))->text(0).toStdString(), c.files[i]);
+        for (std::size_t i = 0; i < audio.size(); ++i) {
+            const auto& caption = c.shown.empty() ? c.files[i] : c.shown[i];
+            EXPECT_EQ(computer->topLevelItem(static_cast<int>(i))->text(0).toStdString(), caption);
             EXPECT_EQ(computer->topLevelItem(static_cast<int>(i))->text(3).toStdString(), bank.string());
         }
 
         // the explorer plays each place's own audio
         recorder.played.clear();
         form->explorer().open(bank);
-        for (std::size_t i = 0; i < c.files.size(); ++i) form->Timer1Timer();
-        ASSERT_EQ(recorder.played.size(), c.files.size());
-        for (std::size_t i = 0; i < c.files.size(); ++i)
+        for (std::size_t i = 0; i < audio.size(); ++i) form->Timer1Timer();
+        ASSERT_EQ(recorder.played.size(), audio.size());
+        for (std::size_t i = 0; i < audio.size(); ++i)
             EXPECT_EQ(Bytes(recorder.played[i].begin() + 44, recorder.played[i].end()), audio[i]) << i;
 
+        if (!c.intoDevice) continue;
         // ">>>" from the rows that now name the bank's places, then the bank dropped on the device
         for (const bool drop : {false, true}) {
             SCOPED_TRACE(drop ? "bank dropped on the device" : "write button");

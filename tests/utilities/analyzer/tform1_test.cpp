@@ -3,15 +3,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGraphicsTextItem>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <fstream>
@@ -125,15 +125,21 @@ TEST_F(TForm1Test, ATypedCodeAcceptedComesBackFromTheKeyringAndIsInNoFile) {
     store("ComName", QString::fromStdString(simName()));
     {
         auto form = makeForm();
-        QTest::keyClicks(find<QLineEdit>(*form, "MaskEdit1"), "1234");
-        ASSERT_TRUE(waitUntil([&] { return secrets.read("Code").has_value(); }));
+        auto* code = find<QLineEdit>(*form, "MaskEdit1");
+        // The code box waits for the keyring's answer (none yet) before a person can type.
+        ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+        QTest::keyClicks(code, "1234");
+        ASSERT_TRUE(waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); }));
         EXPECT_TRUE(sent(kLogin1234));
+        EXPECT_EQ(find<QLabel>(*form, "CodeNote")->text().toStdString(), "");
     }
     EXPECT_EQ(fileText(settings->fileName().toStdString()).find("1234"), std::string::npos);
     EXPECT_FALSE(settings->contains("Code"));
     sim.device().clearRequests();
     auto form = makeForm();
-    EXPECT_EQ(find<QLineEdit>(*form, "MaskEdit1")->text().toStdString(), "1234");
+    auto* code = find<QLineEdit>(*form, "MaskEdit1");
+    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    EXPECT_EQ(code->text().toStdString(), "1234");
     ASSERT_TRUE(waitUntil([&] { return !wire().empty(); }));
     EXPECT_EQ(wire().front(), kLogin1234);
 }
@@ -146,8 +152,10 @@ TEST_F(TForm1Test, AnOlderPlainCodeIsReadAndMovedToTheKeyringByTheNextAcceptedLo
     store("Chanel1", 0x81);
     store("ComName", QString::fromStdString(simName()));
     auto form = makeForm();
-    EXPECT_EQ(find<QLineEdit>(*form, "MaskEdit1")->text().toStdString(), "1234");
-    ASSERT_TRUE(waitUntil([&] { return secrets.read("Code").has_value(); }));
+    auto* code = find<QLineEdit>(*form, "MaskEdit1");
+    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    EXPECT_EQ(code->text().toStdString(), "1234");
+    ASSERT_TRUE(waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); }));
     EXPECT_FALSE(settings->contains("Code"));
 }
 
@@ -156,12 +164,14 @@ TEST_F(TForm1Test, WrongCodeShowsOneBoxAndEmptiesTheCodeBox) {
     store("Chanel1", 0x81);
     store("ComName", QString::fromStdString(simName()));
     auto form = makeForm();
-    QTest::keyClicks(find<QLineEdit>(*form, "MaskEdit1"), "1111");
+    auto* code = find<QLineEdit>(*form, "MaskEdit1");
+    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    QTest::keyClicks(code, "1111");
     auto* label = find<QLabel>(*form, "Label5");
     ASSERT_TRUE(waitUntil([&] { return label->text() == "Enter password" && !messages.texts().empty(); }));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Wrong password"});
     EXPECT_EQ(messages.shown()[0].caption, "");
-    EXPECT_TRUE(find<QLineEdit>(*form, "MaskEdit1")->text().isEmpty());
+    EXPECT_TRUE(code->text().isEmpty());
 }
 
 TEST_F(TForm1Test, LiveChartDrawsEachTickedChannelAndPollingOffGivesTheChannelBack) {
@@ -406,7 +416,8 @@ TEST_F(TForm1Test, ClosingWhileTheWorkerWaitsForAMessageBoxDoesNotHang) {
     // The box stays open (a nested event loop, as a shown box runs) while the window is closed under it.
     class BoxLeftOpen final : public MessageService {
     public:
-        MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons, std::optional<MsgAnswer>) override {
+        MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons,
+                       std::optional<MsgAnswer>) override {
             texts.push_back(text);
             QEventLoop loop;
             QTimer::singleShot(0, [&] {

@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <fstream>
+#include <optional>
 
 #include "tests/support/fifo_trap.h"
 #include "tests/support/layout_checks.h"
@@ -383,29 +384,48 @@ TEST_F(TForm1Test, TheLogSwitchLogsEverySampleBehindItsHeader) {
     EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 2)), 44u);
 }
 
-TEST_F(TForm1Test, AFifoNamedAsALogIsRefusedWhenTheLogSwitchIsTickedAndWhenTheLogsAreViewed) {
-    const std::vector<std::pair<int, std::string>> texts = {{500, "Error upon opening the Log-file"},
-                                                            {0, "Ошибка при открытии файла протокола"}};
-    for (const auto& [base, text] : texts) {
-        SCOPED_TRACE(text);
+TEST_F(TForm1Test, ARefusedLogClearsTheLogSwitchAndIsReportedWhenTickedAndWhenTheLogsAreViewed) {
+    struct Case {
+        const char* what;  // LOGCH1.wav is that
+        int base;
+        std::string text;
+    };
+    const std::vector<Case> cases = {{"FIFO", 500, "Error upon opening the Log-file"},
+                                     {"directory", 0, "Ошибка при открытии файла протокола"}};
+    sim.device().withState([](sim::ExpanderState& s) { s.rssi.setFixed(2, 20); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         messages.clear();
-        store("Lng", base);
-        std::filesystem::remove(logPath(logs.path(), 1));
-        test::FifoTrap fifo(logPath(logs.path(), 1));
+        store("Lng", c.base);
+        store("Chanel1", 0xC2);  // channel 2, default code, polling
+        store("ComName", QString::fromStdString(simName()));
+        std::filesystem::remove_all(logPath(logs.path(), 1));
+        std::optional<test::FifoTrap> fifo;
+        if (c.what == std::string("FIFO"))
+            fifo.emplace(logPath(logs.path(), 1));
+        else
+            std::filesystem::create_directory(logPath(logs.path(), 1));
         auto form = makeForm();
-        test::tick(find<QCheckBox>(*form, "CheckBox22"), true);
-        ASSERT_EQ(messages.texts(), std::vector<std::string>{text});
+        auto* logSwitch = find<QCheckBox>(*form, "CheckBox22");
+        test::clickButton(logSwitch);
+        ASSERT_EQ(messages.texts(), std::vector<std::string>{c.text});
         EXPECT_EQ(messages.shown()[0].caption, "");
+        // Nothing is logged, and the switch says so: the logs that did open are closed again.
+        EXPECT_FALSE(logSwitch->isChecked());
+        EXPECT_FALSE(form->logs().isOpen());
+        const auto drawn = form->chart().rawPoints(1).size();
+        ASSERT_TRUE(waitUntil([&] { return form->chart().rawPoints(1).size() > drawn; }));
         EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 2)), 44u);
-        // Its close is not reported again: the refusal said it.
-        test::tick(find<QCheckBox>(*form, "CheckBox22"), false);
-        EXPECT_EQ(messages.texts().size(), 1u);
+        // Each tick is refused and reported again.
+        test::clickButton(logSwitch);
+        EXPECT_EQ(messages.texts(), (std::vector<std::string>{c.text, c.text}));
+        EXPECT_FALSE(logSwitch->isChecked());
         // The history view opens the logs too.
         test::clickButton(find<QPushButton>(*form, "Button1"));
-        EXPECT_EQ(messages.texts(), (std::vector<std::string>{text, text}));
+        EXPECT_EQ(messages.texts(), (std::vector<std::string>{c.text, c.text, c.text}));
         EXPECT_TRUE(find<QPushButton>(*form, "Button2")->isVisible());
         EXPECT_FALSE(form->chart().legendShown(0));
-        EXPECT_FALSE(fifo.blocked());
+        if (fifo) EXPECT_FALSE(fifo->blocked());
     }
 }
 

@@ -583,10 +583,14 @@ void TForm1::ComboBox1Change(int index) {
 }
 
 void TForm1::CheckBox22Click() {
-    if (CheckBox22->isChecked())
-        reportLogResult(m_logs.OpenLog(), kLogOpenError);
-    else
-        reportLogResult(m_logs.CloseLog(), kLogCloseError);
+    if (!CheckBox22->isChecked()) return reportLogResult(m_logs.CloseLog(), kLogCloseError);
+    if (m_logs.OpenLog()) return;
+    // A ticked switch says every sample is logged: with a log refused it is cleared, and the logs that did
+    // open are closed again.
+    CheckBox22->setChecked(false);
+    const bool closed = m_logs.CloseLog();
+    showMessage(text(kLogOpenError));
+    reportLogResult(closed, kLogCloseError);
 }
 
 void TForm1::reportLogResult(bool ok, int textId) {

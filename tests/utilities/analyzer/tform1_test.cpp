@@ -9,11 +9,13 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
 #include <optional>
 
@@ -244,6 +246,97 @@ TEST_F(TForm1Test, AChannelEnteringTheLegendIsPaintedThereWithoutAResize) {
     const QRect entry = legendEntryIn(chart, Qt::red);
     EXPECT_FALSE(entry.isNull()) << "no red marker with its title outside the plot";
     EXPECT_GE(entry.width(), 5);
+}
+
+// What the screen shows of a window: what was last painted into it (the offscreen platform keeps it as a
+// window system does), not a fresh painting.
+QImage onScreen(QWidget& window) {
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+// The regions a widget is asked to paint.
+class PaintWatch final : public QObject {
+public:
+    explicit PaintWatch(QWidget* target) : m_target(target) { target->installEventFilter(this); }
+    ~PaintWatch() override { m_target->removeEventFilter(this); }
+    // Whether one painting took the whole widget.
+    bool paintedWhole() const {
+        return std::any_of(m_regions.begin(), m_regions.end(),
+                           [this](const QRegion& r) { return r.contains(m_target->rect()); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_target && event->type() == QEvent::Paint)
+            m_regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+
+private:
+    QWidget* m_target;
+    std::vector<QRegion> m_regions;
+};
+
+TEST_F(TForm1Test, AGrowingLegendLeavesNoOldAxisLabelOnScreen) {
+    sim.device().withState([](sim::ExpanderState& s) {
+        s.memory.setRom(0x6004, 0x08);  // channel 7 at start: polling off gives it back
+        s.rssi.setFixed(1, 20);
+    });
+    store("Lng", 500);
+    store("Chanel1", 0x41);  // channel 1, default code, polling off
+    store("ComName", QString::fromStdString(simName()));
+    auto form = makeForm();
+    AnalyzerChart& chart = form->chart();
+    QChartView* view = chart.view();
+    const QPoint viewAt = view->mapTo(form.get(), QPoint(0, 0));
+    const auto settle = [&] {
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    };
+    settle();
+    // Where the level axis's labels and title are drawn before the legend grows, in the window.
+    const QRectF plot = chart.chart()->plotArea();
+    std::vector<QRect> labels;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible()) continue;
+        const QRectF at = text->sceneBoundingRect();
+        if (at.right() > plot.left() || at.bottom() > plot.bottom()) continue;
+        labels.push_back(view->mapFromScene(at).boundingRect().translated(viewAt));
+    }
+    ASSERT_GE(labels.size(), 3u) << "the level axis's labels and title";
+    const QImage before = onScreen(*form);
+    const PaintWatch paints(view->viewport());
+
+    // The worker puts channel 1 into the legend: the plot moves down under it.
+    test::clickButton(find<QCheckBox>(*form, "CheckBox21"));
+    ASSERT_TRUE(waitUntil([&] { return chart.legendShown(0) && chart.series(0)->count() > 0; }));
+    ASSERT_LT(plot.top(), chart.chart()->plotArea().top());
+    settle();
+    // The axes moved with the plot: the chart is painted whole, not only where the scene saw changes.
+    EXPECT_TRUE(paints.paintedWhole());
+    // Polling off: the worker gives the channel back and stops drawing.
+    test::clickButton(find<QCheckBox>(*form, "CheckBox21"));
+    const Bytes restore{0xDA, 0x03, 0x03, 0x60, 0x04, 0x08, 0xB6};
+    ASSERT_TRUE(waitUntil([&] { return !wire().empty() && wire().back() == restore; }));
+    settle();
+
+    // An old label's pixel left on screen: still as it was, dark, where a fresh painting of the chart
+    // shows something else.
+    const QImage now = onScreen(*form);
+    const QImage fresh = view->grab().toImage();
+    int stale = 0;
+    for (const QRect& label : labels) {
+        for (int y = label.top(); y <= label.bottom(); ++y) {
+            for (int x = label.left(); x <= label.right(); ++x) {
+                const QPoint inView = QPoint(x, y) - viewAt;
+                if (!fresh.rect().contains(inView) || !now.rect().contains(x, y)) continue;
+                const QRgb old = before.pixel(x, y);
+                stale +=
+                    QColor(old).lightness() < 128 && now.pixel(x, y) == old && fresh.pixel(inView) != old;
+            }
+        }
+    }
+    EXPECT_EQ(stale, 0);
 }
 
 TEST_F(TForm1Test, ATraceAfterALostSessionHoldsOnlyItsChannelsLevelsInTimeOrder) {

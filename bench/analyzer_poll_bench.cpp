@@ -48,9 +48,9 @@ public:
 
 class NoSecrets final : public SecretStore {
 public:
-    std::optional<QByteArray> read(const QString&) override { return std::nullopt; }
-    bool write(const QString&, const QByteArray&) override { return false; }
-    bool remove(const QString&) override { return true; }
+    void read(const QString&, QObject*, ReadAnswer answer) override { answer(std::nullopt); }
+    void write(const QString&, const QByteArray&, QObject*, Answer answer) override { answer(false); }
+    void remove(const QString&, QObject*, Answer answer) override { answer(true); }
 };
 
 // User + system CPU seconds of /proc/<path>/stat.

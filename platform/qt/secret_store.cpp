@@ -1,52 +1,63 @@
-// The secret store over QtKeychain: each job is run to its end before the call returns.
+// The secret store over QtKeychain: each job lives on the heap until it ends, however long after its caller
+// stopped waiting for it.
 #include "platform/qt/secret_store.h"
 
 #include <qt6keychain/keychain.h>
-#include <QEventLoop>
 #include <QTimer>
+
+#include <memory>
+#include <utility>
 
 namespace vessari {
 namespace {
 
-// A secret service that does not answer in this time counts as none.
-constexpr int kJobLimitMs = 10000;
-
-bool run(QKeychain::Job& job) {
-    job.setAutoDelete(false);
+// Starts `job`, which deletes itself once it has ended (the keyring's answer reaches the job itself, even
+// after the limit). `ended` runs once on the context's thread: with the job when it ends within `limit`,
+// with none when the limit comes first.
+void start(QKeychain::Job* job, std::chrono::milliseconds limit, QObject* context,
+           std::function<void(const QKeychain::Job*)> ended) {
+    job->setAutoDelete(true);
     // Never a plain-text file in place of the secret service.
-    job.setInsecureFallback(false);
-    QEventLoop loop;
-    bool finished = false;
-    QObject::connect(&job, &QKeychain::Job::finished, &loop, [&] {
-        finished = true;
-        loop.quit();
+    job->setInsecureFallback(false);
+    auto waiting = std::make_shared<bool>(true);
+    QObject::connect(job, &QKeychain::Job::finished, context, [waiting, ended](QKeychain::Job* j) {
+        if (std::exchange(*waiting, false)) ended(j);
     });
-    QTimer::singleShot(kJobLimitMs, &loop, &QEventLoop::quit);
-    job.start();
-    if (!finished) loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return finished && job.error() == QKeychain::NoError;
+    QTimer::singleShot(limit, context, [waiting, ended] {
+        if (std::exchange(*waiting, false)) ended(nullptr);
+    });
+    job->start();
+}
+
+bool succeeded(const QKeychain::Job* job) {
+    return job && job->error() == QKeychain::NoError;
 }
 
 }  // namespace
 
-std::optional<QByteArray> KeychainSecretStore::read(const QString& key) {
-    QKeychain::ReadPasswordJob job(m_service);
-    job.setKey(key);
-    if (!run(job)) return std::nullopt;
-    return job.binaryData();
+void KeychainSecretStore::read(const QString& key, QObject* context, ReadAnswer answer) {
+    auto* job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(key);
+    start(job, m_limit, context, [answer = std::move(answer)](const QKeychain::Job* ended) {
+        if (!succeeded(ended)) return answer(std::nullopt);
+        answer(static_cast<const QKeychain::ReadPasswordJob*>(ended)->binaryData());
+    });
 }
 
-bool KeychainSecretStore::write(const QString& key, const QByteArray& secret) {
-    QKeychain::WritePasswordJob job(m_service);
-    job.setKey(key);
-    job.setBinaryData(secret);
-    return run(job);
+void KeychainSecretStore::write(const QString& key, const QByteArray& secret, QObject* context,
+                                Answer answer) {
+    auto* job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(key);
+    job->setBinaryData(secret);
+    start(job, m_limit, context,
+          [answer = std::move(answer)](const QKeychain::Job* ended) { answer(succeeded(ended)); });
 }
 
-bool KeychainSecretStore::remove(const QString& key) {
-    QKeychain::DeletePasswordJob job(m_service);
-    job.setKey(key);
-    return run(job);
+void KeychainSecretStore::remove(const QString& key, QObject* context, Answer answer) {
+    auto* job = new QKeychain::DeletePasswordJob(m_service);
+    job->setKey(key);
+    start(job, m_limit, context,
+          [answer = std::move(answer)](const QKeychain::Job* ended) { answer(succeeded(ended)); });
 }
 
 }  // namespace vessari

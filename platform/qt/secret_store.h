@@ -2,33 +2,49 @@
 #pragma once
 
 #include <QByteArray>
+#include <QObject>
 #include <QString>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 
 namespace vessari {
 
+// Every call returns at once: the secret service may first ask the user to unlock the keyring, and the
+// window goes on meanwhile. Its answer runs later on the thread of `context`, exactly once, unless
+// `context` is gone by then. A secret service that has not answered within the store's limit counts as
+// none; what it answers later is ignored.
 class SecretStore {
 public:
+    using ReadAnswer = std::function<void(std::optional<QByteArray>)>;
+    using Answer = std::function<void(bool)>;
+
     virtual ~SecretStore() = default;
     // The secret under `key`; none when it is absent or no secret service answers.
-    virtual std::optional<QByteArray> read(const QString& key) = 0;
-    // False when nothing could be stored (no secret service): nothing is then kept anywhere.
-    virtual bool write(const QString& key, const QByteArray& secret) = 0;
-    virtual bool remove(const QString& key) = 0;
+    virtual void read(const QString& key, QObject* context, ReadAnswer answer) = 0;
+    // False when nothing could be stored (no secret service, or the user refused): nothing is then kept
+    // anywhere.
+    virtual void write(const QString& key, const QByteArray& secret, QObject* context, Answer answer) = 0;
+    virtual void remove(const QString& key, QObject* context, Answer answer) = 0;
 };
 
 // The secret service of the session (through QtKeychain), under one service name per program.
 class KeychainSecretStore final : public SecretStore {
 public:
-    explicit KeychainSecretStore(QString service) : m_service(std::move(service)) {}
+    // A secret service that does not answer in this time counts as none.
+    static constexpr std::chrono::milliseconds kJobLimit{10'000};
 
-    std::optional<QByteArray> read(const QString& key) override;
-    bool write(const QString& key, const QByteArray& secret) override;
-    bool remove(const QString& key) override;
+    explicit KeychainSecretStore(QString service, std::chrono::milliseconds limit = kJobLimit)
+        : m_service(std::move(service)), m_limit(limit) {}
+
+    void read(const QString& key, QObject* context, ReadAnswer answer) override;
+    void write(const QString& key, const QByteArray& secret, QObject* context, Answer answer) override;
+    void remove(const QString& key, QObject* context, Answer answer) override;
 
 private:
     QString m_service;
+    std::chrono::milliseconds m_limit;
 };
 
 }  // namespace vessari

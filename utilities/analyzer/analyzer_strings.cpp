@@ -59,6 +59,7 @@ const StringTable& wavrekStrings() {
         {50,
          "Для отмены последнего увеличения нажмите\r\nлевую кнопку мыши и, удерживая её, потяните мышь\r\n "
          "влево вверх"},
+        {51, "Пароль не сохранён"},
         {500, "Program Language - English"},
         {501, "Wavrek 1.6"},
         {502, " Show "},
@@ -108,6 +109,7 @@ const StringTable& wavrekStrings() {
         {548, "RSSI"},
         {549, "Samples"},
         {550, "To cancel the latest enlargement, click\r\nmouse's left button and drag it\r\n up leftward"},
+        {551, "Password not saved"},
     };
     return table;
 }

@@ -55,6 +55,8 @@ constexpr int kDbm = 47;
 constexpr int kRssiUnits = 48;
 constexpr int kSamples = 49;
 constexpr int kUnzoomLastHint = 50;
+// Our own: the code of an accepted login did not reach the secret store.
+constexpr int kCodeNotSaved = 51;
 }  // namespace wavrek_text
 
 }  // namespace vessari

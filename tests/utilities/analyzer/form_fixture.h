@@ -21,6 +21,7 @@
 #include "tests/support/person_input.h"
 #include "tests/support/picture_on_failure.h"
 #include "tests/support/scripted_messages.h"
+#include "tests/support/secret_waits.h"
 #include "tests/support/temp_dir.h"
 #include "utilities/analyzer/ui/tform1.h"
 
@@ -34,9 +35,9 @@ protected:
         settings->sync();
         placement->clear();
         placement->sync();
-        secrets.remove("Code");
+        test::removeSecret(secrets, "Code");
     }
-    void TearDown() override { secrets.remove("Code"); }
+    void TearDown() override { test::removeSecret(secrets, "Code"); }
 
     // The settings a test starts from; Lng set so no language dialog is asked.
     void store(const QString& name, const QVariant& value) {
@@ -45,7 +46,9 @@ protected:
     }
 
     // Whether the session's secret service answers: a probe stored and taken away again.
-    bool secretServiceAnswers() { return secrets.write("Probe", "answers") && secrets.remove("Probe"); }
+    bool secretServiceAnswers() {
+        return test::writeSecret(secrets, "Probe", "answers") && test::removeSecret(secrets, "Probe");
+    }
 
     std::string simName() const { return sim.portPath().substr(5); }  // "/dev/pts/N" -> "pts/N"
 
@@ -55,7 +58,7 @@ protected:
         o.messages = messageService;
         o.settings = settings.get();
         o.placement = placement.get();
-        o.secrets = &secrets;
+        o.secrets = secretStore;
         o.enumeratePorts = [this](std::vector<SerialPortInfo>& ports) {
             SerialPortInfo info;
             info.devicePath = sim.portPath();
@@ -100,6 +103,7 @@ protected:
     std::unique_ptr<QSettings> placement = openUserSettings("Wavrek");
     // A service name of this test process alone: test processes share the session's keyring.
     KeychainSecretStore secrets{QString("Vessari test Quendal %1").arg(::getpid())};
+    SecretStore* secretStore = &secrets;  // where the window keeps its code
 };
 
 }  // namespace vessari::test

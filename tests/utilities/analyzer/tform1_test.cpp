@@ -3,18 +3,21 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEventLoop>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QGraphicsTextItem>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 
 #include "tests/support/fifo_trap.h"
 #include "tests/support/layout_checks.h"
@@ -125,15 +128,21 @@ TEST_F(TForm1Test, ATypedCodeAcceptedComesBackFromTheKeyringAndIsInNoFile) {
     store("ComName", QString::fromStdString(simName()));
     {
         auto form = makeForm();
-        QTest::keyClicks(find<QLineEdit>(*form, "MaskEdit1"), "1234");
-        ASSERT_TRUE(waitUntil([&] { return secrets.read("Code").has_value(); }));
+        auto* code = find<QLineEdit>(*form, "MaskEdit1");
+        // The code box waits for the keyring's answer (none yet) before a person can type.
+        ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+        QTest::keyClicks(code, "1234");
+        ASSERT_TRUE(waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); }));
         EXPECT_TRUE(sent(kLogin1234));
+        EXPECT_EQ(find<QLabel>(*form, "CodeNote")->text().toStdString(), "");
     }
     EXPECT_EQ(fileText(settings->fileName().toStdString()).find("1234"), std::string::npos);
     EXPECT_FALSE(settings->contains("Code"));
     sim.device().clearRequests();
     auto form = makeForm();
-    EXPECT_EQ(find<QLineEdit>(*form, "MaskEdit1")->text().toStdString(), "1234");
+    auto* code = find<QLineEdit>(*form, "MaskEdit1");
+    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    EXPECT_EQ(code->text().toStdString(), "1234");
     ASSERT_TRUE(waitUntil([&] { return !wire().empty(); }));
     EXPECT_EQ(wire().front(), kLogin1234);
 }
@@ -146,8 +155,10 @@ TEST_F(TForm1Test, AnOlderPlainCodeIsReadAndMovedToTheKeyringByTheNextAcceptedLo
     store("Chanel1", 0x81);
     store("ComName", QString::fromStdString(simName()));
     auto form = makeForm();
-    EXPECT_EQ(find<QLineEdit>(*form, "MaskEdit1")->text().toStdString(), "1234");
-    ASSERT_TRUE(waitUntil([&] { return secrets.read("Code").has_value(); }));
+    auto* code = find<QLineEdit>(*form, "MaskEdit1");
+    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    EXPECT_EQ(code->text().toStdString(), "1234");
+    ASSERT_TRUE(waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); }));
     EXPECT_FALSE(settings->contains("Code"));
 }
 
@@ -156,12 +167,14 @@ TEST_F(TForm1Test, WrongCodeShowsOneBoxAndEmptiesTheCodeBox) {
     store("Chanel1", 0x81);
     store("ComName", QString::fromStdString(simName()));
     auto form = makeForm();
-    QTest::keyClicks(find<QLineEdit>(*form, "MaskEdit1"), "1111");
+    auto* code = find<QLineEdit>(*form, "MaskEdit1");
+    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    QTest::keyClicks(code, "1111");
     auto* label = find<QLabel>(*form, "Label5");
     ASSERT_TRUE(waitUntil([&] { return label->text() == "Enter password" && !messages.texts().empty(); }));
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Wrong password"});
     EXPECT_EQ(messages.shown()[0].caption, "");
-    EXPECT_TRUE(find<QLineEdit>(*form, "MaskEdit1")->text().isEmpty());
+    EXPECT_TRUE(code->text().isEmpty());
 }
 
 TEST_F(TForm1Test, LiveChartDrawsEachTickedChannelAndPollingOffGivesTheChannelBack) {
@@ -233,6 +246,97 @@ TEST_F(TForm1Test, AChannelEnteringTheLegendIsPaintedThereWithoutAResize) {
     const QRect entry = legendEntryIn(chart, Qt::red);
     EXPECT_FALSE(entry.isNull()) << "no red marker with its title outside the plot";
     EXPECT_GE(entry.width(), 5);
+}
+
+// What the screen shows of a window: what was last painted into it (the offscreen platform keeps it as a
+// window system does), not a fresh painting.
+QImage onScreen(QWidget& window) {
+    return window.screen()->grabWindow(window.winId()).toImage();
+}
+
+// The regions a widget is asked to paint.
+class PaintWatch final : public QObject {
+public:
+    explicit PaintWatch(QWidget* target) : m_target(target) { target->installEventFilter(this); }
+    ~PaintWatch() override { m_target->removeEventFilter(this); }
+    // Whether one painting took the whole widget.
+    bool paintedWhole() const {
+        return std::any_of(m_regions.begin(), m_regions.end(),
+                           [this](const QRegion& r) { return r.contains(m_target->rect()); });
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == m_target && event->type() == QEvent::Paint)
+            m_regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+
+private:
+    QWidget* m_target;
+    std::vector<QRegion> m_regions;
+};
+
+TEST_F(TForm1Test, AGrowingLegendLeavesNoOldAxisLabelOnScreen) {
+    sim.device().withState([](sim::ExpanderState& s) {
+        s.memory.setRom(0x6004, 0x08);  // channel 7 at start: polling off gives it back
+        s.rssi.setFixed(1, 20);
+    });
+    store("Lng", 500);
+    store("Chanel1", 0x41);  // channel 1, default code, polling off
+    store("ComName", QString::fromStdString(simName()));
+    auto form = makeForm();
+    AnalyzerChart& chart = form->chart();
+    QChartView* view = chart.view();
+    const QPoint viewAt = view->mapTo(form.get(), QPoint(0, 0));
+    const auto settle = [&] {
+        for (int i = 0; i < 20; ++i) QApplication::processEvents();
+    };
+    settle();
+    // Where the level axis's labels and title are drawn before the legend grows, in the window.
+    const QRectF plot = chart.chart()->plotArea();
+    std::vector<QRect> labels;
+    for (QGraphicsItem* item : view->scene()->items()) {
+        auto* text = dynamic_cast<QGraphicsTextItem*>(item);
+        if (!text || !text->isVisible()) continue;
+        const QRectF at = text->sceneBoundingRect();
+        if (at.right() > plot.left() || at.bottom() > plot.bottom()) continue;
+        labels.push_back(view->mapFromScene(at).boundingRect().translated(viewAt));
+    }
+    ASSERT_GE(labels.size(), 3u) << "the level axis's labels and title";
+    const QImage before = onScreen(*form);
+    const PaintWatch paints(view->viewport());
+
+    // The worker puts channel 1 into the legend: the plot moves down under it.
+    test::clickButton(find<QCheckBox>(*form, "CheckBox21"));
+    ASSERT_TRUE(waitUntil([&] { return chart.legendShown(0) && chart.series(0)->count() > 0; }));
+    ASSERT_LT(plot.top(), chart.chart()->plotArea().top());
+    settle();
+    // The axes moved with the plot: the chart is painted whole, not only where the scene saw changes.
+    EXPECT_TRUE(paints.paintedWhole());
+    // Polling off: the worker gives the channel back and stops drawing.
+    test::clickButton(find<QCheckBox>(*form, "CheckBox21"));
+    const Bytes restore{0xDA, 0x03, 0x03, 0x60, 0x04, 0x08, 0xB6};
+    ASSERT_TRUE(waitUntil([&] { return !wire().empty() && wire().back() == restore; }));
+    settle();
+
+    // An old label's pixel left on screen: still as it was, dark, where a fresh painting of the chart
+    // shows something else.
+    const QImage now = onScreen(*form);
+    const QImage fresh = view->grab().toImage();
+    int stale = 0;
+    for (const QRect& label : labels) {
+        for (int y = label.top(); y <= label.bottom(); ++y) {
+            for (int x = label.left(); x <= label.right(); ++x) {
+                const QPoint inView = QPoint(x, y) - viewAt;
+                if (!fresh.rect().contains(inView) || !now.rect().contains(x, y)) continue;
+                const QRgb old = before.pixel(x, y);
+                stale +=
+                    QColor(old).lightness() < 128 && now.pixel(x, y) == old && fresh.pixel(inView) != old;
+            }
+        }
+    }
+    EXPECT_EQ(stale, 0);
 }
 
 TEST_F(TForm1Test, ATraceAfterALostSessionHoldsOnlyItsChannelsLevelsInTimeOrder) {
@@ -373,29 +477,48 @@ TEST_F(TForm1Test, TheLogSwitchLogsEverySampleBehindItsHeader) {
     EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 2)), 44u);
 }
 
-TEST_F(TForm1Test, AFifoNamedAsALogIsRefusedWhenTheLogSwitchIsTickedAndWhenTheLogsAreViewed) {
-    const std::vector<std::pair<int, std::string>> texts = {{500, "Error upon opening the Log-file"},
-                                                            {0, "Ошибка при открытии файла протокола"}};
-    for (const auto& [base, text] : texts) {
-        SCOPED_TRACE(text);
+TEST_F(TForm1Test, ARefusedLogClearsTheLogSwitchAndIsReportedWhenTickedAndWhenTheLogsAreViewed) {
+    struct Case {
+        const char* what;  // LOGCH1.wav is that
+        int base;
+        std::string text;
+    };
+    const std::vector<Case> cases = {{"FIFO", 500, "Error upon opening the Log-file"},
+                                     {"directory", 0, "Ошибка при открытии файла протокола"}};
+    sim.device().withState([](sim::ExpanderState& s) { s.rssi.setFixed(2, 20); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         messages.clear();
-        store("Lng", base);
-        std::filesystem::remove(logPath(logs.path(), 1));
-        test::FifoTrap fifo(logPath(logs.path(), 1));
+        store("Lng", c.base);
+        store("Chanel1", 0xC2);  // channel 2, default code, polling
+        store("ComName", QString::fromStdString(simName()));
+        std::filesystem::remove_all(logPath(logs.path(), 1));
+        std::optional<test::FifoTrap> fifo;
+        if (c.what == std::string("FIFO"))
+            fifo.emplace(logPath(logs.path(), 1));
+        else
+            std::filesystem::create_directory(logPath(logs.path(), 1));
         auto form = makeForm();
-        test::tick(find<QCheckBox>(*form, "CheckBox22"), true);
-        ASSERT_EQ(messages.texts(), std::vector<std::string>{text});
+        auto* logSwitch = find<QCheckBox>(*form, "CheckBox22");
+        test::clickButton(logSwitch);
+        ASSERT_EQ(messages.texts(), std::vector<std::string>{c.text});
         EXPECT_EQ(messages.shown()[0].caption, "");
+        // Nothing is logged, and the switch says so: the logs that did open are closed again.
+        EXPECT_FALSE(logSwitch->isChecked());
+        EXPECT_FALSE(form->logs().isOpen());
+        const auto drawn = form->chart().rawPoints(1).size();
+        ASSERT_TRUE(waitUntil([&] { return form->chart().rawPoints(1).size() > drawn; }));
         EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 2)), 44u);
-        // Its close is not reported again: the refusal said it.
-        test::tick(find<QCheckBox>(*form, "CheckBox22"), false);
-        EXPECT_EQ(messages.texts().size(), 1u);
+        // Each tick is refused and reported again.
+        test::clickButton(logSwitch);
+        EXPECT_EQ(messages.texts(), (std::vector<std::string>{c.text, c.text}));
+        EXPECT_FALSE(logSwitch->isChecked());
         // The history view opens the logs too.
         test::clickButton(find<QPushButton>(*form, "Button1"));
-        EXPECT_EQ(messages.texts(), (std::vector<std::string>{text, text}));
+        EXPECT_EQ(messages.texts(), (std::vector<std::string>{c.text, c.text, c.text}));
         EXPECT_TRUE(find<QPushButton>(*form, "Button2")->isVisible());
         EXPECT_FALSE(form->chart().legendShown(0));
-        EXPECT_FALSE(fifo.blocked());
+        if (fifo) EXPECT_FALSE(fifo->blocked());
     }
 }
 
@@ -406,7 +529,8 @@ TEST_F(TForm1Test, ClosingWhileTheWorkerWaitsForAMessageBoxDoesNotHang) {
     // The box stays open (a nested event loop, as a shown box runs) while the window is closed under it.
     class BoxLeftOpen final : public MessageService {
     public:
-        MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons, std::optional<MsgAnswer>) override {
+        MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons,
+                       std::optional<MsgAnswer>) override {
             texts.push_back(text);
             QEventLoop loop;
             QTimer::singleShot(0, [&] {

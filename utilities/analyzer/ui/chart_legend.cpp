@@ -31,6 +31,9 @@ ChartLegend::ChartLegend(QChartView* view, QChart* chart, int entries)
     setFont(m_chart->legend()->font());
     m_chart->legend()->hide();
     m_view->installEventFilter(this);
+    // Room taken or given back above the plot moves the axes with their labels and titles once the chart
+    // has laid itself out again; the view is painted whole then, so nothing is left where they were.
+    connect(m_chart, &QChart::plotAreaChanged, this, [this] { m_view->viewport()->update(); });
     place();
 }
 

@@ -111,6 +111,10 @@ void TForm1::buildWidgets() {
     MaskEdit1->setEchoMode(QLineEdit::Password);
     Label1 = named(new QLabel(GroupBox2), "Label1");
     CheckBox20 = named(new QCheckBox(GroupBox2), "CheckBox20");
+    m_codeNote = named(new QLabel(GroupBox2), "CodeNote");
+    QPalette notePalette = m_codeNote->palette();
+    notePalette.setColor(QPalette::WindowText, Qt::red);
+    m_codeNote->setPalette(notePalette);
     auto* connection = new QGridLayout(GroupBox2);
     connection->addWidget(Label2, 0, 0);
     connection->addWidget(ComboBox1, 0, 1);
@@ -118,6 +122,7 @@ void TForm1::buildWidgets() {
     connection->addWidget(Label1, 2, 0);
     connection->addWidget(MaskEdit1, 2, 1);
     connection->addWidget(CheckBox20, 3, 0, 1, 2);
+    connection->addWidget(m_codeNote, 4, 0, 1, 2);
 
     GroupBox1 = named(new QGroupBox(this), "GroupBox1");
     Label4 = named(new QLabel(GroupBox1), "Label4");
@@ -278,6 +283,8 @@ void TForm1::applyTexts() {
     GroupBox4->setTitle(qs(text(kUnitsGroup)));
     RadioButton1->setText(qs(text(kDbm)));
     RadioButton2->setText(qs(text(kRssiUnits)));
+    // The note's room is kept while it is empty: the window does not change its layout when it shows.
+    m_codeNote->setMinimumSize(QFontMetrics(m_codeNote->font()).size(0, qs(text(kCodeNotSaved))));
     m_chart->view()->setToolTip(qs(text(kZoomHint)));
     m_chart->bottomAxis()->setTitleText(qs(text(kTimeTitle)));
     m_chart->chart()->setTitle(qs(text(kHistoryTitle)));
@@ -342,12 +349,11 @@ void TForm1::FormCreate() {
 }
 
 void TForm1::readSettings() {
-    const WavrekSettings s = readWavrekSettings(*m_options.settings, *m_options.secrets);
+    const WavrekSettings s = readWavrekSettings(*m_options.settings);
     if (s.comName) {
         m_controls.setPortName(*s.comName);
         selectPortByName(*s.comName);
     }
-    if (s.code) MaskEdit1->setText(qs(codeDigits(*s.code)));
     m_controls.setCode(codeText(MaskEdit1->text()));
     TrackBar1->setValue(s.scale);
     AnalyzerSwitches sw;
@@ -361,8 +367,26 @@ void TForm1::readSettings() {
     CheckBox20->setChecked(sw.defaultCode);
     CheckBox21->setChecked(sw.polling);
     m_controls.defaultCode = sw.defaultCode;
-    m_controls.polling = sw.polling;
-    MaskEdit1->setEnabled(!sw.defaultCode);
+    if (s.found) readCode();
+    m_controls.polling = sw.polling && !m_codeReading;
+    updateCodeBox();
+}
+
+void TForm1::readCode() {
+    // The keyring may first ask the user to unlock it. Meanwhile the code box waits for the code, and the
+    // worker does not log in without it.
+    m_codeReading = true;
+    readWavrekCode(*m_options.settings, *m_options.secrets, this, [this](std::optional<std::uint16_t> code) {
+        m_codeReading = false;
+        if (code) MaskEdit1->setText(qs(codeDigits(*code)));
+        m_controls.setCode(codeText(MaskEdit1->text()));
+        updateCodeBox();
+        m_controls.polling = CheckBox21->isChecked();
+    });
+}
+
+void TForm1::updateCodeBox() {
+    MaskEdit1->setEnabled(!CheckBox20->isChecked() && !m_codeReading && m_codeStores == 0);
 }
 
 void TForm1::takeCommandLine() {
@@ -445,7 +469,16 @@ void TForm1::emptyCodeBox() {
 }
 
 void TForm1::storeCode(std::uint16_t word) {
-    saveWavrekCode(*m_options.settings, *m_options.secrets, word);
+    // The worker goes on at once; the code box waits for the keyring, which may first ask the user to
+    // unlock it.
+    ++m_codeStores;
+    m_codeNote->clear();
+    updateCodeBox();
+    saveWavrekCode(*m_options.settings, *m_options.secrets, word, this, [this](bool saved) {
+        --m_codeStores;
+        m_codeNote->setText(saved ? QString() : qs(text(kCodeNotSaved)));
+        updateCodeBox();
+    });
 }
 
 void TForm1::restartTrace() {
@@ -496,7 +529,7 @@ void TForm1::RadioButton1Click() {
 
 void TForm1::chanel1Click() {
     const AnalyzerSwitches sw = switches();
-    MaskEdit1->setEnabled(!sw.defaultCode);
+    updateCodeBox();
     for (int n = 1; n <= 6; ++n) {
         if (!sw.channels[static_cast<std::size_t>(n - 1)]) m_chart->clear(n - 1);
     }
@@ -504,7 +537,7 @@ void TForm1::chanel1Click() {
         m_controls.setChannel(n, sw.channels[static_cast<std::size_t>(n - 1)]);
     m_controls.defaultCode = sw.defaultCode;
     if (m_controls.polling && !sw.polling) m_lastDrawn = kNone;
-    m_controls.polling = sw.polling;
+    m_controls.polling = sw.polling && !m_codeReading;
     SaveParametr(WavrekValue::Chanel1, packChanel1(sw));
     if (m_history->shown()) m_history->channelsChanged();
 }
@@ -550,10 +583,14 @@ void TForm1::ComboBox1Change(int index) {
 }
 
 void TForm1::CheckBox22Click() {
-    if (CheckBox22->isChecked())
-        reportLogResult(m_logs.OpenLog(), kLogOpenError);
-    else
-        reportLogResult(m_logs.CloseLog(), kLogCloseError);
+    if (!CheckBox22->isChecked()) return reportLogResult(m_logs.CloseLog(), kLogCloseError);
+    if (m_logs.OpenLog()) return;
+    // A ticked switch says every sample is logged: with a log refused it is cleared, and the logs that did
+    // open are closed again.
+    CheckBox22->setChecked(false);
+    const bool closed = m_logs.CloseLog();
+    showMessage(text(kLogOpenError));
+    reportLogResult(closed, kLogCloseError);
 }
 
 void TForm1::reportLogResult(bool ok, int textId) {

@@ -90,6 +90,9 @@ private:
     void FormCreate();
     void applyTexts();
     void readSettings();
+    void readCode();
+    // The code box: disabled by the default-code switch, and while the keyring reads or stores its code.
+    void updateCodeBox();
     void takeCommandLine();
     void Timer1Timer();
     void drawSamples(const SampleBuffer::Taken& taken);
@@ -123,10 +126,12 @@ private:
     std::unique_ptr<TMyThreade> m_worker;
     ChannelLogs m_logs;
     int m_lastDrawn = 0xFF;
-    std::uint32_t m_lastPeriod = 0;  // the worker's period the last drawn samples belong to
+    std::uint32_t m_lastPeriod = 0;     // the worker's period the last drawn samples belong to
     std::optional<QPointF> m_dragFrom;  // right button held on the chart
     std::optional<QPointF> m_zoomFrom;  // left button held on the chart
     bool m_closed = false;
+    bool m_codeReading = false;  // the code of the settings is asked of the keyring
+    int m_codeStores = 0;        // stores of an accepted code the keyring has not answered yet
 
     QGroupBox* GroupBox1;
     QGroupBox* GroupBox2;
@@ -139,6 +144,7 @@ private:
     QLabel* Label4;
     QLabel* Label5;
     QLabel* Label6;
+    QLabel* m_codeNote;  // says when an accepted code was not saved
     QCheckBox* CheckBox20;
     QCheckBox* CheckBox21;
     QCheckBox* CheckBox22;

@@ -22,24 +22,14 @@ std::optional<std::uint32_t> readNumber(const QSettings& settings, const char* n
     return value;
 }
 
-std::optional<std::uint16_t> readCode(const QSettings& settings, SecretStore& secrets) {
-    if (const auto secret = secrets.read(kCode); secret && secret->size() == 2) {
-        return static_cast<std::uint16_t>(static_cast<std::uint8_t>(secret->at(0)) |
-                                          static_cast<std::uint8_t>(secret->at(1)) << 8);
-    }
-    // The older form: the word in the clear.
-    if (const auto plain = readNumber(settings, kCode)) return static_cast<std::uint16_t>(*plain);
-    return std::nullopt;
-}
-
 }  // namespace
 
-WavrekSettings readWavrekSettings(QSettings& settings, SecretStore& secrets) {
+WavrekSettings readWavrekSettings(QSettings& settings) {
     WavrekSettings s;
     settings.sync();
     if (!QFileInfo::exists(settings.fileName())) return s;
+    s.found = true;
     if (settings.contains(kComName)) s.comName = settings.value(kComName).toString().toStdString();
-    s.code = readCode(settings, secrets);
     if (settings.contains(kScale)) {
         // A value that cannot be read sets the track bar to 1, which its range raises to 2.
         s.scale = clampScale(static_cast<int>(readNumber(settings, kScale).value_or(1)));
@@ -57,13 +47,31 @@ void saveWavrekValue(QSettings& settings, WavrekValue kind, const QVariant& valu
     settings.sync();
 }
 
-void saveWavrekCode(QSettings& settings, SecretStore& secrets, std::uint16_t word) {
+void readWavrekCode(QSettings& settings, SecretStore& secrets, QObject* context, WavrekCodeAnswer answer) {
+    secrets.read(
+        kCode, context, [&settings, answer = std::move(answer)](const std::optional<QByteArray>& secret) {
+            if (secret && secret->size() == 2) {
+                return answer(static_cast<std::uint16_t>(static_cast<std::uint8_t>(secret->at(0)) |
+                                                         static_cast<std::uint8_t>(secret->at(1)) << 8));
+            }
+            // The older form: the word in the clear.
+            const auto plain = readNumber(settings, kCode);
+            answer(plain ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*plain)) : std::nullopt);
+        });
+}
+
+void saveWavrekCode(QSettings& settings, SecretStore& secrets, std::uint16_t word, QObject* context,
+                    std::function<void(bool)> stored) {
     QByteArray bytes;
     bytes.append(static_cast<char>(word & 0xFF));
     bytes.append(static_cast<char>(word >> 8));
-    if (!secrets.write(kCode, bytes)) return;
-    settings.remove(kCode);
-    settings.sync();
+    secrets.write(kCode, bytes, context, [&settings, stored = std::move(stored)](bool ok) {
+        if (ok) {
+            settings.remove(kCode);
+            settings.sync();
+        }
+        stored(ok);
+    });
 }
 
 }  // namespace vessari

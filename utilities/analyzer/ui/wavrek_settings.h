@@ -4,6 +4,7 @@
 #include <QSettings>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -12,23 +13,30 @@
 namespace vessari {
 
 struct WavrekSettings {
+    bool found = false;  // the settings file exists (not a first start)
     std::optional<std::string> comName;
-    std::optional<std::uint16_t> code;
     int scale = 5;
     std::uint32_t chanel1 = 0;
     std::uint32_t chanel2 = 0;
 };
 
-// What the form takes at start. With no settings file at all nothing is read: no port, no code, period 5
+// What the form takes at start, but the code. With no settings file at all nothing is read: no port, period 5
 // and every switch clear.
-WavrekSettings readWavrekSettings(QSettings& settings, SecretStore& secrets);
+WavrekSettings readWavrekSettings(QSettings& settings);
+
+// `Code`, from the secret store, else the older plain value of the settings file; `answer` runs on the
+// context's thread once the secret store has answered or given up (see SecretStore).
+using WavrekCodeAnswer = std::function<void(std::optional<std::uint16_t>)>;
+void readWavrekCode(QSettings& settings, SecretStore& secrets, QObject* context, WavrekCodeAnswer answer);
 
 // `SaveParametr` of the values it writes: kind 0 `ComName`, 1 `Chanel1`, 2 `Chanel2`, 3 `Scale`.
 enum class WavrekValue { ComName = 0, Chanel1 = 1, Chanel2 = 2, Scale = 3 };
 void saveWavrekValue(QSettings& settings, WavrekValue kind, const QVariant& value);
 
 // `SaveParametr` kind 4: `Code` goes to the secret store only; once it is there an older plain value leaves
-// the settings file. Without a secret service nothing is stored.
-void saveWavrekCode(QSettings& settings, SecretStore& secrets, std::uint16_t word);
+// the settings file. Without a secret service nothing is stored. `stored` runs as `readWavrekCode`'s
+// answer does.
+void saveWavrekCode(QSettings& settings, SecretStore& secrets, std::uint16_t word, QObject* context,
+                    std::function<void(bool)> stored);
 
 }  // namespace vessari

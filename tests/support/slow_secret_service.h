@@ -1,0 +1,37 @@
+// A secret service of the test's own on a private session bus, which this process uses from then on: it
+// answers every call with an error, at once or, while held, only when told to, as a desktop keyring does
+// whose unlock prompt is cancelled after a while.
+#pragma once
+
+#include <string>
+
+namespace vessari::test {
+
+class SlowSecretService {
+public:
+    // The bus and the service are started once per process, before anything here talks to a session bus:
+    // the secret service's library keeps the first bus and the first owner of the service it meets. A new
+    // object answers at once.
+    SlowSecretService();
+    ~SlowSecretService();  // answers what it still holds
+    SlowSecretService(const SlowSecretService&) = delete;
+    SlowSecretService& operator=(const SlowSecretService&) = delete;
+
+    // Why the service does not run (no D-Bus daemon); empty when it runs.
+    const std::string& unavailable() const { return m_unavailable; }
+
+    // Holds every call from now on, until `answer`.
+    void hold();
+    // Answers every held call, and every later one at once.
+    void answer();
+    int received() const;
+    int held() const;
+
+    class Service;
+
+private:
+    std::string m_unavailable;
+    Service* m_service = nullptr;  // the process's
+};
+
+}  // namespace vessari::test

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 namespace vessari {
@@ -33,9 +35,16 @@ mode_t replacementMode(const std::string& path, mode_t fresh) {
     return fresh & ~mask;
 }
 
+std::string replacementPattern(const std::string& path) {
+    constexpr std::string_view kSuffix = ".XXXXXX";
+    const std::size_t base = path.find_last_of('/') + 1;  // 0 when the path names no folder
+    const std::size_t keep = std::min(path.size() - base, kMaxNameBytes - kSuffix.size());
+    return path.substr(0, base + keep) + std::string(kSuffix);
+}
+
 int replaceFile(const std::string& path, std::span<const char> bytes, mode_t mode) {
-    std::vector<char> name(path.begin(), path.end());
-    for (const char c : std::string(".XXXXXX")) name.push_back(c);
+    const std::string pattern = replacementPattern(path);
+    std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     // mkstemp creates the file for its owner alone; the mode is set before any byte is written.
     const int fd = ::mkstemp(name.data());

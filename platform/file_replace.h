@@ -3,10 +3,18 @@
 
 #include <sys/types.h>
 
+#include <cstddef>
 #include <span>
 #include <string>
 
 namespace vessari {
+
+// The longest file name the file systems take, in bytes.
+constexpr std::size_t kMaxNameBytes = 255;
+
+// The mkstemp pattern of the temporary file beside `path`: its name with ".XXXXXX" behind it, the name cut
+// short where both would not fit into one file name.
+std::string replacementPattern(const std::string& path);
 
 // The new content of `path` with permissions `mode`; 0, or the errno of the step that failed (the old
 // file, if any, is then as it was).

@@ -120,7 +120,7 @@ int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
 
 int SystemFiles::savePath(const std::string& path) {
     auto& messages = m_state.messages();
-    const std::string temp = path + ".XXXXXX";
+    const std::string temp = replacementPattern(path);
     std::vector<char> name(temp.begin(), temp.end());
     name.push_back('\0');
     const mode_t mode = replacementMode(path, 0666);

@@ -248,6 +248,17 @@ TEST_F(SystemFilesTest, AHeaderShorterThanItsStreamOpensPartlyWithTheWarning) {
     EXPECT_EQ(state.model().Routers[0].RouterFlags, 0x10004u);  // beyond the payload: the new system
 }
 
+// A name as long as a file system takes is saved and opens again.
+TEST_F(SystemFilesTest, ASystemUnderTheLongestNameIsSavedAndOpened) {
+    const auto target = path((std::string(251, 'p') + ".sts").c_str());
+    state.model().SystemCode = 0x5A;
+    ASSERT_EQ(files.savePath(target), 0);
+    EXPECT_TRUE(messages.shown().empty());
+    state.model().SystemCode = 0;
+    EXPECT_EQ(files.openPath(target, OpenVariant::Dialog), 1);
+    EXPECT_EQ(state.model().SystemCode, 0x5A);
+}
+
 TEST_F(SystemFilesTest, CreateFailureIsReportedAndChangesNothing) {
     setSaved(state.model(), false);
     EXPECT_EQ(files.savePath((dir.path() / "no-such-dir" / "x.sts").string()), 3);

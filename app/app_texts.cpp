@@ -48,7 +48,10 @@ std::string saveMenuText(std::string_view path) {
 }
 
 std::string documentOpenFailureText(std::string_view path, int error) {
-    const std::string quoted = "'" + std::string(path) + "'";
+    // Built by appending: GCC 12 misreads the insert at the front that "'" + std::string(path) compiles to.
+    std::string quoted = "'";
+    quoted += path;
+    quoted += '\'';
     std::string what;
     if (error == EACCES) {
         what = "The document " + quoted + " cannot be read.";

@@ -194,8 +194,9 @@ std::vector<std::string> StrokeRowTexts(ConstStrokeBlock block, StrokeDevice dev
     } else {
         marks = s.value;
     }
+    // The mark is assigned as a char: GCC 12 warns falsely when a one-letter literal is assigned.
     for (int p = 0; p < 16; ++p)
-        if ((marks >> p) & 1u) texts[static_cast<std::size_t>(2 + p)] = "+";
+        if ((marks >> p) & 1u) texts[static_cast<std::size_t>(2 + p)] = '+';
     return texts;
 }
 
@@ -210,7 +211,7 @@ std::vector<std::string> AutomaticRowTexts(ConstStrokeBlock block, StrokeDevice 
     texts[1] = deviceOptions & kGlobalRequestOption ? "Glob. request" : "Status request";
     const std::uint16_t mask = AutomaticMask(block);
     for (int p = 0; p < 16; ++p)
-        if ((mask >> p) & 1u) texts[static_cast<std::size_t>(2 + p)] = "+";
+        if ((mask >> p) & 1u) texts[static_cast<std::size_t>(2 + p)] = '+';
     return texts;
 }
 

@@ -18,9 +18,10 @@ int strokeCodeOf(ConstStrokeBlock block, int r) {
     return (block[kCodeBytes + static_cast<std::size_t>(r / 2)] >> (r % 2 ? 4 : 0)) & 0x0F;
 }
 
+// The mark is assigned as a char: GCC 12 warns falsely when a one-letter literal is assigned.
 void markBits(std::vector<std::string>& texts, unsigned bits, int first) {
     for (int i = 0; i < 8; ++i)
-        if ((bits >> i) & 1u) texts[static_cast<std::size_t>(2 + first + i)] = "+";
+        if ((bits >> i) & 1u) texts[static_cast<std::size_t>(2 + first + i)] = '+';
 }
 
 }  // namespace
@@ -85,7 +86,7 @@ std::vector<std::string> GroupActionRowTexts(ConstStrokeBlock block, int r) {
     texts[0] = GroupActionRowName(r);
     texts[1] = StrokeListText(code);
     if (IsSinglePartitionAction(code)) {
-        texts[static_cast<std::size_t>(2 + (low & 0x0F))] = "+";
+        texts[static_cast<std::size_t>(2 + (low & 0x0F))] = '+';
     } else if (IsRelayAction(code)) {
         texts[18] = std::to_string(low >> 4);
         // Relay codes 5-7 name no relay.

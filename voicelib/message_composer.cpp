@@ -1,6 +1,7 @@
 // Message composition and the phrase and device-message conversions.
 #include "voicelib/message_composer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "voicelib/file_bytes.h"
@@ -76,9 +77,9 @@ bool convertPhraseFile(const std::filesystem::path& file) {
 }
 
 std::vector<std::uint8_t> deviceMessageFile(std::span<const std::uint8_t> audio) {
-    std::vector<std::uint8_t> out(kHeaderSize);
+    std::vector<std::uint8_t> out(kHeaderSize + audio.size());
     writeHeader(makeHeader(FormType::Mess, static_cast<std::uint32_t>(audio.size())), out);
-    out.insert(out.end(), audio.begin(), audio.end());
+    std::copy(audio.begin(), audio.end(), out.begin() + kHeaderSize);
     scramble(std::span(out).subspan(kHeaderSize));
     return out;
 }

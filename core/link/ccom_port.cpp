@@ -57,7 +57,9 @@ int CComPort::Open(MessageService& messages) {
             m_open = true;
             return kOpenOk;
         }
-        reason = "\n" + m_port.openFailureReason();
+        // Built in two steps: GCC 12 warns falsely on "\n" + the reason.
+        reason = '\n';
+        reason += m_port.openFailureReason();
     }
     switch (opened) {
         case SerialPort::OpenResult::OpenFailed:

@@ -166,8 +166,8 @@ public:
         // The device's settings as the expander holds them, before anything of ours is written there.
         RadioBytes old{};
         if (!search && read(radioAddress(m_slot), old) != kRunOk) return kRunExchangeFailed;
-        const std::optional<Identifier> identifier =
-            search ? std::optional<Identifier>(found.identifier) : std::nullopt;
+        // Null when no search ran. A pointer, as GCC 12 takes an empty optional's unset bytes for read ones.
+        const Identifier* identifier = search ? &found.identifier : nullptr;
         const int written = m_remote ? writeRemotely(identifier) : writeDirectly(identifier);
         if (written != kRunOk) return written;
 
@@ -401,7 +401,7 @@ private:
     }
 
     // ------------------------------------------------ writing
-    int writeDirectly(const std::optional<Identifier>& identifier) {
+    int writeDirectly(const Identifier* identifier) {
         SystemModel& m = model();
         m_d.SetStatus("Programming completion");
         m_d.ShowProgress(50);
@@ -443,7 +443,7 @@ private:
         });
     }
 
-    int writeRemotely(const std::optional<Identifier>& identifier) {
+    int writeRemotely(const Identifier* identifier) {
         SystemModel& m = model();
         m_d.SetStatus("Information remote transmission: 0%");
         Entry entry = entryOf(m, m_i, m_slot, true);

@@ -183,7 +183,9 @@ TEST_F(EthernetTerminalKeys, TabMovesOnFromEveryOctet) {
                 QWidget* next = QApplication::focusWidget();
                 EXPECT_NE(next, box);
                 EXPECT_TRUE(d->isAncestorOf(next));
-                if (k < 3) EXPECT_EQ(next, boxes[k + 1]);
+                if (k < 3) {
+                    EXPECT_EQ(next, boxes[k + 1]);
+                }
                 QTest::keyClick(next, Qt::Key_Backtab, Qt::ShiftModifier);
                 EXPECT_EQ(QApplication::focusWidget(), box);
                 EXPECT_TRUE(d->isVisible());

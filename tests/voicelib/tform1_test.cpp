@@ -570,7 +570,9 @@ TEST_F(CalvineWindowTest, ABankSaveThatCannotReadAMessageWholeWritesNoFile) {
         EXPECT_FALSE(fs::exists(file));
         ASSERT_FALSE(messages.texts().empty());
         EXPECT_EQ(messages.texts().back(), "\"* Сообщение1\" не прочитано из устройства.\nБанк не сохранён.");
-        if (!cancel) EXPECT_EQ(messages.texts().front(), "Ошибка чтения блока5");
+        if (!cancel) {
+            EXPECT_EQ(messages.texts().front(), "Ошибка чтения блока5");
+        }
         for (int row = 0; row < 4; ++row)
             EXPECT_EQ(rowTexts(computer, row), before[static_cast<std::size_t>(row)]);
         EXPECT_FALSE(find<QPushButton>("CancelButton")->isVisible());

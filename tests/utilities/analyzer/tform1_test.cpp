@@ -365,7 +365,9 @@ TEST_F(TForm1Test, ATraceAfterALostSessionHoldsOnlyItsChannelsLevelsInTimeOrder)
     ASSERT_GT(points.size(), 100u);
     for (std::size_t i = 0; i < points.size(); ++i) {
         ASSERT_EQ(points[i].y(), 20) << i;
-        if (i > 0) ASSERT_GT(points[i].x(), points[i - 1].x()) << i;
+        if (i > 0) {
+            ASSERT_GT(points[i].x(), points[i - 1].x()) << i;
+        }
     }
     // The whole period, not only what followed the lost session.
     EXPECT_GT(points.back().x(), 1900);
@@ -436,8 +438,9 @@ TEST_F(TForm1Test, TheFirstSizeShowsTheStatusTextOnOneLineAndTheSizeIsKeptBetwee
         first = form->size();
         // On one line, unless the screen is too narrow for that.
         const int screenWidth = QGuiApplication::primaryScreen()->availableGeometry().width();
-        if (form->frameGeometry().width() < screenWidth)
+        if (form->frameGeometry().width() < screenWidth) {
             EXPECT_GE(label->width(), QFontMetrics(label->font()).horizontalAdvance(label->text()));
+        }
         form->resize(first + QSize(120, 80));
         form->move(40, 30);
     }

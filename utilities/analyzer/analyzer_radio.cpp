@@ -91,6 +91,7 @@ AnalyzerRadio::Answer AnalyzerRadio::exchange(std::span<const std::uint8_t> requ
     m_port.discardLeftovers();
     Answer answer;
     if (m_port.write(request) == request.size()) answer = readAnswer(answerBytes);
+    if (!answer.checksumOk) m_lateAnswerPossible = true;
     // An unplugged adapter: the port is let go, so the worker's next open says why it is gone.
     if (!answer.complete && m_port.lineLost()) m_port.close();
     return answer;
@@ -184,6 +185,8 @@ bool AnalyzerRadio::SelectChannel(int n) {
             return false;
         }
         m_homeChannel = m_currentChannel;
+        // A channel read that may have been a late answer does not spare the switch.
+        if (m_lateAnswerPossible) m_currentChannel = kNoChannel;
     }
     m_services.view.setLegend(n, true);
     if (m_currentChannel == n) {
@@ -200,6 +203,15 @@ bool AnalyzerRadio::SelectChannel(int n) {
     const auto request = frame({EXP_CMD_WRITE_ROM, kChannelAddress >> 8, kChannelAddress & 0xFF, code});
     const Answer answer = exchange(request, 3);
     if (!answer.checksumOk || !accepted(answer.status())) return false;
+    // The answer may be a late one of an earlier request while this switch was never heard: the expander
+    // is on channel n only when its channel byte says so.
+    if (m_lateAnswerPossible) {
+        if (!ReadChannel() || m_currentChannel != n) {
+            m_currentChannel = kNoChannel;
+            return false;
+        }
+        m_lateAnswerPossible = false;
+    }
     m_currentChannel = n;
     m_services.clock.sleep(kChannelSettleMs);
     clearStatus();

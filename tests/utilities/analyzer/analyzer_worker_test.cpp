@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <thread>
 
@@ -26,6 +28,7 @@ using Bytes = std::vector<std::uint8_t>;
 const Bytes kLoginDefault{0xDA, 0x04, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x44};
 const Bytes kReadChannel{0xDA, 0x03, 0x01, 0x60, 0x04, 0x01, 0xBD};
 const Bytes kSelect1{0xDA, 0x03, 0x03, 0x60, 0x04, 0x01, 0xBF};
+const Bytes kSelect2{0xDA, 0x03, 0x03, 0x60, 0x04, 0x02, 0xBC};
 const Bytes kSelect7{0xDA, 0x03, 0x03, 0x60, 0x04, 0x08, 0xB6};
 const Bytes kReadRssi{0xDA, 0x03, 0x00, 0x00, 0xC7, 0x01, 0x1F};
 const Bytes kRestore33{0xDA, 0x03, 0x03, 0x60, 0x04, 0x33, 0x8D};
@@ -75,6 +78,7 @@ protected:
         worker.reset();
         stopTaking = true;
         if (taker.joinable()) taker.join();
+        if (lateHook) clock.removeSettleHook(lateHook);
     }
 
     sim::ExpanderSim& device() { return sim.device(); }
@@ -114,6 +118,24 @@ protected:
         return static_cast<int>(std::count(w.begin(), w.end(), frame));
     }
 
+    // An answer held back (a slow one) comes out once `frame` is on the wire, before its answer is read: a
+    // late answer that lands after the next request's leftovers were discarded. True once it has landed.
+    std::function<bool()> landHeldAnswerBehind(const Bytes& frame) {
+        auto landed = std::make_shared<std::once_flag>();
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        // Run after the simulator's own settling, so its requests include all the port has sent.
+        lateHook = clock.addSettleHook([this, frame, landed, done] {
+            if (*done) return;
+            const auto w = device().requests();
+            if (std::find(w.begin(), w.end(), frame) == w.end()) return;
+            std::call_once(*landed, [&] {
+                sim.drain();
+                *done = true;
+            });
+        });
+        return [done] { return done->load(); };
+    }
+
     // The wire without the RSSI reads, which are many.
     std::vector<Bytes> commands() {
         auto w = wire();
@@ -133,6 +155,7 @@ protected:
     std::atomic<bool> stopTaking{false};
     std::mutex takenMutex;
     std::vector<TakenSample> takenSamples;
+    int lateHook = 0;
 };
 
 TEST_F(AnalyzerWorkerTest, TwoChannelsAreSampledInTurnAndPollingOffGivesTheHomeChannelBack) {
@@ -280,6 +303,44 @@ TEST_F(AnalyzerWorkerTest, ALostSessionAndItsFailedLoginsNeverCarryASampleToAnot
         if (s.channel == 1) periodsOf1.insert(s.period);
     EXPECT_GE(periodsOf1.size(), 2u);
 }
+
+// The switch to channel 1 is answered late and its answer lands once the switch to channel 2 is on the
+// wire. Whether the expander heard that switch or not, the late answer never proves it: the channel is read
+// back, and every sample stored for a channel carries that channel's level.
+class AnalyzerLateAnswerTest : public AnalyzerWorkerTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(AnalyzerLateAnswerTest, ALateSwitchAnswerNeverProvesTheNextSwitch) {
+    const bool secondLost = GetParam();
+    device().withState([](sim::ExpanderState& s) { s.rssi.setFixed(2, 33); });
+    // The login and the channel read pass both faults; the switch to 1 is late, the one to 2 unheard.
+    device().injectFault(sim::Fault::SlowAnswer, 1, 2);
+    if (secondLost) device().injectFault(sim::Fault::Silence, 1, 3);
+    const auto landed = landHeldAnswerBehind(kSelect2);
+    controls.setChannel(1, true);
+    controls.setChannel(2, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    // On into a later switch to channel 2, with its samples taken.
+    ASSERT_TRUE(waitFor([&] {
+        if (!landed() || countOnWire(kSelect2) < 2) return false;
+        const auto t = taken();
+        return std::any_of(t.begin(), t.end(), [](const TakenSample& s) { return s.channel == 2; });
+    }));
+    ASSERT_TRUE(waitFor([&] { return samples.pending() == 0; }));
+    expectSamplesTrue(taken(), {{1, 20}, {2, 33}});
+
+    // The expander sees one read of its channel, behind the switch that the late answer came with; a
+    // switch it heard is sampled, one it did not is given up until the next cycle.
+    const auto w = wire();
+    const auto select2 = std::find(w.begin(), w.end(), kSelect2);
+    ASSERT_LT(select2 + 2, w.end());
+    EXPECT_EQ(*(select2 + 1), kReadChannel);
+    EXPECT_EQ(*(select2 + 2), secondLost ? kLoginDefault : kReadRssi);
+}
+
+INSTANTIATE_TEST_SUITE_P(SecondSwitch, AnalyzerLateAnswerTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Lost" : "Heard"; });
 
 TEST_F(AnalyzerWorkerTest, EightFailuresInARowEndAPeriodEarly) {
     device().injectFault(sim::Fault::BrokenChecksum, 8, 3);

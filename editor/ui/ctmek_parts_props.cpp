@@ -2,7 +2,7 @@
 #include "editor/ui/ctmek_parts_props.h"
 
 #include <QBoxLayout>
-#include <QListWidget>
+#include <QTreeWidget>
 
 #include "editor/pages/partition_pages.h"
 
@@ -14,7 +14,7 @@ CTMEKPartsProps::CTMEKPartsProps(SystemModel& work, int node, MessageService& me
 
 void CTMEKPartsProps::OnInitDialog() {
     LoadPartition(0);
-    if (auto* list = qobject_cast<QListWidget*>(control(kPartitionListId))) {
+    if (auto* list = qobject_cast<QTreeWidget*>(control(kPartitionListId))) {
         list->setMaximumWidth(list->fontMetrics().horizontalAdvance("0000") * 10 / 7 + 24);
         list->setFocus();
     }

@@ -4,6 +4,8 @@
 #include <QBoxLayout>
 #include <QTreeWidget>
 
+#include <algorithm>
+
 #include "editor/pages/partition_pages.h"
 
 namespace vessari {
@@ -15,7 +17,9 @@ CTMEKPartsProps::CTMEKPartsProps(SystemModel& work, int node, MessageService& me
 void CTMEKPartsProps::OnInitDialog() {
     LoadPartition(0);
     if (auto* list = qobject_cast<QTreeWidget*>(control(kPartitionListId))) {
-        list->setMaximumWidth(list->fontMetrics().horizontalAdvance("0000") * 10 / 7 + 24);
+        // As narrow as four digits allow, yet never below what the list needs to be drawn at all.
+        const int narrow = list->fontMetrics().horizontalAdvance("0000") * 10 / 7 + 24;
+        list->setMaximumWidth(std::max(narrow, list->minimumSizeHint().width()));
         list->setFocus();
     }
 }

@@ -185,6 +185,7 @@ TEST_F(ExpanderPages, ThePartitionListIsNarrowAndHasTheFirstFocus) {
         const QFontMetrics metrics = list->fontMetrics();
         EXPECT_LE(list->maximumWidth(), metrics.horizontalAdvance("0000") * 3);
         EXPECT_LE(list->width(), list->maximumWidth());
+        EXPECT_GE(list->width(), list->minimumSizeHint().width());
         // Still wide enough for the longest number, whole.
         const QRect last = list->visualItemRect(list->topLevelItem(15));
         EXPECT_GE(last.width(), metrics.horizontalAdvance("16"));

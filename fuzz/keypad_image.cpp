@@ -1,5 +1,6 @@
 // A keypad's configuration image as the import decodes it into a new system. A model decoded from an
-// image comes back the same through its own image.
+// image comes back the same through its own image, but for the signal-line entries of devices without a
+// class code.
 #include <cstring>
 #include <memory>
 
@@ -30,6 +31,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     DecodeKeypadImage(BuildKeypadImage(*m, KeypadReadout{}), *again);
     std::memcpy(m.get(), base.get(), sizeof *m);
     DecodeKeypadImage(BuildKeypadImage(*again, KeypadReadout{}), *m);
+    // The one change allowed, in the signal-line table: a device entry whose device has no class code is
+    // written with low byte 0x00, reads back as an expander entry, and the next image keeps only that
+    // entry's expander bits.
+    for (int n = 0; n < 255; ++n) {
+        const std::uint16_t once = again->Lumeri240Table[n];
+        const std::uint16_t twice = m->Lumeri240Table[n];
+        if (once == twice) continue;
+        fuzz::require(once != 0xFFFF && (once & 0xFF) == 0 && twice == (once & 0xE000),
+                      "a signal-line entry changes only as a device entry without a class code does");
+        again->Lumeri240Table[n] = twice;
+    }
     fuzz::require(std::memcmp(m.get(), again.get(), sizeof *m) == 0,
                   "a decoded model, built into an image and decoded again, is the same model");
     return 0;

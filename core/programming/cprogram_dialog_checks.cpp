@@ -107,7 +107,7 @@ int CProgramDialog::CheckKnownToCoordinator(int n) {
         port().Close();
         return kRunConnectFailed;
     }
-    if (entry[0] == 0 && (dynamic || entry[1] == 0)) {
+    if (!addressTableListsNode(dynamic, entry[0], entry[1])) {
         ShowError(router ? FormatMessageText(
                                "Router %d is unknown to NC (Ostra 0). It wasn't programmed, \nor after its "
                                "programming the CN (Ostra0) hasn't been reprogrammed.",

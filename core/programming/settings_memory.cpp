@@ -380,29 +380,29 @@ std::array<std::uint8_t, kExpanderAddressTableSize> encodeExpanderAddressTable(c
     return b;
 }
 
+bool addressTableListsNode(bool dynamic, std::uint8_t first, std::uint8_t second) {
+    return dynamic ? first != 0 : staticTableAddress(first, second) != 0;
+}
+
 void decodeExpanderAddressTable(std::span<const std::uint8_t, kExpanderAddressTableSize> b, SystemModel& m,
                                 CRandomSequence& rnd, std::uint32_t settingsFlags) {
     const bool dynamic = isDynamicRouting(m);
     for (int k = 1; k < kExpanderCount; ++k) {
         const std::uint8_t b0 = b[2 * k];
         const std::uint8_t b1 = b[2 * k + 1];
-        const std::uint32_t address = dynamic ? static_cast<std::uint32_t>(b0) << 2 : (b0 << 2 | b1 >> 6);
-        // A static entry is its address alone (the six low bits of byte 1 are written 0), and address 0 is
-        // the CN's own: an expander kept as present there would be written back as an empty entry while its
-        // partitions stayed in the global partition masks.
-        const bool empty = dynamic ? b0 == 0 : address == 0;
-        if (empty) {
+        if (!addressTableListsNode(dynamic, b0, b1)) {
             InitExpanderRecord(m, k, rnd, settingsFlags);
             continue;
         }
         auto& h = m.Expanders[k].ExpanderHeader;
-        ExpanderHeaderBits::Address::assign(h, address);
+        ExpanderHeaderBits::Address::assign(
+            h, dynamic ? static_cast<std::uint32_t>(b0) << 2 : staticTableAddress(b0, b1));
         ExpanderHeaderBits::Present::assign(h, 1);
     }
     if (!dynamic) return;
     for (int r = 0; r < kRouterCount; ++r) {
         const std::uint8_t b1 = b[2 * r + 1];
-        if (b1 == 0) {
+        if (!addressTableListsNode(true, b1, 0)) {
             InitRouterRecord(m, r);
             continue;
         }

@@ -213,8 +213,17 @@ void decodeRelayOptions(std::span<const std::uint8_t, kRelayOptionsSize> bytes, 
 // ---------------------------------------------------------------- system-wide areas (CN)
 // Static routing: each present expander's address; dynamic: expander and router numbers.
 std::array<std::uint8_t, kExpanderAddressTableSize> encodeExpanderAddressTable(const SystemModel& m);
-// Expanders 1..15 (and routers in dynamic routing); an empty entry re-initialises the node as absent. A
-// static entry is empty when its bytes give address 0, the CN's own.
+// The address a static-routing entry gives: byte 0 << 2 | byte 1 >> 6 (the six low bits of byte 1 are
+// written 0 and are no part of it).
+constexpr std::uint32_t staticTableAddress(std::uint8_t first, std::uint8_t second) {
+    return static_cast<std::uint32_t>(first) << 2 | static_cast<std::uint32_t>(second) >> 6;
+}
+// Whether a node's entry lists the node, the one rule for reading the CN and for asking it before a remote
+// exchange. Static routing: the entry gives an address other than 0, the CN's own (an expander at 0 would be
+// written back as an empty entry). Dynamic routing: `first` alone, the expander's byte 0 or the router's
+// byte 1, is not 0; `second` is not looked at.
+bool addressTableListsNode(bool dynamic, std::uint8_t first, std::uint8_t second);
+// Expanders 1..15 (and routers in dynamic routing); an entry that lists no node re-initialises it as absent.
 void decodeExpanderAddressTable(std::span<const std::uint8_t, kExpanderAddressTableSize> bytes,
                                 SystemModel& m, CRandomSequence& rnd, std::uint32_t settingsFlags);
 

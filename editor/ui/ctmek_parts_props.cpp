@@ -2,7 +2,9 @@
 #include "editor/ui/ctmek_parts_props.h"
 
 #include <QBoxLayout>
-#include <QListWidget>
+#include <QTreeWidget>
+
+#include <algorithm>
 
 #include "editor/pages/partition_pages.h"
 
@@ -14,8 +16,10 @@ CTMEKPartsProps::CTMEKPartsProps(SystemModel& work, int node, MessageService& me
 
 void CTMEKPartsProps::OnInitDialog() {
     LoadPartition(0);
-    if (auto* list = qobject_cast<QListWidget*>(control(kPartitionListId))) {
-        list->setMaximumWidth(list->fontMetrics().horizontalAdvance("0000") * 10 / 7 + 24);
+    if (auto* list = qobject_cast<QTreeWidget*>(control(kPartitionListId))) {
+        // As narrow as four digits allow, yet never below what the list needs to be drawn at all.
+        const int narrow = list->fontMetrics().horizontalAdvance("0000") * 10 / 7 + 24;
+        list->setMaximumWidth(std::max(narrow, list->minimumSizeHint().width()));
         list->setFocus();
     }
 }

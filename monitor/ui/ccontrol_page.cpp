@@ -78,6 +78,7 @@ bool CControlPage::event(QEvent* event) {
 }
 
 void CControlPage::showTooltip(const QPoint& globalPos) {
+    if (m_menuShown) return;
     QToolTip::showText(globalPos,
                        "<b>" + m_tooltipTitle.toHtmlEscaped() + "</b><br>" +
                            m_tooltipText.toHtmlEscaped().replace('\n', "<br>"),
@@ -388,7 +389,13 @@ void CControlPage::OnPartitionMenu(const QPoint& pos, const QPoint& globalPos) {
     } else if (hit.kind == Hit::Kind::Local && OffersLocalMenu(m_state.model(), hit.index)) {
         entries = LocalPartitionMenu(hit.index, hit.partition, true);
     }
-    if (const int chosen = ExecCommandMenu(this, globalPos, entries); chosen != 0) OnCommand(chosen);
+    if (entries.empty()) return;
+    // The menu opens where the tooltip stands: the tip goes and stays away while the menu is shown.
+    QToolTip::hideText();
+    m_menuShown = true;
+    const int chosen = ExecCommandMenu(this, globalPos, entries);
+    m_menuShown = false;
+    if (chosen != 0) OnCommand(chosen);
 }
 
 void CControlPage::OnCommand(int id) {

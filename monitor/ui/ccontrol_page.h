@@ -101,6 +101,7 @@ private:
     int m_tooltipItem = -1;
     QString m_tooltipTitle;
     QString m_tooltipText;
+    bool m_menuShown = false;  // a partition menu is open: no tooltip over it
 };
 
 // A partition command through the engine's window: item = index 0..15 (+256 local), action 3 arm, 4 disarm,

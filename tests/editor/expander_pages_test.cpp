@@ -169,6 +169,32 @@ TEST_F(ExpanderPages, ThePartitionListHasItsOneColumnN) {
     tab->ExpanderProperties(0x100);
 }
 
+// Brought forward by its tab, the page keeps its list of partition numbers narrow, so the properties of the
+// partition get the room, and gives it the focus on its first row.
+TEST_F(ExpanderPages, ThePartitionListIsNarrowAndHasTheFirstFocus) {
+    test::DialogScript script;
+    script.then([](QDialog* d) {
+        auto* list = child<QTreeWidget>(child<QWidget>(d, "dialog153"), "1006");
+        ASSERT_TRUE(list);
+        test::showPageOf(list);
+        ASSERT_TRUE(list->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), list);
+        EXPECT_EQ(list->currentItem(), list->topLevelItem(0));
+        EXPECT_TRUE(list->topLevelItem(0)->isSelected());
+
+        const QFontMetrics metrics = list->fontMetrics();
+        EXPECT_LE(list->maximumWidth(), metrics.horizontalAdvance("0000") * 3);
+        EXPECT_LE(list->width(), list->maximumWidth());
+        EXPECT_GE(list->width(), list->minimumSizeHint().width());
+        // Still wide enough for the longest number, whole.
+        const QRect last = list->visualItemRect(list->topLevelItem(15));
+        EXPECT_GE(last.width(), metrics.horizontalAdvance("16"));
+        EXPECT_LE(last.right(), list->viewport()->width());
+        test::clickButton(child<QPushButton>(d, "IDCANCEL"));
+    });
+    tab->ExpanderProperties(0x100);
+}
+
 TEST_F(ExpanderPages, CancelLeavesTheModelByteIdentical) {
     const auto before = std::make_unique<SystemModel>(model());
     test::DialogScript script;

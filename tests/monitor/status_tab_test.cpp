@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <cstdlib>
@@ -185,6 +186,47 @@ TEST_F(StatusTab, LocalMenusNeedAnExpanderThatTakesThem) {
     EXPECT_TRUE(menuAt(page->localSquare(0, 0).center()).empty());  // identity 0x11
     EXPECT_EQ(menuAt(page->localSquare(5, 0).center()),
               (std::vector<std::string>{"cmd3664", "cmd3920", "cmd4176", "cmd4688"}));
+}
+
+// The tooltip of a square stands where its menu opens: it goes when the menu opens and does not come back,
+// neither when the next tick finds the cursor on another square nor when the pointer rests, until the menu
+// is closed.
+TEST_F(StatusTab, NoTooltipOverAPartitionMenu) {
+    device(5, 3, 1, 1);
+    device(5, 4, 1, 2);
+    page->OnTimer();
+    moveTo(page->localSquare(5, 1).center());
+    ASSERT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains("Ostra 5, Partition 2"));
+
+    // On to the next square and a right click there before the page's next tick.
+    const QPoint at = page->localSquare(5, 2).center();
+    QMouseEvent move(QEvent::MouseMove, at, page->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(page.get(), &move);
+    std::vector<std::string> entries;
+    std::vector<bool> tipShown;
+    QTimer::singleShot(0, [&] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) return;
+        entries = test::menuEntries(menu);
+        tipShown.push_back(QToolTip::isVisible());
+        page->OnTimer();
+        tipShown.push_back(QToolTip::isVisible());
+        QHelpEvent rest(QEvent::ToolTip, at, page->mapToGlobal(at));
+        QApplication::sendEvent(page.get(), &rest);
+        tipShown.push_back(QToolTip::isVisible());
+        EXPECT_TRUE(menu->isVisible());
+        menu->close();
+    });
+    test::rightClick(page.get(), at);
+    EXPECT_EQ(entries, (std::vector<std::string>{"cmd3666", "cmd3922", "cmd4178", "cmd4690"}));
+    EXPECT_EQ(tipShown, (std::vector<bool>{false, false, false}));
+
+    // With the menu closed, pointing shows tooltips again.
+    moveTo(page->expanderLabel(5).center());
+    EXPECT_TRUE(QToolTip::isVisible());
+    EXPECT_TRUE(QToolTip::text().contains("Ostra 5"));
 }
 
 TEST_F(StatusTab, ArmingFromTheMenuArmsThePartitionOfTheSimulatedExpander) {

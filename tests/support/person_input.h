@@ -128,6 +128,14 @@ inline void rightClickAt(QAbstractItemView* view, const QPoint& at) {
     QApplication::sendEvent(view->viewport(), &event);
 }
 
+// The same on a widget that draws what it offers itself.
+inline void rightClick(QWidget* widget, const QPoint& at) {
+    if (!person_input_detail::reachable(widget, "widget")) return;
+    QTest::mouseClick(widget, Qt::RightButton, {}, at);
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, widget->mapToGlobal(at));
+    QApplication::sendEvent(widget, &event);
+}
+
 inline void rightClickRow(QTableWidget* table, int row) {
     table->scrollToItem(table->item(row, 0));
     rightClickAt(table, table->visualItemRect(table->item(row, 0)).center());

@@ -227,6 +227,35 @@ TEST_F(CoordinatorTest, StaticRoutingReadsBothAddressBytesAndTheHighMaskByte) {
     EXPECT_FALSE(port.IsOpen());
 }
 
+// A static entry is known by the address its two bytes give, as the reading of the CN takes it (the table of
+// the address table's codec has the same cases): 00 16 and 00 3F give address 0, the CN's own, and list no
+// expander; 00 40 gives address 1.
+TEST_F(CoordinatorTest, StaticEntryIsKnownByTheAddressItGives) {
+    makeNetwork(sim::Routing::Static);
+    ASSERT_TRUE(network->addExpander(9, 0x155));
+    const struct {
+        std::uint8_t b0, b1;
+        bool known;
+    } cases[] = {{0x00, 0x00, false}, {0x00, 0x16, false}, {0x00, 0x3F, false},
+                 {0x00, 0x40, true},  {0x55, 0x40, true},  {0x01, 0x3F, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << std::hex << int(c.b0) << ' ' << int(c.b1));
+        device().withState([&](sim::ExpanderState& s) {
+            s.memory.setRom(kRomExpanderAddressTable + 18, c.b0);
+            s.memory.setRom(kRomExpanderAddressTable + 19, c.b1);
+        });
+        if (!port.IsOpen()) ASSERT_EQ(port.Open(), kOpenOk);
+        messages.clear();
+        EXPECT_EQ(dialog->CheckKnownToCoordinator(9), c.known ? kRunOk : kRunExchangeFailed);
+        EXPECT_EQ(messages.texts(),
+                  c.known
+                      ? std::vector<std::string>{}
+                      : std::vector<std::string>{"Expander 9 unknown CN (Ostra0). It wasn't programmed, \nor "
+                                                 "after its programming the CN (Ostra0) hasn't been "
+                                                 "reprogrammed."});
+    }
+}
+
 TEST_F(CoordinatorTest, FailedReadClosesThePortWithOne) {
     makeNetwork(sim::Routing::Dynamic);
     ASSERT_TRUE(network->addExpander(3));

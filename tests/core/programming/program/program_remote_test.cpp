@@ -150,12 +150,33 @@ TEST_F(RemoteProgramTest, DeclinedOrNeverProgrammedNodeIsLeftAlone) {
 
 TEST_F(RemoteProgramTest, NodeTheCnDoesNotKnowOrHearIsNotWritten) {
     addNode5();
-    network->setHeard(5, false);
-    messages.answer(MsgAnswer::Yes);
-    EXPECT_EQ(program(5), kRunStopped);
-    EXPECT_EQ(messages.texts().back(), "Expander 5 doesn't have link with CN (Ostra 0)!");
-    EXPECT_TRUE(network->taken().empty());
-    EXPECT_FALSE(port.IsOpen());
+    const struct {
+        const char* name;
+        bool heard;
+        std::uint8_t entry[2];
+        std::string text;
+    } cases[] = {
+        {"not heard", false, {0x50, 0x00}, "Expander 5 doesn't have link with CN (Ostra 0)!"},
+        // Only the six low bits of byte 1 set: address 0, the CN's own, which names no expander.
+        {"entry of address 0",
+         true,
+         {0x00, 0x16},
+         "Expander 5 unknown CN (Ostra0). It wasn't programmed, \nor after its programming the CN (Ostra0) "
+         "hasn't been reprogrammed."},
+    };
+    for (const auto& c : cases) {
+        network->setHeard(5, c.heard);
+        device().withState([&](sim::ExpanderState& s) {
+            s.memory.setRom(kRomExpanderAddressTable + 10, c.entry[0]);
+            s.memory.setRom(kRomExpanderAddressTable + 11, c.entry[1]);
+        });
+        messages.clear();
+        messages.answer(MsgAnswer::Yes);
+        EXPECT_EQ(program(5), kRunStopped) << c.name;
+        EXPECT_EQ(messages.texts().back(), c.text) << c.name;
+        EXPECT_TRUE(network->taken().empty()) << c.name;
+        EXPECT_FALSE(port.IsOpen()) << c.name;
+    }
 }
 
 TEST_F(RemoteProgramTest, MailboxThatNeverClearsEndsWithItsMessage) {

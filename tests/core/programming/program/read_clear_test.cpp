@@ -181,6 +181,50 @@ TEST_F(ReadClearTest, ExpanderFiveReadThroughTheCnCanThenBeProgrammedRemotely) {
     EXPECT_EQ(program(5), kRunOk);
 }
 
+// The CN's entry of expander 5 with only the six low bits of its second byte set (00 16) gives address 0, the
+// CN's own: reading the CN lists no expander 5, and asking the CN before programming 5 through it finds 5
+// unknown, by the same rule. Expander 6 beside it, 00 40, is at address 1 both ways.
+TEST_F(ReadClearTest, StaticCnEntryOfAddressZeroIsAbsentWhenReadAndUnknownWhenAsked) {
+    addExpander(*model, 5, kExpander5);
+    addExpander(*model, 6, 0x001);
+    wireNode(0, kOwnSystemCode, 0x58);
+    makeNetwork();
+    ASSERT_TRUE(network->addExpander(5, kExpander5));
+    ASSERT_TRUE(network->addExpander(6, 0x001));
+    device().withState([](sim::ExpanderState& s) {
+        s.memory.setRom(kRomExpanderAddressTable + 10, 0x00);
+        s.memory.setRom(kRomExpanderAddressTable + 11, 0x16);
+    });
+    device().withState([](const sim::ExpanderState& s) {
+        ASSERT_EQ(s.memory.rom(kRomExpanderAddressTable + 12), 0x00);
+        ASSERT_EQ(s.memory.rom(kRomExpanderAddressTable + 13), 0x40);
+    });
+
+    auto fresh = freshModel(false);
+    addExpander(*fresh, 5, kExpander5, 0, false);
+    dialog->m_pModel = fresh.get();
+    EXPECT_EQ(run(0, PROG_OP_READ), kRunOk);
+    EXPECT_FALSE(isExpanderPresent(*fresh, 5));
+    EXPECT_TRUE(isExpanderPresent(*fresh, 6));
+    EXPECT_EQ(ExpanderHeaderBits::Address::get(fresh->Expanders[6].ExpanderHeader), 0x001u);
+
+    dialog->m_pModel = model.get();
+    dialog->m_nOperation = PROG_OP_PROGRAM;
+    messages.clear();
+    messages.answer(MsgAnswer::Yes);
+    EXPECT_EQ(program(5), kRunStopped);
+    EXPECT_EQ(
+        messages.texts().back(),
+        "Expander 5 unknown CN (Ostra0). It wasn't programmed, \nor after its programming the CN (Ostra0) "
+        "hasn't been reprogrammed.");
+    EXPECT_TRUE(network->taken().empty());
+
+    messages.clear();
+    messages.answer(MsgAnswer::Yes);
+    EXPECT_EQ(program(6), kRunOk);
+    EXPECT_FALSE(network->taken().empty());
+}
+
 TEST_F(ReadClearTest, ClearingWritesTheBlankImageAndAreasThenResetsTheCodeAndRestarts) {
     wireNode(0, kOwnSystemCode, 0x18);
     device().withState([](sim::ExpanderState& s) {

@@ -521,7 +521,9 @@ TEST_F(TForm1Test, ARefusedLogClearsTheLogSwitchAndIsReportedWhenTickedAndWhenTh
         EXPECT_EQ(messages.texts(), (std::vector<std::string>{c.text, c.text, c.text}));
         EXPECT_TRUE(find<QPushButton>(*form, "Button2")->isVisible());
         EXPECT_FALSE(form->chart().legendShown(0));
-        if (fifo) EXPECT_FALSE(fifo->blocked());
+        if (fifo) {
+            EXPECT_FALSE(fifo->blocked());
+        }
     }
 }
 

@@ -244,7 +244,9 @@ TEST_F(CoordinatorTest, StaticEntryIsKnownByTheAddressItGives) {
             s.memory.setRom(kRomExpanderAddressTable + 18, c.b0);
             s.memory.setRom(kRomExpanderAddressTable + 19, c.b1);
         });
-        if (!port.IsOpen()) ASSERT_EQ(port.Open(), kOpenOk);
+        if (!port.IsOpen()) {
+            ASSERT_EQ(port.Open(), kOpenOk);
+        }
         messages.clear();
         EXPECT_EQ(dialog->CheckKnownToCoordinator(9), c.known ? kRunOk : kRunExchangeFailed);
         EXPECT_EQ(messages.texts(),

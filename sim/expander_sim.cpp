@@ -148,9 +148,10 @@ std::optional<PtyPeer::Output> ExpanderSim::answerFrame(const RequestDecoder::De
     if (m_faults.take(Fault::WrongHeader)) out.bytes[0] ^= 0x01;
     if (m_faults.take(Fault::BrokenChecksum)) out.bytes.back() ^= 0xFF;
     if (m_faults.take(Fault::SlowAnswer)) out.delayMs = m_faults.slowAnswerMs;
+    if (header == LINK_HDR_KEYPAD && m_keypad) m_keypad->shapeFrame(out);
     if (m_faults.take(Fault::Cut)) {
         out.bytes.resize(std::min(out.bytes.size(), m_faults.cutBytes));
-        out.hangUpAfter = m_faults.cutHangsUp;
+        out.hangUpAfter = out.hangUpAfter || m_faults.cutHangsUp;
     }
     if (m_paceBaud > 0) {
         const std::uint64_t bits = 10u * (request.frame.raw.size() + out.bytes.size());

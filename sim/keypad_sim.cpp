@@ -45,6 +45,13 @@ std::optional<std::vector<std::uint8_t>> KeypadSim::answer(std::span<const std::
     return handle(data);
 }
 
+void KeypadSim::shapeFrame(PtyPeer::Output& out) {
+    std::lock_guard lock(m_mutex);
+    if (!m_faults.take(Fault::Cut)) return;
+    out.bytes.resize(std::min(out.bytes.size(), m_faults.cutBytes));
+    out.hangUpAfter = m_faults.cutHangsUp;
+}
+
 std::vector<std::uint8_t> KeypadSim::handle(std::span<const std::uint8_t> data) {
     const std::vector<std::uint8_t> denied{kDenied};
     // Guess: like the expander, the keypad refuses other commands and requests outside its memory.

@@ -11,6 +11,7 @@
 
 #include "core/programming/keypad_image.h"
 #include "sim/fault_plan.h"
+#include "sim/pty_peer.h"
 
 namespace vessari::sim {
 
@@ -41,11 +42,19 @@ public:
         std::lock_guard lock(m_mutex);
         return f(m_state);
     }
-    // Silence and StatusAnswer (the status alone, a short answer) apply to the keypad's answers.
+    // Silence, StatusAnswer (the status alone, a short answer) and Cut apply to the keypad's answers.
     void injectFault(Fault fault, int count = FaultPlan::kAlways, int after = 0) {
         std::lock_guard lock(m_mutex);
         m_faults.inject(fault, count, after);
     }
+    template <class F>
+    decltype(auto) withFaults(F&& f) {
+        std::lock_guard lock(m_mutex);
+        return f(m_faults);
+    }
+    // The keypad's answer as it goes out on the line: a Cut keeps only the frame's first cutBytes, and the
+    // line may go down after them.
+    void shapeFrame(PtyPeer::Output& out);
 
 private:
     std::vector<std::uint8_t> handle(std::span<const std::uint8_t> data);

@@ -94,9 +94,10 @@ bool keyBlocksPlaced(const SimOptions& o) {
 // routers come only with dynamic routing, and the CN is number 0.
 bool consistent(const SimOptions& o) {
     if (o.voice) {
-        // A voice device is no expander; of the faults it shows silence and broken checksums.
+        // A voice device is no expander; of the faults it shows silence, broken checksums and cut answers.
         for (const auto& f : o.faults) {
-            if (f.fault != Fault::Silence && f.fault != Fault::BrokenChecksum) return false;
+            if (f.fault != Fault::Silence && f.fault != Fault::BrokenChecksum && f.fault != Fault::Cut)
+                return false;
         }
         return !o.routing && !o.systemCode && !o.accessCode && !o.identity && !o.subtype && !o.number &&
                o.keyBlocks.empty();
@@ -330,8 +331,8 @@ std::string SimUsage() {
         "--keypad puts a KM-R keypad on the same line, its synchronisation window open: it answers the\n"
         "keypad's frames until the PC's closing write; SIGUSR2 opens its window again.\n"
         "With --voice it serves a voice device instead: a Calvine-R, or a TOVN with three memory banks\n"
-        "(version 1.05 unless --voice-version is given); of the faults it takes silence and\n"
-        "broken-checksum.\n"
+        "(version 1.05 unless --voice-version is given); of the faults it takes silence,\n"
+        "broken-checksum and cut (a one-byte answer is then lost whole).\n"
         "SIGUSR1 exchanges the expander on the line for a new, blank one of the same kind (as when the\n"
         "cloning utility's second expander is connected); the process id is printed for it.\n"
         "The RSSI register (RAM 00C7) reads a level for the channel code in settings byte 6004: LEVEL\n"

@@ -47,8 +47,15 @@ public:
         std::lock_guard lock(m_mutex);
         return f(m_state);
     }
-    // Silence and BrokenChecksum are the faults a voice device shows.
+    // Silence, BrokenChecksum and Cut are the faults a voice device shows. A cut answer keeps its first
+    // cutBytes (by default its first byte, count and status), always less than the whole: a one-byte
+    // answer of the short frames is lost entirely.
     void injectFault(Fault fault, int count = FaultPlan::kAlways, int after = 0);
+    template <class F>
+    decltype(auto) withFaults(F&& f) {
+        std::lock_guard lock(m_mutex);
+        return f(m_faults);
+    }
     void setLinePacing(std::uint32_t baud);
     std::uint64_t pacedLineMicros() const;
     // Every frame received, as it came over the line.

@@ -258,5 +258,114 @@ TEST_F(MonitorTest, GlobalPartitionsMergeFromTheirMembers) {
     EXPECT_EQ(monitor.GlobalPartitions.armed, 0xFFFE);
 }
 
+// An answer that comes after its read gave up is dropped before the next request goes out: the next poll
+// reads the expander as it is now, never the late answer (which still names the old system).
+TEST_F(MonitorTest, ALateAnswerIsNeverTakenAsTheNextPollsOwn) {
+    worker.PollStep();
+    worker.PollStep();
+    ASSERT_EQ(page.statuses.back(), "Norm.  Connected to Ostra 0, device: ''TMEK'', ver.8 ");
+    takeWire();
+    device().injectFault(sim::Fault::SlowAnswer, 1);
+    worker.PollStep();
+    EXPECT_EQ(takeWire(), std::vector<Bytes>{romRead(0x6000, 7)});  // no reply: the step ends there
+    sim.drain();                                                    // the late answer is at the PC now
+    device().withState([](sim::ExpanderState& s) { s.setSystemCode(0x5678); });
+
+    worker.PollStep();
+    EXPECT_EQ(takeWire().at(0), romRead(0x6000, 7));
+    {
+        std::lock_guard lock(monitor.mutex);
+        EXPECT_EQ(monitor.ConnectedSystemCode, 0x5678);
+    }
+    EXPECT_FALSE(monitor.LinkOk.load());
+    EXPECT_EQ(page.statuses.back(),
+              "Wrong system code!  It's connected to Ostra 0 of system 56 instead of system 12");
+}
+
+// Status answers that lose their checksum (the line lost mid-answer) leave the tables as they were: a
+// poll whose every read is cut ends the step, and what came of each answer is never taken.
+TEST_F(MonitorTest, CutStatusAnswersLeaveTheTablesAsTheyWere) {
+    setRam(0x0380, {0x03, 0x00});  // armed
+    device().withState([](sim::ExpanderState& s) {
+        s.memory.setRom(0x6004, 1);  // the level register reads 0x2A on channel code 1
+        s.rssi.setFixed(1, 0x2A);
+    });
+    setRam(0x0008, {0x20});        // power control
+    setRam(0x00EE, {0x11, 0x22});  // noise, traffic
+    setRam(0x05C0, Bytes(64, 0x33));
+    worker.PollStep();
+    const auto cutFrom = [&](int after) {
+        takeWire();
+        device().withFaults([&](sim::FaultPlan& f) {
+            f.clear();
+            f.cutBytes = 4;  // header, N, status and one data byte: a 1-byte read lacks only its checksum
+            f.inject(sim::Fault::Cut, sim::FaultPlan::kAlways, after);
+        });
+        worker.PollStep();
+        return takeWire().size();
+    };
+
+    // After the two session reads every partition read is cut: the step ends with them.
+    EXPECT_EQ(cutFrom(2), 2u + 12u);
+    {
+        std::lock_guard lock(monitor.mutex);
+        EXPECT_EQ(monitor.PartitionStateArrays[4][0], 0);
+        EXPECT_EQ(monitor.CurrentLevel, 0xFF);
+        EXPECT_EQ(monitor.PowerControlBit, 0);
+    }
+    // Then the partitions come whole and every link-quality read is cut.
+    EXPECT_EQ(cutFrom(14), 2u + 12u + 8u);
+    std::lock_guard lock(monitor.mutex);
+    EXPECT_EQ(monitor.PartitionStateArrays[4][0], 0x0003);
+    EXPECT_EQ(monitor.CurrentLevel, 0x2A);
+    EXPECT_EQ(monitor.PowerControlBit, 0);
+    EXPECT_EQ(monitor.CurrentNoise, 0);
+    EXPECT_EQ(monitor.CurrentTraffic, 0);
+    EXPECT_EQ(monitor.AnalogSmoke[0][0], 0);
+}
+
+// An event record whose answer is cut at any byte, then met by silence or by the line going down, gives
+// no line and no sound and keeps the index; after silence the next step reads the record whole. A line
+// lost mid-answer leaves the port closed, as an unplugged adapter does.
+class MonitorCutRecord : public MonitorTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
+
+TEST_P(MonitorCutRecord, IsNeverTaken) {
+    const auto [kept, hangUp] = GetParam();
+    setRam(0x0050, {37});
+    worker.PollStep();
+    worker.PollStep();
+    device().withState([](sim::ExpanderState& s) {
+        s.memory.writeRom(0x6928, Bytes{0x10, 0x85, 0x05, 0x01, 0x00, 0x0B, 0x8A, 0x07});
+        s.memory.setRam(0x0050, 38);
+    });
+    takeWire();
+    device().withFaults([&, kept = kept, hangUp = hangUp](sim::FaultPlan& f) {
+        f.cutBytes = static_cast<std::size_t>(kept);
+        f.cutHangsUp = hangUp;
+        f.inject(sim::Fault::Cut, 1, 2);  // the session reads pass, the record's answer is cut
+    });
+    worker.PollStep();
+    const auto frames = takeWire();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[2], romRead(0x6928, 8));
+    EXPECT_TRUE(page.lines.empty());
+    EXPECT_TRUE(page.sounds.empty());
+    EXPECT_EQ(monitor.LastReadIndex, 37);
+    EXPECT_EQ(port.IsOpen(), !hangUp);
+    EXPECT_TRUE(worker.exchangeOn());
+    if (hangUp) return;
+
+    worker.PollStep();
+    EXPECT_EQ(takeWire().at(2), romRead(0x6928, 8));
+    ASSERT_EQ(page.lines.size(), 2u);
+    EXPECT_EQ(page.lines[0].record, (LogEvent{0x10, 0x85, 0x01, 0x01, 0x00, 0x0B, 0x8A, 0x07}));
+    EXPECT_EQ(page.sounds, std::vector<int>{kSoundAlarm});
+    EXPECT_EQ(monitor.LastReadIndex, 38);
+}
+
+// The record's answer is AD 08 80, eight record bytes and the checksum: 12 bytes.
+INSTANTIATE_TEST_SUITE_P(EveryByte, MonitorCutRecord,
+                         ::testing::Combine(::testing::Range(1, 12), ::testing::Bool()));
+
 }  // namespace
 }  // namespace vessari::test

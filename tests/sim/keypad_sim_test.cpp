@@ -67,6 +67,31 @@ TEST_F(KeypadSimTest, ShortAnswersAndSilenceOnRequest) {
     EXPECT_EQ(answer(frame({0x01, 0x81, 0x00, 0x08})), Bytes{});
 }
 
+// The keypad's own cut: its answer frame keeps its first cutBytes (header, N and status unless told
+// otherwise), and the line goes down after them when asked.
+TEST_F(KeypadSimTest, CutAnswersKeepTheirStart) {
+    keypad->openWindow();
+    keypad->withState([](KeypadState& s) { s.setIdentity({1, 2, 3, 4, 5, 6, 7, 8}); });
+    const Bytes identity = frame({0x01, 0x81, 0x00, 0x08});
+    keypad->injectFault(Fault::Cut, 1);
+    auto out = line.receive(identity);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].bytes, (Bytes{0x5E, 0x08, 0x80}));
+    EXPECT_FALSE(out[0].hangUpAfter);
+
+    keypad->withFaults([](FaultPlan& f) {
+        f.cutBytes = 7;
+        f.cutHangsUp = true;
+        f.inject(Fault::Cut, 1, 1);
+    });
+    EXPECT_EQ(answer(identity).size(), 12u);
+    out = line.receive(identity);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0].bytes, (Bytes{0x5E, 0x08, 0x80, 1, 2, 3, 4}));
+    EXPECT_TRUE(out[0].hangUpAfter);
+    EXPECT_EQ(answer(identity).size(), 12u);
+}
+
 TEST(SimOptions, KeypadOnTheLine) {
     const std::vector<std::string> args{"--keypad", "--system-code", "12AB"};
     const auto o = parseSimOptions(args);

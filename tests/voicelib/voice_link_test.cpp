@@ -1,6 +1,10 @@
 // The voice device link end to end through a pty against the simulated device.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+#include <utility>
+
 #include "platform/serial_port.h"
 #include "tests/support/fake_serial_devices.h"
 #include "tests/support/serial_reasons.h"
@@ -56,6 +60,76 @@ TEST_F(VoiceLinkTest, AnUnpluggedDeviceFailsTheNextTransfers) {
     EXPECT_EQ(link.shortFrame(1), std::nullopt);
     EXPECT_LE(clock.now() - start, 6u * voice::kReadTimeoutMs + 100);  // at most the answers' time-outs
     EXPECT_TRUE(messages.texts().empty());
+}
+
+// An answer cut at any byte (a short frame's one byte is lost whole), then met by silence or by the line
+// going down, is never taken: every attempt fails, and after silence the next answer is whole and its own.
+// A single cut answer of a block transfer is tried again. A dead line fails within the answers' time-outs.
+TEST(VoiceLinkCutAnswers, AnAnswerCutAtAnyByteIsNeverTaken) {
+    struct Line {
+        VirtualClock clock;
+        test::ScriptedMessages messages;
+        sim::SimulatedVoiceDevice sim{clock};
+        voice::VoiceLink link{clock, messages};
+    };
+    const Bytes audio(256, 0x42);
+    struct Operation {
+        const char* name;
+        std::size_t length;  // of its answer
+        int attempts;
+        std::function<bool(Line&)> run;  // true when the answer was taken, and was the right one
+    };
+    const Operation operations[] = {
+        {"block read", 12, voice::kAttempts,
+         [](Line& l) {
+             if (!l.link.ReadDeviceBlock(0, 8)) return false;
+             const auto data = l.link.blockData(8);
+             EXPECT_EQ(Bytes(data.begin(), data.end()),
+                       (Bytes{0x00, 0x04, 0x00, 0x00, 0x04, 0x00, 0x00, 0x80}));
+             return true;
+         }},
+        {"directory entry", 4, voice::kAttempts,
+         [](Line& l) { return l.link.WriteMessageHeader(1, 17152, 32000 - 1024, 2); }},
+        {"block write", 4, voice::kAttempts,
+         [&](Line& l) { return l.link.WriteDeviceBlock(audio, 1024, 0); }},
+        {"version", 9, 1,
+         [](Line& l) {
+             const auto version = l.link.readVersion();
+             if (!version) return false;
+             EXPECT_EQ(std::pair(version->major, version->minor), std::pair(1, 5));
+             return true;
+         }},
+        {"bank", 1, 1, [](Line& l) { return l.link.shortFrame(4) == std::optional<std::uint8_t>(0xE2); }},
+    };
+    for (const Operation& op : operations) {
+        for (const bool hangUp : {false, true}) {
+            for (std::size_t kept = 0; kept < op.length; ++kept) {
+                SCOPED_TRACE(testing::Message() << op.name << ", kept " << kept
+                                                << (hangUp ? ", then hang-up" : ", then silence"));
+                Line line;
+                ASSERT_TRUE(line.sim.ok());
+                line.sim.device().withState([](sim::VoiceDeviceState& s) { s.kind = sim::VoiceKind::Tovn; });
+                ASSERT_TRUE(line.link.OpenComPort(line.sim.portPath(), "COM3"));
+                line.sim.device().withFaults([&](sim::FaultPlan& f) {
+                    f.cutBytes = kept;
+                    f.cutHangsUp = hangUp;
+                    f.inject(sim::Fault::Cut);
+                });
+                const auto start = line.clock.now();
+                EXPECT_FALSE(op.run(line));
+                EXPECT_LE(line.clock.now() - start, static_cast<std::uint64_t>(op.attempts) * 700u);
+                line.sim.settle();
+                EXPECT_EQ(line.sim.device().requests().size(),
+                          hangUp ? 1u : static_cast<std::size_t>(op.attempts));
+                EXPECT_TRUE(line.messages.texts().empty());
+                if (hangUp) continue;
+
+                line.sim.device().withFaults([](sim::FaultPlan& f) { f.inject(sim::Fault::Cut, 1); });
+                EXPECT_EQ(op.run(line), op.attempts > 1);
+                EXPECT_TRUE(op.run(line));
+            }
+        }
+    }
 }
 
 // The cause line follows the language of the program's texts.

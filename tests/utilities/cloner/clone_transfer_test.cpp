@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/virtual_clock.h"
@@ -263,6 +264,98 @@ TEST_F(CloneTransferTest, ASourceUnpluggedWhileBeingReadEndsTheStageWithNoAnswer
     EXPECT_FALSE(transfer.imageComplete());
     EXPECT_EQ(view.progress, 0);
     EXPECT_EQ(view.statuses.back(), "");
+}
+
+// Every answer Mirrant takes is whole: a block answer cut at each of its 68 bytes in turn, and write
+// answers cut at each of their 4, followed by silence, are refused and asked for again, and the target
+// ends up with exactly the source's settings.
+TEST_F(CloneTransferTest, CutAnswersAreAskedForAgainAndNeverTaken) {
+    programUnit(source.device(), 0x41, 0x1234, 7);
+    const Bytes original = settingsMemory(source.device(), 0x8000);
+    const auto cutNext = [](sim::SimulatedExpander& unit, std::size_t keep) {
+        unit.device().withFaults([&](sim::FaultPlan& f) {
+            f.cutBytes = keep;
+            f.inject(sim::Fault::Cut, 1);
+        });
+    };
+    // Stage 1: the first attempt at blocks 0 to 66 is cut after 1 to 67 bytes; each is read again whole.
+    std::size_t cuts = 0;
+    bool retry = false;
+    view.beforeAttempt = [&](int) {
+        if (std::exchange(retry, false)) return;
+        const auto frames = source.device().requests();
+        const bool reading =
+            framesWithCommand(frames, 0x00).size() == 1 && framesWithCommand(frames, 0x03).empty();
+        if (!reading || cuts == 67) return;
+        cutNext(source, ++cuts);
+        retry = true;
+    };
+    ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(cuts, 67u);
+    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 67u);
+
+    // Stage 2: the blank check's block answer is cut, then every block write's answer once, after 1 to 3
+    // of its bytes.
+    target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
+    std::size_t writeCuts = 0;
+    view.beforeAttempt = [&](int) {
+        if (std::exchange(retry, false)) return;
+        const auto frames = target.device().requests();
+        if (framesWithCommand(frames, 0x00).size() != 1 || writeCuts == 128) return;
+        const bool blankCheck = framesWithCommand(frames, 0x01).empty();
+        cutNext(target, blankCheck ? 67 : 1 + writeCuts++ % 3);
+        retry = true;
+    };
+    ASSERT_EQ(stage2(0x1234), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_TRUE(transfer.warning().empty());
+    const auto frames = wire(target);
+    EXPECT_EQ(framesWithCommand(frames, 0x01).size(), 2u);
+    EXPECT_EQ(framesWithCommand(frames, 0x03).size(), 2u * 128u);
+    EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
+}
+
+// The line goes down in the middle of an answer, at any of its bytes: the login's (4 bytes), the
+// identity's (5) or the first block's (68). The exchange gets its attempts on the dead line and the stage
+// ends as for an unplugged adapter, the source untouched.
+TEST_F(CloneTransferTest, ALineLostMidAnswerEndsStageOneWithNoAnswer) {
+    const struct {
+        const char* what;
+        std::size_t before;  // frames before the exchange
+        std::size_t length;  // of its answer
+        int attempts;
+    } cases[] = {{"login", 0, 4, 250}, {"identity", 1, 5, 20}, {"block", 2, 68, 20}};
+    for (const auto& c : cases) {
+        for (std::size_t keep = 1; keep < c.length; ++keep) {
+            SCOPED_TRACE(testing::Message() << c.what << ", kept " << keep);
+            sim::SimulatedExpander unit{clock};
+            ASSERT_TRUE(unit.ok());
+            programUnit(unit.device(), 0x41, 0x1234, 5);
+            const Bytes original = settingsMemory(unit.device(), 0x8000);
+            test::ScriptedMessages shown;
+            CloneLink line{clock, shown};
+            CloneTransfer stage{line, shown, defaultCloneKey()};
+            RecordingView seen;
+            seen.beforeAttempt = [&](int) {
+                if (unit.device().requests().size() != c.before) return;
+                unit.device().withFaults([&](sim::FaultPlan& f) {
+                    f.cutBytes = keep;
+                    f.cutHangsUp = true;
+                    f.inject(sim::Fault::Cut, 1);
+                });
+            };
+            ASSERT_TRUE(line.open(unit.portPath(), "COM1"));
+            EXPECT_EQ(stage.readSource(0x1234, seen), CloneTransfer::Result::Failed);
+            line.close();
+            EXPECT_EQ(shown.texts(), std::vector<std::string>{kNoAnswer});
+            EXPECT_EQ(seen.pumps, static_cast<int>(c.before) + c.attempts);
+            EXPECT_FALSE(stage.imageComplete());
+            EXPECT_EQ(unit.device().requests().size(), c.before + 1);
+            EXPECT_EQ(settingsMemory(unit.device(), 0x8000), original);
+            EXPECT_EQ(codeOf(unit.device()), makeAccessCode(0x1234));
+        }
+    }
 }
 
 TEST(CloneLinkOpen, ThePortMessageAddsTheSystemsReason) {

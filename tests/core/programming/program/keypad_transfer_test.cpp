@@ -65,6 +65,15 @@ protected:
         return keypad->withState([](const sim::KeypadState& s) { return s.memory; });
     }
 
+    // The keypad's next `count` answers after the first `after` keep only their first `keep` bytes.
+    void cutAnswers(std::size_t keep, int count = 1, int after = 0, bool hangUp = false) {
+        keypad->withFaults([&](sim::FaultPlan& f) {
+            f.cutBytes = keep;
+            f.cutHangsUp = hangUp;
+            f.inject(sim::Fault::Cut, count, after);
+        });
+    }
+
     std::shared_ptr<sim::KeypadSim> keypad = std::make_shared<sim::KeypadSim>();
 };
 
@@ -213,6 +222,80 @@ TEST_F(KeypadTransfer, AnImportFailingHalfWayLeavesTheNewSystem) {
     EXPECT_EQ(count(keypadFrames(), EXP_CMD_WRITE_RAM), 0u);
     EXPECT_FALSE(port.IsOpen());
 }
+
+// Cut answers (the line lost mid-answer, then silence) are never taken: the identity cut at any of its 12
+// bytes is asked for again, and a cut exchange is tried again, so the keypad gets exactly the image a clean
+// export writes.
+TEST_F(KeypadTransfer, AnExportWhoseAnswersAreCutWritesTheImageOfTheWholeOnes) {
+    keypad->openWindow();
+    const KeypadReadout readout{kBoundIdentity, {kOwnCodeHigh, kOwnCodeLow}, {0xC0, 0xC1, 0xC2, 0xC3}};
+    const KeypadImage expected = BuildKeypadImage(*model, readout);
+    // Pump n comes before the identity read n and, from pump 13 on, before block n - 13.
+    view.onPump = [this](int n) {
+        if (n <= 11) {
+            cutAnswers(static_cast<std::size_t>(n));
+        } else if (n == 12) {
+            cutAnswers(5, 2, 1);  // the system code's first two answers lack their checksum
+        } else if (n < 13 + kKeypadBlockCount) {
+            cutAnswers(static_cast<std::size_t>(1 + (n - 13) % 3));  // a write's answer is 4 bytes
+        }
+    };
+
+    EXPECT_EQ(run(PROG_OP_KEYPAD_EXPORT), DialogEnd::Ok);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"System export to the keypad has successfully been completed!"});
+    EXPECT_EQ(keypadMemory(), expected);
+    const auto frames = keypadFrames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), kIdentityRead), 12);
+    EXPECT_EQ(count(frames, EXP_CMD_READ_ROM), 12u + 3u + 1u);
+    EXPECT_EQ(count(frames, EXP_CMD_WRITE_ROM), 2u * kKeypadBlockCount);
+    EXPECT_EQ(frames.back(), kClosingWrite);
+}
+
+// Every block answer is cut once, at each of its 68 bytes in turn, and the identity at each of its 12: the
+// import reads each again and decodes only whole answers.
+TEST_F(KeypadTransfer, AnImportWhoseAnswersAreCutDecodesOnlyWholeOnes) {
+    auto source = std::make_unique<SystemModel>(*model);
+    source->SystemCode = 0x6B;
+    std::strcpy(source->PartitionComments[0][1], "Garage");
+    const KeypadImage image = BuildKeypadImage(*source, {kBoundIdentity, {0x6B, 0x34}, {}});
+    keypad->withState([&](sim::KeypadState& s) { s.memory = image; });
+    keypad->openWindow();
+    auto expected = std::make_unique<SystemModel>(*model);
+    DecodeKeypadImage(image, *expected);
+    view.onPump = [this](int n) {
+        if (n <= 11) cutAnswers(static_cast<std::size_t>(n));
+        if (n >= 13 && n < 13 + kKeypadBlockCount) cutAnswers(static_cast<std::size_t>(1 + (n - 13) % 67));
+    };
+
+    EXPECT_EQ(run(PROG_OP_KEYPAD_IMPORT), DialogEnd::Ok);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(std::memcmp(model.get(), expected.get(), sizeof(SystemModel)), 0);
+    const auto frames = keypadFrames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), kIdentityRead), 12);
+    EXPECT_EQ(count(frames, EXP_CMD_READ_ROM), 12u + 2u * kKeypadBlockCount);
+    EXPECT_EQ(frames.back(), kClosingWrite);
+}
+
+// The line goes down in the middle of the first block's answer, at any of its bytes: the import fails with
+// the link's message, the port is let go and the new system stays as it was.
+class KeypadLineLost : public KeypadTransfer, public ::testing::WithParamInterface<int> {};
+
+TEST_P(KeypadLineLost, InTheFirstBlockEndsTheImportWithTwo) {
+    keypad->openWindow();
+    view.onPump = [this](int n) {
+        if (n == 2) cutAnswers(static_cast<std::size_t>(GetParam()), 1, 0, true);
+    };
+    const auto before = std::make_unique<SystemModel>(*model);
+    EXPECT_EQ(run(PROG_OP_KEYPAD_IMPORT), DialogEnd::Cancel);
+    EXPECT_EQ(dialog->m_nResult, kRunExchangeFailed);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
+    EXPECT_EQ(std::memcmp(model.get(), before.get(), sizeof(SystemModel)), 0);
+    EXPECT_EQ(count(keypadFrames(), EXP_CMD_READ_ROM), 2u);
+    EXPECT_FALSE(port.IsOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryByte, KeypadLineLost, ::testing::Range(1, 68));
 
 TEST_F(KeypadTransfer, APortThatDoesNotOpenGivesOne) {
     setFieldText(settings.PortPath, sizeof settings.PortPath, "/nonexistent/tty");

@@ -264,7 +264,8 @@ bool PtyServer::answeredAll() {
 
 template <class Done>
 void PtyServer::waitUntil(Done done) {
-    if (!ok()) return;
+    // A line that went down has settled once the server's thread has let go of it (answeredAll).
+    if (m_master < 0 || (m_hungUp && m_runEnded)) return;
     const auto deadline = SteadyClock::now() + kSettleLimit;
     const auto quietNeeded = m_ledger ? SteadyClock::duration::zero() : kSettleQuiet;
     auto quietSince = SteadyClock::now();

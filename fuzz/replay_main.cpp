@@ -1,5 +1,6 @@
 // Runs a fuzz target without libFuzzer: the seeds its writers make, then every file of the folders
-// given, once each; "--seeds-to DIR" writes the seeds into DIR instead, to start a fuzzer's corpus.
+// given, once each (a folder that does not exist fails the run); "--seeds-to DIR" writes the seeds into
+// DIR instead, to start a fuzzer's corpus.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -37,10 +38,17 @@ int main(int argc, char** argv) {
         ++count;
     }
     for (int a = 1; a < argc; ++a) {
-        if (!fs::is_directory(argv[a])) continue;  // a target without found inputs has no folder
+        // Every target keeps a folder of found inputs: a missing one is a wrong path, not an empty corpus.
+        if (!fs::is_directory(argv[a])) {
+            std::fprintf(stderr, "no such folder: %s\n", argv[a]);
+            return 1;
+        }
         std::vector<fs::path> files;
-        for (const auto& entry : fs::directory_iterator(argv[a]))
-            if (entry.is_regular_file()) files.push_back(entry.path());
+        for (const auto& entry : fs::directory_iterator(argv[a])) {
+            // ".gitkeep" keeps an empty folder in the repository; it is no input.
+            if (entry.is_regular_file() && entry.path().filename().string().front() != '.')
+                files.push_back(entry.path());
+        }
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
             std::ifstream in(file, std::ios::binary);

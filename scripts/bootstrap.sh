@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build and the tests need; installs only what is missing.
+# Installs the Debian packages the build and the tests need, and those named as arguments (the fuzz
+# build's compiler, for one); installs only what is missing.
 set -euo pipefail
 
 packages=(
@@ -9,6 +10,7 @@ packages=(
     libgl-dev libqt6opengl6-dev zlib1g-dev googletest libgtest-dev libgmock-dev
     espeak-ng
     gnome-keyring dbus dbus-x11 libsecret-tools xvfb xauth
+    "$@"
 )
 
 missing=()

@@ -6,16 +6,18 @@
 namespace vessari::sim {
 namespace {
 
-// First four record bytes: code, new bit with the source address, parameter, type byte.
+// First four record bytes: code, new bit with the source address, parameter, type byte. The detectors are
+// those of the demonstration system's central node: Pelmis-KR at 1 and Pelmis-KHR at 2 in partition 2,
+// Tamrel-R at 3 and TUMX at 4 in partition 1.
 constexpr std::array<std::array<std::uint8_t, 4>, 8> kEvents{{
-    {0x00, 0x01, 0x01, 0x00},  // arming of partition 1 by user 1
-    {0x10, 0x85, 0x01, 0x01},  // security alarm, device 5, partition 1
-    {0x10, 0x05, 0x01, 0x01},  // ... reset
-    {0x21, 0x83, 0x00, 0x01},  // primary battery discharge, device 3
-    {0x70, 0x87, 0x01, 0x01},  // tamper, device 7
-    {0x11, 0x8A, 0x02, 0x02},  // fire alarm, device 10, partition 2
-    {0x11, 0x0A, 0x02, 0x02},  // ... reset
-    {0x00, 0x01, 0x00, 0x00},  // disarming by user 1
+    {0x00, 0x81, 0x01, 0x00},  // arming of partition 1 by user 1
+    {0x10, 0x83, 0x01, 0x01},  // security alarm, Tamrel-R 3, partition 1
+    {0x10, 0x03, 0x01, 0x01},  // ... reset
+    {0x21, 0x82, 0x02, 0x22},  // primary battery discharge, Pelmis-KHR 2, partition 2
+    {0x70, 0x84, 0x01, 0x03},  // tamper, TUMX 4, partition 1
+    {0x11, 0x81, 0x02, 0x42},  // fire alarm, Pelmis-KR 1, partition 2
+    {0x11, 0x01, 0x02, 0x42},  // ... reset
+    {0x00, 0x01, 0x01, 0x00},  // disarming of partition 1 by user 1
 }};
 
 constexpr std::uint8_t kDemoPartitionBit = 0x02;

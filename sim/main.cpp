@@ -58,10 +58,16 @@ int serveVoiceDevice(const vessari::sim::SimOptions& options, sigset_t& stopSign
 int main(int argc, char** argv) {
     using namespace vessari::sim;
     const std::vector<std::string> args(argv + 1, argv + argc);
-    const auto options = parseSimOptions(args);
-    if (!options || options->help) {
-        std::fputs(SimUsage().c_str(), options ? stdout : stderr);
-        return options ? 0 : 2;
+    std::string why;
+    const auto options = parseSimOptions(args, &why);
+    if (!options) {
+        // The one argument that is wrong and why, rather than the whole usage.
+        std::fprintf(stderr, "vessari-sim: %s\nvessari-sim --help lists every option.\n", why.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(SimUsage().c_str(), stdout);
+        return 0;
     }
     // The signals are taken by sigwait below, so the server thread must not get them.
     sigset_t stopSignals;

@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <system_error>
+#include <utility>
 
 #include "core/files/sts_archive.h"
 #include "core/model/access_code.h"
@@ -33,6 +37,13 @@ std::optional<unsigned long> parseNumber(const char* text, int base, unsigned lo
     return v;
 }
 
+// Why an argument is refused, for the person who typed it; empty when it is taken.
+using Refusal = std::string;
+
+std::string quoted(const std::string& text) {
+    return "'" + text + "'";
+}
+
 bool isFourDigits(const char* text) {
     if (std::strlen(text) != 4) return false;
     for (const char* c = text; *c; ++c) {
@@ -54,25 +65,94 @@ std::optional<std::uint16_t> parseStaticAddress(const char* text) {
 }
 
 // "N" or "N:D.D.D.D.D".
-std::optional<NodeOption> parseNode(const std::string& text) {
+Refusal parseNode(const std::string& text, NodeOption& node) {
     const auto colon = text.find(':');
     const auto number = parseNumber(text.substr(0, colon).c_str(), 10, 15);
-    if (!number || *number == 0) return std::nullopt;
-    NodeOption node{static_cast<int>(*number), std::nullopt};
-    if (colon == std::string::npos) return node;
+    if (!number || *number == 0)
+        return "a node is expander 1-15 (0 is the central node on the line): " + quoted(text);
+    node = NodeOption{static_cast<int>(*number), std::nullopt};
+    if (colon == std::string::npos) return {};
     node.address = parseStaticAddress(text.c_str() + colon + 1);
-    if (!node.address) return std::nullopt;
-    return node;
+    if (!node.address) return "a topology address is five digits 0-3 joined by dots: " + quoted(text);
+    return {};
 }
 
 // "N:SLOT": expander 0-15 and slot 1-63.
-std::optional<KeyBlockOption> parseKeyBlock(const std::string& text) {
+Refusal parseKeyBlock(const std::string& text, KeyBlockOption& block) {
     const auto colon = text.find(':');
-    if (colon == std::string::npos) return std::nullopt;
+    if (colon == std::string::npos) return "--key-block takes N:SLOT: " + quoted(text);
     const auto expander = parseNumber(text.substr(0, colon).c_str(), 10, 15);
     const auto slot = parseNumber(text.c_str() + colon + 1, 10, 63);
-    if (!expander || !slot || *slot == 0) return std::nullopt;
-    return KeyBlockOption{static_cast<int>(*expander), static_cast<int>(*slot)};
+    if (!expander) return "the expander of a key block is 0-15: " + quoted(text);
+    if (!slot || *slot == 0) return "a key block's slot is 1-63: " + quoted(text);
+    block = KeyBlockOption{static_cast<int>(*expander), static_cast<int>(*slot)};
+    return {};
+}
+
+constexpr FaultName kFaultNames[] = {
+    {"silence", Fault::Silence, "no answer at all"},
+    {"busy", Fault::Busy, "the busy status alone"},
+    {"broken-checksum", Fault::BrokenChecksum, "the answer's last byte is wrong"},
+    {"slow", Fault::SlowAnswer, "the answer comes 200 ms late"},
+    {"lost-session", Fault::LostSession, "the session ends and the answer's status is 0x28"},
+    {"cut", Fault::Cut, "the answer ends after its status byte, as when the line is lost mid-answer"},
+};
+
+std::string faultName(Fault fault) {
+    for (const auto& entry : kFaultNames) {
+        if (entry.fault == fault) return entry.name;
+    }
+    return "?";
+}
+
+// "NAME", "NAME:COUNT" or "NAME:COUNT:AFTER".
+Refusal parseFault(const std::string& text, FaultOption& option) {
+    const auto colon = text.find(':');
+    const std::string name = text.substr(0, colon);
+    const FaultName* known = nullptr;
+    std::string names;
+    for (const auto& entry : kFaultNames) {
+        if (name == entry.name) known = &entry;
+        names += (names.empty() ? "" : ", ") + std::string(entry.name);
+    }
+    if (!known) return "unknown fault " + quoted(name) + "; faults: " + names;
+    option = FaultOption{known->fault, FaultPlan::kAlways, 0};
+    if (colon == std::string::npos) return {};
+    const auto second = text.find(':', colon + 1);
+    const auto count = parseNumber(text.substr(colon + 1, second - colon - 1).c_str(), 10, 1000000);
+    if (!count || *count == 0) return "a fault's COUNT is a number of answers, 1 or more: " + quoted(text);
+    option.count = static_cast<int>(*count);
+    if (second == std::string::npos) return {};
+    const auto after = parseNumber(text.c_str() + second + 1, 10, 1000000);
+    if (!after) return "a fault's AFTER is a number of answers: " + quoted(text);
+    option.after = static_cast<int>(*after);
+    return {};
+}
+
+// "TYPE:SUBTYPE:IDENTIFIER" or "TYPE:SUBTYPE:IDENTIFIER:short-range": decimal type 1-31 and subtype 0-7,
+// the radio identifier as eight hexadecimal digits.
+Refusal parseOfferedDevice(const std::string& text, OfferedDevice& device) {
+    const auto first = text.find(':');
+    const auto second = first == std::string::npos ? first : text.find(':', first + 1);
+    if (second == std::string::npos) return "--offer-device takes T:S:IDENTIFIER: " + quoted(text);
+    const auto third = text.find(':', second + 1);
+    const auto type = parseNumber(text.substr(0, first).c_str(), 10, 31);
+    const auto subtype = parseNumber(text.substr(first + 1, second - first - 1).c_str(), 10, 7);
+    const std::string id = text.substr(second + 1, third == std::string::npos ? third : third - second - 1);
+    const auto identifier = id.size() == 8 ? parseNumber(id.c_str(), 16, 0xFFFFFFFFul) : std::nullopt;
+    if (!type || *type == 0) return "the device type is 1-31: " + quoted(text);
+    if (!subtype) return "the device subtype is 0-7: " + quoted(text);
+    if (!identifier) return "the radio id takes 8 hexadecimal digits: " + quoted(text);
+    if (third != std::string::npos && text.substr(third + 1) != "short-range")
+        return "only :short-range may follow the radio id: " + quoted(text);
+    device = OfferedDevice{};
+    device.type = static_cast<std::uint8_t>(*type);
+    device.subtype = static_cast<std::uint8_t>(*subtype);
+    for (int k = 0; k < 4; ++k)
+        device.identifier[static_cast<std::size_t>(k)] =
+            static_cast<std::uint8_t>(*identifier >> (24 - 8 * k));
+    device.longRange = third == std::string::npos;
+    return {};
 }
 
 // The number of the expander on the line.
@@ -81,36 +161,74 @@ int wiredNumber(const SimOptions& o) {
 }
 
 // A block sits on the expander on the line or on one of the nodes.
-bool keyBlocksPlaced(const SimOptions& o) {
+Refusal keyBlocksPlaced(const SimOptions& o) {
     for (const auto& block : o.keyBlocks) {
         const bool onNode = std::any_of(o.nodes.begin(), o.nodes.end(),
                                         [&](const NodeOption& n) { return n.number == block.expander; });
-        if (block.expander != wiredNumber(o) && !onNode) return false;
+        if (block.expander != wiredNumber(o) && !onNode)
+            return "no expander " + std::to_string(block.expander) +
+                   " for the key block: the one on the line is " + std::to_string(wiredNumber(o)) +
+                   ", the others come with --node";
     }
-    return true;
+    return {};
+}
+
+// The options that belong to an expander, which a voice device cannot take.
+Refusal expanderOptionOf(const SimOptions& o) {
+    const std::pair<bool, const char*> given[] = {
+        {o.routing.has_value(), "--routing"},
+        {!o.nodes.empty(), "--node"},
+        {!o.routers.empty(), "--router"},
+        {o.systemCode.has_value(), "--system-code or --system-file"},
+        {o.accessCode.has_value(), "--access-code"},
+        {o.identity.has_value(), "--identity"},
+        {o.subtype.has_value(), "--subtype"},
+        {o.number.has_value(), "--number"},
+        {!o.rssiLevels.empty() || o.rssiSeed.has_value(), "--rssi or --rssi-seed"},
+        {o.offeredDevice.has_value(), "--offer-device"},
+        {!o.keyBlocks.empty(), "--key-block"},
+        {o.demo, "--demo"},
+        {o.keypad, "--keypad"},
+    };
+    for (const auto& [present, name] : given) {
+        if (present) return std::string(name) + " is for an expander, not a voice device";
+    }
+    return {};
 }
 
 // Nodes belong to a network, static-routing expanders need an address and dynamic ones take none,
 // routers come only with dynamic routing, and the CN is number 0.
-bool consistent(const SimOptions& o) {
+Refusal consistent(const SimOptions& o) {
     if (o.voice) {
         // A voice device is no expander; of the faults it shows silence, broken checksums and cut answers.
         for (const auto& f : o.faults) {
+<<<<<<< HEAD
             if (f.fault != Fault::Silence && f.fault != Fault::BrokenChecksum && f.fault != Fault::Cut)
                 return false;
+=======
+            if (f.fault != Fault::Silence && f.fault != Fault::BrokenChecksum)
+                return "a voice device does not show the fault " + quoted(faultName(f.fault));
+>>>>>>> newuser
         }
-        return !o.routing && !o.systemCode && !o.accessCode && !o.identity && !o.subtype && !o.number &&
-               o.keyBlocks.empty();
+        return expanderOptionOf(o);
     }
-    if (!keyBlocksPlaced(o)) return false;
-    if (o.voiceVersion) return false;
-    if (!o.routing) return o.nodes.empty() && o.routers.empty();
-    if (o.number) return false;
+    if (auto why = keyBlocksPlaced(o); !why.empty()) return why;
+    if (o.voiceVersion) return "--voice-version goes with --voice";
+    if (!o.routing) {
+        if (!o.nodes.empty()) return "--node goes with --routing static or dynamic";
+        if (!o.routers.empty()) return "--router goes with --routing dynamic";
+        return {};
+    }
+    if (o.number) return "with --routing the expander on the line is the central node, number 0: no --number";
     const bool dynamic = *o.routing == Routing::Dynamic;
     for (const auto& node : o.nodes) {
-        if (node.address.has_value() == dynamic) return false;
+        const std::string number = std::to_string(node.number);
+        if (node.address && dynamic) return "in dynamic routing a node takes no address: --node " + number;
+        if (!node.address && !dynamic)
+            return "in static routing a node takes its topology address: --node " + number + ":D.D.D.D.D";
     }
-    return dynamic || o.routers.empty();
+    if (!dynamic && !o.routers.empty()) return "--router goes with --routing dynamic";
+    return {};
 }
 
 // "M.mm": major and minor version, 0-255 each.
@@ -123,142 +241,115 @@ std::optional<std::pair<int, int>> parseVersion(const std::string& text) {
     return std::pair(static_cast<int>(*major), static_cast<int>(*minor));
 }
 
-bool takeVoiceOption(const std::string& arg, const std::string& value, SimOptions& o) {
+Refusal takeVoiceOption(const std::string& arg, const std::string& value, SimOptions& o) {
     if (arg == "--voice") {
-        if (value != "calvine-r" && value != "tovn") return false;
+        if (value != "calvine-r" && value != "tovn")
+            return "the voice device is calvine-r or tovn: " + quoted(value);
         o.voice = value == "tovn" ? VoiceKind::Tovn : VoiceKind::CalvineR;
-        return true;
+        return {};
     }
     o.voiceVersion = parseVersion(value);
-    return o.voiceVersion.has_value();
+    if (!o.voiceVersion) return "the version is M.mm, each part 0-255: " + quoted(value);
+    return {};
 }
 
-constexpr FaultName kFaultNames[] = {
-    {"silence", Fault::Silence, "no answer at all"},
-    {"busy", Fault::Busy, "the busy status alone"},
-    {"broken-checksum", Fault::BrokenChecksum, "the answer's last byte is wrong"},
-    {"slow", Fault::SlowAnswer, "the answer comes 200 ms late"},
-    {"lost-session", Fault::LostSession, "the session ends and the answer's status is 0x28"},
-    {"cut", Fault::Cut, "the answer ends after its status byte, as when the line is lost mid-answer"},
+// The options that take a value; --demo, --keypad and --help take none.
+constexpr const char* kValueOptions[] = {
+    "--system-code",  "--system-file", "--access-code", "--identity",      "--subtype",   "--number",
+    "--routing",      "--node",        "--router",      "--rssi",          "--rssi-seed", "--fault",
+    "--offer-device", "--key-block",   "--voice",       "--voice-version",
 };
 
-// "NAME", "NAME:COUNT" or "NAME:COUNT:AFTER".
-std::optional<FaultOption> parseFault(const std::string& text) {
-    const auto colon = text.find(':');
-    const std::string name = text.substr(0, colon);
-    FaultOption option;
-    const FaultName* known = nullptr;
-    for (const auto& entry : kFaultNames) {
-        if (name == entry.name) known = &entry;
-    }
-    if (!known) return std::nullopt;
-    option.fault = known->fault;
-    if (colon == std::string::npos) return option;
-    const auto second = text.find(':', colon + 1);
-    const auto count = parseNumber(text.substr(colon + 1, second - colon - 1).c_str(), 10, 1000000);
-    if (!count || *count == 0) return std::nullopt;
-    option.count = static_cast<int>(*count);
-    if (second == std::string::npos) return option;
-    const auto after = parseNumber(text.c_str() + second + 1, 10, 1000000);
-    if (!after) return std::nullopt;
-    option.after = static_cast<int>(*after);
-    return option;
+bool takesValue(const std::string& arg) {
+    return std::any_of(std::begin(kValueOptions), std::end(kValueOptions),
+                       [&](const char* name) { return arg == name; });
 }
 
-// "TYPE:SUBTYPE:IDENTIFIER" or "TYPE:SUBTYPE:IDENTIFIER:short-range": decimal type 1-31 and subtype 0-7,
-// the radio identifier as eight hexadecimal digits.
-std::optional<OfferedDevice> parseOfferedDevice(const std::string& text) {
-    const auto first = text.find(':');
-    const auto second = first == std::string::npos ? first : text.find(':', first + 1);
-    if (second == std::string::npos) return std::nullopt;
-    const auto third = text.find(':', second + 1);
-    const auto type = parseNumber(text.substr(0, first).c_str(), 10, 31);
-    const auto subtype = parseNumber(text.substr(first + 1, second - first - 1).c_str(), 10, 7);
-    const std::string id = text.substr(second + 1, third == std::string::npos ? third : third - second - 1);
-    const auto identifier = id.size() == 8 ? parseNumber(id.c_str(), 16, 0xFFFFFFFFul) : std::nullopt;
-    if (!type || *type == 0 || !subtype || !identifier) return std::nullopt;
-    if (third != std::string::npos && text.substr(third + 1) != "short-range") return std::nullopt;
-    OfferedDevice device;
-    device.type = static_cast<std::uint8_t>(*type);
-    device.subtype = static_cast<std::uint8_t>(*subtype);
-    for (int k = 0; k < 4; ++k)
-        device.identifier[static_cast<std::size_t>(k)] =
-            static_cast<std::uint8_t>(*identifier >> (24 - 8 * k));
-    device.longRange = third == std::string::npos;
-    return device;
-}
-
-bool takeOption(const std::string& arg, const char* value, SimOptions& o) {
-    if (arg == "--voice" || arg == "--voice-version") return takeVoiceOption(arg, value, o);
+Refusal takeNumberOption(const std::string& arg, const std::string& value, SimOptions& o) {
     if (arg == "--system-code") {
-        const auto v = parseNumber(value, 16, 0xFFFF);
-        if (v) o.systemCode = static_cast<std::uint16_t>(*v);
-        return v.has_value();
-    }
-    if (arg == "--system-file") {
-        const auto code = SystemCodeOfFile(value);
-        if (code) o.systemCode = *code;
-        return code.has_value();
+        const auto v = parseNumber(value.c_str(), 16, 0xFFFF);
+        if (!v) return "the system code is hexadecimal, 0000-FFFF: " + quoted(value);
+        o.systemCode = static_cast<std::uint16_t>(*v);
+        return {};
     }
     if (arg == "--access-code") {
-        if (!isFourDigits(value)) return false;
-        o.accessCode = static_cast<std::uint16_t>(std::strtoul(value, nullptr, 16));
-        return true;
+        if (!isFourDigits(value.c_str())) return "the access code is four decimal digits: " + quoted(value);
+        o.accessCode = static_cast<std::uint16_t>(std::strtoul(value.c_str(), nullptr, 16));
+        return {};
     }
     if (arg == "--identity" || arg == "--subtype") {
-        const auto v = parseNumber(value, 16, 0xFF);
-        if (v) (arg == "--identity" ? o.identity : o.subtype) = static_cast<std::uint8_t>(*v);
-        return v.has_value();
+        const auto v = parseNumber(value.c_str(), 16, 0xFF);
+        if (!v) return "the " + arg.substr(2) + " is one hexadecimal byte, 00-FF: " + quoted(value);
+        (arg == "--identity" ? o.identity : o.subtype) = static_cast<std::uint8_t>(*v);
+        return {};
     }
     if (arg == "--number" || arg == "--router") {
-        const auto v = parseNumber(value, 10, 15);
-        if (!v) return false;
+        const auto v = parseNumber(value.c_str(), 10, 15);
+        if (!v)
+            return (arg == "--number" ? "an expander's number is 0-15: " : "a router's number is 0-15: ") +
+                   quoted(value);
         if (arg == "--number")
             o.number = static_cast<int>(*v);
         else
             o.routers.push_back(static_cast<int>(*v));
-        return true;
-    }
-    if (arg == "--routing") {
-        const std::string routing = value;
-        if (routing != "static" && routing != "dynamic") return false;
-        o.routing = routing == "static" ? Routing::Static : Routing::Dynamic;
-        return true;
+        return {};
     }
     if (arg == "--rssi") {
-        const std::string text = value;
-        const auto colon = text.find(':');
-        if (colon == std::string::npos) return false;
-        const auto code = parseNumber(text.substr(0, colon).c_str(), 10, 0xFF);
-        const auto level = parseNumber(text.c_str() + colon + 1, 10, 0xFF);
-        if (code && level) o.rssiLevels.emplace_back(*code, *level);
-        return code && level;
+        const auto colon = value.find(':');
+        const auto code = parseNumber(value.substr(0, colon).c_str(), 10, 0xFF);
+        const auto level =
+            colon == std::string::npos ? std::nullopt : parseNumber(value.c_str() + colon + 1, 10, 0xFF);
+        if (!code || !level) return "--rssi takes CODE:LEVEL, each 0-255: " + quoted(value);
+        o.rssiLevels.emplace_back(*code, *level);
+        return {};
     }
-    if (arg == "--rssi-seed") {
-        const auto v = parseNumber(value, 10, 0xFFFFFFFF);
-        if (v) o.rssiSeed = static_cast<std::uint32_t>(*v);
-        return v.has_value();
+    // --rssi-seed
+    const auto v = parseNumber(value.c_str(), 10, 0xFFFFFFFF);
+    if (!v) return "the seed is a decimal number below 4294967296: " + quoted(value);
+    o.rssiSeed = static_cast<std::uint32_t>(*v);
+    return {};
+}
+
+Refusal takeOption(const std::string& arg, const std::string& value, SimOptions& o) {
+    if (arg == "--voice" || arg == "--voice-version") return takeVoiceOption(arg, value, o);
+    if (arg == "--system-file") {
+        std::error_code error;
+        if (!std::filesystem::exists(value, error)) return "no such file: " + value;
+        const auto code = SystemCodeOfFile(value);
+        if (!code) return "not a system file saved by Talvoro: " + value;
+        o.systemCode = *code;
+        return {};
+    }
+    if (arg == "--routing") {
+        if (value != "static" && value != "dynamic") return "routing is static or dynamic: " + quoted(value);
+        o.routing = value == "static" ? Routing::Static : Routing::Dynamic;
+        return {};
     }
     if (arg == "--node") {
-        const auto node = parseNode(value);
-        if (node) o.nodes.push_back(*node);
-        return node.has_value();
+        NodeOption node;
+        auto why = parseNode(value, node);
+        if (why.empty()) o.nodes.push_back(node);
+        return why;
     }
     if (arg == "--offer-device") {
-        o.offeredDevice = parseOfferedDevice(value);
-        return o.offeredDevice.has_value();
+        OfferedDevice device;
+        auto why = parseOfferedDevice(value, device);
+        if (why.empty()) o.offeredDevice = device;
+        return why;
     }
     if (arg == "--key-block") {
-        const auto block = parseKeyBlock(value);
-        if (block) o.keyBlocks.push_back(*block);
-        return block.has_value();
+        KeyBlockOption block;
+        auto why = parseKeyBlock(value, block);
+        if (why.empty()) o.keyBlocks.push_back(block);
+        return why;
     }
     if (arg == "--fault") {
-        const auto fault = parseFault(value);
-        if (fault) o.faults.push_back(*fault);
-        return fault.has_value();
+        FaultOption fault;
+        auto why = parseFault(value, fault);
+        if (why.empty()) o.faults.push_back(fault);
+        return why;
     }
-    return false;
+    return takeNumberOption(arg, value, o);
 }
 
 }  // namespace
@@ -340,7 +431,11 @@ std::string SimUsage() {
     return text;
 }
 
-std::optional<SimOptions> parseSimOptions(std::span<const std::string> args) {
+std::optional<SimOptions> parseSimOptions(std::span<const std::string> args, std::string* why) {
+    const auto refuse = [why](std::string reason) -> std::optional<SimOptions> {
+        if (why) *why = std::move(reason);
+        return std::nullopt;
+    };
     SimOptions o;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
@@ -355,10 +450,12 @@ std::optional<SimOptions> parseSimOptions(std::span<const std::string> args) {
             o.keypad = true;
             continue;
         }
-        if (i + 1 >= args.size() || !takeOption(args[i], args[i + 1].c_str(), o)) return std::nullopt;
+        if (!takesValue(args[i])) return refuse("unknown option " + quoted(args[i]));
+        if (i + 1 >= args.size()) return refuse(args[i] + " needs a value");
+        if (auto reason = takeOption(args[i], args[i + 1], o); !reason.empty()) return refuse(reason);
         ++i;
     }
-    if (!consistent(o)) return std::nullopt;
+    if (auto reason = consistent(o); !reason.empty()) return refuse(reason);
     return o;
 }
 

@@ -74,8 +74,9 @@ std::optional<std::uint16_t> SystemCodeOf(const SimOptions& o);
 // What --help prints.
 std::string SimUsage();
 
-// The arguments after the program name; none when one is unknown, malformed or does not fit the others.
-std::optional<SimOptions> parseSimOptions(std::span<const std::string> args);
+// The arguments after the program name; none when one is unknown, malformed or does not fit the others,
+// and then `why`, when given, names the argument and what it should be ("no such file: my.sts").
+std::optional<SimOptions> parseSimOptions(std::span<const std::string> args, std::string* why = nullptr);
 
 // Codes, identity, subtype, number, offered device and actuating blocks of the wired expander.
 void applySimOptions(const SimOptions& o, ExpanderState& s);

@@ -78,11 +78,6 @@ TEST(SimOptions, TheSystemCodeComesFromASystemFile) {
     ExpanderState s;
     applySimOptions(*o, s);
     EXPECT_EQ(s.systemCode(), 0x12AB);
-
-    const std::string damaged = (dir.path() / "damaged.sts").string();
-    std::ofstream(damaged, std::ios::binary) << "sts\x01";
-    for (const auto& path : {damaged, (dir.path() / "missing.sts").string()})
-        EXPECT_FALSE(parseSimOptions(Args{"--system-file", path}).has_value()) << path;
 }
 
 TEST(SimOptions, FaultsByNameWithCountAndStart) {
@@ -141,49 +136,146 @@ TEST(SimOptions, KeyBlocksOnTheWiredExpanderAndOnNodes) {
     EXPECT_NE(SimUsage().find("--key-block"), std::string::npos);
 }
 
-TEST(SimOptions, RefusedCombinations) {
+// Every form the help and the README give, alone and as the README combines them, is taken.
+TEST(SimOptions, EveryValidFormIsAccepted) {
+    const std::string demo = (executableDirectory() / "DemoSystem.sts").string();
     const std::vector<Args> cases = {
-        {"--access-code", "12x4"},
-        {"--node", "5"},                                    // no network
-        {"--routing", "static", "--node", "5"},             // static routing needs the address
-        {"--routing", "dynamic", "--node", "5:1.0.0.0.0"},  // dynamic routing takes none
-        {"--routing", "static", "--node", "5:1.0.0.0.4"},   // digits are 0-3
-        {"--routing", "static", "--node", "5:1.0.0.0"},     // five digits
-        {"--routing", "static", "--node", "5:1.0.0.0.0.1"},
-        {"--routing", "static", "--node", "0:1.0.0.0.0"},  // 0 is the CN
-        {"--routing", "dynamic", "--node", "16"},
-        {"--routing", "static", "--router", "1"},  // routers need dynamic routing
-        {"--routing", "dynamic", "--router", "16"},
-        {"--routing", "dynamic", "--number", "3"},  // the CN is number 0
-        {"--routing", "mesh"},
-        {"--routing"},
-        {"--voice", "tovn", "--routing", "dynamic"},  // a voice device is no expander
-        {"--voice", "calvine-r", "--system-code", "1234"},
-        {"--voice", "radio"},
-        {"--voice-version", "1.05"},  // only with --voice
-        {"--voice", "tovn", "--voice-version", "1"},
-        {"--voice", "tovn", "--voice-version", "1.256"},
-        {"--voice", "tovn", "--fault", "busy"},  // not a voice device's fault
-        {"--fault", "loud"},
-        {"--fault", "silence:0"},
-        {"--fault", "silence:x"},
-        {"--fault", "silence:1:"},
-        {"--fault", "busy:1:2:3"},
-        {"--offer-device", "0:0:00000001"},  // types are 1-31
-        {"--offer-device", "3:8:00000001"},
-        {"--offer-device", "3:0:0001"},  // eight digits
-        {"--offer-device", "3:0:00000001:long"},
-        {"--offer-device", "3:0"},
-        {"--key-block", "4:5"},  // no expander 4
-        {"--key-block", "0:0"},  // slots are 1-63
-        {"--key-block", "0:64"},
-        {"--key-block", "0"},
-        {"--voice", "tovn", "--key-block", "0:5"},
+        {},
+        {"--help"},
+        {"-h"},
+        {"--system-code", "12AB"},
+        {"--system-code", "0"},
+        {"--system-code", "ffff"},
+        {"--system-file", demo},
+        {"--demo", "--system-file", demo},
+        {"--access-code", "1234"},
+        {"--system-code", "12AB", "--access-code", "1234", "--identity", "41"},
+        {"--identity", "FF", "--subtype", "00", "--number", "15"},
+        {"--fault", "silence"},
+        {"--fault", "busy"},
+        {"--fault", "broken-checksum:3"},
+        {"--fault", "slow:1:0"},
+        {"--fault", "lost-session:1:20"},
+        {"--fault", "cut"},
+        {"--fault", "silence:1:2", "--fault", "busy"},
+        {"--rssi", "1:20", "--rssi", "8:40", "--rssi-seed", "4294967295"},
+        {"--rssi", "0:255", "--rssi-seed", "0"},
+        {"--offer-device", "3:0:12345678", "--system-code", "12AB"},
+        {"--offer-device", "1:0:00000000"},
+        {"--offer-device", "31:7:fFfFfFfF:short-range"},
+        {"--demo"},
+        {"--keypad"},
+        {"--key-block", "0:1", "--key-block", "0:63"},
+        {"--number", "5", "--key-block", "5:2"},
+        {"--routing", "static", "--node", "5:1.3.0.0.0", "--node", "15:3.3.3.3.3"},
+        {"--routing", "dynamic", "--node", "1", "--node", "2", "--router", "0"},
+        {"--routing", "dynamic", "--router", "15", "--key-block", "0:5"},
+        {"--routing", "dynamic", "--node", "3", "--key-block", "3:63", "--demo", "--keypad"},
+        {"--voice", "tovn"},
+        {"--voice", "calvine-r", "--voice-version", "1.05"},
+        {"--voice", "tovn", "--voice-version", "255.0", "--fault", "silence", "--fault",
+         "broken-checksum:1:2"},
     };
     for (const auto& args : cases) {
-        std::string text;
+        std::string text, why;
         for (const auto& a : args) text += a + " ";
-        EXPECT_FALSE(parseSimOptions(args).has_value()) << text;
+        EXPECT_TRUE(parseSimOptions(args, &why).has_value()) << text << why;
+        EXPECT_EQ(why, "") << text;
+    }
+}
+
+// What is refused, and what the person is told: the argument and what it should be.
+TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
+    test::TempDir dir;
+    const std::string missing = (dir.path() / "my.sts").string();
+    const std::string damaged = (dir.path() / "damaged.sts").string();
+    std::ofstream(damaged, std::ios::binary) << "sts\x01";
+    const struct {
+        Args args;
+        std::string why;
+    } cases[] = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"12AB"}, "unknown option '12AB'"},
+        {{"--fault"}, "--fault needs a value"},
+        {{"--demo", "--system-code"}, "--system-code needs a value"},
+        {{"--system-file", missing}, "no such file: " + missing},
+        {{"--system-file", damaged}, "not a system file saved by Talvoro: " + damaged},
+        {{"--system-file", dir.path().string()},
+         "not a system file saved by Talvoro: " + dir.path().string()},
+        {{"--system-code", "12AG"}, "the system code is hexadecimal, 0000-FFFF: '12AG'"},
+        {{"--system-code", "10000"}, "the system code is hexadecimal, 0000-FFFF: '10000'"},
+        {{"--access-code", "12x4"}, "the access code is four decimal digits: '12x4'"},
+        {{"--access-code", "12345"}, "the access code is four decimal digits: '12345'"},
+        {{"--identity", "100"}, "the identity is one hexadecimal byte, 00-FF: '100'"},
+        {{"--subtype", "x"}, "the subtype is one hexadecimal byte, 00-FF: 'x'"},
+        {{"--number", "16"}, "an expander's number is 0-15: '16'"},
+        {{"--rssi", "8"}, "--rssi takes CODE:LEVEL, each 0-255: '8'"},
+        {{"--rssi", "8:256"}, "--rssi takes CODE:LEVEL, each 0-255: '8:256'"},
+        {{"--rssi-seed", "x"}, "the seed is a decimal number below 4294967296: 'x'"},
+        {{"--fault", "sillence"},
+         "unknown fault 'sillence'; faults: silence, busy, broken-checksum, slow, lost-session, cut"},
+        {{"--fault", "loud:1"},
+         "unknown fault 'loud'; faults: silence, busy, broken-checksum, slow, lost-session, cut"},
+        {{"--fault", "silence:0"}, "a fault's COUNT is a number of answers, 1 or more: 'silence:0'"},
+        {{"--fault", "silence:x"}, "a fault's COUNT is a number of answers, 1 or more: 'silence:x'"},
+        {{"--fault", "silence:1:"}, "a fault's AFTER is a number of answers: 'silence:1:'"},
+        {{"--fault", "busy:1:2:3"}, "a fault's AFTER is a number of answers: 'busy:1:2:3'"},
+        {{"--offer-device", "3:0"}, "--offer-device takes T:S:IDENTIFIER: '3:0'"},
+        {{"--offer-device", "0:0:00000001"}, "the device type is 1-31: '0:0:00000001'"},
+        {{"--offer-device", "32:0:00000001"}, "the device type is 1-31: '32:0:00000001'"},
+        {{"--offer-device", "3:8:00000001"}, "the device subtype is 0-7: '3:8:00000001'"},
+        {{"--offer-device", "3:0:0001"}, "the radio id takes 8 hexadecimal digits: '3:0:0001'"},
+        {{"--offer-device", "3:0:1234567G"}, "the radio id takes 8 hexadecimal digits: '3:0:1234567G'"},
+        {{"--offer-device", "3:0:00000001:long"},
+         "only :short-range may follow the radio id: '3:0:00000001:long'"},
+        {{"--key-block", "0"}, "--key-block takes N:SLOT: '0'"},
+        {{"--key-block", "16:5"}, "the expander of a key block is 0-15: '16:5'"},
+        {{"--key-block", "0:0"}, "a key block's slot is 1-63: '0:0'"},
+        {{"--key-block", "0:64"}, "a key block's slot is 1-63: '0:64'"},
+        {{"--key-block", "4:5"},
+         "no expander 4 for the key block: the one on the line is 0, the others come with --node"},
+        {{"--routing", "mesh"}, "routing is static or dynamic: 'mesh'"},
+        {{"--routing"}, "--routing needs a value"},
+        {{"--node", "5"}, "--node goes with --routing static or dynamic"},
+        {{"--router", "1"}, "--router goes with --routing dynamic"},
+        {{"--routing", "static", "--node", "5"},
+         "in static routing a node takes its topology address: --node 5:D.D.D.D.D"},
+        {{"--routing", "dynamic", "--node", "5:1.0.0.0.0"},
+         "in dynamic routing a node takes no address: --node 5"},
+        {{"--routing", "static", "--node", "5:1.0.0.0.4"},
+         "a topology address is five digits 0-3 joined by dots: '5:1.0.0.0.4'"},
+        {{"--routing", "static", "--node", "5:1.0.0.0"},
+         "a topology address is five digits 0-3 joined by dots: '5:1.0.0.0'"},
+        {{"--routing", "static", "--node", "5:1.0.0.0.0.1"},
+         "a topology address is five digits 0-3 joined by dots: '5:1.0.0.0.0.1'"},
+        {{"--routing", "static", "--node", "0:1.0.0.0.0"},
+         "a node is expander 1-15 (0 is the central node on the line): '0:1.0.0.0.0'"},
+        {{"--routing", "dynamic", "--node", "16"},
+         "a node is expander 1-15 (0 is the central node on the line): '16'"},
+        {{"--routing", "static", "--router", "1"}, "--router goes with --routing dynamic"},
+        {{"--routing", "dynamic", "--router", "16"}, "a router's number is 0-15: '16'"},
+        {{"--routing", "dynamic", "--number", "3"},
+         "with --routing the expander on the line is the central node, number 0: no --number"},
+        {{"--voice", "radio"}, "the voice device is calvine-r or tovn: 'radio'"},
+        {{"--voice-version", "1.05"}, "--voice-version goes with --voice"},
+        {{"--voice", "tovn", "--voice-version", "1"}, "the version is M.mm, each part 0-255: '1'"},
+        {{"--voice", "tovn", "--voice-version", "1.256"}, "the version is M.mm, each part 0-255: '1.256'"},
+        {{"--voice", "tovn", "--fault", "busy"}, "a voice device does not show the fault 'busy'"},
+        {{"--voice", "tovn", "--routing", "dynamic"}, "--routing is for an expander, not a voice device"},
+        {{"--voice", "calvine-r", "--system-code", "1234"},
+         "--system-code or --system-file is for an expander, not a voice device"},
+        {{"--voice", "tovn", "--key-block", "0:5"}, "--key-block is for an expander, not a voice device"},
+        {{"--voice", "tovn", "--demo"}, "--demo is for an expander, not a voice device"},
+        {{"--keypad", "--voice", "tovn"}, "--keypad is for an expander, not a voice device"},
+        {{"--voice", "tovn", "--offer-device", "3:0:12345678"},
+         "--offer-device is for an expander, not a voice device"},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        for (const auto& a : c.args) text += a + " ";
+        std::string why;
+        EXPECT_FALSE(parseSimOptions(c.args, &why).has_value()) << text;
+        EXPECT_EQ(why, c.why) << text;
     }
 }
 
@@ -218,8 +310,6 @@ TEST(SimOptions, RssiLevelsAndSeed) {
     ASSERT_TRUE(lost.has_value());
     EXPECT_EQ(lost->faults.at(0).fault, Fault::LostSession);
     EXPECT_EQ(lost->faults.at(0).after, 20);
-    for (const Args& bad : {Args{"--rssi", "8"}, Args{"--rssi", "8:256"}, Args{"--rssi-seed", "x"}})
-        EXPECT_FALSE(parseSimOptions(bad).has_value());
 }
 
 }  // namespace

@@ -199,16 +199,22 @@ TEST(VessariSim, KeypadOnTheLineAnswersUntilTheClosingWriteAndUsr2OpensItAgain) 
     line.close();
 }
 
+// It says what is wrong, and where the options are listed, rather than the whole usage.
 TEST(VessariSim, RefusesOptionsItCannotServe) {
     // a malformed code; two nodes with one number (found only when the network is built)
-    const std::vector<std::vector<std::string>> cases = {
-        {"--access-code", "12x4"},
-        {"--routing", "dynamic", "--node", "4", "--node", "4"},
+    const struct {
+        std::vector<std::string> args;
+        std::string said;
+    } cases[] = {
+        {{"--access-code", "12x4"}, "vessari-sim: the access code is four decimal digits: '12x4'"},
+        {{"--routing", "dynamic", "--node", "4", "--node", "4"},
+         "vessari-sim: two nodes have the same number or address"},
     };
-    for (const auto& args : cases) {
+    for (const auto& [args, said] : cases) {
         SCOPED_TRACE(args.back());
         SimProcess sim(args);
         EXPECT_EQ(sim.firstLine(), "");
+        EXPECT_EQ(sim.errorLine(), said);
         const int status = sim.stop();
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2);

@@ -202,13 +202,8 @@ Refusal consistent(const SimOptions& o) {
     if (o.voice) {
         // A voice device is no expander; of the faults it shows silence, broken checksums and cut answers.
         for (const auto& f : o.faults) {
-<<<<<<< HEAD
             if (f.fault != Fault::Silence && f.fault != Fault::BrokenChecksum && f.fault != Fault::Cut)
-                return false;
-=======
-            if (f.fault != Fault::Silence && f.fault != Fault::BrokenChecksum)
                 return "a voice device does not show the fault " + quoted(faultName(f.fault));
->>>>>>> newuser
         }
         return expanderOptionOf(o);
     }

@@ -8,11 +8,13 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -127,6 +129,28 @@ protected:
         return path;
     }
     QAction* command(int id) { return window->findChild<QAction*>(QString("cmd%1").arg(id)); }
+    // The simulator as the README starts it, its port shown in the port list as a running one announces it.
+    void startSimulator(sim::SimulatedExpander& expander, const std::vector<std::string>& arguments) {
+        std::string why;
+        const auto options = sim::parseSimOptions(arguments, &why);
+        ASSERT_TRUE(options.has_value()) << why;
+        expander.device().withState([&](sim::ExpanderState& s) { sim::applySimOptions(*options, s); });
+        const std::string pty = std::filesystem::path(expander.portPath()).filename().string();
+        simulatorPort = "Vessari simulated expander (pts/" + pty + ")";
+        announcedPorts.push_back(
+            {expander.portPath(), "", simulatorPort, false, "Vessari simulated expander"});
+    }
+    // "Settings", "Settings", "COM-port": the simulator's port, then OK.
+    void chooseSimulatorPort() {
+        bool sawSheet = false;
+        onNextDialog([&](QWidget* sheet) {
+            sawSheet = true;
+            test::chooseText(sheet->findChild<QComboBox*>("1014"), QString::fromStdString(simulatorPort));
+            test::clickButton(sheet->findChild<QPushButton*>("IDOK"));
+        });
+        window->OnSettings();
+        ASSERT_TRUE(sawSheet);
+    }
 
     VirtualClock clock;
     test::ScriptedMessages messages;
@@ -140,9 +164,10 @@ protected:
     std::vector<bool> chooserCalls;
     std::string chosenFile;
     bool realFileDialog = false;
-    std::string portListProblem;          // why the serial devices are not listed
-    std::filesystem::path besideProgram;  // the executable's directory when set, else an empty one
+    std::string portListProblem;                 // why the serial devices are not listed
+    std::filesystem::path besideProgram;         // the executable's directory when set, else an empty one
     std::vector<SerialPortInfo> announcedPorts;  // simulators the port list shows after the devices
+    std::string simulatorPort;                   // the simulator's entry in the port list
 };
 
 TEST_F(MainWindowFiles, FirstStartCreatesTheSettingsFile) {
@@ -510,26 +535,13 @@ TEST_F(MainWindowFiles, HelpOpensTheGuideTheBuildPutsBesideTheProgram) {
 // sheet; the exchange reads "Norm." at once, and the System service tab shows the fire detectors' values.
 TEST_F(MainWindowFiles, TheDemonstrationSystemMeetsTheDemonstrationSimulatorAtOnce) {
     sim::SimulatedExpander expander(clock);
-    const auto demoOptions = sim::parseSimOptions(std::vector<std::string>{"--demo"});
-    ASSERT_TRUE(demoOptions.has_value());
-    expander.device().withState([&](sim::ExpanderState& s) { sim::applySimOptions(*demoOptions, s); });
-    const std::string pty = std::filesystem::path(expander.portPath()).filename().string();
-    announcedPorts.push_back({expander.portPath(), "", "Vessari simulated expander (pts/" + pty + ")", false,
-                              "Vessari simulated expander"});
+    ASSERT_NO_FATAL_FAILURE(startSimulator(expander, {"--demo"}));
 
     const auto demo = executableDirectory() / "DemoSystem.sts";
     start({demo.string()});
     EXPECT_EQ(window->windowTitle().toStdString(), "Talvoro, Ver. 5.10 - DemoSystem.sts");
     window->show();
-    bool sawSheet = false;
-    onNextDialog([&](QWidget* sheet) {
-        sawSheet = true;
-        test::chooseText(sheet->findChild<QComboBox*>("1014"),
-                         QString::fromStdString("Vessari simulated expander (pts/" + pty + ")"));
-        test::clickButton(sheet->findChild<QPushButton*>("IDOK"));
-    });
-    window->OnSettings();
-    ASSERT_TRUE(sawSheet);
+    ASSERT_NO_FATAL_FAILURE(chooseSimulatorPort());
     EXPECT_STREQ(state->settings.PortPath, expander.portPath().c_str());
 
     auto* exchange = window->findChild<QPushButton*>("1013");
@@ -544,6 +556,74 @@ TEST_F(MainWindowFiles, TheDemonstrationSystemMeetsTheDemonstrationSimulatorAtOn
     EXPECT_TRUE(messages.texts().empty());
     test::clickButton(exchange);
     window.reset();  // its monitoring worker ends before the simulator goes
+}
+
+// Registering an offered device as the README has a newcomer try it: the simulator started on the
+// demonstration system's file with a TUMX on offer, the demonstration system opened from the command line, a
+// TUMX added to its central node from the tree's menu and programmed from its row's menu. The expander
+// belongs to the open system, so it takes the programming, and the device's radio id lands in its slot.
+TEST_F(MainWindowFiles, AnOfferedDeviceIsProgrammedIntoTheDemonstrationSystem) {
+    const auto demo = executableDirectory() / "DemoSystem.sts";
+    sim::SimulatedExpander expander(clock);
+    ASSERT_NO_FATAL_FAILURE(
+        startSimulator(expander, {"--system-file", demo.string(), "--offer-device", "3:0:12345678"}));
+    start({demo.string()});
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_NO_FATAL_FAILURE(chooseSimulatorPort());
+
+    test::clickTab(window->findChild<QTabWidget*>("1000"), 1);
+    auto* tree = window->findChild<QTreeWidget*>("1002");
+    auto* list = window->findChild<QTableWidget*>("1005");
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(list, nullptr);
+    QTreeWidgetItem* cn = tree->topLevelItem(0)->child(0);
+    ASSERT_NE(cn, nullptr);
+    EXPECT_EQ(cn->text(0).toStdString(), "CN TMEK 0 -");
+    {
+        test::DialogScript script;
+        script
+            .then([](QDialog* d) {
+                EXPECT_EQ(d->windowTitle().toStdString(), "Add a child device");
+                const auto found = d->findChildren<QListWidget*>();
+                QListWidgetItem* tumx = nullptr;
+                for (QListWidget* kinds : found) {
+                    const auto items = kinds->findItems("TUMX (Input module)", Qt::MatchExactly);
+                    if (!items.isEmpty()) tumx = items.front();
+                }
+                ASSERT_NE(tumx, nullptr);
+                test::clickItem(tumx->listWidget(), tumx);
+                test::clickOk(d);
+            })
+            .then([](QDialog* d) {
+                EXPECT_EQ(d->windowTitle().toStdString(),
+                          "Properties of the detector TUMX (address 0) Ostra 0");
+                test::clickOk(d);
+            });
+        test::onNextMenu([](QMenu* menu) { test::choose(menu, 16); });  // "Add a child device"
+        test::rightClickAt(tree, tree->visualItemRect(cn).center());
+    }
+    // The list shows the central node's devices, the new one last.
+    const int row = list->rowCount() - 1;
+    ASSERT_EQ(row, 4);
+    EXPECT_EQ(list->item(row, 0)->text().toStdString(), "TUMX");
+    EXPECT_EQ(list->item(row, 1)->text().toStdString(), "0:5");
+    {
+        test::DialogScript script;
+        std::string progress;
+        script.then([&progress](QDialog* d) { progress = d->windowTitle().toStdString(); });
+        test::onNextMenu(
+            [](QMenu* menu) { test::choose(menu, 20); });  // "Programming", "Program child device"
+        test::rightClickRow(list, row);
+        EXPECT_EQ(progress, "Programming progress of the detector 5 Ostra 0 ");
+    }
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Programming has successfully completed!"});
+    expander.device().withState([](sim::ExpanderState& s) {
+        std::vector<std::uint8_t> id;
+        for (int k = 0; k < 4; ++k) id.push_back(s.memory.rom(0x602C + k));
+        EXPECT_EQ(id, (std::vector<std::uint8_t>{0x12, 0x34, 0x56, 0x78}));
+    });
+    window.reset();
 }
 
 // File > "New system" after editing a system from a file: saved under a new name, a static system from the

@@ -265,6 +265,30 @@ std::size_t SerialPort::write(std::span<const std::uint8_t> bytes) {
 
 std::size_t SerialPort::read(std::span<std::uint8_t> bytes) {
     std::lock_guard lock(m_mutex);
+    return readLocked(bytes);
+}
+
+std::size_t SerialPort::dropUntilQuiet(std::uint32_t quietMs, std::uint32_t limitMs) {
+    std::lock_guard lock(m_mutex);
+    if (m_fd < 0 || quietMs == 0) return 0;
+    // Each read below waits its whole time-out, so one that comes back empty ends a quiet spell.
+    Timeouts quiet = m_timeouts;
+    quiet.readInterval = 0;
+    quiet.readPerByte = 0;
+    quiet.readConstant = quietMs;
+    const Timeouts saved = std::exchange(m_timeouts, quiet);
+    std::array<std::uint8_t, 256> sink{};
+    std::size_t dropped = 0;
+    for (std::uint32_t spent = 0; spent < limitMs && m_fd >= 0; spent += quietMs) {
+        const std::size_t n = readLocked(sink);
+        if (n == 0) break;
+        dropped += n;
+    }
+    m_timeouts = saved;
+    return dropped;
+}
+
+std::size_t SerialPort::readLocked(std::span<std::uint8_t> bytes) {
     if (m_fd < 0 || bytes.empty()) return 0;
     const bool answerDue = std::exchange(m_answerDue, false);
     // Kept bytes were on the line before this read began: they come first, as the line would give them.
@@ -365,7 +389,16 @@ std::size_t SerialPort::readVirtual(std::span<std::uint8_t> bytes, std::size_t d
             break;
         }
         // What the peers do within the time-out (a line going down after the bytes taken) happens first.
-        if (std::exchange(settledAgain, true)) break;
+        if (!std::exchange(settledAgain, true)) {
+            awaitPeer();
+            continue;
+        }
+        // Then time moves to the next moment a peer acts within the time-out (an answer that comes late).
+        const std::uint64_t end = interval ? std::min(total, *interval) : total;
+        const auto wake = m_virtualClock->nextWakeUp(end);
+        if (!wake) break;
+        const std::uint64_t now = m_virtualClock->now();
+        if (*wake > now) m_virtualClock->advance(*wake - now);
         awaitPeer();
     }
     if (done < bytes.size()) {

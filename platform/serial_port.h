@@ -85,7 +85,13 @@ public:
     std::size_t write(std::span<const std::uint8_t> bytes);
     std::size_t read(std::span<std::uint8_t> bytes);
 
+    // After an exchange that went wrong: reads and drops whatever comes (a late answer) until the line
+    // has been quiet for `quietMs`, giving up after about `limitMs` on a line that never falls quiet.
+    // Returns the number of bytes dropped.
+    std::size_t dropUntilQuiet(std::uint32_t quietMs, std::uint32_t limitMs);
+
 private:
+    std::size_t readLocked(std::span<std::uint8_t> bytes);
     OpenResult failOpen(OpenResult result, const std::string& path, int error);
     void closeLocked();
     void purgeLocked();

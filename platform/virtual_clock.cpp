@@ -61,4 +61,17 @@ std::uint64_t VirtualClock::lineBytes(const std::string& line, LineDirection dir
     return it == m_lineBytes.end() ? 0 : it->second;
 }
 
+void VirtualClock::addWakeUp(std::uint64_t at) {
+    std::lock_guard lock(m_mutex);
+    m_wakeUps.insert(at);
+}
+
+std::optional<std::uint64_t> VirtualClock::nextWakeUp(std::uint64_t until) {
+    std::lock_guard lock(m_mutex);
+    // Moments already reached are the settle hooks' business.
+    m_wakeUps.erase(m_wakeUps.begin(), m_wakeUps.upper_bound(m_now.load()));
+    if (m_wakeUps.empty() || *m_wakeUps.begin() > until) return std::nullopt;
+    return *m_wakeUps.begin();
+}
+
 }  // namespace vessari

@@ -6,6 +6,8 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -49,6 +51,12 @@ public:
     void addLineBytes(const std::string& line, LineDirection direction, std::size_t bytes);
     std::uint64_t lineBytes(const std::string& line, LineDirection direction) const;
 
+    // A peer that will act at a later moment (an answer that goes out late) names that moment, so that a
+    // read waiting on this clock stops there and sees what the peer does instead of passing over it.
+    void addWakeUp(std::uint64_t at);
+    // The earliest moment named after now and no later than `until`.
+    std::optional<std::uint64_t> nextWakeUp(std::uint64_t until);
+
 private:
     std::atomic<std::uint64_t> m_now;
     std::atomic<std::uint64_t> m_lineMicros{0};
@@ -56,6 +64,7 @@ private:
     std::vector<std::pair<int, SettleHook>> m_hooks;
     int m_nextHookId = 1;
     std::map<std::pair<std::string, LineDirection>, std::uint64_t> m_lineBytes;
+    std::multiset<std::uint64_t> m_wakeUps;
     CalendarTime m_calendar{2024, 1, 1, 0, 0, 0};
     std::uint64_t m_calendarSetAt = m_now.load();
 };

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace vessari::sim {
 
@@ -21,8 +22,9 @@ enum class Fault {
     SlowRadio,        // the echo or answer comes after slowRadioMs on the clock
     LostSession,      // the session ends and the answer's status is 0x28
     Cut,              // the answer stops after its first cutBytes bytes, as when the line is lost mid-answer
+    Late,  // the answer goes out lateAnswerMs after the request, on the line's virtual clock in tests
 };
-constexpr std::size_t kFaultCount = 13;
+constexpr std::size_t kFaultCount = 14;
 
 class FaultPlan {
 public:
@@ -41,6 +43,15 @@ public:
     bool take(Fault fault);
 
     std::uint32_t slowAnswerMs = 200;
+    // How long after its request each late answer goes out, in turn; the last one for all after it. The
+    // first is past the PC's answer time-out (83 ms for the header) and within the next request's.
+    std::vector<std::uint32_t> lateAnswersMs{120};
+    std::uint32_t nextLateAnswerMs() {
+        if (lateAnswersMs.empty()) return 0;
+        const std::uint32_t ms = lateAnswersMs.front();
+        if (lateAnswersMs.size() > 1) lateAnswersMs.erase(lateAnswersMs.begin());
+        return ms;
+    }
     // Longer than one 6-second reception attempt of the PC, so the echo lands in a later attempt.
     std::uint32_t slowRadioMs = 8000;
     std::uint8_t statusAnswer = 0x30;

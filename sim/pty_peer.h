@@ -12,8 +12,11 @@ public:
     struct Output {
         std::vector<std::uint8_t> bytes;
         std::uint32_t delayMs = 0;  // real time before the bytes go out, held back on purpose
-        std::uint32_t lineUs = 0;   // and the time the request and the answer need on a paced line
-        bool hangUpAfter = false;   // the line goes down once these bytes are out
+        // Time after the request before the bytes go out, on the line's virtual clock when it has one
+        // (an answer that comes after the PC stopped waiting for it), else in real time.
+        std::uint32_t lateMs = 0;
+        std::uint32_t lineUs = 0;  // and the time the request and the answer need on a paced line
+        bool hangUpAfter = false;  // the line goes down once these bytes are out
     };
 
     virtual ~PtyPeer() = default;

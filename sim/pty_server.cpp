@@ -124,6 +124,10 @@ void PtyServer::run(std::stop_token stop) {
                             static_cast<long>(timeout.count() % 1'000'000 * 1000)};
         const int ready = ::ppoll(fds.data(), fds.size(), &wait, nullptr);
         if (stop.stop_requested()) break;
+        if (ready > 0 && (fds[1].revents & POLLIN) != 0) {
+            std::uint64_t woken = 0;
+            (void)::read(m_wake, &woken, sizeof woken);
+        }
         if (ready > 0 && (fds[0].revents & POLLIN) != 0) {
             m_busy = true;
             ssize_t n = 0;
@@ -158,8 +162,15 @@ void PtyServer::receive(const std::uint8_t* bytes, std::size_t count) {
     const auto now = SteadyClock::now();
     std::lock_guard lock(m_queueMutex);
     for (auto& out : m_peer.receive(std::span(bytes, count))) {
-        const auto due = now + std::chrono::milliseconds(out.delayMs) + std::chrono::microseconds(out.lineUs);
-        m_queue.push_back({std::move(out.bytes), due, out.delayMs > 0, out.hangUpAfter});
+        // Without a virtual clock a late answer is held back in real time, as a slow one.
+        const std::uint32_t realDelay = out.delayMs + (m_ledger ? 0 : out.lateMs);
+        const auto due = now + std::chrono::milliseconds(realDelay) + std::chrono::microseconds(out.lineUs);
+        Pending pending{std::move(out.bytes), due, realDelay > 0, out.hangUpAfter, std::nullopt};
+        if (m_ledger && out.lateMs > 0) {
+            pending.virtualDue = m_ledger->now() + out.lateMs;
+            m_ledger->addWakeUp(*pending.virtualDue);
+        }
+        m_queue.push_back(std::move(pending));
     }
 }
 
@@ -170,7 +181,8 @@ void PtyServer::writeDue() {
         bool hangUp = false;
         {
             std::lock_guard lock(m_queueMutex);
-            if (m_queue.empty() || m_queue.front().due > SteadyClock::now()) return;
+            if (m_queue.empty() || m_queue.front().due > SteadyClock::now() || lateOnClock(m_queue.front()))
+                return;
             bytes = std::move(m_queue.front().bytes);
             hangUp = m_queue.front().hangUpAfter;
         }
@@ -215,7 +227,7 @@ std::chrono::microseconds PtyServer::pollTimeout() {
     using std::chrono::microseconds;
     if (m_hangUp != HangUp::None) return kHangUpPoll;
     std::lock_guard lock(m_queueMutex);
-    if (m_queue.empty()) return kIdleGap;
+    if (m_queue.empty() || lateOnClock(m_queue.front())) return kIdleGap;  // settling wakes the server
     const auto left = std::chrono::duration_cast<microseconds>(m_queue.front().due - SteadyClock::now());
     return std::clamp<microseconds>(left, microseconds(0), kIdleGap);
 }
@@ -289,10 +301,20 @@ void PtyServer::waitUntil(Done done) {
     }
 }
 
+bool PtyServer::lateOnClock(const Pending& p) const {
+    return p.virtualDue && m_ledger && m_ledger->now() < *p.virtualDue;
+}
+
+bool PtyServer::held(const Pending& p) const {
+    return p.heldBack || lateOnClock(p);
+}
+
 void PtyServer::settle() {
+    // A late answer whose time has come goes out now, not at the server's next look.
+    if (m_master >= 0 && !m_hungUp) wakeServer();
     waitUntil([this] {
         std::lock_guard lock(m_queueMutex);
-        return m_queue.empty() || m_queue.front().heldBack;
+        return m_queue.empty() || held(m_queue.front());
     });
 }
 

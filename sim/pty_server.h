@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -44,7 +45,11 @@ private:
         SteadyClock::time_point due;
         bool heldBack = false;
         bool hangUpAfter = false;
+        std::optional<std::uint64_t> virtualDue;  // not before this time of the virtual clock
     };
+    // Held back on purpose: not due yet, or late on the virtual clock.
+    bool held(const Pending& p) const;
+    bool lateOnClock(const Pending& p) const;
 
     bool openPair();
     void stop();

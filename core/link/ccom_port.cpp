@@ -16,6 +16,11 @@ constexpr std::uint32_t kBadHeaderPauseMs = 10;
 constexpr std::uint32_t kBusyWaitShortMs = 100;  // device modes 0 and 2
 constexpr std::uint32_t kBusyWaitLongMs = 400;   // the other modes
 
+// The time-out within which an answer's first bytes must come (the default read time-outs for three).
+constexpr std::uint32_t kAnswerTimeoutMs =
+    SerialPort::Timeouts{}.readConstant + 3 * SerialPort::Timeouts{}.readPerByte;
+constexpr std::uint32_t kDropLimitMs = 1000;
+
 constexpr const char* kOpenCaption = "Error";
 constexpr const char* kLinkCaption = "Link error";
 
@@ -126,6 +131,11 @@ int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::
     return result;
 }
 
+void CComPort::DropLateAnswer() {
+    std::lock_guard lock(m_mutex);
+    m_port.dropUntilQuiet(kAnswerTimeoutMs, kDropLimitMs);
+}
+
 int CheckLinkAnswerHeader(std::span<const std::uint8_t> start, std::uint8_t header) {
     if (start.size() < 3) return kTransactNoAnswer;
     if (start[0] != SwapNibbles(header) || start[1] > kMaxAnswerN) return kTransactBadHeader;
@@ -215,6 +225,9 @@ CComPort::ExchangeOutcome CComPort::exchangeLocked(int tries, std::span<const st
             }
             if (nibble == EXP_ST_BUSY) wait = busyWait(m_monitor.DeviceMode.load());
         }
+        // The answer to this try may still come: were it to come during the next request, the next try
+        // would take it and its own answer would be taken for whatever is asked after it.
+        if (outcome.transactionFailed) m_port.dropUntilQuiet(kAnswerTimeoutMs, kDropLimitMs);
         m_clock.sleep(wait);
     }
     return outcome;

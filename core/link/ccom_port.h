@@ -85,6 +85,11 @@ public:
     int ExchangeDefault(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                         int expected, std::uint32_t delayMs);
 
+    // After a transaction without the answer asked for: the device may still answer it. Drops what
+    // comes until the line has been quiet for one answer time-out (at most about a second), so that a
+    // late answer is never taken for the next request's.
+    void DropLateAnswer();
+
     int DeviceMode() const { return m_monitor.DeviceMode.load(); }
 
     // Holds the link for a series of transactions (a monitoring step); exchanges of other threads wait

@@ -323,6 +323,39 @@ TEST_F(ConfigProgram, ACutBlockAnswerIsReadAgainAndTheModelIsTheExpandersOwn) {
     EXPECT_EQ(model().JammingLevel, 0x31);
 }
 
+// A block answer that comes after its try gave up, while the device answers the next try in time: the
+// late answer is never taken for another block, and the model is the expander's own.
+TEST_F(ConfigProgram, ALateBlockAnswerIsNeverTakenForAnotherBlock) {
+    test::setDynamic(model(), false);
+    test::addExpander(model(), 0, 0);
+    wireAsNode(sim, model(), 0, 0x58);
+    sim.device().withState([](sim::ExpanderState& s) {
+        s.memory.setRom(0x67A4, 0x31);
+        // The blocks around the late one differ, so a block taken for another shows.
+        for (int a = 0x6080; a < 0x6180; ++a)
+            s.memory.setRom(static_cast<std::uint16_t>(a), static_cast<std::uint8_t>(a * 7 + 3));
+    });
+    openTab();
+    state.random.Init(7);
+    treeCommand("CN TMEK 0", 42);
+    ASSERT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
+    const auto clean = std::make_unique<SystemModel>(model());
+    messages.clear();
+
+    // The fourth answer after the connection (a block) comes 120 ms after its request; the answer to the
+    // try after it comes 40 ms after that try, within its time-out.
+    sim.device().withFaults([](sim::FaultPlan& f) {
+        f.lateAnswersMs = {120, 40};
+        f.inject(sim::Fault::Late, 2, 12);
+    });
+    state.random.Init(7);
+    treeCommand("CN TMEK 0", 42);
+
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
+    EXPECT_EQ(std::memcmp(clean.get(), &model(), sizeof(SystemModel)), 0);
+    EXPECT_EQ(model().JammingLevel, 0x31);
+}
+
 TEST_F(ConfigProgram, CollectingAllPropertiesOfAnotherSystemForgetsItsTexts) {
     test::setDynamic(model(), false);
     test::addExpander(model(), 0, 0);

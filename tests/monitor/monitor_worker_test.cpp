@@ -282,6 +282,130 @@ TEST_F(MonitorTest, ALateAnswerIsNeverTakenAsTheNextPollsOwn) {
               "Wrong system code!  It's connected to Ostra 0 of system 56 instead of system 12");
 }
 
+// An answer that comes after its read gave up, at any read of a step and late by anything up to a second
+// answer time-out, is never taken for a later read's answer: every other read of the step takes its own
+// bytes (many of them have answers of the same length) and the late read's table keeps what it held.
+class MonitorLateAnswer : public MonitorTest, public ::testing::WithParamInterface<std::tuple<int, int>> {
+protected:
+    struct Read {
+        std::uint16_t address;
+        int count;
+    };
+    // A step's reads in their order, after the two session reads (ROM 0x6000 and RAM 0x004C).
+    static constexpr Read kStatusReads[] = {
+        {0x01E0, 2}, {0x02A0, 2},  {0x02C0, 2}, {0x02E0, 2},  {0x0380, 2}, {0x03A0, 2}, {0x04D0, 2},
+        {0x0840, 2}, {0x0086, 2},  {0x00B8, 8}, {0x00C7, 1},  {0x0890, 2}, {0x0671, 3}, {0x0008, 1},
+        {0x00EE, 2}, {0x05C0, 64}, {0x03C5, 3}, {0x06D0, 32}, {0x0897, 1}, {0x0550, 16}};
+    static constexpr std::uint8_t kLevel[3] = {0, 0x11, 0x2A};
+
+    // Distinct memory for each generation of the expander's state.
+    static Bytes contents(const Read& r, int generation) {
+        if (r.address == 0x0008) return {static_cast<std::uint8_t>(generation == 1 ? 0x00 : 0x20)};
+        Bytes bytes(static_cast<std::size_t>(r.count));
+        for (int j = 0; j < r.count; ++j)
+            bytes[static_cast<std::size_t>(j)] =
+                static_cast<std::uint8_t>(r.address * 7 + j * 13 + generation * 101);
+        return bytes;
+    }
+    void fill(int generation) {
+        for (const Read& r : kStatusReads) {
+            if (r.address == 0x0550 || r.address == 0x00C7) continue;  // radio answer; level comes below
+            setRam(r.address, contents(r, generation));
+        }
+        device().withState([&](sim::ExpanderState& s) {
+            s.memory.setRom(0x6004, 1);
+            s.rssi.setFixed(1, kLevel[generation]);
+        });
+    }
+    // What the tables should hold for a read of the given generation.
+    static Bytes expected(const Read& r, int generation) {
+        if (r.address == 0x0550) return {};  // a radio answer is taken only as news; nothing to compare
+        if (r.address == 0x00C7) return {static_cast<std::uint8_t>(kLevel[generation] & 0x3F)};
+        if (r.address == 0x0008) return {static_cast<std::uint8_t>(generation == 1 ? 0 : 1)};
+        return contents(r, generation);
+    }
+    // What the tables hold for a read.
+    Bytes held(const Read& r) {
+        std::lock_guard lock(monitor.mutex);
+        const auto word = [](std::uint16_t w) {
+            return Bytes{static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)};
+        };
+        const auto bytes = [](const std::uint8_t* p, int n) { return Bytes(p, p + n); };
+        for (int k = 0; k < 8; ++k) {
+            if (r.address == kStatusReads[k].address) return word(monitor.PartitionStateArrays[k][0]);
+        }
+        switch (r.address) {
+            case 0x0086:
+                return word(monitor.GlobalActiveWord);
+            case 0x00B8: {
+                Bytes all;
+                for (std::uint16_t w : monitor.ExpanderStatusWords) {
+                    const Bytes b = word(w);
+                    all.insert(all.end(), b.begin(), b.end());
+                }
+                return all;
+            }
+            case 0x00C7:
+                return {static_cast<std::uint8_t>(monitor.CurrentLevel)};
+            case 0x0890:
+                return word(monitor.AddressBypassWord);
+            case 0x0671:
+                return bytes(monitor.ExpanderLevels[0], 3);
+            case 0x0008:
+                return {static_cast<std::uint8_t>(monitor.PowerControlBit)};
+            case 0x00EE:
+                return {static_cast<std::uint8_t>(monitor.CurrentNoise),
+                        static_cast<std::uint8_t>(monitor.CurrentTraffic)};
+            case 0x05C0: {
+                Bytes all = bytes(monitor.AnalogSmoke[0], 32);
+                const Bytes t = bytes(monitor.AnalogTemperature[0], 32);
+                all.insert(all.end(), t.begin(), t.end());
+                return all;
+            }
+            case 0x03C5:
+                return bytes(monitor.ChildLinkAges[0], 3);
+            case 0x06D0:
+                return bytes(monitor.RoamingTable, 32);
+            case 0x0897:
+                return {static_cast<std::uint8_t>(monitor.RadioAnswerSequence)};
+            default:
+                return {};
+        }
+    }
+};
+
+TEST_P(MonitorLateAnswer, IsNeverTakenForAnotherRead) {
+    const auto [late, lateMs] = GetParam();  // the answer's place in the step: 0 and 1 are the session reads
+    inputs.SyncTime = false;
+    setInputs(inputs);
+    fill(1);
+    worker.PollStep();
+    worker.PollStep();
+    for (const Read& r : kStatusReads) ASSERT_EQ(held(r), expected(r, 1)) << std::hex << r.address;
+
+    fill(2);
+    device().withFaults([&, late = late, lateMs = lateMs](sim::FaultPlan& f) {
+        f.lateAnswersMs = {static_cast<std::uint32_t>(lateMs)};
+        f.inject(sim::Fault::Late, 1, late);
+    });
+    worker.PollStep();
+    for (int i = 0; i < static_cast<int>(std::size(kStatusReads)); ++i) {
+        const Read& r = kStatusReads[i];
+        // A late session read ends the step before any status read.
+        const bool read = late >= 2 && i + 2 != late;
+        EXPECT_EQ(held(r), expected(r, read ? 2 : 1)) << std::hex << r.address;
+    }
+    // The next step is a whole good one.
+    worker.PollStep();
+    for (const Read& r : kStatusReads) EXPECT_EQ(held(r), expected(r, 2)) << std::hex << r.address;
+    EXPECT_EQ(counter(), 0);
+    EXPECT_EQ(page.statuses.back(), "Norm.  Connected to Ostra 0, device: ''TMEK'', ver.8 ");
+}
+
+// Each of the 22 answers of a step, past its 83 ms time-out by a little and by nearly another time-out.
+INSTANTIATE_TEST_SUITE_P(EveryRead, MonitorLateAnswer,
+                         ::testing::Combine(::testing::Range(0, 22), ::testing::Values(90, 160)));
+
 // Status answers that lose their checksum (the line lost mid-answer) leave the tables as they were: a
 // poll whose every read is cut ends the step, and what came of each answer is never taken.
 TEST_F(MonitorTest, CutStatusAnswersLeaveTheTablesAsTheyWere) {

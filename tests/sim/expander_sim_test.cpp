@@ -65,6 +65,14 @@ TEST_F(ExpanderSimTest, InjectedFaultsShapeTheAnswer) {
     const auto slow = send(kPollFrame);
     ASSERT_EQ(slow.size(), 1u);
     EXPECT_GT(slow[0].delayMs, 80u);
+    EXPECT_EQ(slow[0].lateMs, 0u);
+
+    // A late answer waits on the line's clock, past the PC's 83 ms answer time-out.
+    device.injectFault(Fault::Late, 1);
+    const auto late = send(kPollFrame);
+    ASSERT_EQ(late.size(), 1u);
+    EXPECT_GT(late[0].lateMs, 83u);
+    EXPECT_EQ(late[0].delayMs, 0u);
 
     // Every counted fault is used up: a clean answer again.
     const auto clean = send(kPollFrame);

@@ -203,6 +203,17 @@ int CComPort::ExchangeDefault(int tries, std::span<const std::uint8_t> data, std
 CComPort::ExchangeOutcome CComPort::exchangeLocked(int tries, std::span<const std::uint8_t> data,
                                                    std::span<std::uint8_t> out, int expected,
                                                    std::uint32_t delayMs, std::uint8_t header) {
+    bool missed = false;
+    const ExchangeOutcome outcome = triesLocked(tries, data, out, expected, delayMs, header, missed);
+    // A try without its answer may still be answered: a later try may have taken that answer in place of
+    // its own, which then comes after the exchange. Neither may be taken for the next request's answer.
+    if (missed) m_port.dropUntilQuiet(kAnswerTimeoutMs, kDropLimitMs);
+    return outcome;
+}
+
+CComPort::ExchangeOutcome CComPort::triesLocked(int tries, std::span<const std::uint8_t> data,
+                                                std::span<std::uint8_t> out, int expected,
+                                                std::uint32_t delayMs, std::uint8_t header, bool& missed) {
     ExchangeOutcome outcome;
     std::array<std::uint8_t, kLinkBufferSize> answer{};
     for (int i = 0; i < tries; ++i) {
@@ -225,9 +236,7 @@ CComPort::ExchangeOutcome CComPort::exchangeLocked(int tries, std::span<const st
             }
             if (nibble == EXP_ST_BUSY) wait = busyWait(m_monitor.DeviceMode.load());
         }
-        // The answer to this try may still come: were it to come during the next request, the next try
-        // would take it and its own answer would be taken for whatever is asked after it.
-        if (outcome.transactionFailed) m_port.dropUntilQuiet(kAnswerTimeoutMs, kDropLimitMs);
+        missed = missed || outcome.transactionFailed;
         m_clock.sleep(wait);
     }
     return outcome;

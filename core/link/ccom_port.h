@@ -116,6 +116,9 @@ private:
                     int& received, std::uint8_t header);
     ExchangeOutcome exchangeLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                                    int expected, std::uint32_t delayMs, std::uint8_t header);
+    // The tries themselves; `missed` is set when one went without the answer asked for.
+    ExchangeOutcome triesLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
+                                int expected, std::uint32_t delayMs, std::uint8_t header, bool& missed);
     int reportExchange(const ExchangeOutcome& outcome);
     void showLinkError(const char* text, MsgIcon icon = MsgIcon::Error);
 

@@ -5,6 +5,12 @@
 #include "utilities/cloner/clone_view.h"
 
 namespace vessari {
+namespace {
+
+constexpr std::uint32_t kLateAnswerQuietMs = 150;  // a confirmation's wait, the longest of an attempt
+constexpr std::uint32_t kLateAnswerLimitMs = 1000;
+
+}  // namespace
 
 CloneLink::CloneLink(Clock& clock, MessageService& messages, SerialDevices& devices)
     : m_clock(clock), m_messages(messages), m_port(clock, devices) {}
@@ -43,6 +49,10 @@ std::vector<std::uint8_t> CloneLink::attempt(std::span<const std::uint8_t> reque
     m_clock.sleep(waitMs);
     answer.resize(m_port.read(answer));
     return answer;
+}
+
+void CloneLink::dropLateAnswers() {
+    m_port.dropUntilQuiet(kLateAnswerQuietMs, kLateAnswerLimitMs);
 }
 
 }  // namespace vessari

@@ -31,6 +31,12 @@ public:
     std::vector<std::uint8_t> attempt(std::span<const std::uint8_t> request, std::uint32_t waitMs,
                                       CloneView& view);
 
+    // After a request that needed more than one attempt: an answer to an earlier attempt may still come
+    // (or have been taken for a later one's, whose own answer then still comes). Drops what comes until
+    // the line has been quiet for as long as the longest wait of an attempt, so that it is never taken for
+    // another request's answer.
+    void dropLateAnswers();
+
     Clock& clock() { return m_clock; }
 
 private:

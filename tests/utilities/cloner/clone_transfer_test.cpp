@@ -316,6 +316,35 @@ TEST_F(CloneTransferTest, CutAnswersAreAskedForAgainAndNeverTaken) {
     EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
 }
 
+// An expander that answers every read 45 ms after its request, past the 30 or 40 ms an attempt waits and
+// within the next attempt's wait: an answer to an earlier attempt is never taken for another block, and
+// the image written to the target is the source's.
+TEST_F(CloneTransferTest, AnswersThatComeAfterTheirWaitAreNeverTakenForAnotherBlock) {
+    programUnit(source.device(), 0x41, 0x1234, 7);
+    const Bytes original = settingsMemory(source.device(), 0x8000);
+    bool late = false;
+    view.beforeAttempt = [&](int) {
+        const auto frames = source.device().requests();
+        const bool reading =
+            framesWithCommand(frames, 0x00).size() == 1 && framesWithCommand(frames, 0x03).empty();
+        if (reading == late) return;
+        late = reading;
+        source.device().withFaults([&](sim::FaultPlan& f) {
+            f.clear();
+            f.lateAnswersMs = {45};
+            if (late) f.inject(sim::Fault::Late);
+        });
+    };
+    ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+
+    target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
+    view.beforeAttempt = nullptr;
+    ASSERT_EQ(stage2(0x1234), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
+}
+
 // The line goes down in the middle of an answer, at any of its bytes: the login's (4 bytes), the
 // identity's (5) or the first block's (68). The exchange gets its attempts on the dead line and the stage
 // ends as for an unplugged adapter, the source untouched.

@@ -66,11 +66,17 @@ bool VoiceLink::ReadComBuffer(std::size_t n) {
 
 template <class Attempt>
 bool VoiceLink::withAttempts(Attempt attempt) {
-    for (int i = 0; i < kAttempts; ++i) {
+    bool done = false;
+    int made = 0;
+    while (!done && made < kAttempts) {
         m_port.purge();
-        if (attempt()) return true;
+        ++made;
+        done = attempt();
     }
-    return false;
+    // An earlier attempt's answer may still come after the last (or have been taken for it, whose own
+    // answer then still comes): the line falls quiet before another request goes out.
+    if (made > 1) m_port.dropUntilQuiet(kReadTimeoutMs, kLateAnswerLimitMs);
+    return done;
 }
 
 void VoiceLink::putAddress(std::size_t at, std::uint32_t address) {

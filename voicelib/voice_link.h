@@ -28,6 +28,7 @@ constexpr std::uint32_t kMessageStart = 1024;
 constexpr std::uint32_t kMemoryEnd = 0x80001;  // a message must end at or below this address
 constexpr int kAttempts = 4;
 constexpr std::uint32_t kReadTimeoutMs = 500;
+constexpr std::uint32_t kLateAnswerLimitMs = 2000;
 constexpr std::uint32_t kHeaderPauseMs = 100;
 
 struct DeviceVersion {

@@ -48,6 +48,36 @@ TEST_F(VoiceLinkTest, FourRefusedAttemptsFail) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
+// A device that answers every request 700 ms after it, past the 500 ms a read waits and within the next
+// attempt's: each block is read with its own bytes, never with an answer to the block before.
+TEST_F(VoiceLinkTest, AnAnswerThatComesAfterItsReadIsNeverTakenForTheNextBlock) {
+    device().withState([](sim::VoiceDeviceState& s) {
+        s.setEntry(0, 1024, 16128, 1);
+        s.setEntry(1, 20000, 30000, 2);
+    });
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(link.ReadDeviceBlock(0, 8));
+    const auto first = link.blockData(8);
+    const Bytes entry0(first.begin(), first.end());
+    ASSERT_TRUE(link.ReadDeviceBlock(8, 8));
+    const auto second = link.blockData(8);
+    const Bytes entry1(second.begin(), second.end());
+    ASSERT_NE(entry0, entry1);
+
+    device().withFaults([](sim::FaultPlan& f) {
+        f.lateAnswersMs = {700};
+        f.inject(sim::Fault::Late);
+    });
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [address, expected] : {std::pair{0u, entry0}, std::pair{8u, entry1}}) {
+            SCOPED_TRACE(address);
+            ASSERT_TRUE(link.ReadDeviceBlock(address, 8));
+            const auto data = link.blockData(8);
+            EXPECT_EQ(Bytes(data.begin(), data.end()), expected);
+        }
+    }
+}
+
 // The cable is pulled between two blocks: the next transfers fail after their four attempts, not hang.
 TEST_F(VoiceLinkTest, AnUnpluggedDeviceFailsTheNextTransfers) {
     ASSERT_TRUE(open());
@@ -117,7 +147,10 @@ TEST(VoiceLinkCutAnswers, AnAnswerCutAtAnyByteIsNeverTaken) {
                 });
                 const auto start = line.clock.now();
                 EXPECT_FALSE(op.run(line));
-                EXPECT_LE(line.clock.now() - start, static_cast<std::uint64_t>(op.attempts) * 700u);
+                // Each attempt within its time-out, and after repeated attempts one more for the line to
+                // fall quiet.
+                const std::uint64_t quiet = op.attempts > 1 ? voice::kReadTimeoutMs : 0u;
+                EXPECT_LE(line.clock.now() - start, static_cast<std::uint64_t>(op.attempts) * 700u + quiet);
                 line.sim.settle();
                 EXPECT_EQ(line.sim.device().requests().size(),
                           hangUp ? 1u : static_cast<std::size_t>(op.attempts));

@@ -44,5 +44,20 @@ TEST(VirtualClock, LineLedgerCountsPerLineAndDirection) {
     EXPECT_EQ(clock.now(), before);
 }
 
+// A read waiting on the clock stops at the first moment a peer named within its time-out, never at one
+// already reached or past the time-out.
+TEST(VirtualClock, WakeUpsComeInOrderWithinTheirLimit) {
+    VirtualClock clock(1000);
+    clock.addWakeUp(1100);
+    clock.addWakeUp(1050);
+    clock.addWakeUp(900);  // already passed
+    EXPECT_EQ(clock.nextWakeUp(1049), std::nullopt);
+    EXPECT_EQ(clock.nextWakeUp(1050), 1050u);
+    clock.advance(50);  // now at 1050: that moment is reached
+    EXPECT_EQ(clock.nextWakeUp(5000), 1100u);
+    clock.advance(50);
+    EXPECT_EQ(clock.nextWakeUp(5000), std::nullopt);
+}
+
 }  // namespace
 }  // namespace vessari

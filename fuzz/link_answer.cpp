@@ -181,7 +181,20 @@ void checkLink(std::span<const std::uint8_t> input) {
             fuzz::require(std::all_of(out.begin(), out.end(), [](auto b) { return b == kSentinel; }),
                           "a failed read delivers nothing");
             fuzz::require(!(whole > 0 && !hangUp), "a whole frame on a line that stays up is taken");
-            if (hangUp) fuzz::require(!port.IsOpen(), "a line lost mid-answer leaves the port closed");
+        }
+        if (hangUp) {
+            // The line goes down once the PC has taken what came; after a bad header the rest is only
+            // dropped by the next request. That request is the latest at which the loss is seen.
+            fuzz::Bytes next(kMaxAnswerN + 2, kSentinel);
+            int nextReceived = -1;
+            if (port.IsOpen()) {
+                fuzz::require(port.Transact(request, next, expected, nextReceived, header) != kTransactOk,
+                              "a request on a lost line fails");
+            }
+            fuzz::require(nextReceived == -1 &&
+                              std::all_of(next.begin(), next.end(), [](auto b) { return b == kSentinel; }),
+                          "a lost line delivers nothing");
+            fuzz::require(!port.IsOpen(), "a lost line leaves the port closed");
         }
     }
 }

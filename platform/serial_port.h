@@ -86,8 +86,8 @@ public:
     std::size_t read(std::span<std::uint8_t> bytes);
 
     // After an exchange that went wrong: reads and drops whatever comes (a late answer) until the line
-    // has been quiet for `quietMs`, giving up after about `limitMs` on a line that never falls quiet.
-    // Returns the number of bytes dropped.
+    // has been quiet for `quietMs`. A line that never falls quiet is given up after limitMs / quietMs
+    // reads (each at most `quietMs`). Returns the number of bytes dropped.
     std::size_t dropUntilQuiet(std::uint32_t quietMs, std::uint32_t limitMs);
 
 private:

@@ -22,7 +22,7 @@ enum class Fault {
     SlowRadio,        // the echo or answer comes after slowRadioMs on the clock
     LostSession,      // the session ends and the answer's status is 0x28
     Cut,              // the answer stops after its first cutBytes bytes, as when the line is lost mid-answer
-    Late,  // the answer goes out lateAnswerMs after the request, on the line's virtual clock in tests
+    Late,  // the answer goes out lateAnswersMs after the request, on the line's virtual clock in tests
 };
 constexpr std::size_t kFaultCount = 14;
 

@@ -137,10 +137,11 @@ void PtyServer::run(std::stop_token stop) {
                 n = ::read(m_master, buffer.data(), buffer.size());
             }
             if (n > 0) {
-                m_received += static_cast<std::uint64_t>(n);
                 heardSinceIdle = true;
                 lastHeard = SteadyClock::now();
                 receive(buffer.data(), static_cast<std::size_t>(n));
+                // Counted once the answers are queued: settling that sees the bytes heard sees them too.
+                m_received += static_cast<std::uint64_t>(n);
             }
             writeDue();
             advanceHangUp();
@@ -151,7 +152,8 @@ void PtyServer::run(std::stop_token stop) {
         writeDue();
         advanceHangUp();
         if (m_hungUp) return;
-        if (ready == 0 && heardSinceIdle && SteadyClock::now() - lastHeard >= kIdleGap) {
+        // No input this time round (a wake-up from settling is not traffic).
+        if (heardSinceIdle && SteadyClock::now() - lastHeard >= kIdleGap) {
             m_peer.lineIdle();
             heardSinceIdle = false;
         }
@@ -165,12 +167,10 @@ void PtyServer::receive(const std::uint8_t* bytes, std::size_t count) {
         // Without a virtual clock a late answer is held back in real time, as a slow one.
         const std::uint32_t realDelay = out.delayMs + (m_ledger ? 0 : out.lateMs);
         const auto due = now + std::chrono::milliseconds(realDelay) + std::chrono::microseconds(out.lineUs);
-        Pending pending{std::move(out.bytes), due, realDelay > 0, out.hangUpAfter, std::nullopt};
-        if (m_ledger && out.lateMs > 0) {
-            pending.virtualDue = m_ledger->now() + out.lateMs;
-            m_ledger->addWakeUp(*pending.virtualDue);
-        }
-        m_queue.push_back(std::move(pending));
+        // A late answer's moment is set when the PC next settles, once the request's line time is on the
+        // clock, so that it does not depend on which thread ran first.
+        m_queue.push_back({std::move(out.bytes), due, realDelay > 0, out.hangUpAfter,
+                           m_ledger ? out.lateMs : 0u, std::nullopt});
     }
 }
 
@@ -302,7 +302,15 @@ void PtyServer::waitUntil(Done done) {
 }
 
 bool PtyServer::lateOnClock(const Pending& p) const {
-    return p.virtualDue && m_ledger && m_ledger->now() < *p.virtualDue;
+    return p.lateMs > 0 && (!p.virtualDue || m_ledger->now() < *p.virtualDue);
+}
+
+void PtyServer::setLateMoments() {
+    for (Pending& p : m_queue) {
+        if (p.lateMs == 0 || p.virtualDue) continue;
+        p.virtualDue = m_ledger->now() + p.lateMs;
+        m_ledger->addWakeUp(*p.virtualDue);
+    }
 }
 
 bool PtyServer::held(const Pending& p) const {
@@ -310,10 +318,16 @@ bool PtyServer::held(const Pending& p) const {
 }
 
 void PtyServer::settle() {
-    // A late answer whose time has come goes out now, not at the server's next look.
-    if (m_master >= 0 && !m_hungUp) wakeServer();
+    bool due = false;
+    {
+        std::lock_guard lock(m_queueMutex);
+        due = !m_queue.empty() && m_queue.front().virtualDue && !lateOnClock(m_queue.front());
+    }
+    // A late answer whose moment has come goes out now, not at the server's next look.
+    if (due && m_master >= 0 && !m_hungUp) wakeServer();
     waitUntil([this] {
         std::lock_guard lock(m_queueMutex);
+        setLateMoments();  // every request is answered now
         return m_queue.empty() || held(m_queue.front());
     });
 }

@@ -32,7 +32,8 @@ public:
     // Waits (real time, at most 1 s) until the peer has answered every byte sent to it so far,
     // except answers it holds back on purpose (a slow answer and whatever queues behind it).
     void settle();
-    // Waits (real time, at most 1 s) until every answer is out, the held-back ones too.
+    // Waits (real time, at most 1 s) until every answer is out, the held-back ones too (not one that is
+    // late on the virtual clock: that one goes out when the clock gets there).
     void drain();
     // The cable is pulled: the server stops and its side of the line closes, so the PC's end hangs up
     // and the path goes away. Safe while another thread settles.
@@ -45,8 +46,11 @@ private:
         SteadyClock::time_point due;
         bool heldBack = false;
         bool hangUpAfter = false;
-        std::optional<std::uint64_t> virtualDue;  // not before this time of the virtual clock
+        std::uint32_t lateMs = 0;                 // late on the virtual clock by this much after the request
+        std::optional<std::uint64_t> virtualDue;  // then: not before this time of the virtual clock
     };
+    // Gives the late answers received since the last settling their moment; under m_queueMutex.
+    void setLateMoments();
     // Held back on purpose: not due yet, or late on the virtual clock.
     bool held(const Pending& p) const;
     bool lateOnClock(const Pending& p) const;

@@ -337,10 +337,14 @@ TEST_F(ConfigProgram, ALateBlockAnswerIsNeverTakenForAnotherBlock) {
     });
     openTab();
     state.random.Init(7);
-    treeCommand("CN TMEK 0", 42);
+    const int cleanReads = [&] {
+        treeCommand("CN TMEK 0", 42);
+        return framesOf(EXP_CMD_READ_ROM);
+    }();
     ASSERT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
     const auto clean = std::make_unique<SystemModel>(model());
     messages.clear();
+    sim.device().clearRequests();
 
     // The fourth answer after the connection (a block) comes 120 ms after its request; the answer to the
     // try after it comes 40 ms after that try, within its time-out.
@@ -352,6 +356,7 @@ TEST_F(ConfigProgram, ALateBlockAnswerIsNeverTakenForAnotherBlock) {
     treeCommand("CN TMEK 0", 42);
 
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
+    EXPECT_EQ(framesOf(EXP_CMD_READ_ROM), cleanReads + 1);  // the late block was asked for again
     EXPECT_EQ(std::memcmp(clean.get(), &model(), sizeof(SystemModel)), 0);
     EXPECT_EQ(model().JammingLevel, 0x31);
 }

@@ -447,7 +447,8 @@ TEST(SerialPort, DroppingUntilQuietTakesWhatComesAndKeepsTheTimeOuts) {
     std::atomic<bool> stop{false};
     ASSERT_EQ(::write(pty.master(), late.data(), 1), 1);
     std::thread babble([&] {
-        while (!stop) {
+        const auto guard = SteadyClock::now() + test::kHangGuard;  // a drop that never ends fails, not hangs
+        while (!stop && SteadyClock::now() < guard) {
             (void)::write(pty.master(), late.data(), 1);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }

@@ -68,6 +68,7 @@ TEST_F(VoiceLinkTest, AnAnswerThatComesAfterItsReadIsNeverTakenForTheNextBlock) 
         f.lateAnswersMs = {700};
         f.inject(sim::Fault::Late);
     });
+    device().clearRequests();
     for (int round = 0; round < 2; ++round) {
         for (const auto& [address, expected] : {std::pair{0u, entry0}, std::pair{8u, entry1}}) {
             SCOPED_TRACE(address);
@@ -76,6 +77,7 @@ TEST_F(VoiceLinkTest, AnAnswerThatComesAfterItsReadIsNeverTakenForTheNextBlock) 
             EXPECT_EQ(Bytes(data.begin(), data.end()), expected);
         }
     }
+    EXPECT_GT(wire().size(), 4u);  // every read was asked for again
 }
 
 // The cable is pulled between two blocks: the next transfers fail after their four attempts, not hang.

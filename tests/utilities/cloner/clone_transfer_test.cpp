@@ -337,6 +337,7 @@ TEST_F(CloneTransferTest, AnswersThatComeAfterTheirWaitAreNeverTakenForAnotherBl
     };
     ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
     EXPECT_TRUE(messages.texts().empty());
+    EXPECT_GT(framesWithCommand(wire(source), 0x01).size(), 128u);  // blocks were asked for again
 
     target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
     view.beforeAttempt = nullptr;

@@ -35,7 +35,9 @@ std::string fileName(std::span<const std::uint8_t> bytes) {
     std::string name(bytes.begin(), bytes.end());
     std::replace(name.begin(), name.end(), '/', '_');
     std::replace(name.begin(), name.end(), '\0', '_');
-    if (name == "." || name == ".." || isBankFile(name)) name += "_";
+    if (name == "." || name == "..") name += "_";
+    // Not a bank, and never longer than a name can be (255 bytes).
+    if (isBankFile(name)) name.back() = '_';
     return name;
 }
 

@@ -2,6 +2,8 @@
 // against a simulated expander through a pty, and the tree shows the marks afterwards.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -294,48 +296,21 @@ TEST_F(ConfigProgram, AReadingWhoseAnswersAreAllCutFailsAndKeepsTheModel) {
     EXPECT_FALSE(state.linkBusy.isBusy());
 }
 
-// One cut answer is read again: the model then holds what a reading without it gives.
-TEST_F(ConfigProgram, ACutBlockAnswerIsReadAgainAndTheModelIsTheExpandersOwn) {
-    test::setDynamic(model(), false);
-    test::addExpander(model(), 0, 0);
-    wireAsNode(sim, model(), 0, 0x58);
-    sim.device().withState([](sim::ExpanderState& s) { s.memory.setRom(0x67A4, 0x31); });
-    openTab();
-    // What the memory does not hold is filled from the random sequence: the same for both readings.
-    state.random.Init(7);
-    const int cleanReads = [&] {
-        treeCommand("CN TMEK 0", 42);
-        return framesOf(EXP_CMD_READ_ROM);
-    }();
-    ASSERT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
-    const auto clean = std::make_unique<SystemModel>(model());
-    messages.clear();
-    sim.device().clearRequests();
-
-    // The fourth answer after the connection is a block of settings memory; it is cut once.
-    sim.device().injectFault(sim::Fault::Cut, 1, 12);
-    state.random.Init(7);
-    treeCommand("CN TMEK 0", 42);
-
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
-    EXPECT_EQ(framesOf(EXP_CMD_READ_ROM), cleanReads + 1);
-    EXPECT_EQ(std::memcmp(clean.get(), &model(), sizeof(SystemModel)), 0);
-    EXPECT_EQ(model().JammingLevel, 0x31);
-}
-
-// A block answer that comes after its try gave up, while the device answers the next try in time: the
-// late answer is never taken for another block, and the model is the expander's own.
-TEST_F(ConfigProgram, ALateBlockAnswerIsNeverTakenForAnotherBlock) {
+// A block answer cut once, or one that comes after its try gave up while the device answers the next try in
+// time: the block is read again, a late answer is never taken for another block, and the model holds what
+// a reading without the fault gives.
+TEST_F(ConfigProgram, ABlockAnswerCutOrLateIsReadAgainAndTheModelIsTheExpandersOwn) {
     test::setDynamic(model(), false);
     test::addExpander(model(), 0, 0);
     wireAsNode(sim, model(), 0, 0x58);
     sim.device().withState([](sim::ExpanderState& s) {
         s.memory.setRom(0x67A4, 0x31);
-        // The blocks around the late one differ, so a block taken for another shows.
+        // The blocks around the faulty one differ, so a block taken for another shows.
         for (int a = 0x6080; a < 0x6180; ++a)
             s.memory.setRom(static_cast<std::uint16_t>(a), static_cast<std::uint8_t>(a * 7 + 3));
     });
     openTab();
+    // What the memory does not hold is filled from the random sequence: the same for every reading.
     state.random.Init(7);
     const int cleanReads = [&] {
         treeCommand("CN TMEK 0", 42);
@@ -343,22 +318,36 @@ TEST_F(ConfigProgram, ALateBlockAnswerIsNeverTakenForAnotherBlock) {
     }();
     ASSERT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
     const auto clean = std::make_unique<SystemModel>(model());
-    messages.clear();
-    sim.device().clearRequests();
 
-    // The fourth answer after the connection (a block) comes 120 ms after its request; the answer to the
-    // try after it comes 40 ms after that try, within its time-out.
-    sim.device().withFaults([](sim::FaultPlan& f) {
-        f.lateAnswersMs = {120, 40};
-        f.inject(sim::Fault::Late, 2, 12);
-    });
-    state.random.Init(7);
-    treeCommand("CN TMEK 0", 42);
+    // The fault falls on the fourth answer after the connection, a block of settings memory.
+    const struct {
+        const char* what;
+        std::function<void(sim::FaultPlan&)> inject;
+    } cases[] = {
+        {"cut once", [](sim::FaultPlan& f) { f.inject(sim::Fault::Cut, 1, 12); }},
+        {"120 ms late, the next try's answer 40 ms late",
+         [](sim::FaultPlan& f) {
+             f.lateAnswersMs = {120, 40};
+             f.inject(sim::Fault::Late, 2, 12);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        sim.device().clearRequests();
+        sim.device().withFaults([&](sim::FaultPlan& f) {
+            f.clear();
+            c.inject(f);
+        });
+        state.random.Init(7);
+        treeCommand("CN TMEK 0", 42);
 
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
-    EXPECT_EQ(framesOf(EXP_CMD_READ_ROM), cleanReads + 1);  // the late block was asked for again
-    EXPECT_EQ(std::memcmp(clean.get(), &model(), sizeof(SystemModel)), 0);
-    EXPECT_EQ(model().JammingLevel, 0x31);
+        EXPECT_EQ(messages.texts(),
+                  std::vector<std::string>{"Properties reading has successfully completed!"});
+        EXPECT_EQ(framesOf(EXP_CMD_READ_ROM), cleanReads + 1);  // the block was asked for again
+        EXPECT_EQ(std::memcmp(clean.get(), &model(), sizeof(SystemModel)), 0);
+        EXPECT_EQ(model().JammingLevel, 0x31);
+    }
 }
 
 TEST_F(ConfigProgram, CollectingAllPropertiesOfAnotherSystemForgetsItsTexts) {

@@ -104,13 +104,9 @@ void MonitorWorker::pause(std::uint32_t ms) {
 MonitorWorker::Reply MonitorWorker::transact(std::span<const std::uint8_t> request, int expected) {
     Reply r;
     r.result = m_port.TransactDefault(request, r.bytes, expected, r.received);
-    // Without an answer, or with an accepted one of another length, the line may be out of step: this
-    // request's answer can still come, or what came was an earlier one's. Many of the reads that follow
-    // have answers of the same length, so the line must fall quiet before the next request. A status alone
-    // (busy, refused) is this request's own answer.
-    const bool outOfStep =
-        r.result != kTransactOk || (r.received != expected && StatusNibble(r.status()) == EXP_ST_OK);
-    if (outOfStep) m_port.DropLateAnswer();
+    // Out of step, this request's answer can still come, or what came was an earlier one's. Many of the
+    // reads that follow have answers of the same length, so the line must fall quiet before the next.
+    if (!AnswerInStep(r.result, r.received, expected, r.status())) m_port.DropLateAnswer();
     return r;
 }
 

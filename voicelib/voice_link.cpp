@@ -75,7 +75,7 @@ bool VoiceLink::withAttempts(Attempt attempt) {
     }
     // An earlier attempt's answer may still come after the last (or have been taken for it, whose own
     // answer then still comes): the line falls quiet before another request goes out.
-    if (made > 1) m_port.dropUntilQuiet(kReadTimeoutMs, kLateAnswerLimitMs);
+    if (made > 1) m_port.dropUntilQuiet(kLateAnswerQuietMs, kLateAnswerLimitMs);
     return done;
 }
 

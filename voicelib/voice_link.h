@@ -28,7 +28,10 @@ constexpr std::uint32_t kMessageStart = 1024;
 constexpr std::uint32_t kMemoryEnd = 0x80001;  // a message must end at or below this address
 constexpr int kAttempts = 4;
 constexpr std::uint32_t kReadTimeoutMs = 500;
-constexpr std::uint32_t kLateAnswerLimitMs = 2000;
+// After a transfer that needed more than one attempt: quiet for longer than one attempt lasts, so the answer
+// to the last attempt, which comes at least that much after an earlier one's, is not missed.
+constexpr std::uint32_t kLateAnswerQuietMs = 2 * kReadTimeoutMs;
+constexpr std::uint32_t kLateAnswerLimitMs = 4000;
 constexpr std::uint32_t kHeaderPauseMs = 100;
 
 struct DeviceVersion {

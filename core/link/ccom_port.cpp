@@ -19,6 +19,9 @@ constexpr std::uint32_t kBusyWaitLongMs = 400;   // the other modes
 // The time-out within which an answer's first bytes must come (the default read time-outs for three).
 constexpr std::uint32_t kAnswerTimeoutMs =
     SerialPort::Timeouts{}.readConstant + 3 * SerialPort::Timeouts{}.readPerByte;
+// After an exchange that needed another try: a try's own answer comes at least a try's length (time-out
+// and pause) after the earlier answer it may have taken, so the line must stay quiet longer than that.
+constexpr std::uint32_t kExchangeQuietMs = 2 * kAnswerTimeoutMs;
 constexpr std::uint32_t kDropLimitMs = 1000;
 
 constexpr const char* kOpenCaption = "Error";
@@ -136,6 +139,10 @@ void CComPort::DropLateAnswer() {
     m_port.dropUntilQuiet(kAnswerTimeoutMs, kDropLimitMs);
 }
 
+bool AnswerInStep(int result, int received, int expected, std::uint8_t status) {
+    return result == kTransactOk && (received == expected || StatusNibble(status) != EXP_ST_OK);
+}
+
 int CheckLinkAnswerHeader(std::span<const std::uint8_t> start, std::uint8_t header) {
     if (start.size() < 3) return kTransactNoAnswer;
     if (start[0] != SwapNibbles(header) || start[1] > kMaxAnswerN) return kTransactBadHeader;
@@ -207,7 +214,7 @@ CComPort::ExchangeOutcome CComPort::exchangeLocked(int tries, std::span<const st
     const ExchangeOutcome outcome = triesLocked(tries, data, out, expected, delayMs, header, missed);
     // A try without its answer may still be answered: a later try may have taken that answer in place of
     // its own, which then comes after the exchange. Neither may be taken for the next request's answer.
-    if (missed) m_port.dropUntilQuiet(kAnswerTimeoutMs, kDropLimitMs);
+    if (missed) m_port.dropUntilQuiet(kExchangeQuietMs, kDropLimitMs);
     return outcome;
 }
 
@@ -218,7 +225,9 @@ CComPort::ExchangeOutcome CComPort::triesLocked(int tries, std::span<const std::
     std::array<std::uint8_t, kLinkBufferSize> answer{};
     for (int i = 0; i < tries; ++i) {
         int received = 0;
-        outcome.transactionFailed = transactLocked(data, answer, expected, received, header) != kTransactOk;
+        const int result = transactLocked(data, answer, expected, received, header);
+        // An accepted answer that is not the one asked for is never a success.
+        outcome.transactionFailed = !AnswerInStep(result, received, expected, answer[0]);
         std::uint32_t wait = delayMs;
         if (!outcome.transactionFailed) {
             outcome.status = answer[0];
@@ -230,9 +239,6 @@ CComPort::ExchangeOutcome CComPort::triesLocked(int tries, std::span<const std::
                                 out.begin());
                     return outcome;
                 }
-            } else if (nibble == EXP_ST_OK) {
-                // Accepted, but not the answer asked for: never a success.
-                outcome.transactionFailed = true;
             }
             if (nibble == EXP_ST_BUSY) wait = busyWait(m_monitor.DeviceMode.load());
         }

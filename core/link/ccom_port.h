@@ -38,6 +38,11 @@ int CheckLinkAnswerHeader(std::span<const std::uint8_t> start, std::uint8_t head
 // of all before it. A frame that ends before its checksum is kTransactShort, never an answer.
 int CheckLinkAnswer(std::span<const std::uint8_t> frame, std::uint8_t header);
 
+// A transaction got the answer to its own request: a good frame and, when its status accepts, exactly the
+// bytes asked for (a status alone, busy or refused, is an answer too). Otherwise the device may still
+// answer the request, or what came was an earlier request's answer.
+bool AnswerInStep(int result, int received, int expected, std::uint8_t status);
+
 // Results of CComPort::Exchange, each after its own message box.
 constexpr int kLinkOk = 0;
 constexpr int kLinkNoResponse = 1;
@@ -85,9 +90,9 @@ public:
     int ExchangeDefault(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                         int expected, std::uint32_t delayMs);
 
-    // After a transaction without the answer asked for: the device may still answer it. Drops what
-    // comes until the line has been quiet for one answer time-out (at most about a second), so that a
-    // late answer is never taken for the next request's.
+    // After a transaction not AnswerInStep: the device may still answer it. Drops what comes until the
+    // line has been quiet for one answer time-out (at most about a second), so that an answer up to two
+    // time-outs late is never taken for the next request's.
     void DropLateAnswer();
 
     int DeviceMode() const { return m_monitor.DeviceMode.load(); }

@@ -406,6 +406,32 @@ TEST_P(MonitorLateAnswer, IsNeverTakenForAnotherRead) {
 INSTANTIATE_TEST_SUITE_P(EveryRead, MonitorLateAnswer,
                          ::testing::Combine(::testing::Range(0, 22), ::testing::Values(90, 160)));
 
+// An expander that answers everything late once the session is read: no read of the step takes another's
+// answer, so every table keeps what it held and the step ends without a good poll; once it answers in time
+// the next step reads it whole.
+TEST_F(MonitorLateAnswer, EveryAnswerLateLeavesEveryTableAsItWas) {
+    inputs.SyncTime = false;
+    setInputs(inputs);
+    fill(1);
+    worker.PollStep();
+    worker.PollStep();
+    fill(2);
+    for (const std::uint32_t lateMs : {90u, 120u, 160u}) {
+        SCOPED_TRACE(lateMs);
+        device().withFaults([&](sim::FaultPlan& f) {
+            f.clear();
+            f.lateAnswersMs = {lateMs};
+            f.inject(sim::Fault::Late, sim::FaultPlan::kAlways, 2);
+        });
+        worker.PollStep();
+        for (const Read& r : kStatusReads) EXPECT_EQ(held(r), expected(r, 1)) << std::hex << r.address;
+    }
+    device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+    worker.PollStep();
+    for (const Read& r : kStatusReads) EXPECT_EQ(held(r), expected(r, 2)) << std::hex << r.address;
+    EXPECT_EQ(counter(), 0);
+}
+
 // Status answers that lose their checksum (the line lost mid-answer) leave the tables as they were: a
 // poll whose every read is cut ends the step, and what came of each answer is never taken.
 TEST_F(MonitorTest, CutStatusAnswersLeaveTheTablesAsTheyWere) {

@@ -48,8 +48,8 @@ TEST_F(VoiceLinkTest, FourRefusedAttemptsFail) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
-// A device that answers every request 700 ms after it, past the 500 ms a read waits and within the next
-// attempt's: each block is read with its own bytes, never with an answer to the block before.
+// A device that answers every request late, past the 500 ms a read waits, by up to two of those waits: each
+// block is read with its own bytes, never with an answer to the block before.
 TEST_F(VoiceLinkTest, AnAnswerThatComesAfterItsReadIsNeverTakenForTheNextBlock) {
     device().withState([](sim::VoiceDeviceState& s) {
         s.setEntry(0, 1024, 16128, 1);
@@ -64,20 +64,24 @@ TEST_F(VoiceLinkTest, AnAnswerThatComesAfterItsReadIsNeverTakenForTheNextBlock) 
     const Bytes entry1(second.begin(), second.end());
     ASSERT_NE(entry0, entry1);
 
-    device().withFaults([](sim::FaultPlan& f) {
-        f.lateAnswersMs = {700};
-        f.inject(sim::Fault::Late);
-    });
-    device().clearRequests();
-    for (int round = 0; round < 2; ++round) {
-        for (const auto& [address, expected] : {std::pair{0u, entry0}, std::pair{8u, entry1}}) {
-            SCOPED_TRACE(address);
-            ASSERT_TRUE(link.ReadDeviceBlock(address, 8));
-            const auto data = link.blockData(8);
-            EXPECT_EQ(Bytes(data.begin(), data.end()), expected);
+    for (const std::uint32_t late : {520u, 700u, 900u, 1000u}) {
+        SCOPED_TRACE(testing::Message() << late << " ms late");
+        device().withFaults([&](sim::FaultPlan& f) {
+            f.clear();
+            f.lateAnswersMs = {late};
+            f.inject(sim::Fault::Late);
+        });
+        device().clearRequests();
+        for (int round = 0; round < 2; ++round) {
+            for (const auto& [address, expected] : {std::pair{0u, entry0}, std::pair{8u, entry1}}) {
+                SCOPED_TRACE(address);
+                ASSERT_TRUE(link.ReadDeviceBlock(address, 8));
+                const auto data = link.blockData(8);
+                EXPECT_EQ(Bytes(data.begin(), data.end()), expected);
+            }
         }
+        EXPECT_GT(wire().size(), 4u);  // every read was asked for again
     }
-    EXPECT_GT(wire().size(), 4u);  // every read was asked for again
 }
 
 // The cable is pulled between two blocks: the next transfers fail after their four attempts, not hang.
@@ -151,7 +155,7 @@ TEST(VoiceLinkCutAnswers, AnAnswerCutAtAnyByteIsNeverTaken) {
                 EXPECT_FALSE(op.run(line));
                 // Each attempt within its time-out, and after repeated attempts one more for the line to
                 // fall quiet.
-                const std::uint64_t quiet = op.attempts > 1 ? voice::kReadTimeoutMs : 0u;
+                const std::uint64_t quiet = op.attempts > 1 ? voice::kLateAnswerQuietMs : 0u;
                 EXPECT_LE(line.clock.now() - start, static_cast<std::uint64_t>(op.attempts) * 700u + quiet);
                 line.sim.settle();
                 EXPECT_EQ(line.sim.device().requests().size(),

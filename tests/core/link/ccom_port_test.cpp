@@ -204,6 +204,56 @@ TEST_F(LinkTest, CutAnswersAreTriedAgainAndNeverTaken) {
     EXPECT_TRUE(messages.texts().empty());
 }
 
+// An answer that comes after its try gave up is never taken for another request's: whether it lands
+// before the next try, in it, or after it, and whether that try's own answer is prompt or slow, each of
+// two reads of the same length gets its own bytes.
+TEST_F(LinkTest, LateAnswersAreNeverTakenForTheNextExchange) {
+    loginDirectly();
+    device().withState([](sim::ExpanderState& s) {
+        s.memory.writeRam(0x0710, Bytes{0x11, 0x12, 0x13, 0x14});
+        s.memory.writeRam(0x0720, Bytes{0x21, 0x22, 0x23, 0x24});
+    });
+    const Bytes first{EXP_CMD_READ_RAM, 0x07, 0x10, 0x04};
+    const Bytes second{EXP_CMD_READ_RAM, 0x07, 0x20, 0x04};
+    const std::uint32_t lateness[] = {84, 100, 120, 160, 166};
+    for (const std::uint32_t late : lateness) {
+        for (const std::uint32_t nextTry : {0u, 40u}) {
+            SCOPED_TRACE(testing::Message() << late << " ms late, the next try's answer after " << nextTry);
+            device().clearRequests();
+            device().withFaults([&](sim::FaultPlan& f) {
+                f.clear();
+                f.lateAnswersMs = nextTry > 0 ? std::vector<std::uint32_t>{late, nextTry} : std::vector{late};
+                f.inject(sim::Fault::Late, nextTry > 0 ? 2 : 1);
+            });
+            Bytes out(5, 0xEE);
+            EXPECT_EQ(port.ExchangeDefault(kExchangeTries, first, out, 5, kExchangeDelayMs), kLinkOk);
+            EXPECT_EQ(out, (Bytes{0x80, 0x11, 0x12, 0x13, 0x14}));
+            EXPECT_GE(wire().size(), 2u);  // the late try was asked again
+            out.assign(5, 0xEE);
+            EXPECT_EQ(port.ExchangeDefault(kExchangeTries, second, out, 5, kExchangeDelayMs), kLinkOk);
+            EXPECT_EQ(out, (Bytes{0x80, 0x21, 0x22, 0x23, 0x24}));
+        }
+    }
+
+    // A device that answers everything 120 ms late: a retry takes the answer to the same request's
+    // earlier try, and the answer to the retry itself never reaches the next exchange.
+    device().withFaults([](sim::FaultPlan& f) {
+        f.clear();
+        f.lateAnswersMs = {120};
+        f.inject(sim::Fault::Late);
+    });
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Bytes out(5, 0xEE);
+        EXPECT_EQ(port.ExchangeDefault(kExchangeTries, first, out, 5, kExchangeDelayMs), kLinkOk);
+        EXPECT_EQ(out, (Bytes{0x80, 0x11, 0x12, 0x13, 0x14}));
+        out.assign(5, 0xEE);
+        EXPECT_EQ(port.ExchangeDefault(kExchangeTries, second, out, 5, kExchangeDelayMs), kLinkOk);
+        EXPECT_EQ(out, (Bytes{0x80, 0x21, 0x22, 0x23, 0x24}));
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
+
 // Each try's read time-out (3 x 1 ms + 80 ms) passes on the virtual clock, whatever real time the ten
 // tries take on a busy machine (the port's own test shows that such a wait takes no real time).
 TEST_F(LinkTest, SilentExpanderOnTheVirtualClockEndsWithoutRealWaiting) {
@@ -360,6 +410,31 @@ TEST_F(LinkTest, TwoThreadsExchangeWithoutMixingFrames) {
 }
 
 // The header check made before the rest is read looks at the first three bytes only.
+// An answer is the request's own when a whole frame came and, with an accepting status, it holds exactly
+// the bytes asked for; a status alone that does not accept (busy, refused, pause) is an answer too. No frame,
+// or an accepted frame of another length, is out of step.
+TEST(AnswerInStep, TakesAWholeFrameOfItsLengthOrAStatusThatDoesNotAccept) {
+    const struct {
+        int result;
+        int received;
+        int expected;
+        std::uint8_t status;
+        bool inStep;
+    } cases[] = {
+        {kTransactOk, 5, 5, 0x80, true},           {kTransactOk, 1, 1, 0x82, true},
+        {kTransactOk, 1, 5, 0x60, true},           {kTransactOk, 1, 5, 0x40, true},
+        {kTransactOk, 1, 5, 0x28, true},           {kTransactOk, 1, 5, 0x10, true},
+        {kTransactOk, 2, 5, 0x80, false},          {kTransactOk, 9, 5, 0x84, false},
+        {kTransactOk, 1, 2, 0x80, false},          {kTransactNoAnswer, 5, 5, 0x80, false},
+        {kTransactBadHeader, 5, 5, 0x80, false},   {kTransactShort, 5, 5, 0x80, false},
+        {kTransactBadChecksum, 5, 5, 0x80, false}, {kTransactNoAnswer, 0, 5, 0x60, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AnswerInStep(c.result, c.received, c.expected, c.status), c.inStep)
+            << c.result << " " << c.received << "/" << c.expected << " status " << int{c.status};
+    }
+}
+
 TEST(CheckLinkAnswerHeader, TakesTheRightHeaderAndAnyNUpTo0x40) {
     struct Case {
         std::vector<std::uint8_t> start;

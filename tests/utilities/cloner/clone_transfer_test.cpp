@@ -316,10 +316,14 @@ TEST_F(CloneTransferTest, CutAnswersAreAskedForAgainAndNeverTaken) {
     EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
 }
 
-// An expander that answers every read 45 ms after its request, past the 30 or 40 ms an attempt waits and
-// within the next attempt's wait: an answer to an earlier attempt is never taken for another block, and
-// the image written to the target is the source's.
-TEST_F(CloneTransferTest, AnswersThatComeAfterTheirWaitAreNeverTakenForAnotherBlock) {
+// An expander that answers every read late, past the 30 or 40 ms an attempt waits, by up to the longest
+// wait of an attempt: an answer to an earlier attempt is never taken for another block, and the image
+// written to the target is the source's.
+class LateClonedAnswersTest : public CloneTransferTest,
+                              public ::testing::WithParamInterface<std::uint32_t> {};
+
+TEST_P(LateClonedAnswersTest, AreNeverTakenForAnotherBlock) {
+    const std::uint32_t lateMs = GetParam();
     programUnit(source.device(), 0x41, 0x1234, 7);
     const Bytes original = settingsMemory(source.device(), 0x8000);
     bool late = false;
@@ -331,7 +335,7 @@ TEST_F(CloneTransferTest, AnswersThatComeAfterTheirWaitAreNeverTakenForAnotherBl
         late = reading;
         source.device().withFaults([&](sim::FaultPlan& f) {
             f.clear();
-            f.lateAnswersMs = {45};
+            f.lateAnswersMs = {lateMs};
             if (late) f.inject(sim::Fault::Late);
         });
     };
@@ -345,6 +349,8 @@ TEST_F(CloneTransferTest, AnswersThatComeAfterTheirWaitAreNeverTakenForAnotherBl
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
 }
+
+INSTANTIATE_TEST_SUITE_P(Lateness, LateClonedAnswersTest, ::testing::Values(35u, 45u, 70u, 150u));
 
 // The line goes down in the middle of an answer, at any of its bytes: the login's (4 bytes), the
 // identity's (5) or the first block's (68). The exchange gets its attempts on the dead line and the stage

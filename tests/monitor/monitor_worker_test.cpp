@@ -9,6 +9,17 @@ namespace {
 
 const CalendarTime kTestCalendar{2026, 1, 2, 14, 10, 7};
 
+// A poll step's reads after the two session reads (ROM 0x6000 and RAM 0x004C), in their order, for a CN of
+// static routing with firmware 8.
+struct StatusRead {
+    std::uint16_t address;
+    int count;
+};
+constexpr StatusRead kStepStatusReads[] = {
+    {0x01E0, 2}, {0x02A0, 2},  {0x02C0, 2}, {0x02E0, 2},  {0x0380, 2}, {0x03A0, 2}, {0x04D0, 2},
+    {0x0840, 2}, {0x0086, 2},  {0x00B8, 8}, {0x00C7, 1},  {0x0890, 2}, {0x0671, 3}, {0x0008, 1},
+    {0x00EE, 2}, {0x05C0, 64}, {0x03C5, 3}, {0x06D0, 32}, {0x0897, 1}, {0x0550, 16}};
+
 TEST_F(MonitorTest, LoginWritesTheClockThenStepsReadInOrder) {
     clock.setLocalTime(kTestCalendar);
     setRam(0x0050, {37});
@@ -25,21 +36,7 @@ TEST_F(MonitorTest, LoginWritesTheClockThenStepsReadInOrder) {
 
     worker.PollStep();
     std::vector<Bytes> step{romRead(0x6000, 7), ramRead(0x004C, 5)};
-    for (std::uint16_t a : {0x01E0, 0x02A0, 0x02C0, 0x02E0, 0x0380, 0x03A0, 0x04D0, 0x0840})
-        step.push_back(ramRead(a, 2));
-    for (auto [a, n] : std::vector<std::pair<std::uint16_t, int>>{{0x0086, 2},
-                                                                  {0x00B8, 8},
-                                                                  {0x00C7, 1},
-                                                                  {0x0890, 2},
-                                                                  {0x0671, 3},
-                                                                  {0x0008, 1},
-                                                                  {0x00EE, 2},
-                                                                  {0x05C0, 64},
-                                                                  {0x03C5, 3},
-                                                                  {0x06D0, 32},
-                                                                  {0x0897, 1},
-                                                                  {0x0550, 16}})
-        step.push_back(ramRead(a, n));
+    for (const StatusRead& r : kStepStatusReads) step.push_back(ramRead(r.address, r.count));
     EXPECT_EQ(takeWire(), step);
     EXPECT_EQ(monitor.LastReadIndex, 37);  // records written before the session are not read
     EXPECT_TRUE(page.lines.empty());
@@ -287,19 +284,10 @@ TEST_F(MonitorTest, ALateAnswerIsNeverTakenAsTheNextPollsOwn) {
 // bytes (many of them have answers of the same length) and the late read's table keeps what it held.
 class MonitorLateAnswer : public MonitorTest, public ::testing::WithParamInterface<std::tuple<int, int>> {
 protected:
-    struct Read {
-        std::uint16_t address;
-        int count;
-    };
-    // A step's reads in their order, after the two session reads (ROM 0x6000 and RAM 0x004C).
-    static constexpr Read kStatusReads[] = {
-        {0x01E0, 2}, {0x02A0, 2},  {0x02C0, 2}, {0x02E0, 2},  {0x0380, 2}, {0x03A0, 2}, {0x04D0, 2},
-        {0x0840, 2}, {0x0086, 2},  {0x00B8, 8}, {0x00C7, 1},  {0x0890, 2}, {0x0671, 3}, {0x0008, 1},
-        {0x00EE, 2}, {0x05C0, 64}, {0x03C5, 3}, {0x06D0, 32}, {0x0897, 1}, {0x0550, 16}};
     static constexpr std::uint8_t kLevel[3] = {0, 0x11, 0x2A};
 
     // Distinct memory for each generation of the expander's state.
-    static Bytes contents(const Read& r, int generation) {
+    static Bytes contents(const StatusRead& r, int generation) {
         if (r.address == 0x0008) return {static_cast<std::uint8_t>(generation == 1 ? 0x00 : 0x20)};
         Bytes bytes(static_cast<std::size_t>(r.count));
         for (int j = 0; j < r.count; ++j)
@@ -308,7 +296,7 @@ protected:
         return bytes;
     }
     void fill(int generation) {
-        for (const Read& r : kStatusReads) {
+        for (const StatusRead& r : kStepStatusReads) {
             if (r.address == 0x0550 || r.address == 0x00C7) continue;  // radio answer; level comes below
             setRam(r.address, contents(r, generation));
         }
@@ -318,21 +306,21 @@ protected:
         });
     }
     // What the tables should hold for a read of the given generation.
-    static Bytes expected(const Read& r, int generation) {
+    static Bytes expected(const StatusRead& r, int generation) {
         if (r.address == 0x0550) return {};  // a radio answer is taken only as news; nothing to compare
         if (r.address == 0x00C7) return {static_cast<std::uint8_t>(kLevel[generation] & 0x3F)};
         if (r.address == 0x0008) return {static_cast<std::uint8_t>(generation == 1 ? 0 : 1)};
         return contents(r, generation);
     }
     // What the tables hold for a read.
-    Bytes held(const Read& r) {
+    Bytes held(const StatusRead& r) {
         std::lock_guard lock(monitor.mutex);
         const auto word = [](std::uint16_t w) {
             return Bytes{static_cast<std::uint8_t>(w), static_cast<std::uint8_t>(w >> 8)};
         };
         const auto bytes = [](const std::uint8_t* p, int n) { return Bytes(p, p + n); };
         for (int k = 0; k < 8; ++k) {
-            if (r.address == kStatusReads[k].address) return word(monitor.PartitionStateArrays[k][0]);
+            if (r.address == kStepStatusReads[k].address) return word(monitor.PartitionStateArrays[k][0]);
         }
         switch (r.address) {
             case 0x0086:
@@ -381,7 +369,7 @@ TEST_P(MonitorLateAnswer, IsNeverTakenForAnotherRead) {
     fill(1);
     worker.PollStep();
     worker.PollStep();
-    for (const Read& r : kStatusReads) ASSERT_EQ(held(r), expected(r, 1)) << std::hex << r.address;
+    for (const StatusRead& r : kStepStatusReads) ASSERT_EQ(held(r), expected(r, 1)) << std::hex << r.address;
 
     fill(2);
     device().withFaults([&, late = late, lateMs = lateMs](sim::FaultPlan& f) {
@@ -389,15 +377,15 @@ TEST_P(MonitorLateAnswer, IsNeverTakenForAnotherRead) {
         f.inject(sim::Fault::Late, 1, late);
     });
     worker.PollStep();
-    for (int i = 0; i < static_cast<int>(std::size(kStatusReads)); ++i) {
-        const Read& r = kStatusReads[i];
+    for (int i = 0; i < static_cast<int>(std::size(kStepStatusReads)); ++i) {
+        const StatusRead& r = kStepStatusReads[i];
         // A late session read ends the step before any status read.
         const bool read = late >= 2 && i + 2 != late;
         EXPECT_EQ(held(r), expected(r, read ? 2 : 1)) << std::hex << r.address;
     }
     // The next step is a whole good one.
     worker.PollStep();
-    for (const Read& r : kStatusReads) EXPECT_EQ(held(r), expected(r, 2)) << std::hex << r.address;
+    for (const StatusRead& r : kStepStatusReads) EXPECT_EQ(held(r), expected(r, 2)) << std::hex << r.address;
     EXPECT_EQ(counter(), 0);
     EXPECT_EQ(page.statuses.back(), "Norm.  Connected to Ostra 0, device: ''TMEK'', ver.8 ");
 }
@@ -424,11 +412,12 @@ TEST_F(MonitorLateAnswer, EveryAnswerLateLeavesEveryTableAsItWas) {
             f.inject(sim::Fault::Late, sim::FaultPlan::kAlways, 2);
         });
         worker.PollStep();
-        for (const Read& r : kStatusReads) EXPECT_EQ(held(r), expected(r, 1)) << std::hex << r.address;
+        for (const StatusRead& r : kStepStatusReads)
+            EXPECT_EQ(held(r), expected(r, 1)) << std::hex << r.address;
     }
     device().withFaults([](sim::FaultPlan& f) { f.clear(); });
     worker.PollStep();
-    for (const Read& r : kStatusReads) EXPECT_EQ(held(r), expected(r, 2)) << std::hex << r.address;
+    for (const StatusRead& r : kStepStatusReads) EXPECT_EQ(held(r), expected(r, 2)) << std::hex << r.address;
     EXPECT_EQ(counter(), 0);
 }
 

@@ -335,7 +335,8 @@ void PtyServer::settle() {
 void PtyServer::drain() {
     waitUntil([this] {
         std::lock_guard lock(m_queueMutex);
-        return m_queue.empty();
+        setLateMoments();
+        return m_queue.empty() || lateOnClock(m_queue.front());
     });
 }
 

@@ -12,7 +12,6 @@
 #include <vector>
 
 namespace vessari {
-namespace {
 
 int writeAll(int fd, std::span<const char> bytes) {
     std::size_t done = 0;
@@ -24,8 +23,6 @@ int writeAll(int fd, std::span<const char> bytes) {
     }
     return 0;
 }
-
-}  // namespace
 
 mode_t replacementMode(const std::string& path, mode_t fresh) {
     struct stat st;

@@ -20,6 +20,9 @@ std::string replacementPattern(const std::string& path);
 // file, if any, is then as it was).
 int replaceFile(const std::string& path, std::span<const char> bytes, mode_t mode);
 
+// Writes all of `bytes` to `fd`, again after an interruption: 0, or the errno of the write that failed.
+int writeAll(int fd, std::span<const char> bytes);
+
 // The permissions a rewritten `path` keeps: those of the file there now, else `fresh` less the umask.
 mode_t replacementMode(const std::string& path, mode_t fresh);
 

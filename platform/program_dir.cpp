@@ -4,7 +4,10 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <string>
 #include <system_error>
+
+#include "platform/private_directory.h"
 
 namespace vessari {
 namespace fs = std::filesystem;
@@ -24,28 +27,26 @@ fs::path executableDirectory() {
 }
 
 fs::path userDataDirectory(const std::string& program) {
-    fs::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg) {
-        base = xdg;
-    } else if (const char* home = std::getenv("HOME"); home && *home) {
-        base = fs::path(home) / ".local" / "share";
-    } else {
-        base = fs::temp_directory_path();
-    }
-    return base / "vessari" / program;
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
+        return fs::path(xdg) / "vessari" / program;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return fs::path(home) / ".local" / "share" / "vessari" / program;
+    // Without a home, a directory of the user's own in the shared temporary directory, checked before use.
+    const fs::path own = userTemporaryDirectory("vessari");
+    std::string why;
+    const int fd = openPrivateDirectory(own, true, why);
+    if (fd < 0) return {};
+    ::close(fd);
+    return own / program;
 }
 
 fs::path programDirectory(const fs::path& exeDir, const std::string& program) {
     if (!exeDir.empty() && ::access(exeDir.c_str(), W_OK) == 0) return withSeparator(exeDir);
     fs::path data = userDataDirectory(program);
+    if (data.empty()) return withSeparator(exeDir);
     std::error_code ec;
     fs::create_directories(data, ec);
     return withSeparator(data);
-}
-
-fs::path runtimeDirectory() {
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && *xdg) return xdg;
-    return fs::temp_directory_path();
 }
 
 }  // namespace vessari

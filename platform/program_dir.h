@@ -10,13 +10,14 @@ namespace vessari {
 std::filesystem::path executableDirectory();
 
 // The per-user data directory of a program (XDG_DATA_HOME or ~/.local/share, then "vessari/<program>").
+// Without a home, "<program>" in vessari-<user id> in the temporary directory, which is made and checked
+// first (openPrivateDirectory); an empty path when that is not a directory of the user's own.
 std::filesystem::path userDataDirectory(const std::string& program);
 
 // The executable's directory when writable, else the program's per-user data directory
-// (created on demand). Always ends with a separator, as file names are built by appending.
+// (created on demand); the executable's directory again when there is no safe per-user one, so that
+// saving fails and says so rather than leaving the user's files where others may read or replace them.
+// Always ends with a separator, as file names are built by appending.
 std::filesystem::path programDirectory(const std::filesystem::path& exeDir, const std::string& program);
-
-// The runtime directory (XDG_RUNTIME_DIR, else the temporary directory).
-std::filesystem::path runtimeDirectory();
 
 }  // namespace vessari

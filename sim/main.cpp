@@ -31,6 +31,13 @@ void exchangeForBlank(vessari::sim::ExpanderState& s) {
     s.searchMode = false;
 }
 
+// The port is served all the same; one line says why no port list shows it.
+void tellIfUnannounced(const vessari::PortAnnouncement& announcement) {
+    if (announcement.ok()) return;
+    std::fprintf(stderr, "vessari-sim: the port could not be announced, so no port list shows it: %s\n",
+                 announcement.why().c_str());
+}
+
 // Serves a voice device until SIGINT or SIGTERM.
 int serveVoiceDevice(const vessari::sim::SimOptions& options, sigset_t& stopSignals) {
     using namespace vessari::sim;
@@ -45,7 +52,7 @@ int serveVoiceDevice(const vessari::sim::SimOptions& options, sigset_t& stopSign
     std::printf("%s\n", device.portPath().c_str());
     std::fflush(stdout);
     std::fprintf(stderr, "vessari-sim: process %d; Ctrl+C stops it\n", static_cast<int>(::getpid()));
-    if (!announcement.ok()) std::fputs("vessari-sim: the port could not be announced\n", stderr);
+    tellIfUnannounced(announcement);
     for (;;) {
         int signal = 0;
         sigwait(&stopSignals, &signal);
@@ -112,7 +119,7 @@ int main(int argc, char** argv) {
                  "vessari-sim: process %d; kill -USR1 %d exchanges the expander for a blank one, "
                  "Ctrl+C stops it\n",
                  static_cast<int>(::getpid()), static_cast<int>(::getpid()));
-    if (!announcement.ok()) std::fputs("vessari-sim: the port could not be announced\n", stderr);
+    tellIfUnannounced(announcement);
 
     std::jthread demo;
     if (options->demo) {

@@ -9,6 +9,8 @@
 
 #include <array>
 #include <chrono>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -17,6 +19,7 @@
 #include "platform/port_announcement.h"
 #include "platform/serial_port.h"
 #include "tests/support/hang_guard.h"
+#include "tests/support/scoped_env.h"
 
 extern char** environ;
 
@@ -197,6 +200,60 @@ TEST(VessariSim, KeypadOnTheLineAnswersUntilTheClosingWriteAndUsr2OpensItAgain) 
     line.setReadConstant(kPatientMs);
     EXPECT_EQ(line.ask(identity, 12), newKeypad);
     line.close();
+}
+
+// Without a runtime directory it announces its port in a directory of the user's own in the temporary
+// directory; where that is not one, it serves all the same and says in one line why no port list shows it.
+TEST(VessariSim, WithoutARuntimeDirectoryAnnouncesOnlyInADirectoryOfTheUsersOwn) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* what;
+        std::function<void(const fs::path& dir, const fs::path& elsewhere)> plant;
+        std::string why;  // after the directory's path; empty when the port is announced
+    };
+    const std::vector<Case> cases = {
+        {"nothing there", [](const fs::path&, const fs::path&) {}, ""},
+        {"a symbolic link",
+         [](const fs::path& dir, const fs::path& elsewhere) { fs::create_directory_symlink(elsewhere, dir); },
+         " is a symbolic link"},
+        {"a directory open to everyone",
+         [](const fs::path& dir, const fs::path&) {
+             fs::create_directory(dir);
+             fs::permissions(dir, fs::perms::all, fs::perm_options::replace);
+         },
+         " is open to other users (mode 0777)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::WithoutRuntimeDirectory shell;
+        const fs::path dir = shell.temp.path() / ("vessari-sim-" + std::to_string(::geteuid()));
+        const fs::path elsewhere = shell.temp.path() / "elsewhere";
+        fs::create_directory(elsewhere);
+        c.plant(dir, elsewhere);
+
+        SimProcess sim({"--system-code", "12AB"});
+        const std::string path = sim.firstLine();
+        ASSERT_EQ(path.rfind("/dev/", 0), 0u) << path;
+        EXPECT_EQ(sim.errorLine().rfind("vessari-sim: process ", 0), 0u);
+        PatientLine line(path);
+        ASSERT_TRUE(line.opened());
+        EXPECT_EQ(line.ask({0xDA, 0x03, 0x00, 0x00, 0x00, 0x01, 0xD8}, 4), (Bytes{0xAD, 0x00, 0x40, 0xED}));
+        const auto ports = listAnnouncedPorts();
+        if (c.why.empty()) {
+            ASSERT_EQ(ports.size(), 1u);
+            EXPECT_EQ(ports[0].path, path);
+        } else {
+            EXPECT_TRUE(ports.empty());
+        }
+        line.close();
+        EXPECT_EQ(WEXITSTATUS(sim.stop()), 0);
+        EXPECT_EQ(sim.errorLine(),
+                  c.why.empty() ? ""
+                                : "vessari-sim: the port could not be announced, so no port list shows it: " +
+                                      dir.string() + c.why);
+        EXPECT_TRUE(fs::is_empty(elsewhere));
+        EXPECT_TRUE(listAnnouncedPorts().empty());
+    }
 }
 
 // It says what is wrong, and where the options are listed, rather than the whole usage.

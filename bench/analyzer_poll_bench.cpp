@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/bench_directory.h"
 #include "platform/clock.h"
 #include "platform/message_service.h"
 #include "platform/qt/secret_store.h"
@@ -207,7 +208,7 @@ void historyCase(QSettings& settings, TForm1::Options options, const std::filesy
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const auto work = std::filesystem::temp_directory_path() / ("vessari-analyzer-bench-" + std::to_string(::getpid()));
+    const auto work = bench::makeBenchDirectory("vessari-analyzer-bench");
     std::filesystem::create_directories(work / "config");
     ::setenv("XDG_CONFIG_HOME", (work / "config").c_str(), 1);
     QApplication app(argc, argv);

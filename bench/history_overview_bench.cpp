@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/bench_directory.h"
 #include "utilities/analyzer/channel_logs.h"
 #include "utilities/analyzer/history_reader.h"
 
@@ -66,8 +67,7 @@ double median(std::vector<double> times) {
 }  // namespace
 
 int main() {
-    const auto dir = std::filesystem::temp_directory_path() / "vessari-history-bench";
-    std::filesystem::create_directories(dir);
+    const auto dir = bench::makeBenchDirectory("vessari-history-bench");
     writeLogs(dir);
     std::uint64_t sink = plainRead(dir);  // the files in the page cache for both
     // Taken in turns, so a busy moment of the machine falls on both alike.

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <thread>
 
+#include "bench/bench_directory.h"
 #include "bench/wait_counting_clock.h"
 #include "core/app_state.h"
 #include "core/model/access_code.h"
@@ -150,8 +151,7 @@ int main(int argc, char** argv) {
     }
 
     // The whole log, 256 records of two lines each, into a protocol log of about 2 MB.
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vessari-monitor-bench";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = bench::makeBenchDirectory("vessari-monitor-bench");
     fillProtocolLog(dir / "ProtocolFilt.txt");
     fillEventLog(line.device());
     {

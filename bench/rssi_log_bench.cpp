@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/bench_directory.h"
 #include "monitor/rssi_history_view.h"
 #include "monitor/rssi_log.h"
 #include "monitor/ui/crssi_history.h"
@@ -66,10 +67,8 @@ std::unique_ptr<SystemModel> fullStaticSystem() {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "rssi_log_bench";
-    std::filesystem::create_directories(dir);
+    const std::filesystem::path dir = bench::makeBenchDirectory("rssi_log_bench");
     const std::filesystem::path file = dir / "RSSI_LOG.dat";
-    std::filesystem::remove(file);
     CreateRssiLog(file, systemClock());
 
     const auto m = fullStaticSystem();

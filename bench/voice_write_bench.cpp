@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "bench/bench_directory.h"
 #include "platform/clock.h"
 #include "platform/message_service.h"
 #include "sim/simulated_voice_device.h"
@@ -83,8 +84,7 @@ int main() {
         return 1;
     }
     device.device().setLinePacing(kBaud);
-    const auto dir = std::filesystem::temp_directory_path() / ("voice_bench_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    const auto dir = bench::makeBenchDirectory("voice_bench");
     voice::MessageRows rows;
     // The 32 s the device takes: 11 + 11 + 10 s.
     rows[0] = {"a.wav", toneFile(dir, "a.wav", 11), 11};

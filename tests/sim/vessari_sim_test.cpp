@@ -9,14 +9,17 @@
 
 #include <array>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "core/link/link_protocol.h"
 #include "platform/port_announcement.h"
+#include "platform/program_dir.h"
 #include "platform/serial_port.h"
 #include "tests/support/hang_guard.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -201,20 +204,32 @@ TEST(VessariSim, KeypadOnTheLineAnswersUntilTheClosingWriteAndUsr2OpensItAgain) 
 
 // It says what is wrong, and where the options are listed, rather than the whole usage.
 TEST(VessariSim, RefusesOptionsItCannotServe) {
-    // a malformed code; two nodes with one number (found only when the network is built)
+    test::TempDir dir;
+    const std::string notes = (dir.path() / "notes.txt").string();
+    std::ofstream(notes) << "# Site\n";
+    const std::string demo = (executableDirectory() / "DemoSystem.sts").string();
     const struct {
         std::vector<std::string> args;
         std::string said;
     } cases[] = {
         {{"--access-code", "12x4"}, "vessari-sim: the access code is four decimal digits: '12x4'"},
         {{"--routing", "dynamic", "--node", "4", "--node", "4"},
-         "vessari-sim: two nodes have the same number or address"},
+         "vessari-sim: --node 4 and --node 4: two nodes numbered 4"},
+        {{"--system-file", notes},
+         "vessari-sim: not a system file saved by Talvoro: " + notes +
+             " (no container, and 7 bytes where a bare model has 492120)"},
+        {{"--system-code", "1234", "--system-file", demo},
+         "vessari-sim: --system-code 1234 and --system-file " + demo +
+             ": both give the system code; give one"},
+        {{"--voice", "tovn", "--voice", "calvine-r"},
+         "vessari-sim: --voice tovn and --voice calvine-r: give --voice once"},
     };
     for (const auto& [args, said] : cases) {
-        SCOPED_TRACE(args.back());
+        SCOPED_TRACE(said);
         SimProcess sim(args);
         EXPECT_EQ(sim.firstLine(), "");
         EXPECT_EQ(sim.errorLine(), said);
+        EXPECT_EQ(sim.errorLine(), "vessari-sim --help lists every option.");
         const int status = sim.stop();
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2);

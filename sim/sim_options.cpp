@@ -92,7 +92,9 @@ constexpr FaultName kFaultNames[] = {
     {"silence", Fault::Silence, "no answer at all"},
     {"busy", Fault::Busy, "the busy status alone"},
     {"broken-checksum", Fault::BrokenChecksum, "the answer's last byte is wrong"},
-    {"slow", Fault::SlowAnswer, "the answer comes 200 ms late"},
+    {"slow", Fault::SlowAnswer,
+     "the answer comes 200 ms late, or MS ms with slow@MS (1-60000);\n"
+     "                    the answers behind it wait for it"},
     {"lost-session", Fault::LostSession, "the session ends and the answer's status is 0x28"},
     {"cut", Fault::Cut, "the answer ends after its status byte, as when the line is lost mid-answer"},
 };
@@ -104,10 +106,15 @@ std::string faultName(Fault fault) {
     return "?";
 }
 
-// "NAME", "NAME:COUNT" or "NAME:COUNT:AFTER".
+// A slow answer comes at most this late: much later is no late answer but silence.
+constexpr unsigned long kMaxSlowMs = 60000;
+
+// "NAME", "NAME:COUNT" or "NAME:COUNT:AFTER"; a slow answer's lateness as "slow@MS" before them.
 Refusal parseFault(const std::string& text, FaultOption& option) {
     const auto colon = text.find(':');
-    const std::string name = text.substr(0, colon);
+    const std::string head = text.substr(0, colon);
+    const auto at = head.find('@');
+    const std::string name = head.substr(0, at);
     const FaultName* known = nullptr;
     std::string names;
     for (const auto& entry : kFaultNames) {
@@ -115,7 +122,14 @@ Refusal parseFault(const std::string& text, FaultOption& option) {
         names += (names.empty() ? "" : ", ") + std::string(entry.name);
     }
     if (!known) return "unknown fault " + quoted(name) + "; faults: " + names;
-    option = FaultOption{known->fault, FaultPlan::kAlways, 0};
+    option = FaultOption{known->fault, FaultPlan::kAlways, 0, std::nullopt};
+    if (at != std::string::npos) {
+        if (known->fault != Fault::SlowAnswer)
+            return "only slow takes a lateness, as slow@MS: " + quoted(text);
+        const auto ms = parseNumber(head.c_str() + at + 1, 10, kMaxSlowMs);
+        if (!ms || *ms == 0) return "a slow answer's lateness is 1-60000 ms: " + quoted(text);
+        option.slowMs = static_cast<std::uint32_t>(*ms);
+    }
     if (colon == std::string::npos) return {};
     const auto second = text.find(':', colon + 1);
     const auto count = parseNumber(text.substr(colon + 1, second - colon - 1).c_str(), 10, 1000000);
@@ -529,7 +543,10 @@ void applyVoiceOptions(const SimOptions& o, VoiceDeviceState& s) {
 }
 
 void applyFaultOptions(const SimOptions& o, ExpanderSim& device) {
-    for (const auto& f : o.faults) device.injectFault(f.fault, f.count, f.after);
+    for (const auto& f : o.faults) {
+        device.injectFault(f.fault, f.count, f.after);
+        if (f.slowMs) device.withFaults([&](FaultPlan& plan) { plan.slowAnswerMs = *f.slowMs; });
+    }
 }
 
 void applyFaultOptions(const SimOptions& o, VoiceDeviceSim& device) {

@@ -31,7 +31,7 @@ std::string SimUsage() {
         "the access code 4725 and the central node's system code.\n"
         "--fault makes the expander on the line misbehave, on every answer or on COUNT answers after\n"
         "the first AFTER (--fault silence:1:2 lets the poll and the login through, then stays silent\n"
-        "once).\n"
+        "once; --fault slow@350:1 holds one answer 350 ms).\n"
         "Each fault comes once. NAME is one of:\n";
     for (const auto& entry : FaultNames()) {
         std::string name = entry.name;

@@ -12,6 +12,7 @@
 #include "platform/program_dir.h"
 #include "sim/demo_activity.h"
 #include "sim/sim_options.h"
+#include "tests/sim/session_frames.h"
 #include "tests/support/fifo_trap.h"
 #include "tests/support/temp_dir.h"
 
@@ -123,6 +124,38 @@ TEST(SimOptions, FaultsByNameWithCountAndStart) {
     for (const auto& entry : FaultNames()) EXPECT_NE(usage.find(entry.name), std::string::npos) << entry.name;
 }
 
+// A slow answer comes as late as asked, 200 ms when not told; the count and start work as for any fault.
+TEST(SimOptions, ASlowAnswerComesAsLateAsAsked) {
+    const struct {
+        const char* fault;
+        std::uint32_t delayMs;
+        int count;
+        int after;
+    } cases[] = {
+        {"slow", 200, FaultPlan::kAlways, 0},     {"slow:1:1", 200, 1, 1},
+        {"slow@350", 350, FaultPlan::kAlways, 0}, {"slow@1:2", 1, 2, 0},
+        {"slow@60000:1:1", 60000, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const auto o = parseSimOptions(Args{"--fault", c.fault});
+        ASSERT_TRUE(o.has_value());
+        ASSERT_EQ(o->faults.size(), 1u);
+        EXPECT_EQ(o->faults[0].count, c.count);
+        EXPECT_EQ(o->faults[0].after, c.after);
+        ExpanderSim device(systemClock());
+        applyFaultOptions(*o, device);
+        // The answers it is asked for are late by the lateness; those before and after them are not.
+        std::vector<std::uint32_t> delays;
+        for (int k = 0; k < 4; ++k) delays.push_back(device.receive(test::kPollFrame).at(0).delayMs);
+        for (int k = 0; k < 4; ++k) {
+            const bool slow = k >= c.after && (c.count == FaultPlan::kAlways || k < c.after + c.count);
+            EXPECT_EQ(delays[static_cast<std::size_t>(k)], slow ? c.delayMs : 0u) << k;
+        }
+    }
+    EXPECT_NE(SimUsage().find("200 ms late, or MS ms with slow@MS"), std::string::npos);
+}
+
 TEST(SimOptions, AnOfferedDeviceAnswersTheSearch) {
     ExpanderState s;
     applySimOptions(*parseSimOptions(Args{"--offer-device", "3:2:0A0B0C0D"}), s);
@@ -185,7 +218,9 @@ TEST(SimOptions, EveryValidFormIsAccepted) {
         {"--fault", "broken-checksum:3"},
         {"--fault", "slow:1:0"},
         {"--fault", "slow"},
-        {"--fault", "slow:2:3", "--fault", "silence:1", "--fault", "busy:1:5"},
+        {"--fault", "slow@350"},
+        {"--fault", "slow@1:1"},
+        {"--fault", "slow@60000:2:3", "--fault", "silence:1", "--fault", "busy:1:5"},
         {"--fault", "lost-session:1:20"},
         {"--fault", "cut"},
         {"--fault", "silence:1:2", "--fault", "busy"},
@@ -288,6 +323,14 @@ TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
         {{"--fault", "silence:x"}, "a fault's COUNT is a number of answers, 1 or more: 'silence:x'"},
         {{"--fault", "silence:1:"}, "a fault's AFTER is a number of answers: 'silence:1:'"},
         {{"--fault", "busy:1:2:3"}, "a fault's AFTER is a number of answers: 'busy:1:2:3'"},
+        {{"--fault", "slow@"}, "a slow answer's lateness is 1-60000 ms: 'slow@'"},
+        {{"--fault", "slow@0"}, "a slow answer's lateness is 1-60000 ms: 'slow@0'"},
+        {{"--fault", "slow@x:1"}, "a slow answer's lateness is 1-60000 ms: 'slow@x:1'"},
+        {{"--fault", "slow@60001"}, "a slow answer's lateness is 1-60000 ms: 'slow@60001'"},
+        {{"--fault", "slow@-1"}, "a slow answer's lateness is 1-60000 ms: 'slow@-1'"},
+        {{"--fault", "slow@350:0"}, "a fault's COUNT is a number of answers, 1 or more: 'slow@350:0'"},
+        {{"--fault", "slow@350:1:x"}, "a fault's AFTER is a number of answers: 'slow@350:1:x'"},
+        {{"--fault", "busy@100"}, "only slow takes a lateness, as slow@MS: 'busy@100'"},
         {{"--fault", "slow350"},
          "unknown fault 'slow350'; faults: silence, busy, broken-checksum, slow, lost-session, cut"},
         {{"--offer-device", "3:0"}, "--offer-device takes T:S:IDENTIFIER: '3:0'"},
@@ -387,7 +430,7 @@ TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
          "--router 3 and --router 3: two routers numbered 3"},
         {{"--rssi", "8:40", "--rssi", "08:45"},
          "--rssi 8:40 and --rssi 08:45: two levels for channel code 8"},
-        {{"--fault", "slow", "--fault", "slow:1"}, "--fault slow and --fault slow:1" + oneFault},
+        {{"--fault", "slow", "--fault", "slow@300:1"}, "--fault slow and --fault slow@300:1" + oneFault},
         {{"--fault", "silence:1", "--fault", "busy", "--fault", "silence:1:3"},
          "--fault silence:1 and --fault silence:1:3" + oneFault},
         {{"--voice", "tovn", "--fault", "cut:1", "--fault", "cut:1:4"},

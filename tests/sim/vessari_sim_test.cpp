@@ -311,5 +311,47 @@ TEST(VessariSim, ServesTheCentralNodeOfANetwork) {
     EXPECT_EQ(WEXITSTATUS(sim.stop()), 0);
 }
 
+// An answer frame of the expander carrying `data` (the status first).
+Bytes answerFrame(Bytes data) {
+    Bytes f{0xAD, static_cast<std::uint8_t>(data.size() - 1)};
+    f.insert(f.end(), data.begin(), data.end());
+    f.push_back(XorChecksum(f.data(), f.size()));
+    return f;
+}
+
+// A slow answer comes as late as asked, 200 ms when not told, and the answers behind it wait for it: all
+// come in the order of their requests. Real time is measured only from below, which no busy machine undoes.
+TEST(VessariSim, ASlowAnswerComesAsLateAsAskedAndTheAnswersBehindItWait) {
+    const struct {
+        const char* fault;
+        std::chrono::milliseconds late;
+    } cases[] = {{"slow:1:1", std::chrono::milliseconds(200)},
+                 {"slow@300:1:1", std::chrono::milliseconds(300)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SimProcess sim(
+            {"--system-code", "12AB", "--access-code", "1234", "--identity", "41", "--fault", c.fault});
+        PatientLine line(sim.firstLine());
+        ASSERT_TRUE(line.opened());
+        EXPECT_EQ(line.ask(frame({EXP_CMD_LOGIN, 0x12, 0x34, 0xA5, 0x5A}), 4), answerFrame({0x80}));
+        // Three reads of one byte at once, each answer as long as the others: the system code's two bytes,
+        // then the identity. The first answer is the slow one.
+        Bytes requests = frame({EXP_CMD_READ_ROM, 0x60, 0x00, 0x01});
+        for (const Bytes& next :
+             {frame({EXP_CMD_READ_ROM, 0x60, 0x01, 0x01}), frame({EXP_CMD_READ_RAM, 0x00, 0x4C, 0x01})})
+            requests.insert(requests.end(), next.begin(), next.end());
+        Bytes expected;
+        for (std::uint8_t byte : {0x12, 0xAB, 0x41}) {
+            const Bytes answer = answerFrame({0x80, byte});
+            expected.insert(expected.end(), answer.begin(), answer.end());
+        }
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_EQ(line.ask(requests, expected.size()), expected);
+        EXPECT_GE(std::chrono::steady_clock::now() - sent, c.late);
+        line.close();
+        EXPECT_EQ(WEXITSTATUS(sim.stop()), 0);
+    }
+}
+
 }  // namespace
 }  // namespace vessari

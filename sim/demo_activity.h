@@ -8,8 +8,8 @@ namespace vessari::sim {
 
 constexpr std::uint32_t kDemoPeriodMs = 3000;
 
-// The code of the system the demonstration belongs to: --demo gives it to the expander unless
-// --system-code is given, and the build's demonstration system file holds it, so the two meet at once.
+// The code of the system the demonstration belongs to: --demo gives it to the expander unless a
+// --system-file names another, and the build's demonstration system file holds it, so the two meet at once.
 constexpr std::uint16_t kDemoSystemCode = 0x5A3C;
 
 // Step `step` (0, 1, 2, ...) of the demonstration: logs one event and moves the state bytes.

@@ -23,6 +23,12 @@
 
 namespace {
 
+// The one thing that is wrong and why, rather than the whole usage.
+int refuse(const std::string& why) {
+    std::fprintf(stderr, "vessari-sim: %s\nvessari-sim --help lists every option.\n", why.c_str());
+    return 2;
+}
+
 // A new expander of the same kind: blank settings, the default code, no session.
 void exchangeForBlank(vessari::sim::ExpanderState& s) {
     s.memory.clearSettings();
@@ -67,11 +73,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string why;
     const auto options = parseSimOptions(args, &why);
-    if (!options) {
-        // The one argument that is wrong and why, rather than the whole usage.
-        std::fprintf(stderr, "vessari-sim: %s\nvessari-sim --help lists every option.\n", why.c_str());
-        return 2;
-    }
+    if (!options) return refuse(why);
     if (options->help) {
         std::fputs(SimUsage().c_str(), stdout);
         return 0;
@@ -103,10 +105,8 @@ int main(int argc, char** argv) {
     if (options->routing) {
         network.emplace(expander.device(), *options->routing,
                         SystemCodeOf(*options).value_or(vessari::kClearedSystemCode));
-        if (!buildNetwork(*options, *network)) {
-            std::fputs("vessari-sim: two nodes have the same number or address\n", stderr);
-            return 2;
-        }
+        // The options' own checks refuse two nodes of one number or address and name them.
+        if (!buildNetwork(*options, *network)) return refuse("the network could not be built");
     } else {
         addLoneMailbox(expander.device());
     }

@@ -8,13 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <system_error>
 #include <utility>
 
 #include "core/files/sts_archive.h"
+#include "core/files/system_files.h"
 #include "core/model/access_code.h"
 #include "core/model/system_model.h"
 #include "sim/demo_activity.h"
@@ -74,6 +72,7 @@ Refusal parseNode(const std::string& text, NodeOption& node) {
     if (colon == std::string::npos) return {};
     node.address = parseStaticAddress(text.c_str() + colon + 1);
     if (!node.address) return "a topology address is five digits 0-3 joined by dots: " + quoted(text);
+    if (*node.address == 0) return "the topology address 0.0.0.0.0 is the central node's: " + quoted(text);
     return {};
 }
 
@@ -93,7 +92,9 @@ constexpr FaultName kFaultNames[] = {
     {"silence", Fault::Silence, "no answer at all"},
     {"busy", Fault::Busy, "the busy status alone"},
     {"broken-checksum", Fault::BrokenChecksum, "the answer's last byte is wrong"},
-    {"slow", Fault::SlowAnswer, "the answer comes 200 ms late"},
+    {"slow", Fault::SlowAnswer,
+     "the answer comes 200 ms late, or MS ms with slow@MS (1-60000);\n"
+     "                    the answers behind it wait for it"},
     {"lost-session", Fault::LostSession, "the session ends and the answer's status is 0x28"},
     {"cut", Fault::Cut, "the answer ends after its status byte, as when the line is lost mid-answer"},
 };
@@ -105,10 +106,15 @@ std::string faultName(Fault fault) {
     return "?";
 }
 
-// "NAME", "NAME:COUNT" or "NAME:COUNT:AFTER".
+// A slow answer comes at most this late: much later is no late answer but silence.
+constexpr unsigned long kMaxSlowMs = 60000;
+
+// "NAME", "NAME:COUNT" or "NAME:COUNT:AFTER"; a slow answer's lateness as "slow@MS" before them.
 Refusal parseFault(const std::string& text, FaultOption& option) {
     const auto colon = text.find(':');
-    const std::string name = text.substr(0, colon);
+    const std::string head = text.substr(0, colon);
+    const auto at = head.find('@');
+    const std::string name = head.substr(0, at);
     const FaultName* known = nullptr;
     std::string names;
     for (const auto& entry : kFaultNames) {
@@ -116,7 +122,14 @@ Refusal parseFault(const std::string& text, FaultOption& option) {
         names += (names.empty() ? "" : ", ") + std::string(entry.name);
     }
     if (!known) return "unknown fault " + quoted(name) + "; faults: " + names;
-    option = FaultOption{known->fault, FaultPlan::kAlways, 0};
+    option = FaultOption{known->fault, FaultPlan::kAlways, 0, std::nullopt};
+    if (at != std::string::npos) {
+        if (known->fault != Fault::SlowAnswer)
+            return "only slow takes a lateness, as slow@MS: " + quoted(text);
+        const auto ms = parseNumber(head.c_str() + at + 1, 10, kMaxSlowMs);
+        if (!ms || *ms == 0) return "a slow answer's lateness is 1-60000 ms: " + quoted(text);
+        option.slowMs = static_cast<std::uint32_t>(*ms);
+    }
     if (colon == std::string::npos) return {};
     const auto second = text.find(':', colon + 1);
     const auto count = parseNumber(text.substr(colon + 1, second - colon - 1).c_str(), 10, 1000000);
@@ -308,10 +321,9 @@ Refusal takeNumberOption(const std::string& arg, const std::string& value, SimOp
 Refusal takeOption(const std::string& arg, const std::string& value, SimOptions& o) {
     if (arg == "--voice" || arg == "--voice-version") return takeVoiceOption(arg, value, o);
     if (arg == "--system-file") {
-        std::error_code error;
-        if (!std::filesystem::exists(value, error)) return "no such file: " + value;
-        const auto code = SystemCodeOfFile(value);
-        if (!code) return "not a system file saved by Talvoro: " + value;
+        std::string why;
+        const auto code = SystemCodeOfFile(value, &why);
+        if (!code) return why;
         o.systemCode = *code;
         return {};
     }
@@ -347,23 +359,124 @@ Refusal takeOption(const std::string& arg, const std::string& value, SimOptions&
     return takeNumberOption(arg, value, o);
 }
 
+// An option as the person typed it.
+using Taken = std::pair<std::string, std::string>;
+
+std::string typed(const Taken& t) {
+    return t.first + " " + t.second;
+}
+
+// What an argument sets that the simulator holds once, and why a second one that sets it is refused.
+struct Slot {
+    std::string key;
+    std::string why;
+};
+
+// The arguments have been read once already, so they read again.
+std::vector<Slot> slotsOf(const Taken& t) {
+    const auto& [arg, value] = t;
+    if (arg == "--system-code" || arg == "--system-file")
+        return {{"system code", "both give the system code; give one"}};
+    if (arg == "--node") {
+        NodeOption node;
+        parseNode(value, node);
+        const std::string number = std::to_string(node.number);
+        std::vector<Slot> slots{{"node " + number, "two nodes numbered " + number}};
+        if (node.address)
+            slots.push_back({"address " + std::to_string(*node.address), "two nodes at one address"});
+        return slots;
+    }
+    if (arg == "--router") {
+        const std::string number = std::to_string(parseNumber(value.c_str(), 10, 15).value_or(0));
+        return {{"router " + number, "two routers numbered " + number}};
+    }
+    if (arg == "--key-block") {
+        KeyBlockOption block;
+        parseKeyBlock(value, block);
+        return {{"key block " + std::to_string(block.expander), "an expander holds one key block"}};
+    }
+    if (arg == "--rssi") {
+        const std::string code =
+            std::to_string(parseNumber(value.substr(0, value.find(':')).c_str(), 10, 0xFF).value_or(0));
+        return {{"rssi " + code, "two levels for channel code " + code}};
+    }
+    if (arg == "--fault") {
+        FaultOption fault;
+        parseFault(value, fault);
+        return {{"fault " + faultName(fault.fault), "a fault comes once; COUNT and AFTER say when"}};
+    }
+    return {{arg, "give " + arg + " once"}};
+}
+
+// Two arguments that set the same thing: the second would silently undo the first.
+Refusal givenTwice(std::span<const Taken> taken) {
+    for (std::size_t j = 1; j < taken.size(); ++j) {
+        for (const Slot& later : slotsOf(taken[j])) {
+            for (std::size_t i = 0; i < j; ++i) {
+                for (const Slot& earlier : slotsOf(taken[i])) {
+                    if (earlier.key == later.key)
+                        return typed(taken[i]) + " and " + typed(taken[j]) + ": " + later.why;
+                }
+            }
+        }
+    }
+    return {};
+}
+
+// The demonstration belongs to its own system, or to the one a system file names.
+Refusal demoAgainstCode(bool demo, std::span<const Taken> taken) {
+    if (!demo) return {};
+    for (const Taken& t : taken) {
+        if (t.first != "--system-code") continue;
+        char demoCode[8];
+        std::snprintf(demoCode, sizeof demoCode, "%04X", kDemoSystemCode);
+        return "--demo and " + typed(t) + ": the demonstration belongs to its own system, " + demoCode +
+               ", or to the system of a --system-file";
+    }
+    return {};
+}
+
 }  // namespace
 
 std::span<const FaultName> FaultNames() {
     return kFaultNames;
 }
 
-std::optional<std::uint16_t> SystemCodeOfFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) return std::nullopt;
-    std::vector<std::uint8_t> image;
-    char c = 0;
-    while (image.size() <= kStsMaxFileSize && file.get(c)) image.push_back(static_cast<std::uint8_t>(c));
-    if (image.size() > kStsMaxFileSize) return std::nullopt;
+std::optional<std::uint16_t> SystemCodeOfFile(const std::string& path, std::string* why) {
+    const auto refuse = [&](const std::string& reason) -> std::optional<std::uint16_t> {
+        if (why) *why = "not a system file saved by Talvoro: " + path + " (" + reason + ")";
+        return std::nullopt;
+    };
+    const SystemFileImage image = readSystemFileImage(path);
+    switch (image.outcome) {
+        case SystemFileImage::Outcome::NotOpened:
+            if (image.error == ENOENT) {
+                if (why) *why = "no such file: " + path;
+                return std::nullopt;
+            }
+            if (image.error == EISDIR) return refuse("a directory");
+            if (image.error == EINVAL) return refuse("not a regular file");
+            return refuse(std::strerror(image.error));
+        case SystemFileImage::Outcome::TooBig:
+            return refuse("larger than " + std::to_string(kStsMaxFileSize) + " bytes");
+        case SystemFileImage::Outcome::ReadFailed:
+            return refuse("it could not be read whole");
+        case SystemFileImage::Outcome::Read:
+            break;
+    }
     // Only the head of the model up to the code is needed; the rest of the payload is only counted.
     std::array<std::uint8_t, offsetof(SystemModel, SystemCode) + 1> head{};
-    const StsDecodeResult loaded = StsArchive::LoadInto(image, BuildStsKey(), head);
-    if (loaded.error != StsError::None || loaded.count < head.size()) return std::nullopt;
+    const StsDecodeResult loaded = StsArchive::LoadInto(image.bytes, BuildStsKey(), head);
+    if (loaded.error == StsError::LengthTooLarge)
+        return refuse("its container announces more than " + std::to_string(kStsMaxFileSize) + " bytes");
+    if (loaded.error != StsError::None) return refuse("its container is damaged");
+    // Talvoro opens a bare file of another size only with a warning: its bytes need not be a model at all.
+    if (!loaded.container && loaded.count != sizeof(SystemModel))
+        return refuse("no container, and " + std::to_string(loaded.count) + " bytes where a bare model has " +
+                      std::to_string(sizeof(SystemModel)));
+    if (loaded.count < head.size())
+        return refuse("its container holds " + std::to_string(loaded.count) +
+                      " bytes, too few for a system code");
     return static_cast<std::uint16_t>(head[offsetof(SystemModel, SystemCode)] << 8 |
                                       head[offsetof(SystemModel, SystemCodeLow)]);
 }
@@ -374,64 +487,13 @@ std::optional<std::uint16_t> SystemCodeOf(const SimOptions& o) {
     return std::nullopt;
 }
 
-std::string SimUsage() {
-    char demoCode[8];
-    std::snprintf(demoCode, sizeof demoCode, "%04X", kDemoSystemCode);
-    std::string text =
-        "usage: vessari-sim [--system-code HHHH | --system-file FILE.sts] [--access-code DDDD]\n"
-        "                   [--identity HH] [--subtype HH] [--number N]\n"
-        "                   [--fault NAME[:COUNT[:AFTER]]]... [--rssi CODE:LEVEL]... [--rssi-seed N]\n"
-        "                   [--offer-device T:S:IDENTIFIER[:short-range]] [--demo] [--keypad]\n"
-        "                   [--key-block N:SLOT]...\n"
-        "       vessari-sim --routing static|dynamic [--node N[:D.D.D.D.D]]... [--router R]... [options]\n"
-        "       vessari-sim --voice calvine-r|tovn [--voice-version M.mm] [--fault NAME[:COUNT[:AFTER]]]...\n"
-        "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
-        "programs' port lists. Codes and bytes are hexadecimal; the access code is four digits.\n"
-        "--system-file takes the system code from a system file saved by Talvoro, so the expander\n"
-        "belongs to that system.\n"
-        "With --routing the expander is the central node (number 0) of a radio network that reaches\n"
-        "expander N (1-15, --node) and router R (0-15, --router, dynamic routing) through its mailbox.\n"
-        "In static routing each expander needs its topology address, five digits 0-3 from the top\n"
-        "(--node 5:1.3.0.0.0). The central node is cleared unless --system-code is given, and its\n"
-        "identity is 58 unless --identity is given; the other nodes hold identity 58, the access\n"
-        "code 4725 and the central node's system code.\n"
-        "--fault makes the expander on the line misbehave, on every answer or on COUNT answers after\n"
-        "the first AFTER (--fault silence:1:2 lets the poll and the login through, then stays silent\n"
-        "once). NAME is one of:\n";
-    for (const auto& entry : kFaultNames) {
-        std::string name = entry.name;
-        name.resize(18, ' ');
-        text += "  " + name + entry.effect + "\n";
-    }
-    text +=
-        "--offer-device makes a child device of type T (1-31) and subtype S (0-7) with the radio identifier\n"
-        "IDENTIFIER (eight hexadecimal digits) answer every device search of the expander on the line, a\n"
-        "moment after the search starts; short-range marks it as unable to work in long-range mode.\n"
-        "--key-block places a ZEF-R actuating block in slot SLOT (1-63) of expander N, the one on the\n"
-        "line or a --node; a key is always held to its reader, so it registers every key it is asked to.\n"
-        "--demo makes the expander log an event every few seconds and move its partition, level and\n"
-        "analog values, for watching the Events tab; unless --system-code is given it takes the code " +
-        std::string(demoCode) +
-        "\n"
-        "of the demonstration system DemoSystem.sts that the build puts beside the programs.\n"
-        "--keypad puts a KM-R keypad on the same line, its synchronisation window open: it answers the\n"
-        "keypad's frames until the PC's closing write; SIGUSR2 opens its window again.\n"
-        "With --voice it serves a voice device instead: a Calvine-R, or a TOVN with three memory banks\n"
-        "(version 1.05 unless --voice-version is given); of the faults it takes silence,\n"
-        "broken-checksum and cut (a one-byte answer is then lost whole).\n"
-        "SIGUSR1 exchanges the expander on the line for a new, blank one of the same kind (as when the\n"
-        "cloning utility's second expander is connected); the process id is printed for it.\n"
-        "The RSSI register (RAM 00C7) reads a level for the channel code in settings byte 6004: LEVEL\n"
-        "(decimal) for channel code CODE with --rssi, otherwise a level varying from the seed.\n";
-    return text;
-}
-
 std::optional<SimOptions> parseSimOptions(std::span<const std::string> args, std::string* why) {
     const auto refuse = [why](std::string reason) -> std::optional<SimOptions> {
         if (why) *why = std::move(reason);
         return std::nullopt;
     };
     SimOptions o;
+    std::vector<Taken> taken;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--help" || args[i] == "-h") {
             o.help = true;
@@ -448,9 +510,12 @@ std::optional<SimOptions> parseSimOptions(std::span<const std::string> args, std
         if (!takesValue(args[i])) return refuse("unknown option " + quoted(args[i]));
         if (i + 1 >= args.size()) return refuse(args[i] + " needs a value");
         if (auto reason = takeOption(args[i], args[i + 1], o); !reason.empty()) return refuse(reason);
+        taken.emplace_back(args[i], args[i + 1]);
         ++i;
     }
-    if (auto reason = consistent(o); !reason.empty()) return refuse(reason);
+    for (const Refusal& reason : {consistent(o), givenTwice(taken), demoAgainstCode(o.demo, taken)}) {
+        if (!reason.empty()) return refuse(reason);
+    }
     return o;
 }
 
@@ -478,7 +543,10 @@ void applyVoiceOptions(const SimOptions& o, VoiceDeviceState& s) {
 }
 
 void applyFaultOptions(const SimOptions& o, ExpanderSim& device) {
-    for (const auto& f : o.faults) device.injectFault(f.fault, f.count, f.after);
+    for (const auto& f : o.faults) {
+        device.injectFault(f.fault, f.count, f.after);
+        if (f.slowMs) device.withFaults([&](FaultPlan& plan) { plan.slowAnswerMs = *f.slowMs; });
+    }
 }
 
 void applyFaultOptions(const SimOptions& o, VoiceDeviceSim& device) {

@@ -12,6 +12,7 @@
 #include "sim/expander_state.h"
 #include "sim/fault_plan.h"
 #include "sim/sim_network.h"
+#include "sim/sim_usage.h"
 #include "sim/voice_device_sim.h"
 
 namespace vessari::sim {
@@ -26,6 +27,7 @@ struct FaultOption {
     Fault fault = Fault::Silence;
     int count = FaultPlan::kAlways;
     int after = 0;
+    std::optional<std::uint32_t> slowMs;  // slow@MS: how late a slow answer comes, else the plan's own
 };
 
 // The faults a person can ask for by name, and what each does.
@@ -64,15 +66,13 @@ struct SimOptions {
     std::optional<std::pair<int, int>> voiceVersion;
 };
 
-// The system code that a system file (*.sts) holds; nothing when it does not open, is damaged or too short.
-std::optional<std::uint16_t> SystemCodeOfFile(const std::string& path);
+// The system code that a system file (*.sts) holds: a container as Talvoro saves it, or a bare model of the
+// model's whole size. Nothing for any other file, and then `why`, when given, names the file and the reason.
+std::optional<std::uint16_t> SystemCodeOfFile(const std::string& path, std::string* why = nullptr);
 
-// The system code the wired expander takes: --system-code, else the demonstration's with --demo, else
-// none (it keeps its own).
+// The system code the wired expander takes: --system-code or --system-file, else the demonstration's with
+// --demo, else none (it keeps its own).
 std::optional<std::uint16_t> SystemCodeOf(const SimOptions& o);
-
-// What --help prints.
-std::string SimUsage();
 
 // The arguments after the program name; none when one is unknown, malformed or does not fit the others,
 // and then `why`, when given, names the argument and what it should be ("no such file: my.sts").
@@ -89,7 +89,7 @@ void applyFaultOptions(const SimOptions& o, ExpanderSim& device);
 void applyFaultOptions(const SimOptions& o, VoiceDeviceSim& device);
 
 // The nodes around the wired expander, with their actuating blocks; false when two share a number or an
-// address.
+// address (which parseSimOptions refuses first).
 bool buildNetwork(const SimOptions& o, SimNetwork& network);
 
 }  // namespace vessari::sim

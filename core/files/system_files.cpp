@@ -42,6 +42,37 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size) {
 
 }  // namespace
 
+SystemFileImage readSystemFileImage(const std::string& path) {
+    SystemFileImage image;
+    const int fd = openRegularFile(path, image.error);
+    struct stat st;
+    if (fd >= 0 && ::fstat(fd, &st) != 0) {
+        image.error = errno;
+        ::close(fd);
+    }
+    if (fd < 0 || image.error) {
+        image.outcome = SystemFileImage::Outcome::NotOpened;
+        return image;
+    }
+    const auto size = static_cast<std::size_t>(st.st_size);
+    if (size > kStsMaxFileSize) {
+        ::close(fd);
+        image.outcome = SystemFileImage::Outcome::TooBig;
+        return image;
+    }
+    image.bytes.resize(size);
+    std::size_t got = 0;
+    while (got < size) {
+        const ssize_t n = ::read(fd, image.bytes.data() + got, size - got);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    if (got < size) image.outcome = SystemFileImage::Outcome::ReadFailed;
+    return image;
+}
+
 void SystemFiles::succeeded(const std::string& path) {
     auto& s = m_state.settings;
     setFieldText(s.LastSystemPath, sizeof s.LastSystemPath, path);
@@ -55,37 +86,20 @@ void SystemFiles::succeeded(const std::string& path) {
 
 int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
     auto& messages = m_state.messages();
-    int error = 0;
-    const int fd = openRegularFile(path, error);
-    struct stat st;
-    if (fd >= 0 && ::fstat(fd, &st) != 0) {
-        error = errno;
-        ::close(fd);
-    }
-    if (fd < 0 || error) {
-        messages.show(openingError(path, "Error number: " + std::to_string(error)), "Opening error",
-                      MsgIcon::Error);
-        return 2;
-    }
-    const auto size = static_cast<std::size_t>(st.st_size);
-    if (size > kStsMaxFileSize) {
-        ::close(fd);
-        messages.show(openingError(path, "File is too big."), "Opening error", MsgIcon::Error);
-        return 0;
-    }
-    // Only what the file holds is read; nothing here needs to start as zeros.
-    const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(size);
-    std::size_t got = 0;
-    while (got < size) {
-        const ssize_t n = ::read(fd, buffer.get() + got, size - got);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    if (got < size) {
-        messages.show(openingError(path, "File reading error."), "Opening error", MsgIcon::Error);
-        return 3;
+    const SystemFileImage image = readSystemFileImage(path);
+    switch (image.outcome) {
+        case SystemFileImage::Outcome::NotOpened:
+            messages.show(openingError(path, "Error number: " + std::to_string(image.error)), "Opening error",
+                          MsgIcon::Error);
+            return 2;
+        case SystemFileImage::Outcome::TooBig:
+            messages.show(openingError(path, "File is too big."), "Opening error", MsgIcon::Error);
+            return 0;
+        case SystemFileImage::Outcome::ReadFailed:
+            messages.show(openingError(path, "File reading error."), "Opening error", MsgIcon::Error);
+            return 3;
+        case SystemFileImage::Outcome::Read:
+            break;
     }
 
     // The file is read into a new system first, so a short payload leaves new-system values behind it; the
@@ -95,8 +109,7 @@ int SystemFiles::openPath(const std::string& path, OpenVariant variant) {
     NewSystemModel(*model, m_state.random, m_state.settings.Flags, scratch);
     const std::span<std::uint8_t> modelBytes(reinterpret_cast<std::uint8_t*>(model.get()), kModelSize);
 
-    const StsDecodeResult loaded =
-        StsArchive::LoadInto(std::span(buffer.get(), size), BuildStsKey(), modelBytes);
+    const StsDecodeResult loaded = StsArchive::LoadInto(image.bytes, BuildStsKey(), modelBytes);
     if (loaded.error != StsError::None) {
         const auto message = stsErrorMessage(loaded.error);
         messages.show(message.text, "Talvoro", message.errorIcon ? MsgIcon::Error : MsgIcon::None);

@@ -1,7 +1,9 @@
 // Opening and saving system files: the file commands' work once a path is chosen.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/app_state.h"
 #include "core/files/settings_file.h"
@@ -12,6 +14,16 @@ enum class OpenVariant { Dialog, LastSystem };
 
 // Result of an open that ended after a damaged file's message (nothing changed).
 constexpr int kOpenAborted = -1;
+
+// A system file's bytes, read whole as opening reads them: only a regular file, and none larger than a
+// system file can be.
+struct SystemFileImage {
+    enum class Outcome { Read, NotOpened, TooBig, ReadFailed };
+    Outcome outcome = Outcome::Read;
+    int error = 0;  // NotOpened: the system's error number (EISDIR, EINVAL for what is no regular file)
+    std::vector<std::uint8_t> bytes;
+};
+SystemFileImage readSystemFileImage(const std::string& path);
 
 class SystemFiles {
 public:

@@ -1,6 +1,7 @@
 // The simulated expander's clock, its stamped log records and the demonstration steps.
 #include <gtest/gtest.h>
 
+#include "platform/program_dir.h"
 #include "platform/virtual_clock.h"
 #include "sim/clock_handler.h"
 #include "sim/demo_activity.h"
@@ -60,11 +61,12 @@ TEST(ExpanderClock, DemoStepsLogEventsAndMoveValues) {
     EXPECT_EQ(ramBytes(device, 0x0050, 1), Bytes{2});
     EXPECT_EQ(ramBytes(device, 0x0380, 1), Bytes{0x01});
     EXPECT_EQ(ramBytes(device, 0x00C7, 1), Bytes{35});
-    const std::string args[] = {"--demo", "--system-code", "12AB"};
+    const std::string args[] = {"--demo", "--system-file",
+                                (executableDirectory() / "DemoSystem.sts").string()};
     const auto options = parseSimOptions(args);
     ASSERT_TRUE(options.has_value());
     EXPECT_TRUE(options->demo);
-    EXPECT_EQ(options->systemCode, 0x12AB);
+    EXPECT_EQ(options->systemCode, kDemoSystemCode);
 }
 
 }  // namespace

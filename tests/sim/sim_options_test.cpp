@@ -1,14 +1,19 @@
 // The vessari-sim options: what they set up, and the combinations that are refused.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "core/files/sts_archive.h"
 #include "core/model/system_model.h"
 #include "platform/program_dir.h"
 #include "sim/demo_activity.h"
 #include "sim/sim_options.h"
+#include "tests/sim/session_frames.h"
+#include "tests/support/fifo_trap.h"
 #include "tests/support/temp_dir.h"
 
 namespace vessari::sim {
@@ -46,13 +51,29 @@ TEST(SimOptions, TheCnOfANetworkIsAnExpanderWithTheNodesIdentityUnlessTold) {
     EXPECT_EQ(told.identity(), 0x18);
 }
 
-// --demo belongs to the build's demonstration system: its code unless another is asked for; without
-// either the expander keeps the cleared code.
-TEST(SimOptions, TheDemonstrationTakesTheDemonstrationSystemsCodeUnlessTold) {
+// A file of the test's own: `bytes` as they are.
+std::string writeFile(const std::filesystem::path& path, const std::vector<char>& bytes) {
+    std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return path.string();
+}
+
+// A bare model of the whole size with the system code 12AB (byte 76 the low byte, 77 the high one).
+std::string bareModel(const std::filesystem::path& path) {
+    std::vector<char> model(sizeof(SystemModel), 0);
+    model[76] = static_cast<char>(0xAB);
+    model[77] = 0x12;
+    return writeFile(path, model);
+}
+
+// --demo belongs to the build's demonstration system: its code unless a system file names another;
+// without either the expander keeps the cleared code.
+TEST(SimOptions, TheDemonstrationTakesTheDemonstrationSystemsCodeUnlessASystemFileNamesAnother) {
+    test::TempDir dir;
+    const std::string bare = bareModel(dir.path() / "bare.sts");
     ExpanderState plain, demo, told;
     applySimOptions(*parseSimOptions(Args{}), plain);
     applySimOptions(*parseSimOptions(Args{"--demo"}), demo);
-    applySimOptions(*parseSimOptions(Args{"--demo", "--system-code", "12AB"}), told);
+    applySimOptions(*parseSimOptions(Args{"--demo", "--system-file", bare}), told);
     EXPECT_EQ(plain.systemCode(), 0xFF00);
     EXPECT_EQ(demo.systemCode(), kDemoSystemCode);
     EXPECT_EQ(told.systemCode(), 0x12AB);
@@ -61,23 +82,28 @@ TEST(SimOptions, TheDemonstrationTakesTheDemonstrationSystemsCodeUnlessTold) {
 }
 
 // --system-file belongs the expander to a system Talvoro saved: the demonstration system as the build
-// wrote it, and a bare model (bytes 76 and 77 the code's low and high byte); a file that is not one is
-// refused.
+// wrote it, a container with less than a whole model (Talvoro opens it with a warning), and a bare model.
 TEST(SimOptions, TheSystemCodeComesFromASystemFile) {
     const std::string demo = (executableDirectory() / "DemoSystem.sts").string();
     EXPECT_EQ(SystemCodeOfFile(demo), kDemoSystemCode);
 
     test::TempDir dir;
-    const std::string bare = (dir.path() / "bare.sts").string();
-    std::vector<char> model(sizeof(SystemModel), 0);
-    model[76] = static_cast<char>(0xAB);
-    model[77] = 0x12;
-    std::ofstream(bare, std::ios::binary).write(model.data(), static_cast<std::streamsize>(model.size()));
-    const auto o = parseSimOptions(Args{"--system-file", bare});
+    const auto o = parseSimOptions(Args{"--system-file", bareModel(dir.path() / "bare.sts")});
     ASSERT_TRUE(o.has_value());
     ExpanderState s;
     applySimOptions(*o, s);
     EXPECT_EQ(s.systemCode(), 0x12AB);
+
+    // "sts", mode 1, 78 bytes announced, the Adler-32 of the stream, then the stream of 76 zeros, 0x34, 0x56.
+    std::vector<std::uint8_t> head(78, 0);
+    head[76] = 0x56;
+    head[77] = 0x34;
+    const auto container = StsArchive::Store(head, "");
+    ASSERT_EQ(std::vector<std::uint8_t>(container.begin(), container.begin() + 8),
+              (std::vector<std::uint8_t>{'s', 't', 's', 1, 78, 0, 0, 0}));
+    const std::string shortContainer =
+        writeFile(dir.path() / "short.sts", std::vector<char>(container.begin(), container.end()));
+    EXPECT_EQ(SystemCodeOfFile(shortContainer), 0x3456);
 }
 
 TEST(SimOptions, FaultsByNameWithCountAndStart) {
@@ -96,6 +122,38 @@ TEST(SimOptions, FaultsByNameWithCountAndStart) {
     // --help names every fault
     const std::string usage = SimUsage();
     for (const auto& entry : FaultNames()) EXPECT_NE(usage.find(entry.name), std::string::npos) << entry.name;
+}
+
+// A slow answer comes as late as asked, 200 ms when not told; the count and start work as for any fault.
+TEST(SimOptions, ASlowAnswerComesAsLateAsAsked) {
+    const struct {
+        const char* fault;
+        std::uint32_t delayMs;
+        int count;
+        int after;
+    } cases[] = {
+        {"slow", 200, FaultPlan::kAlways, 0},     {"slow:1:1", 200, 1, 1},
+        {"slow@350", 350, FaultPlan::kAlways, 0}, {"slow@1:2", 1, 2, 0},
+        {"slow@60000:1:1", 60000, 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const auto o = parseSimOptions(Args{"--fault", c.fault});
+        ASSERT_TRUE(o.has_value());
+        ASSERT_EQ(o->faults.size(), 1u);
+        EXPECT_EQ(o->faults[0].count, c.count);
+        EXPECT_EQ(o->faults[0].after, c.after);
+        ExpanderSim device(systemClock());
+        applyFaultOptions(*o, device);
+        // The answers it is asked for are late by the lateness; those before and after them are not.
+        std::vector<std::uint32_t> delays;
+        for (int k = 0; k < 4; ++k) delays.push_back(device.receive(test::kPollFrame).at(0).delayMs);
+        for (int k = 0; k < 4; ++k) {
+            const bool slow = k >= c.after && (c.count == FaultPlan::kAlways || k < c.after + c.count);
+            EXPECT_EQ(delays[static_cast<std::size_t>(k)], slow ? c.delayMs : 0u) << k;
+        }
+    }
+    EXPECT_NE(SimUsage().find("200 ms late, or MS ms with slow@MS"), std::string::npos);
 }
 
 TEST(SimOptions, AnOfferedDeviceAnswersTheSearch) {
@@ -139,6 +197,8 @@ TEST(SimOptions, KeyBlocksOnTheWiredExpanderAndOnNodes) {
 // Every form the help and the README give, alone and as the README combines them, is taken.
 TEST(SimOptions, EveryValidFormIsAccepted) {
     const std::string demo = (executableDirectory() / "DemoSystem.sts").string();
+    test::TempDir dir;
+    const std::string bare = bareModel(dir.path() / "bare.sts");
     const std::vector<Args> cases = {
         {},
         {"--help"},
@@ -147,7 +207,9 @@ TEST(SimOptions, EveryValidFormIsAccepted) {
         {"--system-code", "0"},
         {"--system-code", "ffff"},
         {"--system-file", demo},
+        {"--system-file", bare},
         {"--demo", "--system-file", demo},
+        {"--system-file", bare, "--demo", "--routing", "static", "--node", "5:1.3.0.0.0"},
         {"--access-code", "1234"},
         {"--system-code", "12AB", "--access-code", "1234", "--identity", "41"},
         {"--identity", "FF", "--subtype", "00", "--number", "15"},
@@ -155,6 +217,10 @@ TEST(SimOptions, EveryValidFormIsAccepted) {
         {"--fault", "busy"},
         {"--fault", "broken-checksum:3"},
         {"--fault", "slow:1:0"},
+        {"--fault", "slow"},
+        {"--fault", "slow@350"},
+        {"--fault", "slow@1:1"},
+        {"--fault", "slow@60000:2:3", "--fault", "silence:1", "--fault", "busy:1:5"},
         {"--fault", "lost-session:1:20"},
         {"--fault", "cut"},
         {"--fault", "silence:1:2", "--fault", "busy"},
@@ -165,10 +231,17 @@ TEST(SimOptions, EveryValidFormIsAccepted) {
         {"--offer-device", "31:7:fFfFfFfF:short-range"},
         {"--demo"},
         {"--keypad"},
-        {"--key-block", "0:1", "--key-block", "0:63"},
+        {"--key-block", "0:1"},
+        {"--key-block", "0:63"},
+        {"--routing", "dynamic", "--node", "3", "--node", "4", "--key-block", "0:1", "--key-block", "3:63",
+         "--key-block", "4:1"},
         {"--number", "5", "--key-block", "5:2"},
         {"--routing", "static", "--node", "5:1.3.0.0.0", "--node", "15:3.3.3.3.3"},
         {"--routing", "dynamic", "--node", "1", "--node", "2", "--router", "0"},
+        {"--routing", "dynamic", "--system-code", "12AB", "--node", "1", "--node", "2", "--router", "0"},
+        {"--routing", "static", "--node", "1:1.0.0.0.0", "--node", "2:2.0.0.0.0", "--node", "3:1.1.0.0.0"},
+        {"--routing", "dynamic", "--router", "0", "--router", "1", "--node", "1", "--rssi", "1:20", "--rssi",
+         "8:40", "--rssi-seed", "5"},
         {"--routing", "dynamic", "--router", "15", "--key-block", "0:5"},
         {"--routing", "dynamic", "--node", "3", "--key-block", "3:63", "--demo", "--keypad"},
         {"--voice", "tovn"},
@@ -187,9 +260,30 @@ TEST(SimOptions, EveryValidFormIsAccepted) {
 // What is refused, and what the person is told: the argument and what it should be.
 TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
     test::TempDir dir;
+    const std::string demo = (executableDirectory() / "DemoSystem.sts").string();
+    const std::string bare = bareModel(dir.path() / "bare.sts");
     const std::string missing = (dir.path() / "my.sts").string();
-    const std::string damaged = (dir.path() / "damaged.sts").string();
-    std::ofstream(damaged, std::ios::binary) << "sts\x01";
+    const std::string damaged = writeFile(dir.path() / "damaged.sts", {'s', 't', 's', 1});
+    const std::string notes = writeFile(dir.path() / "notes.txt", {'#', ' ', 'S', 'i', 't', 'e', '\n'});
+    std::vector<char> noise(100);
+    std::mt19937 random(54);
+    for (char& c : noise) c = static_cast<char>(random() & 0xFF);
+    noise[0] = 0x1F;  // no "sts" by chance
+    const std::string random100 = writeFile(dir.path() / "random.bin", noise);
+    const std::string shortBare =
+        writeFile(dir.path() / "short.sts", std::vector<char>(sizeof(SystemModel) - 1));
+    const std::string empty = writeFile(dir.path() / "empty.sts", {});
+    const std::string huge = writeFile(dir.path() / "huge.sts", std::vector<char>(kStsMaxFileSize + 1));
+    // A header announcing 1,048,577 bytes.
+    const std::string tooLong =
+        writeFile(dir.path() / "long.sts", {'s', 't', 's', 1, 0x01, 0x00, 0x10, 0x00, 0, 0, 0, 0});
+    const auto tenBytes = StsArchive::Store(std::vector<std::uint8_t>(10, 0), "");
+    const std::string fewBytes =
+        writeFile(dir.path() / "few.sts", std::vector<char>(tenBytes.begin(), tenBytes.end()));
+    test::FifoTrap fifo(dir.path() / "fifo.sts");
+    const std::string notSystem = "not a system file saved by Talvoro: ";
+    const std::string noModel = " bytes where a bare model has 492120)";
+    const std::string oneFault = ": a fault comes once; COUNT and AFTER say when";
     const struct {
         Args args;
         std::string why;
@@ -199,9 +293,18 @@ TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
         {{"--fault"}, "--fault needs a value"},
         {{"--demo", "--system-code"}, "--system-code needs a value"},
         {{"--system-file", missing}, "no such file: " + missing},
-        {{"--system-file", damaged}, "not a system file saved by Talvoro: " + damaged},
-        {{"--system-file", dir.path().string()},
-         "not a system file saved by Talvoro: " + dir.path().string()},
+        {{"--system-file", damaged}, notSystem + damaged + " (its container is damaged)"},
+        {{"--system-file", dir.path().string()}, notSystem + dir.path().string() + " (a directory)"},
+        {{"--system-file", notes}, notSystem + notes + " (no container, and 7" + noModel},
+        {{"--system-file", random100}, notSystem + random100 + " (no container, and 100" + noModel},
+        {{"--system-file", shortBare}, notSystem + shortBare + " (no container, and 492119" + noModel},
+        {{"--system-file", empty}, notSystem + empty + " (no container, and 0" + noModel},
+        {{"--system-file", huge}, notSystem + huge + " (larger than 1048576 bytes)"},
+        {{"--system-file", tooLong},
+         notSystem + tooLong + " (its container announces more than 1048576 bytes)"},
+        {{"--system-file", fewBytes},
+         notSystem + fewBytes + " (its container holds 10 bytes, too few for a system code)"},
+        {{"--system-file", fifo.path().string()}, notSystem + fifo.path().string() + " (not a regular file)"},
         {{"--system-code", "12AG"}, "the system code is hexadecimal, 0000-FFFF: '12AG'"},
         {{"--system-code", "10000"}, "the system code is hexadecimal, 0000-FFFF: '10000'"},
         {{"--access-code", "12x4"}, "the access code is four decimal digits: '12x4'"},
@@ -220,6 +323,16 @@ TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
         {{"--fault", "silence:x"}, "a fault's COUNT is a number of answers, 1 or more: 'silence:x'"},
         {{"--fault", "silence:1:"}, "a fault's AFTER is a number of answers: 'silence:1:'"},
         {{"--fault", "busy:1:2:3"}, "a fault's AFTER is a number of answers: 'busy:1:2:3'"},
+        {{"--fault", "slow@"}, "a slow answer's lateness is 1-60000 ms: 'slow@'"},
+        {{"--fault", "slow@0"}, "a slow answer's lateness is 1-60000 ms: 'slow@0'"},
+        {{"--fault", "slow@x:1"}, "a slow answer's lateness is 1-60000 ms: 'slow@x:1'"},
+        {{"--fault", "slow@60001"}, "a slow answer's lateness is 1-60000 ms: 'slow@60001'"},
+        {{"--fault", "slow@-1"}, "a slow answer's lateness is 1-60000 ms: 'slow@-1'"},
+        {{"--fault", "slow@350:0"}, "a fault's COUNT is a number of answers, 1 or more: 'slow@350:0'"},
+        {{"--fault", "slow@350:1:x"}, "a fault's AFTER is a number of answers: 'slow@350:1:x'"},
+        {{"--fault", "busy@100"}, "only slow takes a lateness, as slow@MS: 'busy@100'"},
+        {{"--fault", "slow350"},
+         "unknown fault 'slow350'; faults: silence, busy, broken-checksum, slow, lost-session, cut"},
         {{"--offer-device", "3:0"}, "--offer-device takes T:S:IDENTIFIER: '3:0'"},
         {{"--offer-device", "0:0:00000001"}, "the device type is 1-31: '0:0:00000001'"},
         {{"--offer-device", "32:0:00000001"}, "the device type is 1-31: '32:0:00000001'"},
@@ -269,6 +382,59 @@ TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
         {{"--keypad", "--voice", "tovn"}, "--keypad is for an expander, not a voice device"},
         {{"--voice", "tovn", "--offer-device", "3:0:12345678"},
          "--offer-device is for an expander, not a voice device"},
+        {{"--routing", "static", "--node", "4:0.0.0.0.0"},
+         "the topology address 0.0.0.0.0 is the central node's: '4:0.0.0.0.0'"},
+        // Two that set the same thing, or contradict each other: both are named.
+        {{"--system-code", "1234", "--system-file", demo},
+         "--system-code 1234 and --system-file " + demo + ": both give the system code; give one"},
+        {{"--system-file", demo, "--system-code", "1234"},
+         "--system-file " + demo + " and --system-code 1234: both give the system code; give one"},
+        {{"--system-code", "1234", "--system-code", "5678"},
+         "--system-code 1234 and --system-code 5678: both give the system code; give one"},
+        {{"--system-file", demo, "--system-file", bare},
+         "--system-file " + demo + " and --system-file " + bare + ": both give the system code; give one"},
+        {{"--demo", "--system-code", "12AB"},
+         "--demo and --system-code 12AB: the demonstration belongs to its own system, 5A3C, or to the system "
+         "of a --system-file"},
+        {{"--system-code", "12AB", "--routing", "dynamic", "--demo"},
+         "--demo and --system-code 12AB: the demonstration belongs to its own system, 5A3C, or to the system "
+         "of a --system-file"},
+        {{"--voice", "tovn", "--voice", "calvine-r"},
+         "--voice tovn and --voice calvine-r: give --voice once"},
+        {{"--voice", "tovn", "--voice", "tovn"}, "--voice tovn and --voice tovn: give --voice once"},
+        {{"--voice", "tovn", "--voice-version", "1.05", "--voice-version", "2.0"},
+         "--voice-version 1.05 and --voice-version 2.0: give --voice-version once"},
+        {{"--offer-device", "3:0:12345678", "--offer-device", "4:1:12345679"},
+         "--offer-device 3:0:12345678 and --offer-device 4:1:12345679: give --offer-device once"},
+        {{"--access-code", "1234", "--access-code", "4725"},
+         "--access-code 1234 and --access-code 4725: give --access-code once"},
+        {{"--identity", "41", "--identity", "58"}, "--identity 41 and --identity 58: give --identity once"},
+        {{"--subtype", "1", "--subtype", "1"}, "--subtype 1 and --subtype 1: give --subtype once"},
+        {{"--number", "3", "--number", "5"}, "--number 3 and --number 5: give --number once"},
+        {{"--rssi-seed", "1", "--rssi-seed", "2"}, "--rssi-seed 1 and --rssi-seed 2: give --rssi-seed once"},
+        {{"--routing", "static", "--routing", "dynamic"},
+         "--routing static and --routing dynamic: give --routing once"},
+        {{"--key-block", "0:5", "--key-block", "0:5"},
+         "--key-block 0:5 and --key-block 0:5: an expander holds one key block"},
+        {{"--key-block", "0:1", "--key-block", "0:63"},
+         "--key-block 0:1 and --key-block 0:63: an expander holds one key block"},
+        {{"--routing", "dynamic", "--node", "4", "--node", "4"},
+         "--node 4 and --node 4: two nodes numbered 4"},
+        {{"--routing", "dynamic", "--node", "4", "--node", "5", "--node", "04"},
+         "--node 4 and --node 04: two nodes numbered 4"},
+        {{"--routing", "static", "--node", "4:1.0.0.0.0", "--node", "4:2.0.0.0.0"},
+         "--node 4:1.0.0.0.0 and --node 4:2.0.0.0.0: two nodes numbered 4"},
+        {{"--routing", "static", "--node", "4:1.0.0.0.0", "--node", "5:1.0.0.0.0"},
+         "--node 4:1.0.0.0.0 and --node 5:1.0.0.0.0: two nodes at one address"},
+        {{"--routing", "dynamic", "--router", "3", "--router", "3"},
+         "--router 3 and --router 3: two routers numbered 3"},
+        {{"--rssi", "8:40", "--rssi", "08:45"},
+         "--rssi 8:40 and --rssi 08:45: two levels for channel code 8"},
+        {{"--fault", "slow", "--fault", "slow@300:1"}, "--fault slow and --fault slow@300:1" + oneFault},
+        {{"--fault", "silence:1", "--fault", "busy", "--fault", "silence:1:3"},
+         "--fault silence:1 and --fault silence:1:3" + oneFault},
+        {{"--voice", "tovn", "--fault", "cut:1", "--fault", "cut:1:4"},
+         "--fault cut:1 and --fault cut:1:4" + oneFault},
     };
     for (const auto& c : cases) {
         std::string text;
@@ -277,6 +443,7 @@ TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
         EXPECT_FALSE(parseSimOptions(c.args, &why).has_value()) << text;
         EXPECT_EQ(why, c.why) << text;
     }
+    EXPECT_FALSE(fifo.blocked());  // the FIFO was refused, not waited on
 }
 
 TEST(SimOptions, AVoiceDeviceOfEitherKind) {

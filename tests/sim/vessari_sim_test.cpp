@@ -10,6 +10,7 @@
 #include <array>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -17,9 +18,11 @@
 
 #include "core/link/link_protocol.h"
 #include "platform/port_announcement.h"
+#include "platform/program_dir.h"
 #include "platform/serial_port.h"
 #include "tests/support/hang_guard.h"
 #include "tests/support/scoped_env.h"
+#include "tests/support/temp_dir.h"
 
 extern char** environ;
 
@@ -258,20 +261,32 @@ TEST(VessariSim, WithoutARuntimeDirectoryAnnouncesOnlyInADirectoryOfTheUsersOwn)
 
 // It says what is wrong, and where the options are listed, rather than the whole usage.
 TEST(VessariSim, RefusesOptionsItCannotServe) {
-    // a malformed code; two nodes with one number (found only when the network is built)
+    test::TempDir dir;
+    const std::string notes = (dir.path() / "notes.txt").string();
+    std::ofstream(notes) << "# Site\n";
+    const std::string demo = (executableDirectory() / "DemoSystem.sts").string();
     const struct {
         std::vector<std::string> args;
         std::string said;
     } cases[] = {
         {{"--access-code", "12x4"}, "vessari-sim: the access code is four decimal digits: '12x4'"},
         {{"--routing", "dynamic", "--node", "4", "--node", "4"},
-         "vessari-sim: two nodes have the same number or address"},
+         "vessari-sim: --node 4 and --node 4: two nodes numbered 4"},
+        {{"--system-file", notes},
+         "vessari-sim: not a system file saved by Talvoro: " + notes +
+             " (no container, and 7 bytes where a bare model has 492120)"},
+        {{"--system-code", "1234", "--system-file", demo},
+         "vessari-sim: --system-code 1234 and --system-file " + demo +
+             ": both give the system code; give one"},
+        {{"--voice", "tovn", "--voice", "calvine-r"},
+         "vessari-sim: --voice tovn and --voice calvine-r: give --voice once"},
     };
     for (const auto& [args, said] : cases) {
-        SCOPED_TRACE(args.back());
+        SCOPED_TRACE(said);
         SimProcess sim(args);
         EXPECT_EQ(sim.firstLine(), "");
         EXPECT_EQ(sim.errorLine(), said);
+        EXPECT_EQ(sim.errorLine(), "vessari-sim --help lists every option.");
         const int status = sim.stop();
         EXPECT_TRUE(WIFEXITED(status));
         EXPECT_EQ(WEXITSTATUS(status), 2);
@@ -351,6 +366,48 @@ TEST(VessariSim, ServesTheCentralNodeOfANetwork) {
     EXPECT_EQ(answer, expected);
     line.close();
     EXPECT_EQ(WEXITSTATUS(sim.stop()), 0);
+}
+
+// An answer frame of the expander carrying `data` (the status first).
+Bytes answerFrame(Bytes data) {
+    Bytes f{0xAD, static_cast<std::uint8_t>(data.size() - 1)};
+    f.insert(f.end(), data.begin(), data.end());
+    f.push_back(XorChecksum(f.data(), f.size()));
+    return f;
+}
+
+// A slow answer comes as late as asked, 200 ms when not told, and the answers behind it wait for it: all
+// come in the order of their requests. Real time is measured only from below, which no busy machine undoes.
+TEST(VessariSim, ASlowAnswerComesAsLateAsAskedAndTheAnswersBehindItWait) {
+    const struct {
+        const char* fault;
+        std::chrono::milliseconds late;
+    } cases[] = {{"slow:1:1", std::chrono::milliseconds(200)},
+                 {"slow@300:1:1", std::chrono::milliseconds(300)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        SimProcess sim(
+            {"--system-code", "12AB", "--access-code", "1234", "--identity", "41", "--fault", c.fault});
+        PatientLine line(sim.firstLine());
+        ASSERT_TRUE(line.opened());
+        EXPECT_EQ(line.ask(frame({EXP_CMD_LOGIN, 0x12, 0x34, 0xA5, 0x5A}), 4), answerFrame({0x80}));
+        // Three reads of one byte at once, each answer as long as the others: the system code's two bytes,
+        // then the identity. The first answer is the slow one.
+        Bytes requests = frame({EXP_CMD_READ_ROM, 0x60, 0x00, 0x01});
+        for (const Bytes& next :
+             {frame({EXP_CMD_READ_ROM, 0x60, 0x01, 0x01}), frame({EXP_CMD_READ_RAM, 0x00, 0x4C, 0x01})})
+            requests.insert(requests.end(), next.begin(), next.end());
+        Bytes expected;
+        for (std::uint8_t byte : {0x12, 0xAB, 0x41}) {
+            const Bytes answer = answerFrame({0x80, byte});
+            expected.insert(expected.end(), answer.begin(), answer.end());
+        }
+        const auto sent = std::chrono::steady_clock::now();
+        EXPECT_EQ(line.ask(requests, expected.size()), expected);
+        EXPECT_GE(std::chrono::steady_clock::now() - sent, c.late);
+        line.close();
+        EXPECT_EQ(WEXITSTATUS(sim.stop()), 0);
+    }
 }
 
 }  // namespace

@@ -16,8 +16,35 @@ std::uint8_t xorOf(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+AnswerFraming VoiceAnswerFraming() {
+    using Verdict = AnswerFraming::Verdict;
+    AnswerFraming framing;
+    framing.lateLimitMs = kLateLimitMs;
+    framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
+        if (request.empty()) return Verdict::Broken;
+        const bool read = request[0] == kRequestHeader && request.size() > 6 && request[2] == kCmdRead;
+        std::size_t length = 4;
+        if (read) {
+            length = request[6] + 4u;
+        } else if (request[0] == kShortHeader) {
+            length = 1;
+        } else if (request[0] == kVersionHeader) {
+            length = 9;
+        } else if (request[0] != kRequestHeader) {
+            return Verdict::Broken;
+        }
+        if (start.size() < length) return Verdict::More;
+        if (read && (start[1] != request[6] || xorOf(start) != 0)) return Verdict::Broken;
+        return Verdict::Whole;
+    };
+    return framing;
+}
+
 VoiceLink::VoiceLink(Clock& clock, MessageService& messages, SerialDevices& devices, ReasonLanguage language)
-    : m_clock(clock), m_messages(messages), m_port(clock, devices), m_language(language) {}
+    : m_clock(clock), m_messages(messages), m_port(clock, devices), m_language(language) {
+    // An answer that comes after its attempt was given up is counted, never read as another request's.
+    m_port.setAnswerFraming(VoiceAnswerFraming());
+}
 
 bool VoiceLink::OpenComPort(const std::string& path, const std::string& name) {
     m_port.close();
@@ -49,7 +76,10 @@ void VoiceLink::CloseComPort() {
 
 bool VoiceLink::WriteComBuffer(std::size_t n) {
     if (!m_port.isOpen()) return false;
-    return m_port.write(std::span(m_frame).first(n)) == n;
+    // Answers still owed to an earlier request are waited for first, with the window's queue running.
+    const std::size_t written = m_port.write(std::span(m_frame).first(n), m_waitHook);
+    if (written == 0 && n > 0 && m_port.isOpen()) m_waitGivenUp = true;
+    return written == n;
 }
 
 bool VoiceLink::ReadComBuffer(std::size_t n) {
@@ -68,14 +98,12 @@ template <class Attempt>
 bool VoiceLink::withAttempts(Attempt attempt) {
     bool done = false;
     int made = 0;
-    while (!done && made < kAttempts) {
+    m_waitGivenUp = false;
+    while (!done && made < kAttempts && !m_waitGivenUp) {
         m_port.purge();
         ++made;
         done = attempt();
     }
-    // An earlier attempt's answer may still come after the last (or have been taken for it, whose own
-    // answer then still comes): the line falls quiet before another request goes out.
-    if (made > 1) m_port.dropUntilQuiet(kLateAnswerQuietMs, kLateAnswerLimitMs);
     return done;
 }
 
@@ -144,6 +172,7 @@ bool VoiceLink::WriteDeviceBlock(std::span<const std::uint8_t> data, std::uint32
 }
 
 std::optional<std::uint8_t> VoiceLink::shortFrame(std::uint8_t n) {
+    m_waitGivenUp = false;
     m_port.purge();
     m_frame[0] = kShortHeader;
     m_frame[1] = n;
@@ -153,8 +182,9 @@ std::optional<std::uint8_t> VoiceLink::shortFrame(std::uint8_t n) {
 }
 
 std::optional<DeviceVersion> VoiceLink::readVersion() {
+    m_waitGivenUp = false;
     m_port.purge();
-    m_frame[0] = 0x7D;
+    m_frame[0] = kVersionHeader;
     m_frame[1] = 0x00;
     m_frame[2] = 0x12;
     m_frame[3] = 0x6F;

@@ -16,14 +16,6 @@ constexpr std::uint32_t kBadHeaderPauseMs = 10;
 constexpr std::uint32_t kBusyWaitShortMs = 100;  // device modes 0 and 2
 constexpr std::uint32_t kBusyWaitLongMs = 400;   // the other modes
 
-// The time-out within which an answer's first bytes must come (the default read time-outs for three).
-constexpr std::uint32_t kAnswerTimeoutMs =
-    SerialPort::Timeouts{}.readConstant + 3 * SerialPort::Timeouts{}.readPerByte;
-// After an exchange that needed another try: a try's own answer comes at least a try's length (time-out
-// and pause) after the earlier answer it may have taken, so the line must stay quiet longer than that.
-constexpr std::uint32_t kExchangeQuietMs = 2 * kAnswerTimeoutMs;
-constexpr std::uint32_t kDropLimitMs = 1000;
-
 constexpr const char* kOpenCaption = "Error";
 constexpr const char* kLinkCaption = "Link error";
 
@@ -39,7 +31,10 @@ CComPort::CComPort(Clock& clock, MessageService& messages, const ProgramSettings
       m_messages(messages),
       m_settings(settings),
       m_monitor(monitor),
-      m_port(clock, devices) {}
+      m_port(clock, devices) {
+    // An answer that comes after its try gave up is counted, never read as the next request's.
+    m_port.setAnswerFraming(ExpanderAnswerFraming());
+}
 
 int CComPort::Open() {
     return Open(m_messages);
@@ -134,11 +129,6 @@ int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::
     return result;
 }
 
-void CComPort::DropLateAnswer() {
-    std::lock_guard lock(m_mutex);
-    m_port.dropUntilQuiet(kAnswerTimeoutMs, kDropLimitMs);
-}
-
 bool AnswerInStep(int result, int received, int expected, std::uint8_t status) {
     return result == kTransactOk && (received == expected || StatusNibble(status) != EXP_ST_OK);
 }
@@ -207,20 +197,11 @@ int CComPort::ExchangeDefault(int tries, std::span<const std::uint8_t> data, std
     return Exchange(tries, data, out, expected, delayMs, LINK_HDR_EXPANDER);
 }
 
+// Every try sends the same frame: an answer to any of them is this request's. What is still owed when the
+// exchange ends is waited for before another request goes out (the port counts the answers).
 CComPort::ExchangeOutcome CComPort::exchangeLocked(int tries, std::span<const std::uint8_t> data,
                                                    std::span<std::uint8_t> out, int expected,
                                                    std::uint32_t delayMs, std::uint8_t header) {
-    bool missed = false;
-    const ExchangeOutcome outcome = triesLocked(tries, data, out, expected, delayMs, header, missed);
-    // A try without its answer may still be answered: a later try may have taken that answer in place of
-    // its own, which then comes after the exchange. Neither may be taken for the next request's answer.
-    if (missed) m_port.dropUntilQuiet(kExchangeQuietMs, kDropLimitMs);
-    return outcome;
-}
-
-CComPort::ExchangeOutcome CComPort::triesLocked(int tries, std::span<const std::uint8_t> data,
-                                                std::span<std::uint8_t> out, int expected,
-                                                std::uint32_t delayMs, std::uint8_t header, bool& missed) {
     ExchangeOutcome outcome;
     std::array<std::uint8_t, kLinkBufferSize> answer{};
     for (int i = 0; i < tries; ++i) {
@@ -242,7 +223,6 @@ CComPort::ExchangeOutcome CComPort::triesLocked(int tries, std::span<const std::
             }
             if (nibble == EXP_ST_BUSY) wait = busyWait(m_monitor.DeviceMode.load());
         }
-        missed = missed || outcome.transactionFailed;
         m_clock.sleep(wait);
     }
     return outcome;

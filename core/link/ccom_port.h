@@ -90,11 +90,6 @@ public:
     int ExchangeDefault(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                         int expected, std::uint32_t delayMs);
 
-    // After a transaction not AnswerInStep: the device may still answer it. Drops what comes until the
-    // line has been quiet for one answer time-out (at most about a second), so that an answer up to two
-    // time-outs late is never taken for the next request's.
-    void DropLateAnswer();
-
     int DeviceMode() const { return m_monitor.DeviceMode.load(); }
 
     // Holds the link for a series of transactions (a monitoring step); exchanges of other threads wait
@@ -121,9 +116,6 @@ private:
                     int& received, std::uint8_t header);
     ExchangeOutcome exchangeLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                                    int expected, std::uint32_t delayMs, std::uint8_t header);
-    // The tries themselves; `missed` is set when one went without the answer asked for.
-    ExchangeOutcome triesLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
-                                int expected, std::uint32_t delayMs, std::uint8_t header, bool& missed);
     int reportExchange(const ExchangeOutcome& outcome);
     void showLinkError(const char* text, MsgIcon icon = MsgIcon::Error);
 

@@ -153,10 +153,9 @@ TEST(VoiceLinkCutAnswers, AnAnswerCutAtAnyByteIsNeverTaken) {
                 });
                 const auto start = line.clock.now();
                 EXPECT_FALSE(op.run(line));
-                // Each attempt within its time-out, and after repeated attempts one more for the line to
-                // fall quiet.
-                const std::uint64_t quiet = op.attempts > 1 ? voice::kLateAnswerQuietMs : 0u;
-                EXPECT_LE(line.clock.now() - start, static_cast<std::uint64_t>(op.attempts) * 700u + quiet);
+                // Each attempt within its time-out: the attempts repeat one request, so what is owed to an
+                // earlier one is not waited for.
+                EXPECT_LE(line.clock.now() - start, static_cast<std::uint64_t>(op.attempts) * 700u);
                 line.sim.settle();
                 EXPECT_EQ(line.sim.device().requests().size(),
                           hangUp ? 1u : static_cast<std::size_t>(op.attempts));

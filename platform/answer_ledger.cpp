@@ -18,46 +18,78 @@ void AnswerLedger::setFraming(AnswerFraming framing) {
 
 void AnswerLedger::sent(std::span<const std::uint8_t> request, std::uint64_t now) {
     if (!counting()) return;
-    if (!std::ranges::equal(request, m_request)) m_request.assign(request.begin(), request.end());
-    ++m_owed;
-    m_lastSent = now;
+    m_owed.push_back({m_exchange, now, std::vector<std::uint8_t>(request.begin(), request.end())});
 }
 
-void AnswerLedger::arrived(std::span<const std::uint8_t> bytes) {
-    if (!counting()) return;
+std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t now) {
+    if (bytes.empty()) return 0;
+    m_lastArrival = now;
+    if (!counting()) return bytes.size();
+    std::size_t kept = 0;
     for (const std::uint8_t byte : bytes) {
-        // Out of step nothing can be counted; with nothing owed a byte is noise, or an answer later than any
-        // that was waited for.
-        if (!m_inStep || m_owed == 0) return;
-        m_answer.push_back(byte);
-        const auto verdict = m_answer.size() > kLongestAnswer ? AnswerFraming::Verdict::Broken
-                                                              : m_framing.measure(m_request, m_answer);
-        if (verdict == AnswerFraming::Verdict::More) continue;
-        m_answer.clear();
-        if (verdict == AnswerFraming::Verdict::Whole) {
-            --m_owed;
+        bool deliver = true;
+        if (!m_inStep) {
+            // Nothing can be counted: a reader may have what comes only when nobody else is owed an answer.
+            writeOff(now);
+            deliver = allOwedAreOurs();
         } else {
-            m_inStep = false;
+            if (m_answer.empty()) writeOff(now);
+            if (!m_owed.empty()) {
+                if (m_answer.empty()) m_answerOurs = m_owed.front().exchange == m_exchange;
+                deliver = m_answerOurs;
+                m_answer.push_back(byte);
+                const auto verdict = m_answer.size() > kLongestAnswer
+                                         ? AnswerFraming::Verdict::Broken
+                                         : m_framing.measure(m_owed.front().request, m_answer);
+                if (verdict == AnswerFraming::Verdict::Whole) {
+                    m_owed.pop_front();
+                    m_answer.clear();
+                } else if (verdict == AnswerFraming::Verdict::Broken) {
+                    m_inStep = false;
+                    m_answer.clear();
+                    deliver = deliver && allOwedAreOurs();
+                }
+            }
+            // With nothing owed a byte is noise, or an answer later than any waited for: the reader sees it.
         }
+        if (deliver) bytes[kept++] = byte;
     }
+    return kept;
 }
 
-void AnswerLedger::lostSight() {
-    if (settled()) return;
+void AnswerLedger::lostSight(std::uint64_t now) {
+    m_lastArrival = now;
+    if (m_owed.empty() && m_answer.empty()) return;
     m_inStep = false;
     m_answer.clear();
 }
 
-bool AnswerLedger::mayGoOut(std::span<const std::uint8_t> request) const {
-    if (!counting() || settled()) return true;
-    return std::ranges::equal(request, m_request);
+bool AnswerLedger::mayGoOut(std::uint64_t now) {
+    if (!counting()) return true;
+    if (m_answer.empty()) writeOff(now);
+    if (m_owed.empty()) return m_inStep;
+    if (allOwedAreOurs()) return true;
+    return m_inStep && m_answer.empty() && m_lastArrival < m_owed.front().sentAt;
+}
+
+std::uint64_t AnswerLedger::lastAnswerDue() const {
+    return m_owed.empty() ? 0 : m_owed.back().sentAt + m_framing.lateLimitMs;
 }
 
 void AnswerLedger::reset() {
-    m_request.clear();
+    m_owed.clear();
     m_answer.clear();
-    m_owed = 0;
     m_inStep = true;
+}
+
+void AnswerLedger::writeOff(std::uint64_t now) {
+    while (!m_owed.empty() && m_owed.front().sentAt + m_framing.lateLimitMs + kQueueMarginMs < now)
+        m_owed.pop_front();
+}
+
+bool AnswerLedger::allOwedAreOurs() const {
+    return std::all_of(m_owed.begin(), m_owed.end(),
+                       [this](const Debt& d) { return d.exchange == m_exchange; });
 }
 
 }  // namespace vessari

@@ -137,11 +137,11 @@ SerialPort::OpenResult SerialPort::open(const std::string& path, const LineSetti
     if (!configureLine(fd, reported, settings)) return fail(OpenResult::SetStateFailed, errno);
     setModemLines(fd, settings.rtsCts || settings.rtsOn);
     int queued = 0;
-    if (::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0) m_lastBytesAt = m_clock.now();
+    const bool dropped = ::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0;
     ::tcflush(fd, TCIOFLUSH);
     // Answers owed by this device may still come; what came while the port was closed went unseen.
     if (path == m_ledgerPath) {
-        m_ledger.lostSight();
+        if (dropped || m_ledger.owed() > 0) m_ledger.lostSight(m_clock.now());
     } else {
         m_ledger.reset();
         m_ledgerPath = path;
@@ -235,12 +235,9 @@ void SerialPort::drainInputLocked() {
     while (true) {
         m_aheadBegin = m_aheadEnd = 0;
         std::array<std::uint8_t, 256> sink{};
-        const ssize_t n = readLine(sink);
-        if (n > 0) {
-            if (m_virtualClock) m_taken += static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR) continue;
+        std::size_t kept = 0;
+        const ssize_t n = readLine(sink, kept);
+        if (n > 0 || (n < 0 && errno == EINTR)) continue;
         break;
     }
     m_aheadBegin = m_aheadEnd = 0;
@@ -270,9 +267,13 @@ void SerialPort::awaitPeer() {
     }
 }
 
-std::size_t SerialPort::write(std::span<const std::uint8_t> bytes, const std::function<bool()>& keepWaiting) {
+std::size_t SerialPort::write(std::span<const std::uint8_t> bytes, Try attempt,
+                              const std::function<bool()>& keepWaiting) {
     std::unique_lock lock(m_mutex);
-    while (m_fd >= 0 && !settleStepLocked(bytes)) {
+    // Only a try of the same request may take an earlier try's answer.
+    if (attempt == Try::First || !std::ranges::equal(bytes, m_lastRequest)) m_ledger.beginExchange();
+    m_lastRequest.assign(bytes.begin(), bytes.end());
+    while (m_fd >= 0 && !settleStepLocked()) {
         if (!keepWaiting) continue;
         lock.unlock();
         const bool go = keepWaiting();
@@ -282,8 +283,8 @@ std::size_t SerialPort::write(std::span<const std::uint8_t> bytes, const std::fu
     return writeLocked(bytes);
 }
 
-bool SerialPort::settleStepLocked(std::span<const std::uint8_t> request) {
-    if (m_ledger.mayGoOut(request)) return true;
+bool SerialPort::settleStepLocked() {
+    if (m_ledger.mayGoOut(m_clock.now())) return true;
     // Nothing more can come on a line that is gone, and the request will not go out on it either.
     if (m_lineLost) {
         m_ledger.reset();
@@ -294,18 +295,19 @@ bool SerialPort::settleStepLocked(std::span<const std::uint8_t> request) {
     if (now < due) {
         // Answers owed may still come: counted as they come, they may settle the debt before the limit.
         takeForLocked(static_cast<std::uint32_t>(std::min<std::uint64_t>(kWaitSliceMs, due - now)));
-        return m_ledger.mayGoOut(request);
+        return m_ledger.mayGoOut(m_clock.now());
     }
     // No answer owed can begin any more, but one begun may still be coming, or more behind it.
     awaitPeer();
     drainInputLocked();
-    const std::uint64_t quietFrom = std::max(m_lastBytesAt, due);
+    const std::uint64_t quietFrom = std::max(m_ledger.lastArrival(), due);
     const std::uint64_t at = m_clock.now();
     if (at >= quietFrom + kQuietMs || at >= due + kQuietLimitMs) {
         m_ledger.reset();
         return true;
     }
-    takeForLocked(static_cast<std::uint32_t>(std::min<std::uint64_t>(kWaitSliceMs, quietFrom + kQuietMs - at)));
+    takeForLocked(
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(kWaitSliceMs, quietFrom + kQuietMs - at)));
     return false;
 }
 
@@ -378,15 +380,17 @@ std::size_t SerialPort::takeAhead(std::span<std::uint8_t> bytes) {
     return n;
 }
 
-ssize_t SerialPort::readLine(std::span<std::uint8_t> direct) {
+ssize_t SerialPort::readLine(std::span<std::uint8_t> direct, std::size_t& kept) {
+    kept = 0;
     const std::span<std::uint8_t> into = m_readAhead ? std::span<std::uint8_t>(m_ahead) : direct;
     const ssize_t n = ::read(m_fd, into.data(), into.size());
     if (n <= 0) return n;
-    m_ledger.arrived(into.first(static_cast<std::size_t>(n)));
-    m_lastBytesAt = m_clock.now();
+    if (m_virtualClock) m_taken += static_cast<std::size_t>(n);
+    // Answers that pay another exchange's debt never reach the reader.
+    kept = m_ledger.arrived(into.first(static_cast<std::size_t>(n)), m_clock.now());
     if (m_readAhead) {
         m_aheadBegin = 0;
-        m_aheadEnd = static_cast<std::size_t>(n);
+        m_aheadEnd = kept;
     }
     return n;
 }
@@ -406,9 +410,11 @@ std::size_t SerialPort::readReal(std::span<std::uint8_t> bytes, std::size_t done
             if (ready == 0) break;  // a silent line
             if (ready > 0 && (p.revents & kHangUpEvents) != 0) hangUp = true;
         }
-        const ssize_t n = readLine(bytes.subspan(done));
+        std::size_t kept = 0;
+        const ssize_t n = readLine(bytes.subspan(done), kept);
         if (n > 0) {
-            done += m_readAhead ? takeAhead(bytes.subspan(done)) : static_cast<std::size_t>(n);
+            if (kept == 0) continue;
+            done += m_readAhead ? takeAhead(bytes.subspan(done)) : kept;
             if (m_timeouts.readInterval > 0) interval = SteadyClock::now() + Millis(m_timeouts.readInterval);
             continue;
         }
@@ -449,11 +455,12 @@ std::size_t SerialPort::readVirtual(std::span<std::uint8_t> bytes, std::size_t d
     if (done > 0 && m_timeouts.readInterval > 0) interval = start + m_timeouts.readInterval;
     bool settledAgain = false;
     while (done < bytes.size()) {
-        const ssize_t n = readLine(bytes.subspan(done));
+        std::size_t kept = 0;
+        const ssize_t n = readLine(bytes.subspan(done), kept);
         if (n > 0) {
-            done += m_readAhead ? takeAhead(bytes.subspan(done)) : static_cast<std::size_t>(n);
-            m_taken += static_cast<std::size_t>(n);
             m_virtualClock->addLineTime(static_cast<std::size_t>(n), m_baud);
+            if (kept == 0) continue;
+            done += m_readAhead ? takeAhead(bytes.subspan(done)) : kept;
             if (m_timeouts.readInterval > 0) interval = m_virtualClock->now() + m_timeouts.readInterval;
             continue;
         }

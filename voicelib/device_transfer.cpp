@@ -54,7 +54,8 @@ int deviceSlotOf(const std::string& source) {
 DeviceTransfer::DeviceTransfer(VoiceLink& link, MessageService& messages, const VoiceTexts& texts,
                                TransferView& view)
     : m_link(link), m_messages(messages), m_texts(texts), m_view(view) {
-    // A wait for a late answer keeps the window live; Cancel (while it is shown) and the program's end stop it.
+    // A wait for a late answer keeps the window live; Cancel (while it is shown) and the program's end stop
+    // it.
     m_link.setWaitHook([this] {
         if (!m_view.pump()) {
             m_ending = true;
@@ -77,7 +78,7 @@ bool DeviceTransfer::openPort(const DevicePort& port) {
 bool DeviceTransfer::DeviceConected(const DevicePort& port) {
     m_connected = false;
     if (!openPort(port)) return false;
-    m_connected = m_link.ReadDeviceBlock(0, 8) || m_link.ReadDeviceBlock(0, 8);
+    m_connected = m_link.ReadDeviceBlock(0, 8) || m_link.ReadDeviceBlock(0, 8, true);
     if (!m_connected) m_link.CloseComPort();
     return m_connected;
 }
@@ -404,8 +405,9 @@ bool DeviceTransfer::playInTurn(int row, const std::array<int, kSlots>& deviceSe
     for (int n = 1; n <= kSlots; ++n) {
         if (row == kSlots && deviceSeconds[n - 1] <= 0) continue;
         bool accepted = false;
-        while (!accepted) {
-            const auto answer = m_link.shortFrame(static_cast<std::uint8_t>(n));
+        // Sent again until the device takes it (it is silent while it plays): one request, asked again.
+        for (bool again = false; !accepted; again = true) {
+            const auto answer = m_link.shortFrame(static_cast<std::uint8_t>(n), again);
             if (!m_view.pump()) {
                 m_ending = true;
                 return false;
@@ -424,8 +426,8 @@ bool DeviceTransfer::playInTurn(int row, const std::array<int, kSlots>& deviceSe
 void DeviceTransfer::waitForDevice(const DevicePort& port) {
     auto& clock = m_link.clock();
     const auto start = clock.now();
-    while (clock.now() - start <= kPlayLimitMs) {
-        if (m_link.ReadDeviceBlock(0, 8)) return;
+    for (bool again = false; clock.now() - start <= kPlayLimitMs; again = true) {
+        if (m_link.ReadDeviceBlock(0, 8, again)) return;
         if (!m_view.pump()) {
             m_ending = true;
             return;

@@ -77,7 +77,7 @@ void VoiceLink::CloseComPort() {
 bool VoiceLink::WriteComBuffer(std::size_t n) {
     if (!m_port.isOpen()) return false;
     // Answers still owed to an earlier request are waited for first, with the window's queue running.
-    const std::size_t written = m_port.write(std::span(m_frame).first(n), m_waitHook);
+    const std::size_t written = m_port.write(std::span(m_frame).first(n), m_try, m_waitHook);
     if (written == 0 && n > 0 && m_port.isOpen()) m_waitGivenUp = true;
     return written == n;
 }
@@ -95,15 +95,18 @@ bool VoiceLink::ReadComBuffer(std::size_t n) {
 }
 
 template <class Attempt>
-bool VoiceLink::withAttempts(Attempt attempt) {
+bool VoiceLink::withAttempts(Attempt attempt, bool again) {
     bool done = false;
     int made = 0;
     m_waitGivenUp = false;
     while (!done && made < kAttempts && !m_waitGivenUp) {
         m_port.purge();
+        // Every attempt sends the same request: an answer to any of them is the transfer's.
+        m_try = made > 0 || again ? SerialPort::Try::Again : SerialPort::Try::First;
         ++made;
         done = attempt();
     }
+    m_try = SerialPort::Try::First;
     return done;
 }
 
@@ -117,18 +120,21 @@ void VoiceLink::sealRequest(std::size_t length) {
     m_frame[length] = xorOf(std::span(m_frame).first(length));
 }
 
-bool VoiceLink::ReadDeviceBlock(std::uint32_t address, std::uint8_t n) {
+bool VoiceLink::ReadDeviceBlock(std::uint32_t address, std::uint8_t n, bool again) {
     if (n == 0) return false;
-    return withAttempts([&] {
-        m_frame[0] = kRequestHeader;
-        m_frame[1] = 4;
-        m_frame[2] = kCmdRead;
-        putAddress(3, address);
-        m_frame[6] = n;
-        sealRequest(7);
-        if (!WriteComBuffer(8) || !ReadComBuffer(n + 4u)) return false;
-        return xorOf(std::span(m_frame).first(n + 4u)) == 0 && m_frame[2] == kStatusRead && m_frame[1] == n;
-    });
+    return withAttempts(
+        [&] {
+            m_frame[0] = kRequestHeader;
+            m_frame[1] = 4;
+            m_frame[2] = kCmdRead;
+            putAddress(3, address);
+            m_frame[6] = n;
+            sealRequest(7);
+            if (!WriteComBuffer(8) || !ReadComBuffer(n + 4u)) return false;
+            return xorOf(std::span(m_frame).first(n + 4u)) == 0 && m_frame[2] == kStatusRead &&
+                   m_frame[1] == n;
+        },
+        again);
 }
 
 std::span<const std::uint8_t> VoiceLink::blockData(std::uint8_t n) const {
@@ -171,13 +177,16 @@ bool VoiceLink::WriteDeviceBlock(std::span<const std::uint8_t> data, std::uint32
     });
 }
 
-std::optional<std::uint8_t> VoiceLink::shortFrame(std::uint8_t n) {
+std::optional<std::uint8_t> VoiceLink::shortFrame(std::uint8_t n, bool again) {
     m_waitGivenUp = false;
     m_port.purge();
     m_frame[0] = kShortHeader;
     m_frame[1] = n;
     m_frame[2] = kShortHeader ^ n;
-    if (!WriteComBuffer(3) || !ReadComBuffer(1)) return std::nullopt;
+    m_try = again ? SerialPort::Try::Again : SerialPort::Try::First;
+    const bool answered = WriteComBuffer(3) && ReadComBuffer(1);
+    m_try = SerialPort::Try::First;
+    if (!answered) return std::nullopt;
     return m_frame[0];
 }
 

@@ -62,8 +62,9 @@ public:
     // n bytes into the frame buffer from its start; false after 500 ms without them all.
     bool ReadComBuffer(std::size_t n);
 
-    // n (1-255) bytes from `address`; their data are blockData(n).
-    bool ReadDeviceBlock(std::uint32_t address, std::uint8_t n);
+    // n (1-255) bytes from `address`; their data are blockData(n). `again`: the last request was this same
+    // read, asked until the device answers, so an answer to it is as good.
+    bool ReadDeviceBlock(std::uint32_t address, std::uint8_t n, bool again = false);
     std::span<const std::uint8_t> blockData(std::uint8_t n) const;
     // Directory entry `slot`: start, end field start + sizeLess1024, length in seconds.
     bool WriteMessageHeader(int slot, std::uint32_t start, std::uint32_t sizeLess1024, std::uint8_t seconds);
@@ -76,8 +77,9 @@ public:
     // The last transfer or frame was given up by the wait hook, not refused by the device.
     bool waitGivenUp() const { return m_waitGivenUp; }
 
-    // E5 n X after purging both queues; the device's one-byte answer, if any came.
-    std::optional<std::uint8_t> shortFrame(std::uint8_t n);
+    // E5 n X after purging both queues; the device's one-byte answer, if any came. `again`: sent once more
+    // until the device takes it, so an answer to the earlier one is as good.
+    std::optional<std::uint8_t> shortFrame(std::uint8_t n, bool again = false);
     // 7D 00 12 6F; the version from bytes 3 and 4 of the 9-byte answer.
     std::optional<DeviceVersion> readVersion();
 
@@ -86,7 +88,7 @@ public:
 
 private:
     template <class Attempt>
-    bool withAttempts(Attempt attempt);
+    bool withAttempts(Attempt attempt, bool again = false);
     void putAddress(std::size_t at, std::uint32_t address);
     void sealRequest(std::size_t length);  // the XOR byte at `length`
 
@@ -97,6 +99,7 @@ private:
     std::array<std::uint8_t, 300> m_frame{};  // shared by every request and answer
     std::function<bool()> m_waitHook;
     bool m_waitGivenUp = false;
+    SerialPort::Try m_try = SerialPort::Try::First;
 };
 
 }  // namespace vessari::voice

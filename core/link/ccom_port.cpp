@@ -27,11 +27,7 @@ std::uint32_t busyWait(int deviceMode) {
 
 CComPort::CComPort(Clock& clock, MessageService& messages, const ProgramSettings& settings,
                    MonitorState& monitor, SerialDevices& devices)
-    : m_clock(clock),
-      m_messages(messages),
-      m_settings(settings),
-      m_monitor(monitor),
-      m_port(clock, devices) {
+    : m_clock(clock), m_messages(messages), m_settings(settings), m_monitor(monitor), m_port(clock, devices) {
     // An answer that comes after its try gave up is counted, never read as the next request's.
     m_port.setAnswerFraming(ExpanderAnswerFraming());
 }
@@ -107,19 +103,19 @@ void CComPort::MarkClosed() {
 }
 
 int CComPort::Transact(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                       int& received, std::uint8_t header) {
+                       int& received, std::uint8_t header, SerialPort::Try attempt) {
     std::lock_guard lock(m_mutex);
-    return transactLocked(data, out, expected, received, header);
+    return transactLocked(data, out, expected, received, header, attempt);
 }
 
 int CComPort::TransactDefault(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                              int& received) {
-    return Transact(data, out, expected, received, LINK_HDR_EXPANDER);
+                              int& received, SerialPort::Try attempt) {
+    return Transact(data, out, expected, received, LINK_HDR_EXPANDER, attempt);
 }
 
 int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                             int& received, std::uint8_t header) {
-    const int result = frameLocked(data, out, expected, received, header);
+                             int& received, std::uint8_t header, SerialPort::Try attempt) {
+    const int result = frameLocked(data, out, expected, received, header, attempt);
     // An unplugged adapter: the device is let go (a replugged one gets its old name back only then), and
     // the next Open, the monitoring's too, says why it is gone.
     if (result != kTransactOk && m_port.lineLost()) {
@@ -148,7 +144,7 @@ int CheckLinkAnswer(std::span<const std::uint8_t> frame, std::uint8_t header) {
 }
 
 int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                          int& received, std::uint8_t header) {
+                          int& received, std::uint8_t header, SerialPort::Try attempt) {
     const std::size_t n = data.size();
     if (n < 1 || n > kMaxRequestData) return kTransactNoAnswer;
     m_port.discardLeftovers();
@@ -159,7 +155,7 @@ int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uin
     m_send[1] = static_cast<std::uint8_t>(n - 1);
     std::copy(data.begin(), data.end(), m_send.begin() + 2);
     m_send[n + 2] = XorChecksum(m_send.data(), n + 2);
-    if (m_port.write(std::span(m_send.data(), n + 3)) != n + 3) return kTransactNoAnswer;
+    if (m_port.write(std::span(m_send.data(), n + 3), attempt) != n + 3) return kTransactNoAnswer;
 
     if (m_port.read(std::span(m_receive.data(), 3)) < 3) return kTransactNoAnswer;
     if (CheckLinkAnswerHeader(std::span(m_receive.data(), 3), header) == kTransactBadHeader) {
@@ -206,7 +202,8 @@ CComPort::ExchangeOutcome CComPort::exchangeLocked(int tries, std::span<const st
     std::array<std::uint8_t, kLinkBufferSize> answer{};
     for (int i = 0; i < tries; ++i) {
         int received = 0;
-        const int result = transactLocked(data, answer, expected, received, header);
+        const auto attempt = i == 0 ? SerialPort::Try::First : SerialPort::Try::Again;
+        const int result = transactLocked(data, answer, expected, received, header, attempt);
         // An accepted answer that is not the one asked for is never a success.
         outcome.transactionFailed = !AnswerInStep(result, received, expected, answer[0]);
         std::uint32_t wait = delayMs;

@@ -164,7 +164,9 @@ TEST(VoiceLinkCutAnswers, AnAnswerCutAtAnyByteIsNeverTaken) {
 
                 line.sim.device().withFaults([](sim::FaultPlan& f) { f.inject(sim::Fault::Cut, 1); });
                 EXPECT_EQ(op.run(line), op.attempts > 1);
-                EXPECT_TRUE(op.run(line));
+                // After answers that never came at all, the first answer to a request of its own may be
+                // theirs, late: it is counted, never taken, and a request without attempts is asked again.
+                EXPECT_TRUE(op.run(line) || (kept == 0 && op.attempts == 1 && op.run(line)));
             }
         }
     }
@@ -227,10 +229,16 @@ TEST_F(VoiceLinkTest, BankProbeAndVersionOfABankDevice) {
     EXPECT_EQ(device().withState([](sim::VoiceDeviceState& s) { return s.bank; }), 2);
 }
 
+// The probe and the version query go unanswered; the answer to the next request may be either's, late, so
+// it is counted and never taken: the directory read's next attempt gets the directory, and a frame after
+// that its own answer.
 TEST_F(VoiceLinkTest, ASingleBankDeviceDoesNotAnswerTheProbe) {
     ASSERT_TRUE(open());
     EXPECT_EQ(link.shortFrame(4), std::nullopt);
     EXPECT_EQ(link.readVersion(), std::nullopt);
+    ASSERT_TRUE(link.ReadDeviceBlock(0, 8));
+    const auto data = link.blockData(8);
+    EXPECT_EQ(Bytes(data.begin(), data.end()), memory(0, 8));
     EXPECT_EQ(link.shortFrame(1), 1);
 }
 

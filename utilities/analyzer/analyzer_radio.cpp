@@ -93,7 +93,8 @@ AnalyzerRadio::Answer AnalyzerRadio::exchange(std::span<const std::uint8_t> requ
     m_port.discardLeftovers();
     Answer answer;
     // Answers owed to an earlier request are waited for first; the worker's end stops the wait.
-    if (m_port.write(request, [this] { return !m_stop.stop_requested(); }) == request.size())
+    if (m_port.write(request, SerialPort::Try::First, [this] { return !m_stop.stop_requested(); }) ==
+        request.size())
         answer = readAnswer(answerBytes);
     if (!answer.checksumOk) m_lateAnswerPossible = true;
     // An unplugged adapter: the port is let go, so the worker's next open says why it is gone.

@@ -39,15 +39,17 @@ void CloneLink::close() {
 }
 
 std::vector<std::uint8_t> CloneLink::attempt(std::span<const std::uint8_t> request, std::uint32_t waitMs,
-                                             CloneView& view) {
+                                             CloneView& view, bool again) {
     view.pump();
     std::vector<std::uint8_t> answer(kReadLimit);
     m_port.read(answer);
     // Answers still owed to another request are waited for first; the window stays live meanwhile.
-    if (m_port.write(request, [&view] {
-            view.pump();
-            return true;
-        }) != request.size())
+    const auto keepWaiting = [&view] {
+        view.pump();
+        return true;
+    };
+    if (m_port.write(request, again ? SerialPort::Try::Again : SerialPort::Try::First, keepWaiting) !=
+        request.size())
         return {};
     m_clock.sleep(waitMs);
     answer.resize(m_port.read(answer));

@@ -29,8 +29,9 @@ public:
     // One attempt: the view's queue runs, what waits is read and dropped, the request goes out, and after
     // `waitMs` what has arrived (at most 100 bytes) is the answer. Answers owed to an earlier request are
     // counted and waited for before this one goes out (serial_port.h), with the view's queue running.
+    // `again`: the request is the last one once more, so an answer to either is this one's.
     std::vector<std::uint8_t> attempt(std::span<const std::uint8_t> request, std::uint32_t waitMs,
-                                      CloneView& view);
+                                      CloneView& view, bool again = false);
 
     Clock& clock() { return m_clock; }
 

@@ -2,6 +2,7 @@
 #include "platform/answer_ledger.h"
 
 #include <algorithm>
+#include <array>
 
 namespace vessari {
 namespace {
@@ -33,7 +34,10 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
             writeOff(now);
             deliver = allOwedAreOurs();
         } else {
-            if (m_answer.empty()) writeOff(now);
+            if (m_answer.empty()) {
+                writeOff(now);
+                skipUnanswered(byte);
+            }
             if (!m_owed.empty()) {
                 if (m_answer.empty()) m_answerOurs = m_owed.front().exchange == m_exchange;
                 deliver = m_answerOurs;
@@ -85,6 +89,16 @@ void AnswerLedger::reset() {
 void AnswerLedger::writeOff(std::uint64_t now) {
     while (!m_owed.empty() && m_owed.front().sentAt + m_framing.lateLimitMs + kQueueMarginMs < now)
         m_owed.pop_front();
+}
+
+void AnswerLedger::skipUnanswered(std::uint8_t first) {
+    const std::array<std::uint8_t, 1> start{first};
+    const auto answered = std::find_if(m_owed.begin(), m_owed.end(), [&](const Debt& d) {
+        return m_framing.measure(d.request, start) != AnswerFraming::Verdict::Broken;
+    });
+    // No answer owed begins like this: noise, which the framing finds broken below.
+    if (answered == m_owed.end()) return;
+    m_owed.erase(m_owed.begin(), answered);
 }
 
 bool AnswerLedger::allOwedAreOurs() const {

@@ -71,6 +71,9 @@ private:
     };
     // Writes off the debts whose answers can no longer begin; never one whose answer has begun.
     void writeOff(std::uint64_t now);
+    // An answer begins with `first`: debts before the first whose answer can begin so were never answered,
+    // since answers come in order (a device that ignores a request, as a voice device does a probe).
+    void skipUnanswered(std::uint8_t first);
     bool allOwedAreOurs() const;
 
     AnswerFraming m_framing;

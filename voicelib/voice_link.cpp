@@ -33,6 +33,10 @@ AnswerFraming VoiceAnswerFraming() {
         } else if (request[0] != kRequestHeader) {
             return Verdict::Broken;
         }
+        // A short frame's one byte is its own number, or that of a bank answered by a bank device.
+        if (request[0] == kShortHeader && request.size() > 1 && start[0] != request[1] &&
+            start[0] != (request[1] ^ kBankAnswerMask))
+            return Verdict::Broken;
         if (start.size() < length) return Verdict::More;
         if (read && (start[1] != request[6] || xorOf(start) != 0)) return Verdict::Broken;
         return Verdict::Whole;

@@ -24,6 +24,12 @@ void AnswerLedger::sent(std::span<const std::uint8_t> request, std::uint64_t now
 
 std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t now) {
     if (bytes.empty()) return 0;
+    // The bytes of one answer come together: an answer that stopped this long was cut, and what comes now
+    // cannot be told from the rest of it.
+    if (m_inStep && !m_answer.empty() && now > m_lastArrival + kAnswerGapMs) {
+        m_inStep = false;
+        m_answer.clear();
+    }
     m_lastArrival = now;
     if (!counting()) return bytes.size();
     std::size_t kept = 0;

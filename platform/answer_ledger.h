@@ -33,6 +33,8 @@ public:
     // Answers queued behind a late one may begin a little after their own limit: a debt is written off this
     // long after it.
     static constexpr std::uint32_t kQueueMarginMs = 100;
+    // A pause this long inside an answer means it was cut.
+    static constexpr std::uint32_t kAnswerGapMs = 100;
 
     // Counting starts afresh; without a `measure` nothing is counted.
     void setFraming(AnswerFraming framing);

@@ -105,6 +105,12 @@ TEST(AnswerLedger, ARequestGoesOutAtOnceOnlyWhenNoAnswerOwedCanBeTakenForItsOwn)
         {"part of its answer came",
          [&](AnswerLedger& l) { take(l, Bytes(whole.begin(), whole.begin() + 2), 150); }, false, false},
         {"noise came", [](AnswerLedger& l) { take(l, Bytes{0x55}, 150); }, false, false},
+        {"part of its answer came, and the rest long after",
+         [&](AnswerLedger& l) {
+             take(l, Bytes(whole.begin(), whole.begin() + 2), 150);
+             take(l, Bytes(whole.begin() + 2, whole.end()), 150 + AnswerLedger::kAnswerGapMs + 1);
+         },
+         false, false},
         {"the line was not watched", [](AnswerLedger& l) { l.lostSight(150); }, false, false},
         {"an answer came after a later request of its own went out: it pays the old debt",
          [&](AnswerLedger& l) {

@@ -103,10 +103,8 @@ void MonitorWorker::pause(std::uint32_t ms) {
 
 MonitorWorker::Reply MonitorWorker::transact(std::span<const std::uint8_t> request, int expected) {
     Reply r;
+    // An answer this read still owes is counted by the port and never read as the next request's.
     r.result = m_port.TransactDefault(request, r.bytes, expected, r.received);
-    // Out of step, this request's answer can still come, or what came was an earlier one's. Many of the
-    // reads that follow have answers of the same length, so the line must fall quiet before the next.
-    if (!AnswerInStep(r.result, r.received, expected, r.status())) m_port.DropLateAnswer();
     return r;
 }
 

@@ -103,7 +103,7 @@ std::string serialDevicePath(const std::string& name) {
 }
 
 SerialPort::SerialPort(Clock& clock, SerialDevices& devices)
-    : m_virtualClock(dynamic_cast<VirtualClock*>(&clock)), m_devices(devices) {}
+    : m_clock(clock), m_virtualClock(dynamic_cast<VirtualClock*>(&clock)), m_devices(devices) {}
 
 SerialPort::~SerialPort() {
     std::lock_guard lock(m_mutex);
@@ -136,7 +136,16 @@ SerialPort::OpenResult SerialPort::open(const std::string& path, const LineSetti
     if (::tcgetattr(fd, &reported) != 0) return fail(OpenResult::GetStateFailed, errno);
     if (!configureLine(fd, reported, settings)) return fail(OpenResult::SetStateFailed, errno);
     setModemLines(fd, settings.rtsCts || settings.rtsOn);
+    int queued = 0;
+    const bool dropped = ::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0;
     ::tcflush(fd, TCIOFLUSH);
+    // Answers owed by this device may still come; what came while the port was closed went unseen.
+    if (path == m_ledgerPath) {
+        if (dropped || m_ledger.owed() > 0) m_ledger.lostSight(m_clock.now());
+    } else {
+        m_ledger.reset();
+        m_ledgerPath = path;
+    }
     m_fd = fd;
     m_path = path;
     m_baud = settings.baud;
@@ -172,6 +181,16 @@ void SerialPort::setTimeouts(const Timeouts& timeouts) {
     m_timeouts = timeouts;
 }
 
+void SerialPort::setAnswerFraming(AnswerFraming framing) {
+    std::lock_guard lock(m_mutex);
+    m_ledger.setFraming(std::move(framing));
+}
+
+AnswerLedger SerialPort::ledger() const {
+    std::lock_guard lock(m_mutex);
+    return m_ledger;
+}
+
 void SerialPort::setReadAhead(bool on) {
     std::lock_guard lock(m_mutex);
     m_readAhead = on;
@@ -202,8 +221,26 @@ void SerialPort::discardLeftovers() {
 void SerialPort::purgeLocked() {
     m_aheadBegin = m_aheadEnd = 0;
     if (m_fd < 0) return;
+    if (m_ledger.counting()) {
+        // Dropped input still counts: it may hold answers owed.
+        drainInputLocked();
+        ::tcflush(m_fd, TCOFLUSH);
+        return;
+    }
     if (m_virtualClock) m_taken += inputQueued();
     ::tcflush(m_fd, TCIOFLUSH);
+}
+
+void SerialPort::drainInputLocked() {
+    while (true) {
+        m_aheadBegin = m_aheadEnd = 0;
+        std::array<std::uint8_t, 256> sink{};
+        std::size_t kept = 0;
+        const ssize_t n = readLine(sink, kept);
+        if (n > 0 || (n < 0 && errno == EINTR)) continue;
+        break;
+    }
+    m_aheadBegin = m_aheadEnd = 0;
 }
 
 std::size_t SerialPort::inputQueued() const {
@@ -230,8 +267,63 @@ void SerialPort::awaitPeer() {
     }
 }
 
-std::size_t SerialPort::write(std::span<const std::uint8_t> bytes) {
-    std::lock_guard lock(m_mutex);
+std::size_t SerialPort::write(std::span<const std::uint8_t> bytes, Try attempt,
+                              const std::function<bool()>& keepWaiting) {
+    std::unique_lock lock(m_mutex);
+    // Only a try of the same request may take an earlier try's answer.
+    if (attempt == Try::First || !std::ranges::equal(bytes, m_lastRequest)) m_ledger.beginExchange();
+    m_lastRequest.assign(bytes.begin(), bytes.end());
+    while (m_fd >= 0 && !settleStepLocked()) {
+        if (!keepWaiting) continue;
+        lock.unlock();
+        const bool go = keepWaiting();
+        lock.lock();
+        if (!go) return 0;
+    }
+    return writeLocked(bytes);
+}
+
+bool SerialPort::settleStepLocked() {
+    if (m_ledger.mayGoOut(m_clock.now())) return true;
+    // Nothing more can come on a line that is gone, and the request will not go out on it either.
+    if (m_lineLost) {
+        m_ledger.reset();
+        return true;
+    }
+    const std::uint64_t now = m_clock.now();
+    const std::uint64_t due = m_ledger.lastAnswerDue();
+    if (now < due) {
+        // Answers owed may still come: counted as they come, they may settle the debt before the limit.
+        takeForLocked(static_cast<std::uint32_t>(std::min<std::uint64_t>(kWaitSliceMs, due - now)));
+        return m_ledger.mayGoOut(m_clock.now());
+    }
+    // No answer owed can begin any more, but one begun may still be coming, or more behind it.
+    awaitPeer();
+    drainInputLocked();
+    const std::uint64_t quietFrom = std::max(m_ledger.lastArrival(), due);
+    const std::uint64_t at = m_clock.now();
+    if (at >= quietFrom + kQuietMs || at >= due + kQuietLimitMs) {
+        m_ledger.reset();
+        return true;
+    }
+    takeForLocked(
+        static_cast<std::uint32_t>(std::min<std::uint64_t>(kWaitSliceMs, quietFrom + kQuietMs - at)));
+    return false;
+}
+
+void SerialPort::takeForLocked(std::uint32_t ms) {
+    if (ms == 0) ms = 1;
+    Timeouts wait = m_timeouts;
+    wait.readInterval = 1;  // soon after bytes came, the ledger has a look at them
+    wait.readPerByte = 0;
+    wait.readConstant = ms;
+    const Timeouts saved = std::exchange(m_timeouts, wait);
+    std::array<std::uint8_t, 256> sink{};
+    (void)readLocked(sink);
+    m_timeouts = saved;
+}
+
+std::size_t SerialPort::writeLocked(std::span<const std::uint8_t> bytes) {
     if (m_fd < 0) return 0;
     const auto deadline =
         SteadyClock::now() + Millis(m_timeouts.writePerByte * bytes.size() + m_timeouts.writeConstant);
@@ -260,32 +352,14 @@ std::size_t SerialPort::write(std::span<const std::uint8_t> bytes) {
         m_virtualClock->addLineTime(done, m_baud);
         m_virtualClock->addLineBytes(m_path, VirtualClock::LineDirection::ToDevice, done);
     }
+    // Even a request cut short may be answered.
+    if (done > 0) m_ledger.sent(bytes, m_clock.now());
     return done;
 }
 
 std::size_t SerialPort::read(std::span<std::uint8_t> bytes) {
     std::lock_guard lock(m_mutex);
     return readLocked(bytes);
-}
-
-std::size_t SerialPort::dropUntilQuiet(std::uint32_t quietMs, std::uint32_t limitMs) {
-    std::lock_guard lock(m_mutex);
-    if (m_fd < 0 || quietMs == 0) return 0;
-    // Each read below waits its whole time-out, so one that comes back empty ends a quiet spell.
-    Timeouts quiet = m_timeouts;
-    quiet.readInterval = 0;
-    quiet.readPerByte = 0;
-    quiet.readConstant = quietMs;
-    const Timeouts saved = std::exchange(m_timeouts, quiet);
-    std::array<std::uint8_t, 256> sink{};
-    std::size_t dropped = 0;
-    for (std::uint32_t spent = 0; spent < limitMs && m_fd >= 0; spent += quietMs) {
-        const std::size_t n = readLocked(sink);
-        if (n == 0) break;
-        dropped += n;
-    }
-    m_timeouts = saved;
-    return dropped;
 }
 
 std::size_t SerialPort::readLocked(std::span<std::uint8_t> bytes) {
@@ -306,12 +380,17 @@ std::size_t SerialPort::takeAhead(std::span<std::uint8_t> bytes) {
     return n;
 }
 
-ssize_t SerialPort::readLine(std::span<std::uint8_t> direct) {
-    if (!m_readAhead) return ::read(m_fd, direct.data(), direct.size());
-    const ssize_t n = ::read(m_fd, m_ahead.data(), m_ahead.size());
-    if (n > 0) {
+ssize_t SerialPort::readLine(std::span<std::uint8_t> direct, std::size_t& kept) {
+    kept = 0;
+    const std::span<std::uint8_t> into = m_readAhead ? std::span<std::uint8_t>(m_ahead) : direct;
+    const ssize_t n = ::read(m_fd, into.data(), into.size());
+    if (n <= 0) return n;
+    if (m_virtualClock) m_taken += static_cast<std::size_t>(n);
+    // Answers that pay another exchange's debt never reach the reader.
+    kept = m_ledger.arrived(into.first(static_cast<std::size_t>(n)), m_clock.now());
+    if (m_readAhead) {
         m_aheadBegin = 0;
-        m_aheadEnd = static_cast<std::size_t>(n);
+        m_aheadEnd = kept;
     }
     return n;
 }
@@ -331,9 +410,11 @@ std::size_t SerialPort::readReal(std::span<std::uint8_t> bytes, std::size_t done
             if (ready == 0) break;  // a silent line
             if (ready > 0 && (p.revents & kHangUpEvents) != 0) hangUp = true;
         }
-        const ssize_t n = readLine(bytes.subspan(done));
+        std::size_t kept = 0;
+        const ssize_t n = readLine(bytes.subspan(done), kept);
         if (n > 0) {
-            done += m_readAhead ? takeAhead(bytes.subspan(done)) : static_cast<std::size_t>(n);
+            if (kept == 0) continue;
+            done += m_readAhead ? takeAhead(bytes.subspan(done)) : kept;
             if (m_timeouts.readInterval > 0) interval = SteadyClock::now() + Millis(m_timeouts.readInterval);
             continue;
         }
@@ -374,11 +455,12 @@ std::size_t SerialPort::readVirtual(std::span<std::uint8_t> bytes, std::size_t d
     if (done > 0 && m_timeouts.readInterval > 0) interval = start + m_timeouts.readInterval;
     bool settledAgain = false;
     while (done < bytes.size()) {
-        const ssize_t n = readLine(bytes.subspan(done));
+        std::size_t kept = 0;
+        const ssize_t n = readLine(bytes.subspan(done), kept);
         if (n > 0) {
-            done += m_readAhead ? takeAhead(bytes.subspan(done)) : static_cast<std::size_t>(n);
-            m_taken += static_cast<std::size_t>(n);
             m_virtualClock->addLineTime(static_cast<std::size_t>(n), m_baud);
+            if (kept == 0) continue;
+            done += m_readAhead ? takeAhead(bytes.subspan(done)) : kept;
             if (m_timeouts.readInterval > 0) interval = m_virtualClock->now() + m_timeouts.readInterval;
             continue;
         }

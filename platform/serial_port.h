@@ -6,10 +6,14 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "platform/answer_ledger.h"
 #include "platform/clock.h"
 #include "platform/serial_devices.h"
 #include "platform/serial_open_reason.h"
@@ -74,6 +78,22 @@ public:
     // purge and close drop it with the rest. For links that read answers in small pieces.
     void setReadAhead(bool on);
 
+    // The device's answers are counted from now on (answer_ledger.h): every write is then a request that
+    // owes one answer, and every byte taken from the line, read or dropped, is counted against the debt;
+    // the bytes of an answer that pays an earlier exchange's debt never reach a read. A request goes out at
+    // once when nothing is owed, when what is owed is this exchange's own (a try of the same request), or
+    // when the line has stayed silent since what is owed went out (a silent device costs nothing). Otherwise
+    // the write first waits for the answers owed, or, when they do not come (lost, cut, or the line out of
+    // step), until none can begin any more and the line has been quiet for kQuietMs. So an answer, however
+    // late within the framing's limit, is never read as another request's. The count survives a close and
+    // an open of the same device, since a late answer does too; another device starts afresh.
+    void setAnswerFraming(AnswerFraming framing);
+    static constexpr std::uint32_t kQuietMs = 100;
+    // A line that never falls quiet after the limit is given up after this.
+    static constexpr std::uint32_t kQuietLimitMs = 1000;
+    // The most a wait before a request goes without asking `keepWaiting`.
+    static constexpr std::uint32_t kWaitSliceMs = 50;
+
     // Bytes waiting in the input queue or not yet sent from the output queue.
     bool hasQueuedBytes();
     void purge();
@@ -81,31 +101,44 @@ public:
     // answer, output not sent yet). Unlike hasQueuedBytes() and purge(), one call on a real line.
     void discardLeftovers();
 
-    // Returns the number of bytes written or read (fewer on a time-out or a closed port).
-    std::size_t write(std::span<const std::uint8_t> bytes);
+    // Returns the number of bytes written or read (fewer on a time-out or a closed port). A write on a port
+    // whose answers are counted may first wait, as above; `keepWaiting` is then asked between slices of that
+    // wait (the port is not held meanwhile, so it may run a window's queue), and false abandons the write
+    // unsent (0 bytes).
+    // `Try::Again` sends the same request as the last write once more: an answer to either is this one's.
+    enum class Try { First, Again };
+    std::size_t write(std::span<const std::uint8_t> bytes, Try attempt = Try::First,
+                      const std::function<bool()>& keepWaiting = {});
     std::size_t read(std::span<std::uint8_t> bytes);
 
-    // After an exchange that went wrong: reads and drops whatever comes (a late answer) until the line
-    // has been quiet for `quietMs`. A line that never falls quiet is given up after limitMs / quietMs
-    // reads (each at most `quietMs`). Returns the number of bytes dropped.
-    std::size_t dropUntilQuiet(std::uint32_t quietMs, std::uint32_t limitMs);
+    // The answers still owed, for tests and the link's own checks.
+    AnswerLedger ledger() const;
 
 private:
     std::size_t readLocked(std::span<std::uint8_t> bytes);
+    std::size_t writeLocked(std::span<const std::uint8_t> bytes);
+    // One step of the wait before a request may go out; true once it may.
+    bool settleStepLocked();
+    // Takes what comes within `ms` (ending soon after bytes came), through the ledger.
+    void takeForLocked(std::uint32_t ms);
+    // Takes what is queued now, through the ledger, without waiting.
+    void drainInputLocked();
     OpenResult failOpen(OpenResult result, const std::string& path, int error);
     void closeLocked();
     void purgeLocked();
     std::size_t readReal(std::span<std::uint8_t> bytes, std::size_t done, bool waitFirst);
     std::size_t readVirtual(std::span<std::uint8_t> bytes, std::size_t done);
     // One read of the line: into the read-ahead buffer when it is on (which must then be empty), else
-    // straight into `direct`. Returns what the line gave, as ::read does.
-    ssize_t readLine(std::span<std::uint8_t> direct);
+    // straight into `direct`. Returns what the line gave, as ::read does; `kept` is what of it is left for
+    // the reader once the answers of other exchanges are taken out.
+    ssize_t readLine(std::span<std::uint8_t> direct, std::size_t& kept);
     // Moves kept bytes into `bytes`; returns how many.
     std::size_t takeAhead(std::span<std::uint8_t> bytes);
     std::size_t inputQueued() const;
     // Under a virtual clock: the peers settle and what they have written reaches this side.
     void awaitPeer();
 
+    Clock& m_clock;
     VirtualClock* m_virtualClock = nullptr;
     SerialDevices& m_devices;
     SerialOpenFailure m_failure;
@@ -123,6 +156,9 @@ private:
     // waits for the line before it reads.
     bool m_answerDue = false;
     std::uint64_t m_taken = 0;  // bytes of the line read or discarded here (virtual clock only)
+    AnswerLedger m_ledger;
+    std::string m_ledgerPath;                 // the device the ledger counts for
+    std::vector<std::uint8_t> m_lastRequest;  // the last bytes written
 };
 
 }  // namespace vessari

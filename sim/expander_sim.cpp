@@ -87,8 +87,13 @@ std::vector<PtyPeer::Output> ExpanderSim::receive(std::span<const std::uint8_t> 
     std::lock_guard lock(m_mutex);
     std::vector<Output> outputs;
     for (const auto& request : m_decoder.feed(bytes)) {
+        const auto fate = m_faults.nextFate();
+        if (fate && fate->lost) continue;
         m_requests.push_back(request.frame.raw);
-        if (auto out = answerFrame(request)) outputs.push_back(std::move(*out));
+        auto out = answerFrame(request);
+        if (!out) continue;
+        if (fate) fate->shape(out->bytes, out->lateMs);
+        outputs.push_back(std::move(*out));
     }
     return outputs;
 }

@@ -1,7 +1,15 @@
 // Fault bookkeeping.
 #include "sim/fault_plan.h"
 
+#include <algorithm>
+
 namespace vessari::sim {
+
+void AnswerFate::shape(std::vector<std::uint8_t>& bytes, std::uint32_t& late) const {
+    if (cutAfter) bytes.resize(std::min(bytes.size(), *cutAfter));
+    bytes.insert(bytes.end(), noise.begin(), noise.end());
+    if (lateMs > 0) late = lateMs;
+}
 
 bool FaultPlan::take(Fault fault) {
     int& left = m_left[index(fault)];

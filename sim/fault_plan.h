@@ -3,6 +3,8 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
+#include <optional>
 #include <vector>
 
 namespace vessari::sim {
@@ -25,6 +27,17 @@ enum class Fault {
     Late,  // the answer goes out lateAnswersMs after the request, on the line's virtual clock in tests
 };
 constexpr std::size_t kFaultCount = 14;
+
+// What becomes of one request and its answer, as a far end that answers one request after another in
+// their order may do with it.
+struct AnswerFate {
+    bool lost = false;         // the request never reaches the device: nothing is done, nothing answered
+    std::uint32_t lateMs = 0;  // the answer goes out this long after its request (and after those before it)
+    std::optional<std::size_t> cutAfter;  // the answer stops after this many bytes and never goes on
+    std::vector<std::uint8_t> noise;      // bytes that follow the answer on the line
+    // The answer's bytes and lateness as this fate leaves them.
+    void shape(std::vector<std::uint8_t>& bytes, std::uint32_t& late) const;
+};
 
 class FaultPlan {
 public:
@@ -51,6 +64,15 @@ public:
         const std::uint32_t ms = lateAnswersMs.front();
         if (lateAnswersMs.size() > 1) lateAnswersMs.erase(lateAnswersMs.begin());
         return ms;
+    }
+    // The fates of the next requests, one each in the order the device gets them, before any other fault;
+    // without one a request takes its course.
+    std::deque<AnswerFate> script;
+    std::optional<AnswerFate> nextFate() {
+        if (script.empty()) return std::nullopt;
+        AnswerFate fate = std::move(script.front());
+        script.pop_front();
+        return fate;
     }
     // Longer than one 6-second reception attempt of the PC, so the echo lands in a later attempt.
     std::uint32_t slowRadioMs = 8000;

@@ -82,6 +82,8 @@ std::vector<PtyPeer::Output> VoiceDeviceSim::receive(std::span<const std::uint8_
     std::lock_guard lock(m_mutex);
     std::vector<Output> outputs;
     for (const auto& request : m_decoder.feed(bytes)) {
+        const auto fate = m_faults.nextFate();
+        if (fate && fate->lost) continue;
         m_requests.push_back(request.raw);
         auto bytesOut = answer(request);
         if (!bytesOut) continue;
@@ -92,6 +94,7 @@ std::vector<PtyPeer::Output> VoiceDeviceSim::receive(std::span<const std::uint8_
             out.hangUpAfter = m_faults.cutHangsUp;
         }
         if (!out.bytes.empty() && m_faults.take(Fault::Late)) out.lateMs = m_faults.nextLateAnswerMs();
+        if (fate) fate->shape(out.bytes, out.lateMs);
         if (m_paceBaud > 0) {
             const std::uint64_t bits = 10u * (request.raw.size() + out.bytes.size());
             out.lineUs = static_cast<std::uint32_t>(bits * 1'000'000u / m_paceBaud);

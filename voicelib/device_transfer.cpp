@@ -53,7 +53,22 @@ int deviceSlotOf(const std::string& source) {
 
 DeviceTransfer::DeviceTransfer(VoiceLink& link, MessageService& messages, const VoiceTexts& texts,
                                TransferView& view)
-    : m_link(link), m_messages(messages), m_texts(texts), m_view(view) {}
+    : m_link(link), m_messages(messages), m_texts(texts), m_view(view) {
+    // A wait for a late answer keeps the window live; Cancel (while it is shown) and the program's end stop
+    // it.
+    m_link.setWaitHook([this] {
+        if (!m_view.pump()) {
+            m_ending = true;
+            return false;
+        }
+        return !(m_cancel && m_view.progressShown());
+    });
+}
+
+void DeviceTransfer::showFailure(const std::string& text) {
+    // A transfer given up by Cancel or the program's end did not fail.
+    if (!m_link.waitGivenUp()) m_messages.show(text, "", MsgIcon::None);
+}
 
 bool DeviceTransfer::openPort(const DevicePort& port) {
     if (port.path.empty()) return false;
@@ -63,7 +78,7 @@ bool DeviceTransfer::openPort(const DevicePort& port) {
 bool DeviceTransfer::DeviceConected(const DevicePort& port) {
     m_connected = false;
     if (!openPort(port)) return false;
-    m_connected = m_link.ReadDeviceBlock(0, 8) || m_link.ReadDeviceBlock(0, 8);
+    m_connected = m_link.ReadDeviceBlock(0, 8) || m_link.ReadDeviceBlock(0, 8, true);
     if (!m_connected) m_link.CloseComPort();
     return m_connected;
 }
@@ -100,7 +115,7 @@ long DeviceTransfer::ReadDeviceMessage(int slot) {
     m_cancel = false;
     m_lastRead = MessageRead::Failed;
     if (!m_link.ReadDeviceBlock(static_cast<std::uint32_t>(slot * 8), 8)) {
-        m_messages.show(fixed_texts::kHeaderNotRead, "", MsgIcon::None);
+        showFailure(fixed_texts::kHeaderNotRead);
         return -1;
     }
     const auto entry = DirectoryEntry::parse(m_link.blockData(8));
@@ -116,7 +131,8 @@ long DeviceTransfer::ReadDeviceMessage(int slot) {
     int read = 0;
     while (read < blocks) {
         if (!m_link.ReadDeviceBlock(entry.start + kReadBlock * read, kReadBlock)) {
-            m_messages.show(fixed_texts::kBlockReadError + std::to_string(read), "", MsgIcon::None);
+            showFailure(fixed_texts::kBlockReadError + std::to_string(read));
+            if (m_link.waitGivenUp()) m_lastRead = m_ending ? MessageRead::Ending : MessageRead::Cancelled;
             m_view.setBusy(false);
             return 0;
         }
@@ -143,7 +159,7 @@ DeviceTransfer::MessageWrite DeviceTransfer::writeMessage(int slot, std::uint32_
     m_view.setBusy(true);
     const auto seconds = static_cast<std::uint8_t>(length / kSampleRate);
     if (!m_link.WriteMessageHeader(slot, start, length - kMessageStart, seconds)) {
-        m_messages.show(fixed_texts::kHeaderWriteError, "", MsgIcon::None);
+        showFailure(fixed_texts::kHeaderWriteError);
         m_view.setBusy(false);
         return MessageWrite::NotNamed;
     }
@@ -152,7 +168,7 @@ DeviceTransfer::MessageWrite DeviceTransfer::writeMessage(int slot, std::uint32_
     while (written < blocks) {
         const std::size_t offset = kBlockSize * static_cast<std::size_t>(written);
         if (!m_link.WriteDeviceBlock(m_audio, start + static_cast<std::uint32_t>(offset), offset)) {
-            m_messages.show(fixed_texts::kBlockWriteError + std::to_string(written), "", MsgIcon::None);
+            showFailure(fixed_texts::kBlockWriteError + std::to_string(written));
             break;
         }
         ++written;
@@ -325,7 +341,7 @@ WriteEnd DeviceTransfer::writeSingle(const DevicePort& port, const MessageRow& m
     std::uint32_t start = kMessageStart;
     if (slot > 0) {
         if (!m_link.ReadDeviceBlock(static_cast<std::uint32_t>((slot - 1) * 8), 8)) {
-            m_messages.show(fixed_texts::kHeaderNotRead, "", MsgIcon::None);
+            showFailure(fixed_texts::kHeaderNotRead);
             m_link.CloseComPort();
             return WriteEnd::NotStarted;
         }
@@ -389,8 +405,9 @@ bool DeviceTransfer::playInTurn(int row, const std::array<int, kSlots>& deviceSe
     for (int n = 1; n <= kSlots; ++n) {
         if (row == kSlots && deviceSeconds[n - 1] <= 0) continue;
         bool accepted = false;
-        while (!accepted) {
-            const auto answer = m_link.shortFrame(static_cast<std::uint8_t>(n));
+        // Sent again until the device takes it (it is silent while it plays): one request, asked again.
+        for (bool again = false; !accepted; again = true) {
+            const auto answer = m_link.shortFrame(static_cast<std::uint8_t>(n), again);
             if (!m_view.pump()) {
                 m_ending = true;
                 return false;
@@ -409,8 +426,8 @@ bool DeviceTransfer::playInTurn(int row, const std::array<int, kSlots>& deviceSe
 void DeviceTransfer::waitForDevice(const DevicePort& port) {
     auto& clock = m_link.clock();
     const auto start = clock.now();
-    while (clock.now() - start <= kPlayLimitMs) {
-        if (m_link.ReadDeviceBlock(0, 8)) return;
+    for (bool again = false; clock.now() - start <= kPlayLimitMs; again = true) {
+        if (m_link.ReadDeviceBlock(0, 8, again)) return;
         if (!m_view.pump()) {
             m_ending = true;
             return;

@@ -114,6 +114,8 @@ private:
 
     bool openPort(const DevicePort& port);
     void finish();  // idle, progress hidden, port closed
+    // The failure's message, unless the transfer was given up by Cancel or the program's end.
+    void showFailure(const std::string& text);
     // The bar from 0 to `barMaximum` and the time estimate over `steps` blocks of the whole transfer.
     void startProgress(int barMaximum, int steps);
     void stepDone();

@@ -16,8 +16,39 @@ std::uint8_t xorOf(std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
+AnswerFraming VoiceAnswerFraming() {
+    using Verdict = AnswerFraming::Verdict;
+    AnswerFraming framing;
+    framing.lateLimitMs = kLateLimitMs;
+    framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
+        if (request.empty()) return Verdict::Broken;
+        const bool read = request[0] == kRequestHeader && request.size() > 6 && request[2] == kCmdRead;
+        std::size_t length = 4;
+        if (read) {
+            length = request[6] + 4u;
+        } else if (request[0] == kShortHeader) {
+            length = 1;
+        } else if (request[0] == kVersionHeader) {
+            length = 9;
+        } else if (request[0] != kRequestHeader) {
+            return Verdict::Broken;
+        }
+        // A short frame's one byte is its own number, or that of a bank answered by a bank device.
+        if (request[0] == kShortHeader && request.size() > 1 && start[0] != request[1] &&
+            start[0] != (request[1] ^ kBankAnswerMask))
+            return Verdict::Broken;
+        if (start.size() < length) return Verdict::More;
+        if (read && (start[1] != request[6] || xorOf(start) != 0)) return Verdict::Broken;
+        return Verdict::Whole;
+    };
+    return framing;
+}
+
 VoiceLink::VoiceLink(Clock& clock, MessageService& messages, SerialDevices& devices, ReasonLanguage language)
-    : m_clock(clock), m_messages(messages), m_port(clock, devices), m_language(language) {}
+    : m_clock(clock), m_messages(messages), m_port(clock, devices), m_language(language) {
+    // An answer that comes after its attempt was given up is counted, never read as another request's.
+    m_port.setAnswerFraming(VoiceAnswerFraming());
+}
 
 bool VoiceLink::OpenComPort(const std::string& path, const std::string& name) {
     m_port.close();
@@ -49,7 +80,10 @@ void VoiceLink::CloseComPort() {
 
 bool VoiceLink::WriteComBuffer(std::size_t n) {
     if (!m_port.isOpen()) return false;
-    return m_port.write(std::span(m_frame).first(n)) == n;
+    // Answers still owed to an earlier request are waited for first, with the window's queue running.
+    const std::size_t written = m_port.write(std::span(m_frame).first(n), m_try, m_waitHook);
+    if (written == 0 && n > 0 && m_port.isOpen()) m_waitGivenUp = true;
+    return written == n;
 }
 
 bool VoiceLink::ReadComBuffer(std::size_t n) {
@@ -65,17 +99,18 @@ bool VoiceLink::ReadComBuffer(std::size_t n) {
 }
 
 template <class Attempt>
-bool VoiceLink::withAttempts(Attempt attempt) {
+bool VoiceLink::withAttempts(Attempt attempt, bool again) {
     bool done = false;
     int made = 0;
-    while (!done && made < kAttempts) {
+    m_waitGivenUp = false;
+    while (!done && made < kAttempts && !m_waitGivenUp) {
         m_port.purge();
+        // Every attempt sends the same request: an answer to any of them is the transfer's.
+        m_try = made > 0 || again ? SerialPort::Try::Again : SerialPort::Try::First;
         ++made;
         done = attempt();
     }
-    // An earlier attempt's answer may still come after the last (or have been taken for it, whose own
-    // answer then still comes): the line falls quiet before another request goes out.
-    if (made > 1) m_port.dropUntilQuiet(kLateAnswerQuietMs, kLateAnswerLimitMs);
+    m_try = SerialPort::Try::First;
     return done;
 }
 
@@ -89,18 +124,21 @@ void VoiceLink::sealRequest(std::size_t length) {
     m_frame[length] = xorOf(std::span(m_frame).first(length));
 }
 
-bool VoiceLink::ReadDeviceBlock(std::uint32_t address, std::uint8_t n) {
+bool VoiceLink::ReadDeviceBlock(std::uint32_t address, std::uint8_t n, bool again) {
     if (n == 0) return false;
-    return withAttempts([&] {
-        m_frame[0] = kRequestHeader;
-        m_frame[1] = 4;
-        m_frame[2] = kCmdRead;
-        putAddress(3, address);
-        m_frame[6] = n;
-        sealRequest(7);
-        if (!WriteComBuffer(8) || !ReadComBuffer(n + 4u)) return false;
-        return xorOf(std::span(m_frame).first(n + 4u)) == 0 && m_frame[2] == kStatusRead && m_frame[1] == n;
-    });
+    return withAttempts(
+        [&] {
+            m_frame[0] = kRequestHeader;
+            m_frame[1] = 4;
+            m_frame[2] = kCmdRead;
+            putAddress(3, address);
+            m_frame[6] = n;
+            sealRequest(7);
+            if (!WriteComBuffer(8) || !ReadComBuffer(n + 4u)) return false;
+            return xorOf(std::span(m_frame).first(n + 4u)) == 0 && m_frame[2] == kStatusRead &&
+                   m_frame[1] == n;
+        },
+        again);
 }
 
 std::span<const std::uint8_t> VoiceLink::blockData(std::uint8_t n) const {
@@ -143,18 +181,23 @@ bool VoiceLink::WriteDeviceBlock(std::span<const std::uint8_t> data, std::uint32
     });
 }
 
-std::optional<std::uint8_t> VoiceLink::shortFrame(std::uint8_t n) {
+std::optional<std::uint8_t> VoiceLink::shortFrame(std::uint8_t n, bool again) {
+    m_waitGivenUp = false;
     m_port.purge();
     m_frame[0] = kShortHeader;
     m_frame[1] = n;
     m_frame[2] = kShortHeader ^ n;
-    if (!WriteComBuffer(3) || !ReadComBuffer(1)) return std::nullopt;
+    m_try = again ? SerialPort::Try::Again : SerialPort::Try::First;
+    const bool answered = WriteComBuffer(3) && ReadComBuffer(1);
+    m_try = SerialPort::Try::First;
+    if (!answered) return std::nullopt;
     return m_frame[0];
 }
 
 std::optional<DeviceVersion> VoiceLink::readVersion() {
+    m_waitGivenUp = false;
     m_port.purge();
-    m_frame[0] = 0x7D;
+    m_frame[0] = kVersionHeader;
     m_frame[1] = 0x00;
     m_frame[2] = 0x12;
     m_frame[3] = 0x6F;

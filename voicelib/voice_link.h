@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -28,11 +29,15 @@ constexpr std::uint32_t kMessageStart = 1024;
 constexpr std::uint32_t kMemoryEnd = 0x80001;  // a message must end at or below this address
 constexpr int kAttempts = 4;
 constexpr std::uint32_t kReadTimeoutMs = 500;
-// After a transfer that needed more than one attempt: quiet for longer than one attempt lasts, so the answer
-// to the last attempt, which comes at least that much after an earlier one's, is not missed.
-constexpr std::uint32_t kLateAnswerQuietMs = 2 * kReadTimeoutMs;
-constexpr std::uint32_t kLateAnswerLimitMs = 4000;
 constexpr std::uint32_t kHeaderPauseMs = 100;
+constexpr std::uint8_t kVersionHeader = 0x7D;
+// The latest a voice device's answer begins after its request.
+constexpr std::uint32_t kLateLimitMs = 3000;
+
+// The answers of a voice device by the request they answer, as the link reads them: a read of n bytes n + 4
+// bytes (with n in its count byte, and an XOR of 0), any other block request 4, a short frame 1, the version
+// query 9; for the serial port to count them (serial_port.h).
+AnswerFraming VoiceAnswerFraming();
 
 struct DeviceVersion {
     int major = 0;
@@ -57,16 +62,24 @@ public:
     // n bytes into the frame buffer from its start; false after 500 ms without them all.
     bool ReadComBuffer(std::size_t n);
 
-    // n (1-255) bytes from `address`; their data are blockData(n).
-    bool ReadDeviceBlock(std::uint32_t address, std::uint8_t n);
+    // n (1-255) bytes from `address`; their data are blockData(n). `again`: the last request was this same
+    // read, asked until the device answers, so an answer to it is as good.
+    bool ReadDeviceBlock(std::uint32_t address, std::uint8_t n, bool again = false);
     std::span<const std::uint8_t> blockData(std::uint8_t n) const;
     // Directory entry `slot`: start, end field start + sizeLess1024, length in seconds.
     bool WriteMessageHeader(int slot, std::uint32_t start, std::uint32_t sizeLess1024, std::uint8_t seconds);
     // The 256 bytes of `data` from `offset` (silence past its end) at `address`.
     bool WriteDeviceBlock(std::span<const std::uint8_t> data, std::uint32_t address, std::size_t offset);
 
-    // E5 n X after purging both queues; the device's one-byte answer, if any came.
-    std::optional<std::uint8_t> shortFrame(std::uint8_t n);
+    // Runs between the slices of a wait for answers owed to an earlier request (the window's queue); false
+    // gives the wait up, and with it the request and the transfer's attempts.
+    void setWaitHook(std::function<bool()> hook) { m_waitHook = std::move(hook); }
+    // The last transfer or frame was given up by the wait hook, not refused by the device.
+    bool waitGivenUp() const { return m_waitGivenUp; }
+
+    // E5 n X after purging both queues; the device's one-byte answer, if any came. `again`: sent once more
+    // until the device takes it, so an answer to the earlier one is as good.
+    std::optional<std::uint8_t> shortFrame(std::uint8_t n, bool again = false);
     // 7D 00 12 6F; the version from bytes 3 and 4 of the 9-byte answer.
     std::optional<DeviceVersion> readVersion();
 
@@ -75,7 +88,7 @@ public:
 
 private:
     template <class Attempt>
-    bool withAttempts(Attempt attempt);
+    bool withAttempts(Attempt attempt, bool again = false);
     void putAddress(std::size_t at, std::uint32_t address);
     void sealRequest(std::size_t length);  // the XOR byte at `length`
 
@@ -84,6 +97,9 @@ private:
     SerialPort m_port;
     ReasonLanguage m_language;
     std::array<std::uint8_t, 300> m_frame{};  // shared by every request and answer
+    std::function<bool()> m_waitHook;
+    bool m_waitGivenUp = false;
+    SerialPort::Try m_try = SerialPort::Try::First;
 };
 
 }  // namespace vessari::voice

@@ -16,14 +16,6 @@ constexpr std::uint32_t kBadHeaderPauseMs = 10;
 constexpr std::uint32_t kBusyWaitShortMs = 100;  // device modes 0 and 2
 constexpr std::uint32_t kBusyWaitLongMs = 400;   // the other modes
 
-// The time-out within which an answer's first bytes must come (the default read time-outs for three).
-constexpr std::uint32_t kAnswerTimeoutMs =
-    SerialPort::Timeouts{}.readConstant + 3 * SerialPort::Timeouts{}.readPerByte;
-// After an exchange that needed another try: a try's own answer comes at least a try's length (time-out
-// and pause) after the earlier answer it may have taken, so the line must stay quiet longer than that.
-constexpr std::uint32_t kExchangeQuietMs = 2 * kAnswerTimeoutMs;
-constexpr std::uint32_t kDropLimitMs = 1000;
-
 constexpr const char* kOpenCaption = "Error";
 constexpr const char* kLinkCaption = "Link error";
 
@@ -35,11 +27,10 @@ std::uint32_t busyWait(int deviceMode) {
 
 CComPort::CComPort(Clock& clock, MessageService& messages, const ProgramSettings& settings,
                    MonitorState& monitor, SerialDevices& devices)
-    : m_clock(clock),
-      m_messages(messages),
-      m_settings(settings),
-      m_monitor(monitor),
-      m_port(clock, devices) {}
+    : m_clock(clock), m_messages(messages), m_settings(settings), m_monitor(monitor), m_port(clock, devices) {
+    // An answer that comes after its try gave up is counted, never read as the next request's.
+    m_port.setAnswerFraming(ExpanderAnswerFraming());
+}
 
 int CComPort::Open() {
     return Open(m_messages);
@@ -112,19 +103,19 @@ void CComPort::MarkClosed() {
 }
 
 int CComPort::Transact(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                       int& received, std::uint8_t header) {
+                       int& received, std::uint8_t header, SerialPort::Try attempt) {
     std::lock_guard lock(m_mutex);
-    return transactLocked(data, out, expected, received, header);
+    return transactLocked(data, out, expected, received, header, attempt);
 }
 
 int CComPort::TransactDefault(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                              int& received) {
-    return Transact(data, out, expected, received, LINK_HDR_EXPANDER);
+                              int& received, SerialPort::Try attempt) {
+    return Transact(data, out, expected, received, LINK_HDR_EXPANDER, attempt);
 }
 
 int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                             int& received, std::uint8_t header) {
-    const int result = frameLocked(data, out, expected, received, header);
+                             int& received, std::uint8_t header, SerialPort::Try attempt) {
+    const int result = frameLocked(data, out, expected, received, header, attempt);
     // An unplugged adapter: the device is let go (a replugged one gets its old name back only then), and
     // the next Open, the monitoring's too, says why it is gone.
     if (result != kTransactOk && m_port.lineLost()) {
@@ -132,11 +123,6 @@ int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::
         m_open = false;
     }
     return result;
-}
-
-void CComPort::DropLateAnswer() {
-    std::lock_guard lock(m_mutex);
-    m_port.dropUntilQuiet(kAnswerTimeoutMs, kDropLimitMs);
 }
 
 bool AnswerInStep(int result, int received, int expected, std::uint8_t status) {
@@ -158,7 +144,7 @@ int CheckLinkAnswer(std::span<const std::uint8_t> frame, std::uint8_t header) {
 }
 
 int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                          int& received, std::uint8_t header) {
+                          int& received, std::uint8_t header, SerialPort::Try attempt) {
     const std::size_t n = data.size();
     if (n < 1 || n > kMaxRequestData) return kTransactNoAnswer;
     m_port.discardLeftovers();
@@ -169,7 +155,7 @@ int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uin
     m_send[1] = static_cast<std::uint8_t>(n - 1);
     std::copy(data.begin(), data.end(), m_send.begin() + 2);
     m_send[n + 2] = XorChecksum(m_send.data(), n + 2);
-    if (m_port.write(std::span(m_send.data(), n + 3)) != n + 3) return kTransactNoAnswer;
+    if (m_port.write(std::span(m_send.data(), n + 3), attempt) != n + 3) return kTransactNoAnswer;
 
     if (m_port.read(std::span(m_receive.data(), 3)) < 3) return kTransactNoAnswer;
     if (CheckLinkAnswerHeader(std::span(m_receive.data(), 3), header) == kTransactBadHeader) {
@@ -207,25 +193,17 @@ int CComPort::ExchangeDefault(int tries, std::span<const std::uint8_t> data, std
     return Exchange(tries, data, out, expected, delayMs, LINK_HDR_EXPANDER);
 }
 
+// Every try sends the same frame: an answer to any of them is this request's. What is still owed when the
+// exchange ends is waited for before another request goes out (the port counts the answers).
 CComPort::ExchangeOutcome CComPort::exchangeLocked(int tries, std::span<const std::uint8_t> data,
                                                    std::span<std::uint8_t> out, int expected,
                                                    std::uint32_t delayMs, std::uint8_t header) {
-    bool missed = false;
-    const ExchangeOutcome outcome = triesLocked(tries, data, out, expected, delayMs, header, missed);
-    // A try without its answer may still be answered: a later try may have taken that answer in place of
-    // its own, which then comes after the exchange. Neither may be taken for the next request's answer.
-    if (missed) m_port.dropUntilQuiet(kExchangeQuietMs, kDropLimitMs);
-    return outcome;
-}
-
-CComPort::ExchangeOutcome CComPort::triesLocked(int tries, std::span<const std::uint8_t> data,
-                                                std::span<std::uint8_t> out, int expected,
-                                                std::uint32_t delayMs, std::uint8_t header, bool& missed) {
     ExchangeOutcome outcome;
     std::array<std::uint8_t, kLinkBufferSize> answer{};
     for (int i = 0; i < tries; ++i) {
         int received = 0;
-        const int result = transactLocked(data, answer, expected, received, header);
+        const auto attempt = i == 0 ? SerialPort::Try::First : SerialPort::Try::Again;
+        const int result = transactLocked(data, answer, expected, received, header, attempt);
         // An accepted answer that is not the one asked for is never a success.
         outcome.transactionFailed = !AnswerInStep(result, received, expected, answer[0]);
         std::uint32_t wait = delayMs;
@@ -242,7 +220,6 @@ CComPort::ExchangeOutcome CComPort::triesLocked(int tries, std::span<const std::
             }
             if (nibble == EXP_ST_BUSY) wait = busyWait(m_monitor.DeviceMode.load());
         }
-        missed = missed || outcome.transactionFailed;
         m_clock.sleep(wait);
     }
     return outcome;

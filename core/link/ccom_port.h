@@ -77,11 +77,13 @@ public:
     void MarkClosed();
 
     // One frame out, one answer in. Copies at most `expected` answer bytes (status first) and never
-    // more than the answer holds; `received` := N + 1.
+    // more than the answer holds; `received` := N + 1. `Try::Again` repeats the last request (a poll
+    // until the device answers): an answer to an earlier one of them is as good. An answer owed to
+    // another request is never taken (serial_port.h).
     int Transact(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected, int& received,
-                 std::uint8_t header);
+                 std::uint8_t header, SerialPort::Try attempt = SerialPort::Try::First);
     int TransactDefault(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                        int& received);
+                        int& received, SerialPort::Try attempt = SerialPort::Try::First);
 
     // Transactions until the answer is accepted or refused, with the waits of the status table;
     // every failure is shown once.
@@ -89,11 +91,6 @@ public:
                  std::uint32_t delayMs, std::uint8_t header);
     int ExchangeDefault(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                         int expected, std::uint32_t delayMs);
-
-    // After a transaction not AnswerInStep: the device may still answer it. Drops what comes until the
-    // line has been quiet for one answer time-out (at most about a second), so that an answer up to two
-    // time-outs late is never taken for the next request's.
-    void DropLateAnswer();
 
     int DeviceMode() const { return m_monitor.DeviceMode.load(); }
 
@@ -116,14 +113,11 @@ private:
     };
 
     int transactLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                       int& received, std::uint8_t header);
+                       int& received, std::uint8_t header, SerialPort::Try attempt);
     int frameLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                    int& received, std::uint8_t header);
+                    int& received, std::uint8_t header, SerialPort::Try attempt);
     ExchangeOutcome exchangeLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                                    int expected, std::uint32_t delayMs, std::uint8_t header);
-    // The tries themselves; `missed` is set when one went without the answer asked for.
-    ExchangeOutcome triesLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
-                                int expected, std::uint32_t delayMs, std::uint8_t header, bool& missed);
     int reportExchange(const ExchangeOutcome& outcome);
     void showLinkError(const char* text, MsgIcon icon = MsgIcon::Error);
 

@@ -60,10 +60,11 @@ int login(CComPort& port, const AccessCodeBytes& code, const AccessCodeBytes* ne
 bool PollExpander(CComPort& port, const PollOptions& options) {
     static constexpr std::array<std::uint8_t, 4> kPoll{EXP_CMD_READ_RAM, 0x00, 0x00, 0x01};
     int budget = kPollBudget;
-    while (true) {
+    // Every poll asks the same: an answer to an earlier one shows the expander is there just as well.
+    for (auto attempt = SerialPort::Try::First;; attempt = SerialPort::Try::Again) {
         std::array<std::uint8_t, 2> answer{};
         int received = 0;
-        const int result = port.TransactDefault(kPoll, answer, 2, received);
+        const int result = port.TransactDefault(kPoll, answer, 2, received, attempt);
         if (result == kTransactOk && isPresent(received, answer[0])) return true;
         if (result == kTransactNoAnswer) budget -= kPollSilentCost;
         if (options.pause) {

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/answer_ledger.h"
+
 namespace vessari {
 
 // Request headers; the answer's header is the request header with its nibbles swapped.
@@ -56,5 +58,13 @@ constexpr std::uint16_t kRamSubtype = 0x0200;
 
 // XOR of the bytes, starting from 0.
 std::uint8_t XorChecksum(const std::uint8_t* bytes, std::size_t count);
+
+// The latest an expander's answer (or a keypad's, through it) begins after its request.
+constexpr std::uint32_t kExpanderLateLimitMs = 1000;
+
+// How the answers of an expander (and of a keypad behind it) are framed: the request's header with its
+// nibbles swapped, N at most 0x40, N + 1 status and data bytes and their XOR; for the serial port to count
+// them (serial_port.h).
+AnswerFraming ExpanderAnswerFraming();
 
 }  // namespace vessari

@@ -185,7 +185,8 @@ public:
     int ExportToKeypad();
     int ImportFromKeypad();
     // One read of the keypad's identity, without retries: true only for a full answer (status and 8 bytes).
-    bool ReadKeypadIdentity(KeypadIdentity& identity);
+    // `again`: the read before was this same one, so its answer, if late, is as good.
+    bool ReadKeypadIdentity(KeypadIdentity& identity, bool again = false);
 
     // ------------------------------------------------ control commands (cprogram_dialog_control.cpp)
     // One control request through the CN's mailbox to node m_nExpander: operation 4 (m_nParam the action,

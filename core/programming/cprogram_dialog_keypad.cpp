@@ -58,10 +58,11 @@ int waitForKeypad(CProgramDialog& d, KeypadIdentity& identity) {
     d.SetProgressBar(0);
     d.Refresh();
     // No time limit: the user opens the window when ready, or cancels.
-    for (int bar = 0;;) {
+    // Every read asks the same: an answer to an earlier one is the keypad's identity just as well.
+    for (int bar = 0, asked = 0;; ++asked) {
         d.PumpDialogMessages();
         if (d.m_bCancel) return fail(d, kRunStopped);
-        if (d.ReadKeypadIdentity(identity)) return kRunOk;
+        if (d.ReadKeypadIdentity(identity, asked > 0)) return kRunOk;
         d.Wait(kIdentityRetryMs);
         bar = (bar + kWaitBarStep) % 100;
         d.SetProgressBar(bar);
@@ -125,13 +126,14 @@ int closeSynchronisation(CProgramDialog& d) {
 
 }  // namespace
 
-bool CProgramDialog::ReadKeypadIdentity(KeypadIdentity& identity) {
+bool CProgramDialog::ReadKeypadIdentity(KeypadIdentity& identity, bool again) {
     auto request = memoryRequest(EXP_CMD_READ_ROM, kKeypadIdentityAddress);
     request.push_back(static_cast<std::uint8_t>(identity.size()));
     std::array<std::uint8_t, kKeypadIdentitySize + 1> answer{};
     int received = 0;
     const int result =
-        port().Transact(request, answer, static_cast<int>(answer.size()), received, LINK_HDR_KEYPAD);
+        port().Transact(request, answer, static_cast<int>(answer.size()), received, LINK_HDR_KEYPAD,
+                        again ? SerialPort::Try::Again : SerialPort::Try::First);
     // A shorter answer would leave stale bytes in place of the identity; the status is not looked at.
     if (result != kTransactOk || received != static_cast<int>(answer.size())) return false;
     std::copy(answer.begin() + 1, answer.end(), identity.begin());

@@ -425,41 +425,6 @@ TEST(SerialPort, VirtualClockTimesOutSilentReadsWithoutRealWaiting) {
         << "hang guard: the read waited in real time";
 }
 
-// Dropping a late answer: what waits and what comes is read and dropped until a whole quiet spell has
-// passed; the read time-outs of the line are back afterwards; a line that never falls quiet is given up.
-TEST(SerialPort, DroppingUntilQuietTakesWhatComesAndKeepsTheTimeOuts) {
-    PtyPair pty;
-    SerialPort port(systemClock());
-    ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
-    const std::array<std::uint8_t, 12> late{0xAD, 0x08, 0x80, 1, 2, 3, 4, 5, 6, 7, 8, 0x2D};
-    ASSERT_EQ(::write(pty.master(), late.data(), late.size()), 12);
-    auto start = SteadyClock::now();
-    EXPECT_EQ(port.dropUntilQuiet(50, 5000), 12u);
-    EXPECT_GE(elapsedMs(start), 90);  // the spell with the bytes, then a quiet one (2 x 50 ms, to the ms)
-    EXPECT_FALSE(port.hasQueuedBytes());
-
-    std::array<std::uint8_t, 3> buffer{};
-    start = SteadyClock::now();
-    EXPECT_EQ(port.read(buffer), 0u);
-    EXPECT_GE(elapsedMs(start), 80);  // the line's own 3 x 1 ms + 80 ms, not the quiet spell's 50
-
-    // A byte every 5 ms for as long as it takes: the drop ends after its limit.
-    std::atomic<bool> stop{false};
-    ASSERT_EQ(::write(pty.master(), late.data(), 1), 1);
-    std::thread babble([&] {
-        const auto guard = SteadyClock::now() + test::kHangGuard;  // a drop that never ends fails, not hangs
-        while (!stop && SteadyClock::now() < guard) {
-            (void)::write(pty.master(), late.data(), 1);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-    });
-    start = SteadyClock::now();
-    EXPECT_GE(port.dropUntilQuiet(30, 200), 1u);
-    EXPECT_LT(elapsedMs(start), std::chrono::milliseconds(test::kHangGuard).count());
-    stop = true;
-    babble.join();
-}
-
 TEST(SerialPort, ClosedPortNeitherReadsNorWrites) {
     SerialPort port(systemClock());
     std::array<std::uint8_t, 4> bytes{1, 2, 3, 4};

@@ -153,10 +153,9 @@ TEST(VoiceLinkCutAnswers, AnAnswerCutAtAnyByteIsNeverTaken) {
                 });
                 const auto start = line.clock.now();
                 EXPECT_FALSE(op.run(line));
-                // Each attempt within its time-out, and after repeated attempts one more for the line to
-                // fall quiet.
-                const std::uint64_t quiet = op.attempts > 1 ? voice::kLateAnswerQuietMs : 0u;
-                EXPECT_LE(line.clock.now() - start, static_cast<std::uint64_t>(op.attempts) * 700u + quiet);
+                // Each attempt within its time-out: the attempts repeat one request, so what is owed to an
+                // earlier one is not waited for.
+                EXPECT_LE(line.clock.now() - start, static_cast<std::uint64_t>(op.attempts) * 700u);
                 line.sim.settle();
                 EXPECT_EQ(line.sim.device().requests().size(),
                           hangUp ? 1u : static_cast<std::size_t>(op.attempts));
@@ -165,7 +164,9 @@ TEST(VoiceLinkCutAnswers, AnAnswerCutAtAnyByteIsNeverTaken) {
 
                 line.sim.device().withFaults([](sim::FaultPlan& f) { f.inject(sim::Fault::Cut, 1); });
                 EXPECT_EQ(op.run(line), op.attempts > 1);
-                EXPECT_TRUE(op.run(line));
+                // After answers that never came at all, the first answer to a request of its own may be
+                // theirs, late: it is counted, never taken, and a request without attempts is asked again.
+                EXPECT_TRUE(op.run(line) || (kept == 0 && op.attempts == 1 && op.run(line)));
             }
         }
     }
@@ -228,10 +229,16 @@ TEST_F(VoiceLinkTest, BankProbeAndVersionOfABankDevice) {
     EXPECT_EQ(device().withState([](sim::VoiceDeviceState& s) { return s.bank; }), 2);
 }
 
+// The probe and the version query go unanswered; the answer to the next request may be either's, late, so
+// it is counted and never taken: the directory read's next attempt gets the directory, and a frame after
+// that its own answer.
 TEST_F(VoiceLinkTest, ASingleBankDeviceDoesNotAnswerTheProbe) {
     ASSERT_TRUE(open());
     EXPECT_EQ(link.shortFrame(4), std::nullopt);
     EXPECT_EQ(link.readVersion(), std::nullopt);
+    ASSERT_TRUE(link.ReadDeviceBlock(0, 8));
+    const auto data = link.blockData(8);
+    EXPECT_EQ(Bytes(data.begin(), data.end()), memory(0, 8));
     EXPECT_EQ(link.shortFrame(1), 1);
 }
 

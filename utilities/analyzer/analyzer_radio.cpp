@@ -26,6 +26,8 @@ AnalyzerRadio::AnalyzerRadio(const Services& services)
       m_port(services.clock, services.devices ? *services.devices : systemSerialDevices()) {
     // The answers are read a byte at a time while the header is looked for: the line is read once.
     m_port.setReadAhead(true);
+    // An answer that comes after its exchange gave up is counted, never read as another request's.
+    m_port.setAnswerFraming(ExpanderAnswerFraming());
 }
 
 std::string AnalyzerRadio::text(int id) const {
@@ -90,7 +92,10 @@ AnalyzerRadio::Answer AnalyzerRadio::exchange(std::span<const std::uint8_t> requ
     // read as this one's.
     m_port.discardLeftovers();
     Answer answer;
-    if (m_port.write(request) == request.size()) answer = readAnswer(answerBytes);
+    // Answers owed to an earlier request are waited for first; the worker's end stops the wait.
+    if (m_port.write(request, SerialPort::Try::First, [this] { return !m_stop.stop_requested(); }) ==
+        request.size())
+        answer = readAnswer(answerBytes);
     if (!answer.checksumOk) m_lateAnswerPossible = true;
     // An unplugged adapter: the port is let go, so the worker's next open says why it is gone.
     if (!answer.complete && m_port.lineLost()) m_port.close();

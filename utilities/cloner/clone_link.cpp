@@ -1,19 +1,17 @@
 // Opening Mirrant's port and running one attempt of an exchange.
 #include "utilities/cloner/clone_link.h"
 
+#include "core/link/link_protocol.h"
 #include "utilities/cloner/clone_texts.h"
 #include "utilities/cloner/clone_view.h"
 
 namespace vessari {
-namespace {
-
-constexpr std::uint32_t kLateAnswerQuietMs = 150;  // a confirmation's wait, the longest of an attempt
-constexpr std::uint32_t kLateAnswerLimitMs = 1000;
-
-}  // namespace
 
 CloneLink::CloneLink(Clock& clock, MessageService& messages, SerialDevices& devices)
-    : m_clock(clock), m_messages(messages), m_port(clock, devices) {}
+    : m_clock(clock), m_messages(messages), m_port(clock, devices) {
+    // An answer that comes after its attempt was given up is counted, never read as another request's.
+    m_port.setAnswerFraming(ExpanderAnswerFraming());
+}
 
 bool CloneLink::open(const std::string& path, const std::string& name) {
     m_port.close();
@@ -41,18 +39,21 @@ void CloneLink::close() {
 }
 
 std::vector<std::uint8_t> CloneLink::attempt(std::span<const std::uint8_t> request, std::uint32_t waitMs,
-                                             CloneView& view) {
+                                             CloneView& view, bool again) {
     view.pump();
     std::vector<std::uint8_t> answer(kReadLimit);
     m_port.read(answer);
-    m_port.write(request);
+    // Answers still owed to another request are waited for first; the window stays live meanwhile.
+    const auto keepWaiting = [&view] {
+        view.pump();
+        return true;
+    };
+    if (m_port.write(request, again ? SerialPort::Try::Again : SerialPort::Try::First, keepWaiting) !=
+        request.size())
+        return {};
     m_clock.sleep(waitMs);
     answer.resize(m_port.read(answer));
     return answer;
-}
-
-void CloneLink::dropLateAnswers() {
-    m_port.dropUntilQuiet(kLateAnswerQuietMs, kLateAnswerLimitMs);
 }
 
 }  // namespace vessari

@@ -27,15 +27,11 @@ public:
     bool isOpen() const { return m_port.isOpen(); }
 
     // One attempt: the view's queue runs, what waits is read and dropped, the request goes out, and after
-    // `waitMs` what has arrived (at most 100 bytes) is the answer.
+    // `waitMs` what has arrived (at most 100 bytes) is the answer. Answers owed to an earlier request are
+    // counted and waited for before this one goes out (serial_port.h), with the view's queue running.
+    // `again`: the request is the last one once more, so an answer to either is this one's.
     std::vector<std::uint8_t> attempt(std::span<const std::uint8_t> request, std::uint32_t waitMs,
-                                      CloneView& view);
-
-    // After a request that needed more than one attempt: an answer to an earlier attempt may still come
-    // (or have been taken for a later one's, whose own answer then still comes). Drops what comes until
-    // the line has been quiet for as long as the longest wait of an attempt, so that it is never taken for
-    // another request's answer.
-    void dropLateAnswers();
+                                      CloneView& view, bool again = false);
 
     Clock& clock() { return m_clock; }
 

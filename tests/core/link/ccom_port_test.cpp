@@ -98,8 +98,9 @@ TEST_F(LinkTest, RequestsNoFrameCanCarryAreNotSent) {
     EXPECT_EQ(frames[0][1], 0xFC);
 }
 
-// Every broken answer has its result; the next transaction is clean again because what was left of
-// the broken one is discarded first.
+// Every broken answer has its result; the next exchange takes its own answer, never what the broken one
+// left or still owes. (After silence the first answer to come is counted as the silent request's, late: the
+// exchange takes the answer to its next try.)
 TEST_F(LinkTest, BrokenAnswersGiveTheirTransactionResults) {
     struct Case {
         sim::Fault fault;
@@ -112,22 +113,23 @@ TEST_F(LinkTest, BrokenAnswersGiveTheirTransactionResults) {
     };
     loginDirectly();
     for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault));
         device().injectFault(c.fault, 1);
         Bytes out(2);
         int received = 0;
         const auto before = clock.now();
-        EXPECT_EQ(port.TransactDefault(kPollRequest, out, 2, received), c.result)
-            << static_cast<int>(c.fault);
+        EXPECT_EQ(port.TransactDefault(kPollRequest, out, 2, received), c.result);
         if (c.result == kTransactBadHeader) {
             EXPECT_GE(clock.now() - before, 10u);
         }
-        sim.drain();  // a late answer lands now and is discarded by the next transaction
+        sim.drain();  // a late answer lands now
 
         device().withState([](sim::ExpanderState& s) { s.memory.setRam(0, 0x77); });
-        EXPECT_EQ(port.TransactDefault(kPollRequest, out, 2, received), kTransactOk);
+        EXPECT_EQ(port.ExchangeDefault(kExchangeTries, kPollRequest, out, 2, kExchangeDelayMs), kLinkOk);
         EXPECT_EQ(out, (Bytes{0x80, 0x77}));
         device().withState([](sim::ExpanderState& s) { s.memory.setRam(0, 0x00); });
     }
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 // An answer cut at any byte, followed by silence or by the line going down, is never an answer: fewer than

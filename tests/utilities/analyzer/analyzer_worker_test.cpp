@@ -330,13 +330,18 @@ TEST_P(AnalyzerLateAnswerTest, ALateSwitchAnswerNeverProvesTheNextSwitch) {
     ASSERT_TRUE(waitFor([&] { return samples.pending() == 0; }));
     expectSamplesTrue(taken(), {{1, 20}, {2, 33}});
 
-    // The expander sees one read of its channel, behind the switch that the late answer came with; a
-    // switch it heard is sampled, one it did not is given up until the next cycle.
+    // The late answer is counted as the first switch's and never taken for the second. A switch the expander
+    // heard answers for itself, and is proved by reading the channel back before it is sampled; one it did
+    // not hear is given up until the next cycle.
     const auto w = wire();
     const auto select2 = std::find(w.begin(), w.end(), kSelect2);
     ASSERT_LT(select2 + 2, w.end());
-    EXPECT_EQ(*(select2 + 1), kReadChannel);
-    EXPECT_EQ(*(select2 + 2), secondLost ? kLoginDefault : kReadRssi);
+    if (secondLost) {
+        EXPECT_EQ(*(select2 + 1), kLoginDefault);
+    } else {
+        EXPECT_EQ(*(select2 + 1), kReadChannel);
+        EXPECT_EQ(*(select2 + 2), kReadRssi);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(SecondSwitch, AnalyzerLateAnswerTest, ::testing::Values(true, false),
@@ -346,6 +351,9 @@ TEST_F(AnalyzerWorkerTest, EightFailuresInARowEndAPeriodEarly) {
     device().injectFault(sim::Fault::BrokenChecksum, 8, 3);
     controls.setChannel(1, true);
     controls.setChannel(7, true);
+    // A broken answer leaves the line out of step: the next read waits until no answer owed can come
+    // (about a second), so eight of them fit only the longest period.
+    controls.seconds = 10;
     controls.defaultCode = true;
     controls.polling = true;
     start();

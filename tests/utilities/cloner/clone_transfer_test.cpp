@@ -272,41 +272,26 @@ TEST_F(CloneTransferTest, ASourceUnpluggedWhileBeingReadEndsTheStageWithNoAnswer
 TEST_F(CloneTransferTest, CutAnswersAreAskedForAgainAndNeverTaken) {
     programUnit(source.device(), 0x41, 0x1234, 7);
     const Bytes original = settingsMemory(source.device(), 0x8000);
-    const auto cutNext = [](sim::SimulatedExpander& unit, std::size_t keep) {
-        unit.device().withFaults([&](sim::FaultPlan& f) {
-            f.cutBytes = keep;
-            f.inject(sim::Fault::Cut, 1);
-        });
-    };
-    // Stage 1: the first attempt at blocks 0 to 66 is cut after 1 to 67 bytes; each is read again whole.
-    std::size_t cuts = 0;
-    bool retry = false;
-    view.beforeAttempt = [&](int) {
-        if (std::exchange(retry, false)) return;
-        const auto frames = source.device().requests();
-        const bool reading =
-            framesWithCommand(frames, 0x00).size() == 1 && framesWithCommand(frames, 0x03).empty();
-        if (!reading || cuts == 67) return;
-        cutNext(source, ++cuts);
-        retry = true;
-    };
+    const auto cut = [](std::size_t keep) { return sim::AnswerFate{false, 0, keep, {}}; };
+    // Stage 1: after the login and the identity, the first attempt at blocks 0 to 66 is cut after 1 to 67
+    // bytes; each is read again whole.
+    source.device().withFaults([&](sim::FaultPlan& f) {
+        f.script = {{}, {}};
+        for (std::size_t keep = 1; keep <= 67; ++keep) f.script.insert(f.script.end(), {cut(keep), {}});
+    });
     ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
     EXPECT_TRUE(messages.texts().empty());
-    EXPECT_EQ(cuts, 67u);
+    EXPECT_TRUE(source.device().withFaults([](sim::FaultPlan& f) { return f.script.empty(); }));
     EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 67u);
 
-    // Stage 2: the blank check's block answer is cut, then every block write's answer once, after 1 to 3
-    // of its bytes.
+    // Stage 2: after the login and the identity, the blank check's block answer is cut, then every block
+    // write's answer once, after 1 to 3 of its bytes.
     target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
-    std::size_t writeCuts = 0;
-    view.beforeAttempt = [&](int) {
-        if (std::exchange(retry, false)) return;
-        const auto frames = target.device().requests();
-        if (framesWithCommand(frames, 0x00).size() != 1 || writeCuts == 128) return;
-        const bool blankCheck = framesWithCommand(frames, 0x01).empty();
-        cutNext(target, blankCheck ? 67 : 1 + writeCuts++ % 3);
-        retry = true;
-    };
+    target.device().withFaults([&](sim::FaultPlan& f) {
+        f.script = {{}, {}, cut(67), {}};
+        for (std::size_t block = 0; block < 128; ++block)
+            f.script.insert(f.script.end(), {cut(1 + block % 3), {}});
+    });
     ASSERT_EQ(stage2(0x1234), CloneTransfer::Result::Done);
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_TRUE(transfer.warning().empty());

@@ -1,0 +1,175 @@
+// Counting the answers a device owes: which answer is whose, what a reader is handed, and when a request of
+// another exchange may go out without waiting.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/answer_ledger.h"
+
+namespace vessari {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Verdict = AnswerFraming::Verdict;
+
+// A small framing of the expander's kind: the request's first byte with its nibbles swapped, a count n, n
+// bytes and their XOR with the first two.
+AnswerFraming testFraming() {
+    AnswerFraming framing;
+    framing.lateLimitMs = 1000;
+    framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
+        const auto header = static_cast<std::uint8_t>(request[0] << 4 | request[0] >> 4);
+        if (start[0] != header) return Verdict::Broken;
+        if (start.size() < 2) return Verdict::More;
+        const std::size_t length = start[1] + 3u;
+        if (start.size() < length) return Verdict::More;
+        std::uint8_t x = 0;
+        for (std::size_t i = 0; i + 1 < length; ++i) x ^= start[i];
+        return x == start[length - 1] ? Verdict::Whole : Verdict::Broken;
+    };
+    return framing;
+}
+
+const Bytes kRequest{0xDA, 0x01, 0x02};
+
+Bytes answer(Bytes data) {
+    Bytes a{0xAD, static_cast<std::uint8_t>(data.size())};
+    a.insert(a.end(), data.begin(), data.end());
+    std::uint8_t x = 0;
+    for (auto b : a) x ^= b;
+    a.push_back(x);
+    return a;
+}
+
+// What the reader is handed of `bytes` arriving at `now`.
+std::size_t take(AnswerLedger& ledger, Bytes bytes, std::uint64_t now) {
+    return ledger.arrived(bytes, now);
+}
+
+// Feeds `line` in chunks cut at `cuts` and returns what the reader is handed.
+Bytes feed(AnswerLedger& ledger, const Bytes& line, const std::vector<std::size_t>& cuts, std::uint64_t now) {
+    Bytes handed;
+    std::size_t from = 0;
+    std::vector<std::size_t> ends = cuts;
+    ends.push_back(line.size());
+    for (std::size_t end : ends) {
+        Bytes chunk(line.begin() + static_cast<std::ptrdiff_t>(from),
+                    line.begin() + static_cast<std::ptrdiff_t>(end));
+        const std::size_t kept = ledger.arrived(chunk, now);
+        handed.insert(handed.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(kept));
+        from = end;
+    }
+    return handed;
+}
+
+// Two exchanges' requests are out (the second sent while the line was silent); the first one's answer comes
+// late, then the second's. Wherever the line splits them, the reader of the second is handed its own answer
+// alone, and a reader of the first (were it still reading) its own alone.
+TEST(AnswerLedger, EachReaderIsHandedOnlyTheAnswerToItsOwnExchange) {
+    const Bytes first = answer({0x11, 0x12, 0x13, 0x14});
+    const Bytes second = answer({0x21, 0x22, 0x23, 0x24});
+    Bytes line = first;
+    line.insert(line.end(), second.begin(), second.end());
+    for (std::size_t cut = 0; cut <= line.size(); ++cut) {
+        SCOPED_TRACE(cut);
+        AnswerLedger ledger;
+        ledger.setFraming(testFraming());
+        ledger.beginExchange();
+        ledger.sent(kRequest, 100);
+        ledger.beginExchange();
+        ASSERT_TRUE(ledger.mayGoOut(183));  // silent since the first went out
+        ledger.sent(kRequest, 184);
+        EXPECT_EQ(feed(ledger, line, {cut}, 300), second);
+        EXPECT_EQ(ledger.owed(), 0u);
+        EXPECT_TRUE(ledger.inStep());
+    }
+}
+
+// When a request may go out without waiting, by what is owed and what the line did since; and once no
+// answer owed can begin any more. (A line left out of step, or with an answer begun, is then let fall quiet
+// by the port before it is trusted again.)
+TEST(AnswerLedger, ARequestGoesOutAtOnceOnlyWhenNoAnswerOwedCanBeTakenForItsOwn) {
+    const Bytes whole = answer({1, 2});
+    struct Case {
+        const char* what;
+        std::function<void(AnswerLedger&)> before;  // from a ledger with one request of another exchange out
+        bool now;
+        bool afterTheLimit;
+    };
+    const Case cases[] = {
+        {"its answer came", [&](AnswerLedger& l) { take(l, Bytes(whole), 150); }, true, true},
+        {"silent since", [](AnswerLedger&) {}, true, true},
+        {"part of its answer came",
+         [&](AnswerLedger& l) { take(l, Bytes(whole.begin(), whole.begin() + 2), 150); }, false, false},
+        {"noise came", [](AnswerLedger& l) { take(l, Bytes{0x55}, 150); }, false, false},
+        {"part of its answer came, and the rest long after",
+         [&](AnswerLedger& l) {
+             take(l, Bytes(whole.begin(), whole.begin() + 2), 150);
+             take(l, Bytes(whole.begin() + 2, whole.end()), 150 + AnswerLedger::kAnswerGapMs + 1);
+         },
+         false, false},
+        {"the line was not watched", [](AnswerLedger& l) { l.lostSight(150); }, false, false},
+        {"an answer came after a later request of its own went out: it pays the old debt",
+         [&](AnswerLedger& l) {
+             l.beginExchange();
+             l.sent(kRequest, 160);
+             take(l, Bytes(whole), 170);
+         },
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerLedger ledger;
+        ledger.setFraming(testFraming());
+        ledger.beginExchange();
+        ledger.sent(kRequest, 100);
+        c.before(ledger);
+        ledger.beginExchange();
+        EXPECT_EQ(ledger.mayGoOut(200), c.now);
+        EXPECT_EQ(ledger.mayGoOut(160 + 1000 + AnswerLedger::kQueueMarginMs + 1), c.afterTheLimit);
+    }
+}
+
+// The tries of one exchange may always go out, and any answer to them is the exchange's.
+TEST(AnswerLedger, TriesOfOneExchangeTakeEachOthersAnswers) {
+    AnswerLedger ledger;
+    ledger.setFraming(testFraming());
+    ledger.beginExchange();
+    ledger.sent(kRequest, 100);
+    take(ledger, {0x55}, 150);  // out of step
+    EXPECT_TRUE(ledger.mayGoOut(200));
+    ledger.sent(kRequest, 200);
+    EXPECT_EQ(take(ledger, answer({9}), 250), 4u);  // handed to the reader: nobody else is owed
+}
+
+// A byte that cannot begin the oldest answer owed shows that request was never answered; the answer is
+// the next one's.
+TEST(AnswerLedger, AnAnswerThatCannotBeTheOldestsPaysTheNext) {
+    AnswerLedger ledger;
+    ledger.setFraming(testFraming());
+    const Bytes toKeypad{0xE5, 0x01};  // answered with 0x5E: an 0xAD answer cannot be its
+    ledger.beginExchange();
+    ledger.sent(toKeypad, 100);
+    ledger.beginExchange();
+    ASSERT_TRUE(ledger.mayGoOut(190));
+    ledger.sent(kRequest, 190);
+    EXPECT_EQ(take(ledger, answer({7, 8}), 200), 5u);
+    EXPECT_EQ(ledger.owed(), 0u);
+    EXPECT_TRUE(ledger.inStep());
+}
+
+// Without a framing nothing is counted and everything is handed on.
+TEST(AnswerLedger, WithoutAFramingEverythingPasses) {
+    AnswerLedger ledger;
+    ledger.beginExchange();
+    ledger.sent(kRequest, 100);
+    EXPECT_EQ(take(ledger, {1, 2, 3}, 110), 3u);
+    ledger.beginExchange();
+    EXPECT_TRUE(ledger.mayGoOut(111));
+}
+
+}  // namespace
+}  // namespace vessari

@@ -30,8 +30,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const Bytes kLogin1234{0xDA, 0x04, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x00};
-
 std::string fileText(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -133,7 +131,7 @@ TEST_F(TForm1Test, ATypedCodeAcceptedComesBackFromTheKeyringAndIsInNoFile) {
         ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
         QTest::keyClicks(code, "1234");
         ASSERT_TRUE(waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); }));
-        EXPECT_TRUE(sent(kLogin1234));
+        EXPECT_TRUE(sent(test::kLogin1234));
         EXPECT_EQ(find<QLabel>(*form, "CodeNote")->text().toStdString(), "");
     }
     EXPECT_EQ(fileText(settings->fileName().toStdString()).find("1234"), std::string::npos);
@@ -144,7 +142,7 @@ TEST_F(TForm1Test, ATypedCodeAcceptedComesBackFromTheKeyringAndIsInNoFile) {
     ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
     EXPECT_EQ(code->text().toStdString(), "1234");
     ASSERT_TRUE(waitUntil([&] { return !wire().empty(); }));
-    EXPECT_EQ(wire().front(), kLogin1234);
+    EXPECT_EQ(wire().front(), test::kLogin1234);
 }
 
 TEST_F(TForm1Test, AnOlderPlainCodeIsReadAndMovedToTheKeyringByTheNextAcceptedLogin) {

@@ -257,9 +257,10 @@ private:
             const auto attributes =
                 qdbus_cast<Attributes>(properties.value("org.freedesktop.Secret.Item.Attributes"));
             const auto secret = qdbus_cast<WireSecret>(args.value(1));
+            const bool replace = args.value(2).toBool();
             QString path;
             for (const auto& [p, item] : m_items) {
-                if (args.value(2).toBool() && item.attributes == attributes) path = p;
+                if (replace && item.attributes == attributes) path = p;
             }
             if (path.isEmpty()) path = QString("%1/%2").arg(kCollection).arg(++m_lastItem);
             m_items[path] = {attributes, secret.value, secret.contentType};

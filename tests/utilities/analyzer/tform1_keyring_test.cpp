@@ -53,7 +53,7 @@ TEST_F(TForm1KeyringTest, TheWindowGoesOnWhileTheKeyringAsksAndSaysWhenTheCodeWa
     auto form = makeForm();
     auto* code = find<QLineEdit>(*form, "MaskEdit1");
     auto* note = find<QLabel>(*form, "CodeNote");
-    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the keyring's answer to the read"));
     keyring.hold();
     QTest::keyClicks(code, "1234");
     // The login is accepted and its code handed to the keyring, which asks the user to unlock it.

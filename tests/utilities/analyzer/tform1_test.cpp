@@ -128,9 +128,10 @@ TEST_F(TForm1Test, ATypedCodeAcceptedComesBackFromTheKeyringAndIsInNoFile) {
         auto form = makeForm();
         auto* code = find<QLineEdit>(*form, "MaskEdit1");
         // The code box waits for the keyring's answer (none yet) before a person can type.
-        ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the keyring's answer to the read"));
         QTest::keyClicks(code, "1234");
-        ASSERT_TRUE(waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); },
+                                    "the code in the keyring"));
         EXPECT_TRUE(sent(test::kLogin1234));
         EXPECT_EQ(find<QLabel>(*form, "CodeNote")->text().toStdString(), "");
     }
@@ -139,7 +140,7 @@ TEST_F(TForm1Test, ATypedCodeAcceptedComesBackFromTheKeyringAndIsInNoFile) {
     sim.device().clearRequests();
     auto form = makeForm();
     auto* code = find<QLineEdit>(*form, "MaskEdit1");
-    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the keyring's answer to the read"));
     EXPECT_EQ(code->text().toStdString(), "1234");
     ASSERT_TRUE(waitUntil([&] { return !wire().empty(); }));
     EXPECT_EQ(wire().front(), test::kLogin1234);
@@ -154,9 +155,10 @@ TEST_F(TForm1Test, AnOlderPlainCodeIsReadAndMovedToTheKeyringByTheNextAcceptedLo
     store("ComName", QString::fromStdString(simName()));
     auto form = makeForm();
     auto* code = find<QLineEdit>(*form, "MaskEdit1");
-    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the keyring's answer to the read"));
     EXPECT_EQ(code->text().toStdString(), "1234");
-    ASSERT_TRUE(waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); },
+                                "the code in the keyring"));
     EXPECT_FALSE(settings->contains("Code"));
 }
 
@@ -166,7 +168,7 @@ TEST_F(TForm1Test, WrongCodeShowsOneBoxAndEmptiesTheCodeBox) {
     store("ComName", QString::fromStdString(simName()));
     auto form = makeForm();
     auto* code = find<QLineEdit>(*form, "MaskEdit1");
-    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the keyring's answer to the read"));
     QTest::keyClicks(code, "1111");
     auto* label = find<QLabel>(*form, "Label5");
     ASSERT_TRUE(waitUntil([&] { return label->text() == "Enter password" && !messages.texts().empty(); }));

@@ -49,9 +49,11 @@ public:
 
 class NoSecrets final : public SecretStore {
 public:
-    void read(const QString&, QObject*, ReadAnswer answer) override { answer(std::nullopt); }
-    void write(const QString&, const QByteArray&, QObject*, Answer answer) override { answer(false); }
-    void remove(const QString&, QObject*, Answer answer) override { answer(true); }
+    void read(const QString&, QObject*, ReadAnswer answer) override { answer(std::nullopt, Arrival::InTime); }
+    void write(const QString&, const QByteArray&, QObject*, Answer answer) override {
+        answer(false, Arrival::InTime);
+    }
+    void remove(const QString&, QObject*, Answer answer) override { answer(true, Arrival::InTime); }
 };
 
 // User + system CPU seconds of /proc/<path>/stat.

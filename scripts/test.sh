@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the sanitizer test configuration and runs every test.
+# Installs what is missing, builds the sanitizer test configuration and runs every test, then the same tests
+# in the ThreadSanitizer configuration.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,3 +18,10 @@ export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
 # The tests run in a private D-Bus session with an unlocked keyring, so the secret store is real.
 dbus-run-session -- scripts/with-keyring.sh ctest --preset test -j "$(nproc)" \
     || fail "some tests failed"
+
+# The threads stay free of data races: a second build, with ThreadSanitizer (its preset names its
+# suppressions, for the libraries that are not built for it).
+cmake --preset tsan >/dev/null || fail "configuring the ThreadSanitizer build failed"
+cmake --build --preset tsan -j "$(nproc)" || fail "building the ThreadSanitizer tests failed"
+dbus-run-session -- scripts/with-keyring.sh ctest --preset tsan -j "$(nproc)" \
+    || fail "some tests failed under ThreadSanitizer"

@@ -11,26 +11,30 @@
 namespace vessari {
 namespace {
 
+bool succeeded(const QKeychain::Job* job) {
+    return job && job->error() == QKeychain::NoError;
+}
+
 // Starts `job`, which deletes itself once it has ended (the keyring's answer reaches the job itself, even
-// after the limit). `ended` runs once on the context's thread: with the job when it ends within `limit`,
-// with none when the limit comes first.
+// after the limit). `ended` runs on the context's thread: once in time, with the job when it ends within
+// `limit`, with none when the limit comes first; and once more, late, when the job ends after the limit
+// and has succeeded.
 void start(QKeychain::Job* job, std::chrono::milliseconds limit, QObject* context,
-           std::function<void(const QKeychain::Job*)> ended) {
+           std::function<void(const QKeychain::Job*, SecretStore::Arrival)> ended) {
     job->setAutoDelete(true);
     // Never a plain-text file in place of the secret service.
     job->setInsecureFallback(false);
     auto waiting = std::make_shared<bool>(true);
     QObject::connect(job, &QKeychain::Job::finished, context, [waiting, ended](QKeychain::Job* j) {
-        if (std::exchange(*waiting, false)) ended(j);
+        if (std::exchange(*waiting, false))
+            ended(j, SecretStore::Arrival::InTime);
+        else if (succeeded(j))
+            ended(j, SecretStore::Arrival::Late);
     });
     QTimer::singleShot(limit, context, [waiting, ended] {
-        if (std::exchange(*waiting, false)) ended(nullptr);
+        if (std::exchange(*waiting, false)) ended(nullptr, SecretStore::Arrival::InTime);
     });
     job->start();
-}
-
-bool succeeded(const QKeychain::Job* job) {
-    return job && job->error() == QKeychain::NoError;
 }
 
 }  // namespace
@@ -38,9 +42,9 @@ bool succeeded(const QKeychain::Job* job) {
 void KeychainSecretStore::read(const QString& key, QObject* context, ReadAnswer answer) {
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
-    start(job, m_limit, context, [answer = std::move(answer)](const QKeychain::Job* ended) {
-        if (!succeeded(ended)) return answer(std::nullopt);
-        answer(static_cast<const QKeychain::ReadPasswordJob*>(ended)->binaryData());
+    start(job, m_limit, context, [answer = std::move(answer)](const QKeychain::Job* ended, Arrival arrival) {
+        if (!succeeded(ended)) return answer(std::nullopt, arrival);
+        answer(static_cast<const QKeychain::ReadPasswordJob*>(ended)->binaryData(), arrival);
     });
 }
 
@@ -49,15 +53,17 @@ void KeychainSecretStore::write(const QString& key, const QByteArray& secret, QO
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setBinaryData(secret);
-    start(job, m_limit, context,
-          [answer = std::move(answer)](const QKeychain::Job* ended) { answer(succeeded(ended)); });
+    start(job, m_limit, context, [answer = std::move(answer)](const QKeychain::Job* ended, Arrival arrival) {
+        answer(succeeded(ended), arrival);
+    });
 }
 
 void KeychainSecretStore::remove(const QString& key, QObject* context, Answer answer) {
     auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    start(job, m_limit, context,
-          [answer = std::move(answer)](const QKeychain::Job* ended) { answer(succeeded(ended)); });
+    start(job, m_limit, context, [answer = std::move(answer)](const QKeychain::Job* ended, Arrival arrival) {
+        answer(succeeded(ended), arrival);
+    });
 }
 
 }  // namespace vessari

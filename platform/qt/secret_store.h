@@ -12,19 +12,22 @@
 namespace vessari {
 
 // Every call returns at once: the secret service may first ask the user to unlock the keyring, and the
-// window goes on meanwhile. Its answer runs later on the thread of `context`, exactly once, unless
-// `context` is gone by then. A secret service that has not answered within the store's limit counts as
-// none; what it answers later is ignored.
+// window goes on meanwhile. Its answer runs later on the thread of `context`, unless `context` is gone by
+// then: once, `InTime`, with what the secret service answered, or with none (false) when it has not
+// answered within the store's limit. A secret service that answers after that limit has still done what
+// it was asked when it succeeds (the user unlocked the keyring at last): that success runs the answer a
+// second time, `Late`. A late failure changes nothing the caller was not already told.
 class SecretStore {
 public:
-    using ReadAnswer = std::function<void(std::optional<QByteArray>)>;
-    using Answer = std::function<void(bool)>;
+    enum class Arrival { InTime, Late };
+    using ReadAnswer = std::function<void(std::optional<QByteArray>, Arrival)>;
+    using Answer = std::function<void(bool, Arrival)>;
 
     virtual ~SecretStore() = default;
     // The secret under `key`; none when it is absent or no secret service answers.
     virtual void read(const QString& key, QObject* context, ReadAnswer answer) = 0;
     // False when nothing could be stored (no secret service, or the user refused): nothing is then kept
-    // anywhere.
+    // anywhere, unless a late answer says otherwise.
     virtual void write(const QString& key, const QByteArray& secret, QObject* context, Answer answer) = 0;
     virtual void remove(const QString& key, QObject* context, Answer answer) = 0;
 };
@@ -32,7 +35,7 @@ public:
 // The secret service of the session (through QtKeychain), under one service name per program.
 class KeychainSecretStore final : public SecretStore {
 public:
-    // A secret service that does not answer in this time counts as none.
+    // A secret service that does not answer in this time counts as none until it does.
     static constexpr std::chrono::milliseconds kJobLimit{10'000};
 
     explicit KeychainSecretStore(QString service, std::chrono::milliseconds limit = kJobLimit)

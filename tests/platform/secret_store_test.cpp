@@ -1,5 +1,6 @@
 // The secret store against a secret service that answers late (tests/support/slow_secret_service.h): a job
-// whose caller stopped waiting ends on its own, and its answer reaches nobody.
+// whose caller stopped waiting ends on its own; what it did reaches the caller when it succeeded, and a
+// late refusal reaches nobody.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -8,6 +9,8 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/qt/secret_store.h"
 #include "tests/support/hang_guard.h"
@@ -21,16 +24,23 @@ using namespace std::chrono_literals;
 
 enum class Call { Read, Write, Remove };
 
-// Starts one call of the store; `answered` gets what the store answers (a read's "none" counts as false).
-void startCall(SecretStore& store, Call call, QObject* context, std::function<void(bool)> answered) {
+const QByteArray kSecret("\x12\x34");
+
+// Starts one call of the store; `heard` gets each answer as the caller hears it: "yes" (the secret read,
+// stored or removed) or "no", after "late " for an answer after the limit.
+void startCall(SecretStore& store, Call call, QObject* context, std::function<void(std::string)> heard) {
+    const auto say = [heard](bool ok, SecretStore::Arrival arrival) {
+        heard(std::string(arrival == SecretStore::Arrival::Late ? "late " : "") + (ok ? "yes" : "no"));
+    };
     switch (call) {
         case Call::Read:
-            return store.read("Code", context,
-                              [answered](const std::optional<QByteArray>& s) { answered(s.has_value()); });
+            return store.read(
+                "Code", context,
+                [say](const std::optional<QByteArray>& s, SecretStore::Arrival a) { say(s == kSecret, a); });
         case Call::Write:
-            return store.write("Code", "\x12\x34", context, answered);
+            return store.write("Code", kSecret, context, say);
         case Call::Remove:
-            return store.remove("Code", context, answered);
+            return store.remove("Code", context, say);
     }
 }
 
@@ -40,63 +50,98 @@ protected:
         if (!keyring.unavailable().empty()) GTEST_SKIP() << keyring.unavailable();
     }
 
+    // The keyring holds the secret before a read or a removal, and nothing before a write.
+    void prepare(Call call) {
+        keyring.serve();
+        if (call == Call::Write)
+            ASSERT_TRUE(test::removeSecret(patient, "Code"));
+        else
+            ASSERT_TRUE(test::writeSecret(patient, "Code", kSecret));
+    }
+
     // Every job the store has started has ended: the jobs of the secret service's library run one after
     // the other, so one more call, answered, comes after them.
-    void awaitEveryJob() {
-        KeychainSecretStore later(service, test::kHangGuard);
-        EXPECT_FALSE(test::readSecret(later, "Code").has_value());
+    void awaitEveryJob() { (void)test::readSecret(patient, "Code"); }
+
+    // What the keyring holds once every job has ended.
+    std::optional<QByteArray> kept() {
+        awaitEveryJob();
+        keyring.serve();
+        return test::readSecret(patient, "Code");
     }
 
     test::SlowSecretService keyring;
     const QString service = QString("Vessari test secrets %1").arg(::getpid());
+    KeychainSecretStore patient{service, test::kHangGuard};
 };
 
-TEST_F(SecretStoreTest, AnAnswerAfterTheLimitReachesNobodyAndTheJobEndsOnItsOwn) {
+TEST_F(SecretStoreTest, AnAnswerWithinTheLimitIsTheCallersOnce) {
     struct Case {
         const char* name;
         Call call;
-        bool callerGone;  // the caller (a window) is gone before the keyring answers
+        bool served;
+        std::optional<QByteArray> kept;
     };
     const Case cases[] = {
-        {"read", Call::Read, false},
-        {"write", Call::Write, false},
-        {"remove", Call::Remove, false},
-        {"read, caller gone", Call::Read, true},
-        {"write, caller gone", Call::Write, true},
+        {"read, refused", Call::Read, false, kSecret},     {"read, served", Call::Read, true, kSecret},
+        {"write, refused", Call::Write, false, {}},        {"write, served", Call::Write, true, kSecret},
+        {"remove, refused", Call::Remove, false, kSecret}, {"remove, served", Call::Remove, true, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KeychainSecretStore store(service, 20ms);
-        keyring.hold();
-        auto caller = std::make_unique<QObject>();
-        std::vector<bool> answers;
-        startCall(store, c.call, caller.get(), [&answers](bool ok) { answers.push_back(ok); });
-        // The limit passes while the keyring has not answered (a prompt nobody has answered yet).
-        ASSERT_TRUE(test::waitUntil([&] { return !answers.empty(); }, "the store's giving up"));
-        EXPECT_EQ(answers, std::vector<bool>{false});
-        // The job goes on and reaches the keyring.
-        ASSERT_TRUE(test::waitUntil([&] { return keyring.held() > 0; }, "the call reaching the keyring"));
-        if (c.callerGone) caller.reset();
-        keyring.answer();
-        awaitEveryJob();
-        EXPECT_EQ(answers, std::vector<bool>{false}) << "the late answer reached the caller";
-    }
-}
-
-TEST_F(SecretStoreTest, AnAnswerWithinTheLimitIsTheCallersOnce) {
-    for (const Call call : {Call::Read, Call::Write, Call::Remove}) {
-        SCOPED_TRACE(static_cast<int>(call));
+        prepare(c.call);
         KeychainSecretStore store(service, test::kHangGuard);
         keyring.hold();
         QObject caller;
-        std::vector<bool> answers;
-        startCall(store, call, &caller, [&answers](bool ok) { answers.push_back(ok); });
+        std::vector<std::string> answers;
+        startCall(store, c.call, &caller, [&answers](std::string a) { answers.push_back(a); });
         ASSERT_TRUE(test::waitUntil([&] { return keyring.held() > 0; }, "the call reaching the keyring"));
         EXPECT_TRUE(answers.empty());
-        keyring.answer();
+        c.served ? keyring.serve() : keyring.refuse();
         ASSERT_TRUE(test::waitUntil([&] { return !answers.empty(); }, "the store's answer"));
-        awaitEveryJob();
-        EXPECT_EQ(answers, std::vector<bool>{false});
+        EXPECT_EQ(kept(), c.kept);
+        EXPECT_EQ(answers, std::vector<std::string>{c.served ? "yes" : "no"});
+    }
+}
+
+TEST_F(SecretStoreTest, AnAnswerAfterTheLimitCountsWhenItIsASuccessAndTheJobEndsOnItsOwn) {
+    struct Case {
+        const char* name;
+        Call call;
+        bool served;      // the prompt is answered OK at last, else cancelled
+        bool callerGone;  // the caller (a window) is gone before the keyring answers
+        std::vector<std::string> answers;
+        std::optional<QByteArray> kept;
+    };
+    const Case cases[] = {
+        {"read, refused", Call::Read, false, false, {"no"}, kSecret},
+        {"write, refused", Call::Write, false, false, {"no"}, {}},
+        {"remove, refused", Call::Remove, false, false, {"no"}, kSecret},
+        {"read, refused, caller gone", Call::Read, false, true, {"no"}, kSecret},
+        {"write, refused, caller gone", Call::Write, false, true, {"no"}, {}},
+        {"read, served", Call::Read, true, false, {"no", "late yes"}, kSecret},
+        {"write, served", Call::Write, true, false, {"no", "late yes"}, kSecret},
+        {"remove, served", Call::Remove, true, false, {"no", "late yes"}, {}},
+        {"read, served, caller gone", Call::Read, true, true, {"no"}, kSecret},
+        {"write, served, caller gone", Call::Write, true, true, {"no"}, kSecret},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(c.call);
+        KeychainSecretStore store(service, 20ms);
+        keyring.hold();
+        auto caller = std::make_unique<QObject>();
+        std::vector<std::string> answers;
+        startCall(store, c.call, caller.get(), [&answers](std::string a) { answers.push_back(a); });
+        // The limit passes while the keyring has not answered (a prompt nobody has answered yet).
+        ASSERT_TRUE(test::waitUntil([&] { return !answers.empty(); }, "the store's giving up"));
+        EXPECT_EQ(answers, std::vector<std::string>{"no"});
+        // The job goes on and reaches the keyring.
+        ASSERT_TRUE(test::waitUntil([&] { return keyring.held() > 0; }, "the call reaching the keyring"));
+        if (c.callerGone) caller.reset();
+        c.served ? keyring.serve() : keyring.refuse();
+        EXPECT_EQ(kept(), c.kept);
+        EXPECT_EQ(answers, c.answers);
     }
 }
 

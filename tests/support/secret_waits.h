@@ -18,7 +18,8 @@ template <class T, class Start>
 std::optional<T> await(Start start, const char* what) {
     QObject context;
     std::optional<T> answer;
-    start(&context, [&answer](T value) { answer = std::move(value); });
+    // What comes late goes nowhere: the context is gone by then.
+    start(&context, [&answer](T value, SecretStore::Arrival) { answer = std::move(value); });
     if (!waitUntil([&] { return answer.has_value(); }, what)) return std::nullopt;
     // The store's jobs and timers that have ended go now, not at the leak check.
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

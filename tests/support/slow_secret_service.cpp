@@ -1,4 +1,5 @@
-// The slow secret service: a D-Bus daemon of this process's own, and a service on it that refuses every call.
+// The slow secret service: a D-Bus daemon of this process's own, and a service on it that refuses every call
+// or keeps secrets in memory.
 #include "tests/support/slow_secret_service.h"
 
 #include <fcntl.h>
@@ -8,14 +9,20 @@
 #include <sys/prctl.h>
 #include <unistd.h>
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QDBusVirtualObject>
+#include <QMap>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <random>
 #include <vector>
@@ -109,9 +116,55 @@ const PrivateBus& privateBus() {
 
 }  // namespace
 
+namespace {
+
+constexpr char kCollection[] = "/org/freedesktop/secrets/collection/test";
+constexpr char kSession[] = "/org/freedesktop/secrets/session/plain";
+constexpr char kNoPrompt[] = "/";
+
+using Attributes = QMap<QString, QString>;
+
+// A secret as the secret service protocol carries it: (oayays).
+struct WireSecret {
+    QDBusObjectPath session;
+    QByteArray parameters;
+    QByteArray value;
+    QString contentType;
+};
+
+QDBusArgument& operator<<(QDBusArgument& out, const WireSecret& s) {
+    out.beginStructure();
+    out << s.session << s.parameters << s.value << s.contentType;
+    out.endStructure();
+    return out;
+}
+
+const QDBusArgument& operator>>(const QDBusArgument& in, WireSecret& s) {
+    in.beginStructure();
+    in >> s.session >> s.parameters >> s.value >> s.contentType;
+    in.endStructure();
+    return in;
+}
+
+using WireSecrets = QMap<QDBusObjectPath, WireSecret>;
+
+}  // namespace
+
+}  // namespace vessari::test
+
+Q_DECLARE_METATYPE(vessari::test::WireSecret)
+Q_DECLARE_METATYPE(vessari::test::WireSecrets)
+
+namespace vessari::test {
+
+// Called on the bus connection's own thread: what it shares with the test's thread is under the mutex.
 class SlowSecretService::Service final : public QDBusVirtualObject {
 public:
-    explicit Service(QDBusConnection connection) : m_connection(std::move(connection)) {}
+    explicit Service(QDBusConnection connection) : m_connection(std::move(connection)) {
+        qDBusRegisterMetaType<Attributes>();
+        qDBusRegisterMetaType<WireSecret>();
+        qDBusRegisterMetaType<WireSecrets>();
+    }
 
     QString introspect(const QString&) const override { return {}; }
 
@@ -121,8 +174,15 @@ public:
         if (m_holding)
             m_held.push_back(message);
         else
-            refuse(message);
+            reply(message);
         return true;
+    }
+
+    // Refuses at once from now on, and forgets every secret.
+    void reset() {
+        release(false);
+        std::lock_guard lock(m_mutex);
+        m_items.clear();
     }
 
     void hold() {
@@ -130,10 +190,11 @@ public:
         m_holding = true;
     }
 
-    void answer() {
+    void release(bool serve) {
         std::lock_guard lock(m_mutex);
         m_holding = false;
-        for (const QDBusMessage& message : m_held) refuse(message);
+        m_serving = serve;
+        for (const QDBusMessage& message : m_held) reply(message);
         m_held.clear();
     }
 
@@ -148,15 +209,85 @@ public:
     }
 
 private:
-    void refuse(const QDBusMessage& message) {
-        m_connection.send(message.createErrorReply(QDBusError::AccessDenied, "the test's keyring refused"));
+    struct Item {
+        Attributes attributes;
+        QByteArray value;
+        QString contentType;
+    };
+
+    void reply(const QDBusMessage& message) {
+        if (!m_serving)
+            return send(message.createErrorReply(QDBusError::AccessDenied, "the test's keyring refused"));
+        send(served(message));
+    }
+
+    void send(const QDBusMessage& message) { m_connection.send(message); }
+
+    // The calls the secret service's library makes to look up, store and clear a password.
+    QDBusMessage served(const QDBusMessage& m) {
+        const QString method = m.member();
+        const QVariantList args = m.arguments();
+        if (method == "OpenSession") {
+            // Plain sessions only: the library then asks for one.
+            if (args.value(0).toString() != "plain")
+                return m.createErrorReply(QDBusError::NotSupported, "plain sessions only");
+            return m.createReply({QVariant::fromValue(QDBusVariant(QString())),
+                                  QVariant::fromValue(QDBusObjectPath(kSession))});
+        }
+        if (method == "SearchItems") {
+            const auto wanted = qdbus_cast<Attributes>(args.value(0));
+            QList<QDBusObjectPath> found;
+            for (const auto& [path, item] : m_items) {
+                if (matches(item.attributes, wanted)) found.push_back(QDBusObjectPath(path));
+            }
+            return m.createReply({QVariant::fromValue(found), QVariant::fromValue(QList<QDBusObjectPath>())});
+        }
+        if (method == "GetSecrets") {
+            WireSecrets secrets;
+            for (const QDBusObjectPath& path : qdbus_cast<QList<QDBusObjectPath>>(args.value(0))) {
+                const auto item = m_items.find(path.path());
+                if (item == m_items.end()) continue;
+                secrets.insert(path,
+                               {QDBusObjectPath(kSession), {}, item->second.value, item->second.contentType});
+            }
+            return m.createReply(QVariant::fromValue(secrets));
+        }
+        if (method == "CreateItem") {
+            const auto properties = qdbus_cast<QVariantMap>(args.value(0));
+            const auto attributes =
+                qdbus_cast<Attributes>(properties.value("org.freedesktop.Secret.Item.Attributes"));
+            const auto secret = qdbus_cast<WireSecret>(args.value(1));
+            const bool replace = args.value(2).toBool();
+            QString path;
+            for (const auto& [p, item] : m_items) {
+                if (replace && item.attributes == attributes) path = p;
+            }
+            if (path.isEmpty()) path = QString("%1/%2").arg(kCollection).arg(++m_lastItem);
+            m_items[path] = {attributes, secret.value, secret.contentType};
+            return m.createReply({QVariant::fromValue(QDBusObjectPath(path)),
+                                  QVariant::fromValue(QDBusObjectPath(kNoPrompt))});
+        }
+        if (method == "Delete" && m_items.erase(m.path()) > 0)
+            return m.createReply(QVariant::fromValue(QDBusObjectPath(kNoPrompt)));
+        if (method == "GetAll") return m.createReply(QVariant::fromValue(QVariantMap()));
+        return m.createErrorReply(QDBusError::UnknownMethod, "the test's keyring does not know " + method);
+    }
+
+    static bool matches(const Attributes& item, const Attributes& wanted) {
+        for (auto w = wanted.begin(); w != wanted.end(); ++w) {
+            if (item.value(w.key()) != w.value()) return false;
+        }
+        return true;
     }
 
     QDBusConnection m_connection;
     mutable std::mutex m_mutex;
     bool m_holding = false;
+    bool m_serving = false;
     int m_received = 0;
     std::vector<QDBusMessage> m_held;
+    std::map<QString, Item> m_items;  // by object path
+    int m_lastItem = 0;
 };
 
 namespace {
@@ -187,19 +318,23 @@ SlowSecretService::SlowSecretService() {
     static const RunningService running = startService();
     m_unavailable = running.error;
     m_service = running.service;
-    if (m_service) m_service->answer();
+    if (m_service) m_service->reset();
 }
 
 SlowSecretService::~SlowSecretService() {
-    if (m_service) m_service->answer();
+    if (m_service) m_service->release(false);
 }
 
 void SlowSecretService::hold() {
     if (m_service) m_service->hold();
 }
 
-void SlowSecretService::answer() {
-    if (m_service) m_service->answer();
+void SlowSecretService::refuse() {
+    if (m_service) m_service->release(false);
+}
+
+void SlowSecretService::serve() {
+    if (m_service) m_service->release(true);
 }
 
 int SlowSecretService::received() const {

@@ -1,6 +1,7 @@
 // A secret service of the test's own on a private session bus, which this process uses from then on: it
-// answers every call with an error, at once or, while held, only when told to, as a desktop keyring does
-// whose unlock prompt is cancelled after a while.
+// refuses every call, as a desktop keyring does whose unlock prompt is cancelled, or serves it as an
+// unlocked keyring does (in memory, in plain sessions only); at once or, while held, only when told to, as
+// a keyring does whose prompt is answered after a while.
 #pragma once
 
 #include <string>
@@ -11,19 +12,21 @@ class SlowSecretService {
 public:
     // The bus and the service are started once per process, before anything here talks to a session bus:
     // the secret service's library keeps the first bus and the first owner of the service it meets. A new
-    // object answers at once.
+    // object refuses at once and holds no secret.
     SlowSecretService();
-    ~SlowSecretService();  // answers what it still holds
+    ~SlowSecretService();  // refuses what it still holds
     SlowSecretService(const SlowSecretService&) = delete;
     SlowSecretService& operator=(const SlowSecretService&) = delete;
 
     // Why the service does not run (no D-Bus daemon); empty when it runs.
     const std::string& unavailable() const { return m_unavailable; }
 
-    // Holds every call from now on, until `answer`.
+    // Holds every call from now on, until `refuse` or `serve`.
     void hold();
-    // Answers every held call, and every later one at once.
-    void answer();
+    // Refuses every held call, and every later one at once (the prompt is cancelled).
+    void refuse();
+    // Serves every held call, and every later one at once (the prompt is answered OK).
+    void serve();
     int received() const;
     int held() const;
 

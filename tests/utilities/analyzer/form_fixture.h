@@ -27,6 +27,9 @@
 
 namespace vessari::test {
 
+// The login the worker sends for the code 1234.
+inline const std::vector<std::uint8_t> kLogin1234{0xDA, 0x04, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x00};
+
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -1,5 +1,6 @@
 // Wavrek's window with a keyring that answers late (a desktop asking the user to unlock it): the window
-// goes on meanwhile, and an answer after the window stopped waiting reaches nothing.
+// goes on meanwhile; an answer after the window stopped waiting counts when it is a success, and a late
+// refusal changes nothing.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,13 +27,22 @@ protected:
         store("ComName", QString::fromStdString(simName()));
     }
 
-    // Every job of the secret store has ended: its library runs them one after the other, so one more
-    // call, answered, comes after them.
-    void awaitEveryJob() { EXPECT_FALSE(test::readSecret(secrets, "Code").has_value()); }
+    // Every job of the secret store has ended, and its answers have reached the window: its library runs
+    // them one after the other, so one more call, answered, comes after them.
+    void awaitEveryJob() { (void)test::readSecret(secrets, "Code"); }
+
+    // The window with a keyring that has not answered yet, and a store that gives up waiting long before
+    // the test lets the keyring answer.
+    std::unique_ptr<TForm1> makeFormBeforeTheKeyringAnswers() {
+        secretStore = &hasty;
+        keyring.hold();
+        return makeForm();
+    }
 
     // Constructed before the fixture's own store first talks to a session bus.
     test::SlowSecretService keyring;
     const QString service = QString("Vessari test Quendal %1").arg(::getpid());
+    KeychainSecretStore hasty{service, 20ms};
 };
 
 TEST_F(TForm1KeyringTest, TheWindowGoesOnWhileTheKeyringAsksAndSaysWhenTheCodeWasNotSaved) {
@@ -43,7 +53,7 @@ TEST_F(TForm1KeyringTest, TheWindowGoesOnWhileTheKeyringAsksAndSaysWhenTheCodeWa
     auto form = makeForm();
     auto* code = find<QLineEdit>(*form, "MaskEdit1");
     auto* note = find<QLabel>(*form, "CodeNote");
-    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the keyring's answer to the read"));
     keyring.hold();
     QTest::keyClicks(code, "1234");
     // The login is accepted and its code handed to the keyring, which asks the user to unlock it.
@@ -56,7 +66,7 @@ TEST_F(TForm1KeyringTest, TheWindowGoesOnWhileTheKeyringAsksAndSaysWhenTheCodeWa
     EXPECT_EQ(settings->value("Chanel1").toInt(), 0x83);
     EXPECT_EQ(note->text().toStdString(), "");
     // The user cancels the prompt.
-    keyring.answer();
+    keyring.refuse();
     ASSERT_TRUE(test::waitUntil([&] { return !note->text().isEmpty(); }, "the keyring's answer"));
     EXPECT_EQ(note->text().toStdString(), "Пароль не сохранён");
     EXPECT_TRUE(note->isVisible());
@@ -64,20 +74,18 @@ TEST_F(TForm1KeyringTest, TheWindowGoesOnWhileTheKeyringAsksAndSaysWhenTheCodeWa
     EXPECT_EQ(code->text().toStdString(), "1234");
 }
 
-TEST_F(TForm1KeyringTest, AnAnswerAfterTheWindowStoppedWaitingReachesNothing) {
+TEST_F(TForm1KeyringTest, ALateRefusalChangesNothing) {
     store("Lng", 500);
-    KeychainSecretStore hasty(service, 20ms);
-    secretStore = &hasty;
-    keyring.hold();
-    auto form = makeForm();
+    auto form = makeFormBeforeTheKeyringAnswers();
     auto* code = find<QLineEdit>(*form, "MaskEdit1");
     auto* note = find<QLabel>(*form, "CodeNote");
     // The code of the settings is asked of the keyring: the box waits for it, until the window gives up.
     EXPECT_FALSE(code->isEnabled());
     ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the window's giving up the read"));
     EXPECT_TRUE(code->text().isEmpty());
-    keyring.answer();
+    keyring.refuse();
     awaitEveryJob();
+    EXPECT_TRUE(code->text().isEmpty());
     // The keyring is asked to store the code of an accepted login, and the window gives up again.
     keyring.hold();
     QTest::keyClicks(code, "1234");
@@ -85,13 +93,71 @@ TEST_F(TForm1KeyringTest, AnAnswerAfterTheWindowStoppedWaitingReachesNothing) {
     EXPECT_EQ(note->text().toStdString(), "Password not saved");
     EXPECT_TRUE(code->isEnabled());
     ASSERT_TRUE(test::waitUntil([&] { return keyring.held() > 0; }, "the store reaching the keyring"));
-    // The prompt is answered at last: the answer reaches nothing, and the window goes on.
-    keyring.answer();
+    // The prompt is cancelled at last: the window goes on as it was.
+    keyring.refuse();
     awaitEveryJob();
     const auto drawn = form->chart().rawPoints(0).size();
     ASSERT_TRUE(waitUntil([&] { return form->chart().rawPoints(0).size() > drawn; }));
     EXPECT_EQ(code->text().toStdString(), "1234");
     EXPECT_EQ(note->text().toStdString(), "Password not saved");
+}
+
+TEST_F(TForm1KeyringTest, ACodeTheKeyringStoresLateTakesTheNoteAndThePlainCodeAway) {
+    store("Lng", 500);
+    store("Code", 0x3412);  // the older form, in the clear
+    auto form = makeFormBeforeTheKeyringAnswers();
+    auto* code = find<QLineEdit>(*form, "MaskEdit1");
+    auto* note = find<QLabel>(*form, "CodeNote");
+    // The window gives up the read and takes the plain code; its login is accepted, the keyring is asked to
+    // store it, and the window gives up that too.
+    ASSERT_TRUE(test::waitUntil([&] { return !note->text().isEmpty(); }, "the window's giving up the store"));
+    EXPECT_EQ(note->text().toStdString(), "Password not saved");
+    EXPECT_EQ(code->text().toStdString(), "1234");
+    EXPECT_TRUE(sent(test::kLogin1234));
+    EXPECT_TRUE(settings->contains("Code"));
+    // The prompt is answered OK at last: the keyring stores the code.
+    keyring.serve();
+    awaitEveryJob();
+    EXPECT_EQ(note->text().toStdString(), "");
+    EXPECT_FALSE(settings->contains("Code"));
+    EXPECT_EQ(test::readSecret(secrets, "Code"), QByteArray("\x12\x34"));
+    EXPECT_EQ(code->text().toStdString(), "1234");
+    EXPECT_TRUE(code->isEnabled());
+}
+
+TEST_F(TForm1KeyringTest, ACodeTheKeyringReadsLateFillsTheBoxWhenNobodyHasTypedIntoIt) {
+    struct Case {
+        const char* name;
+        const char* typed;  // before the keyring answers
+        std::string shown;
+    };
+    const Case cases[] = {
+        {"untouched", "", "1234"},
+        {"typed into", "12", "12"},
+        {"typed into and emptied", "1\b", ""},
+    };
+    store("Lng", 500);
+    keyring.serve();
+    ASSERT_TRUE(test::writeSecret(secrets, "Code", QByteArray("\x12\x34")));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim.device().clearRequests();
+        auto form = makeFormBeforeTheKeyringAnswers();
+        auto* code = find<QLineEdit>(*form, "MaskEdit1");
+        ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the window's giving up the read"));
+        EXPECT_TRUE(code->text().isEmpty());
+        QTest::keyClicks(code, c.typed);
+        // The prompt is answered OK at last.
+        keyring.serve();
+        awaitEveryJob();
+        EXPECT_EQ(code->text().toStdString(), c.shown);
+        // The worker logs in with a code it fills in.
+        if (c.shown == "1234") {
+            EXPECT_TRUE(waitUntil([&] { return sent(test::kLogin1234); }));
+        }
+        form.reset();
+        awaitEveryJob();
+    }
 }
 
 }  // namespace

@@ -30,8 +30,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const Bytes kLogin1234{0xDA, 0x04, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x00};
-
 std::string fileText(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
@@ -130,10 +128,11 @@ TEST_F(TForm1Test, ATypedCodeAcceptedComesBackFromTheKeyringAndIsInNoFile) {
         auto form = makeForm();
         auto* code = find<QLineEdit>(*form, "MaskEdit1");
         // The code box waits for the keyring's answer (none yet) before a person can type.
-        ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+        ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the keyring's answer to the read"));
         QTest::keyClicks(code, "1234");
-        ASSERT_TRUE(waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); }));
-        EXPECT_TRUE(sent(kLogin1234));
+        ASSERT_TRUE(test::waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); },
+                                    "the code in the keyring"));
+        EXPECT_TRUE(sent(test::kLogin1234));
         EXPECT_EQ(find<QLabel>(*form, "CodeNote")->text().toStdString(), "");
     }
     EXPECT_EQ(fileText(settings->fileName().toStdString()).find("1234"), std::string::npos);
@@ -141,10 +140,10 @@ TEST_F(TForm1Test, ATypedCodeAcceptedComesBackFromTheKeyringAndIsInNoFile) {
     sim.device().clearRequests();
     auto form = makeForm();
     auto* code = find<QLineEdit>(*form, "MaskEdit1");
-    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the keyring's answer to the read"));
     EXPECT_EQ(code->text().toStdString(), "1234");
     ASSERT_TRUE(waitUntil([&] { return !wire().empty(); }));
-    EXPECT_EQ(wire().front(), kLogin1234);
+    EXPECT_EQ(wire().front(), test::kLogin1234);
 }
 
 TEST_F(TForm1Test, AnOlderPlainCodeIsReadAndMovedToTheKeyringByTheNextAcceptedLogin) {
@@ -156,9 +155,10 @@ TEST_F(TForm1Test, AnOlderPlainCodeIsReadAndMovedToTheKeyringByTheNextAcceptedLo
     store("ComName", QString::fromStdString(simName()));
     auto form = makeForm();
     auto* code = find<QLineEdit>(*form, "MaskEdit1");
-    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the keyring's answer to the read"));
     EXPECT_EQ(code->text().toStdString(), "1234");
-    ASSERT_TRUE(waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); },
+                                "the code in the keyring"));
     EXPECT_FALSE(settings->contains("Code"));
 }
 
@@ -168,7 +168,7 @@ TEST_F(TForm1Test, WrongCodeShowsOneBoxAndEmptiesTheCodeBox) {
     store("ComName", QString::fromStdString(simName()));
     auto form = makeForm();
     auto* code = find<QLineEdit>(*form, "MaskEdit1");
-    ASSERT_TRUE(waitUntil([&] { return code->isEnabled(); }));
+    ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the keyring's answer to the read"));
     QTest::keyClicks(code, "1111");
     auto* label = find<QLabel>(*form, "Label5");
     ASSERT_TRUE(waitUntil([&] { return label->text() == "Enter password" && !messages.texts().empty(); }));

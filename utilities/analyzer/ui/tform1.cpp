@@ -376,13 +376,21 @@ void TForm1::readCode() {
     // The keyring may first ask the user to unlock it. Meanwhile the code box waits for the code, and the
     // worker does not log in without it.
     m_codeReading = true;
-    readWavrekCode(*m_options.settings, *m_options.secrets, this, [this](std::optional<std::uint16_t> code) {
-        m_codeReading = false;
-        if (code) MaskEdit1->setText(qs(codeDigits(*code)));
-        m_controls.setCode(codeText(MaskEdit1->text()));
-        updateCodeBox();
-        m_controls.polling = CheckBox21->isChecked();
-    });
+    readWavrekCode(*m_options.settings, *m_options.secrets, this,
+                   [this](std::optional<std::uint16_t> code, SecretStore::Arrival arrival) {
+                       if (arrival == SecretStore::Arrival::Late) {
+                           // The keyring was unlocked after the box stopped waiting: its code is still
+                           // welcome in a box nobody has typed into.
+                           if (code && MaskEdit1->text().isEmpty() && !m_codeTyped)
+                               MaskEdit1->setText(qs(codeDigits(*code)));
+                           return;
+                       }
+                       m_codeReading = false;
+                       if (code) MaskEdit1->setText(qs(codeDigits(*code)));
+                       m_controls.setCode(codeText(MaskEdit1->text()));
+                       updateCodeBox();
+                       m_controls.polling = CheckBox21->isChecked();
+                   });
 }
 
 void TForm1::updateCodeBox() {
@@ -472,13 +480,20 @@ void TForm1::storeCode(std::uint16_t word) {
     // The worker goes on at once; the code box waits for the keyring, which may first ask the user to
     // unlock it.
     ++m_codeStores;
+    const int store = ++m_lastCodeStore;
     m_codeNote->clear();
     updateCodeBox();
-    saveWavrekCode(*m_options.settings, *m_options.secrets, word, this, [this](bool saved) {
-        --m_codeStores;
-        m_codeNote->setText(saved ? QString() : qs(text(kCodeNotSaved)));
-        updateCodeBox();
-    });
+    saveWavrekCode(*m_options.settings, *m_options.secrets, word, this,
+                   [this, store](bool saved, SecretStore::Arrival arrival) {
+                       if (arrival == SecretStore::Arrival::InTime) {
+                           --m_codeStores;
+                           updateCodeBox();
+                       }
+                       // The note speaks of the last accepted code alone; a late answer only ever says that
+                       // the keyring stored it after all.
+                       if (store == m_lastCodeStore)
+                           m_codeNote->setText(saved ? QString() : qs(text(kCodeNotSaved)));
+                   });
 }
 
 void TForm1::restartTrace() {
@@ -564,6 +579,7 @@ void TForm1::setLiveAxis(int thousandths, int extra) {
 }
 
 void TForm1::MaskEdit1Change() {
+    m_codeTyped = true;
     m_controls.codeStored = false;
 }
 

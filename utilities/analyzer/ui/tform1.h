@@ -132,6 +132,8 @@ private:
     bool m_closed = false;
     bool m_codeReading = false;  // the code of the settings is asked of the keyring
     int m_codeStores = 0;        // stores of an accepted code the keyring has not answered yet
+    int m_lastCodeStore = 0;   // counts the stores of accepted codes: the last one is what the note is about
+    bool m_codeTyped = false;  // the user has typed into the code box
 
     QGroupBox* GroupBox1;
     QGroupBox* GroupBox2;

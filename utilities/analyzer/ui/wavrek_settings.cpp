@@ -49,29 +49,36 @@ void saveWavrekValue(QSettings& settings, WavrekValue kind, const QVariant& valu
 
 void readWavrekCode(QSettings& settings, SecretStore& secrets, QObject* context, WavrekCodeAnswer answer) {
     secrets.read(
-        kCode, context, [&settings, answer = std::move(answer)](const std::optional<QByteArray>& secret) {
+        kCode, context,
+        [&settings, answer = std::move(answer)](const std::optional<QByteArray>& secret,
+                                                SecretStore::Arrival arrival) {
             if (secret && secret->size() == 2) {
                 return answer(static_cast<std::uint16_t>(static_cast<std::uint8_t>(secret->at(0)) |
-                                                         static_cast<std::uint8_t>(secret->at(1)) << 8));
+                                                         static_cast<std::uint8_t>(secret->at(1)) << 8),
+                              arrival);
             }
+            // The caller already has its answer: only a code would tell it more.
+            if (arrival == SecretStore::Arrival::Late) return;
             // The older form: the word in the clear.
             const auto plain = readNumber(settings, kCode);
-            answer(plain ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*plain)) : std::nullopt);
+            answer(plain ? std::optional<std::uint16_t>(static_cast<std::uint16_t>(*plain)) : std::nullopt,
+                   arrival);
         });
 }
 
 void saveWavrekCode(QSettings& settings, SecretStore& secrets, std::uint16_t word, QObject* context,
-                    std::function<void(bool)> stored) {
+                    WavrekStoreAnswer stored) {
     QByteArray bytes;
     bytes.append(static_cast<char>(word & 0xFF));
     bytes.append(static_cast<char>(word >> 8));
-    secrets.write(kCode, bytes, context, [&settings, stored = std::move(stored)](bool ok) {
-        if (ok) {
-            settings.remove(kCode);
-            settings.sync();
-        }
-        stored(ok);
-    });
+    secrets.write(kCode, bytes, context,
+                  [&settings, stored = std::move(stored)](bool ok, SecretStore::Arrival arrival) {
+                      if (ok) {
+                          settings.remove(kCode);
+                          settings.sync();
+                      }
+                      stored(ok, arrival);
+                  });
 }
 
 }  // namespace vessari

@@ -25,18 +25,20 @@ struct WavrekSettings {
 WavrekSettings readWavrekSettings(QSettings& settings);
 
 // `Code`, from the secret store, else the older plain value of the settings file; `answer` runs on the
-// context's thread once the secret store has answered or given up (see SecretStore).
-using WavrekCodeAnswer = std::function<void(std::optional<std::uint16_t>)>;
+// context's thread as the secret store's answer does (see SecretStore): once in time, and once more, late,
+// with the code of a keyring that answered after the store's limit.
+using WavrekCodeAnswer = std::function<void(std::optional<std::uint16_t>, SecretStore::Arrival)>;
 void readWavrekCode(QSettings& settings, SecretStore& secrets, QObject* context, WavrekCodeAnswer answer);
 
 // `SaveParametr` of the values it writes: kind 0 `ComName`, 1 `Chanel1`, 2 `Chanel2`, 3 `Scale`.
 enum class WavrekValue { ComName = 0, Chanel1 = 1, Chanel2 = 2, Scale = 3 };
 void saveWavrekValue(QSettings& settings, WavrekValue kind, const QVariant& value);
 
-// `SaveParametr` kind 4: `Code` goes to the secret store only; once it is there an older plain value leaves
-// the settings file. Without a secret service nothing is stored. `stored` runs as `readWavrekCode`'s
-// answer does.
+// `SaveParametr` kind 4: `Code` goes to the secret store only; once it is there (also when the keyring
+// says so late) an older plain value leaves the settings file. Without a secret service nothing is stored.
+// `stored` runs as the secret store's answer does.
+using WavrekStoreAnswer = std::function<void(bool, SecretStore::Arrival)>;
 void saveWavrekCode(QSettings& settings, SecretStore& secrets, std::uint16_t word, QObject* context,
-                    std::function<void(bool)> stored);
+                    WavrekStoreAnswer stored);
 
 }  // namespace vessari

@@ -20,6 +20,7 @@ void AnswerLedger::setFraming(AnswerFraming framing) {
 void AnswerLedger::sent(std::span<const std::uint8_t> request, std::uint64_t now) {
     if (!counting()) return;
     m_owed.push_back({m_exchange, now, std::vector<std::uint8_t>(request.begin(), request.end())});
+    m_lastSent = now;
 }
 
 std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t now) {
@@ -83,7 +84,7 @@ bool AnswerLedger::mayGoOut(std::uint64_t now) {
 }
 
 std::uint64_t AnswerLedger::lastAnswerDue() const {
-    return m_owed.empty() ? 0 : m_owed.back().sentAt + m_framing.lateLimitMs;
+    return m_lastSent + m_framing.lateLimitMs;
 }
 
 void AnswerLedger::reset() {

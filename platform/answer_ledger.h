@@ -55,7 +55,7 @@ public:
     // is this exchange's own; or the line has stayed silent since every request owed went out (a silent
     // device costs nothing), so whatever answer comes first is counted in order.
     bool mayGoOut(std::uint64_t now);
-    // Past this moment no answer owed can begin any more.
+    // Past this moment no answer to a request sent so far can begin any more.
     std::uint64_t lastAnswerDue() const;
     // When the line last gave bytes (or may have, unseen).
     std::uint64_t lastArrival() const { return m_lastArrival; }
@@ -85,6 +85,7 @@ private:
     bool m_answerOurs = false;           // it pays this exchange's debt: its bytes go to the reader
     bool m_inStep = true;
     std::uint64_t m_lastArrival = 0;
+    std::uint64_t m_lastSent = 0;  // the last request, also once its debt is written off
 };
 
 }  // namespace vessari

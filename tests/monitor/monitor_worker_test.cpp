@@ -262,10 +262,13 @@ TEST_F(MonitorTest, ALateAnswerIsNeverTakenAsTheNextPollsOwn) {
     worker.PollStep();
     ASSERT_EQ(page.statuses.back(), "Norm.  Connected to Ostra 0, device: ''TMEK'', ver.8 ");
     takeWire();
-    device().injectFault(sim::Fault::SlowAnswer, 1);
+    // The session read's answer comes 150 ms after its request: past the step's 83 ms, and once the next
+    // step's same read is on the wire. Meanwhile the expander's system code changes.
+    device().withFaults([](sim::FaultPlan& f) {
+        f.script = {sim::AnswerFate{false, 150, std::nullopt, {}}};
+    });
     worker.PollStep();
     EXPECT_EQ(takeWire(), std::vector<Bytes>{romRead(0x6000, 7)});  // no reply: the step ends there
-    sim.drain();                                                    // the late answer is at the PC now
     device().withState([](sim::ExpanderState& s) { s.setSystemCode(0x5678); });
 
     worker.PollStep();
@@ -279,9 +282,13 @@ TEST_F(MonitorTest, ALateAnswerIsNeverTakenAsTheNextPollsOwn) {
               "Wrong system code!  It's connected to Ostra 0 of system 56 instead of system 12");
 }
 
-// An answer that comes after its read gave up, at any read of a step and late by anything up to a second
-// answer time-out, is never taken for a later read's answer: every other read of the step takes its own
-// bytes (many of them have answers of the same length) and the late read's table keeps what it held.
+// An answer that comes after its read gave up, at any read of a step and late by anything up to a second,
+// is never taken for a later read's answer (many of them have answers of the same length): every table
+// holds what it held or its own new bytes. Up to a second answer time-out late, every other read of the step
+// takes its own new bytes; later still, the reads whose answers queue behind the late one give up too. Once
+// the answers owed have come, a step reads everything whole.
+constexpr const char* kNorm = "Norm.  Connected to Ostra 0, device: ''TMEK'', ver.8 ";
+
 class MonitorLateAnswer : public MonitorTest, public ::testing::WithParamInterface<std::tuple<int, int>> {
 protected:
     static constexpr std::uint8_t kLevel[3] = {0, 0x11, 0x2A};
@@ -379,20 +386,25 @@ TEST_P(MonitorLateAnswer, IsNeverTakenForAnotherRead) {
     worker.PollStep();
     for (int i = 0; i < static_cast<int>(std::size(kStepStatusReads)); ++i) {
         const StatusRead& r = kStepStatusReads[i];
+        const Bytes now = held(r);
+        EXPECT_TRUE(now == expected(r, 1) || now == expected(r, 2)) << std::hex << r.address;
         // A late session read ends the step before any status read.
-        const bool read = late >= 2 && i + 2 != late;
-        EXPECT_EQ(held(r), expected(r, read ? 2 : 1)) << std::hex << r.address;
+        if (lateMs <= 160) {
+            EXPECT_EQ(now, expected(r, late >= 2 && i + 2 != late ? 2 : 1)) << std::hex << r.address;
+        }
     }
-    // The next step is a whole good one.
+    // The next steps take the answers owed, then one reads everything whole.
+    for (int step = 0; step < 3 && page.statuses.back() != std::string(kNorm); ++step) worker.PollStep();
     worker.PollStep();
     for (const StatusRead& r : kStepStatusReads) EXPECT_EQ(held(r), expected(r, 2)) << std::hex << r.address;
     EXPECT_EQ(counter(), 0);
-    EXPECT_EQ(page.statuses.back(), "Norm.  Connected to Ostra 0, device: ''TMEK'', ver.8 ");
+    EXPECT_EQ(page.statuses.back(), kNorm);
 }
 
-// Each of the 22 answers of a step, past its 83 ms time-out by a little and by nearly another time-out.
+// Each of the 22 answers of a step, past its 83 ms time-out by a little, by nearly another time-out, and
+// by up to a second.
 INSTANTIATE_TEST_SUITE_P(EveryRead, MonitorLateAnswer,
-                         ::testing::Combine(::testing::Range(0, 22), ::testing::Values(90, 160)));
+                         ::testing::Combine(::testing::Range(0, 22), ::testing::Values(90, 160, 400, 1000)));
 
 // An expander that answers everything late once the session is read: no read of the step takes another's
 // answer, so every table keeps what it held and the step ends without a good poll; once it answers in time
@@ -404,7 +416,7 @@ TEST_F(MonitorLateAnswer, EveryAnswerLateLeavesEveryTableAsItWas) {
     worker.PollStep();
     worker.PollStep();
     fill(2);
-    for (const std::uint32_t lateMs : {90u, 120u, 160u}) {
+    for (const std::uint32_t lateMs : {90u, 120u, 160u, 400u, 1000u}) {
         SCOPED_TRACE(lateMs);
         device().withFaults([&](sim::FaultPlan& f) {
             f.clear();
@@ -416,6 +428,8 @@ TEST_F(MonitorLateAnswer, EveryAnswerLateLeavesEveryTableAsItWas) {
             EXPECT_EQ(held(r), expected(r, 1)) << std::hex << r.address;
     }
     device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+    // The answers still owed come first; then a step reads everything whole.
+    for (int step = 0; step < 5 && page.statuses.back() != std::string(kNorm); ++step) worker.PollStep();
     worker.PollStep();
     for (const StatusRead& r : kStepStatusReads) EXPECT_EQ(held(r), expected(r, 2)) << std::hex << r.address;
     EXPECT_EQ(counter(), 0);

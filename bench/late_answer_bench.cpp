@@ -1,0 +1,232 @@
+// What answers that come late, cut or never cost the links, on the virtual clock (so the figures are the
+// line's own time, whatever the machine does): each case against the same requests answered in time.
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/link/ccom_port.h"
+#include "core/link/expander_session.h"
+#include "core/model/access_code.h"
+#include "monitor/monitor_worker.h"
+#include "platform/code_page.h"
+#include "platform/virtual_clock.h"
+#include "sim/simulated_expander.h"
+#include "sim/simulated_voice_device.h"
+#include "voicelib/voice_link.h"
+
+namespace {
+
+using namespace vessari;
+using Bytes = std::vector<std::uint8_t>;
+using sim::AnswerFate;
+
+class QuietMessages final : public MessageService {
+public:
+    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons, std::optional<MsgAnswer>) override {
+        last = text;
+        return MsgAnswer::Ok;
+    }
+    std::string last;
+};
+
+class QuietPage final : public MonitorPageLink {
+public:
+    void showExchangeSwitch(bool) override {}
+    void setStatusText(const std::string& text) override { last = text; }
+    void setIndexText(const std::string&) override {}
+    void addEventLine(const EventLine&) override {}
+    void playEventSound(int) override {}
+    std::string last;
+};
+
+AnswerFate late(std::uint32_t ms) {
+    return {false, ms, std::nullopt, {}};
+}
+AnswerFate cut(std::size_t keep) {
+    return {false, 0, keep, {}};
+}
+AnswerFate lost() {
+    return {true, 0, std::nullopt, {}};
+}
+
+// An expander on a pty and Talvoro's link to it, logged in, on a virtual clock of its own.
+struct ExpanderLine {
+    VirtualClock clock;
+    QuietMessages messages;
+    ProgramSettings settings{};
+    MonitorState monitor;
+    sim::SimulatedExpander sim{clock};
+    std::unique_ptr<CComPort> port;
+
+    ExpanderLine() {
+        ResetProgramSettings(settings);
+        setFieldText(settings.PortPath, sizeof settings.PortPath, sim.portPath());
+        port = std::make_unique<CComPort>(clock, messages, settings, monitor);
+        port->Open();
+        sim.device().withState([](sim::ExpanderState& s) { s.loggedIn = true; });
+    }
+    // A 64-byte ROM read of one block, as the engine makes it: true when the exchange succeeded.
+    bool readBlock(std::uint16_t address) {
+        const Bytes request{EXP_CMD_READ_ROM, static_cast<std::uint8_t>(address >> 8),
+                            static_cast<std::uint8_t>(address & 0xFF), 64};
+        Bytes out(65);
+        return port->ExchangeDefault(kExchangeTries, request, out, 65, kExchangeDelayMs) == kLinkOk;
+    }
+};
+
+// The virtual time `run` takes.
+std::uint64_t timed(VirtualClock& clock, const std::function<void()>& run) {
+    const std::uint64_t start = clock.now();
+    run();
+    return clock.now() - start;
+}
+
+void exchangeCosts() {
+    std::printf("Talvoro's exchanges (64-byte block reads, 10 tries): virtual ms for two blocks in a row\n");
+    const std::uint64_t base = [] {
+        ExpanderLine l;
+        return timed(l.clock, [&] {
+            l.readBlock(0x6000);
+            l.readBlock(0x6040);
+        });
+    }();
+    std::printf("  %-58s %6llu\n", "answered in time", static_cast<unsigned long long>(base));
+    const struct {
+        const char* what;
+        std::vector<AnswerFate> script;
+    } cases[] = {
+        {"first try's answer cut (a failed try)", {cut(3)}},
+        {"first try's answer with noise after it", {{false, 0, std::nullopt, {0x55, 0x00}}}},
+        {"first try's answer 300 ms late", {late(300)}},
+        {"first try's answer 1000 ms late", {late(1000)}},
+        {"first try lost (a lost answer)", {lost()}},
+        {"second block's first try lost", {{}, lost()}},
+    };
+    for (const auto& c : cases) {
+        ExpanderLine l;
+        l.sim.device().withFaults([&](sim::FaultPlan& f) { f.script.assign(c.script.begin(), c.script.end()); });
+        bool ok = true;
+        const std::uint64_t t = timed(l.clock, [&] {
+            ok = l.readBlock(0x6000);
+            ok = l.readBlock(0x6040) && ok;
+        });
+        std::printf("  %-58s %6llu  (+%llu)%s\n", c.what, static_cast<unsigned long long>(t),
+                    static_cast<unsigned long long>(t - base), ok ? "" : "  FAILED");
+    }
+
+    // A silent expander: the exchange gives up; once it answers again, the next exchange.
+    ExpanderLine l;
+    l.sim.device().injectFault(sim::Fault::Silence);
+    const std::uint64_t silent = timed(l.clock, [&] { l.readBlock(0x6000); });
+    l.sim.device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+    bool ok = true;
+    const std::uint64_t after = timed(l.clock, [&] { ok = l.readBlock(0x6040); });
+    std::printf("  %-58s %6llu  (\"%s\")\n", "silent expander: until the exchange gives up",
+                static_cast<unsigned long long>(silent), l.messages.last.c_str());
+    std::printf("  %-58s %6llu%s\n", "  then the next exchange, the expander answering again",
+                static_cast<unsigned long long>(after), ok ? "" : "  FAILED");
+
+    ExpanderLine p;
+    p.sim.device().injectFault(sim::Fault::Silence);
+    PollOptions options;
+    const std::uint64_t poll = timed(p.clock, [&] { PollExpander(*p.port, options); });
+    std::printf("  %-58s %6llu\n", "silent expander: the poll until \"No response from expander!\"",
+                static_cast<unsigned long long>(poll));
+}
+
+void monitorCosts() {
+    std::printf("Monitoring: virtual ms\n");
+    ExpanderLine l;
+    l.port->Close();
+    LinkBusy busy;
+    QuietPage page;
+    ResetMonitorState(l.monitor, l.clock.tickCount());
+    MonitorWorker worker(*l.port, busy, l.monitor, l.clock, page, l.messages);
+    MonitorInputs in;
+    in.SystemCode = 0x12;
+    in.SystemCodeLow = 0x34;
+    in.CnAccessCode = kDefaultAccessCode;
+    in.ExpanderPresent = 1;
+    worker.setInputs(in);
+    worker.setExchangeOn(true);
+    l.sim.device().withState([](sim::ExpanderState& s) {
+        s.loggedIn = false;
+        s.setSystemCode(0x1234);
+    });
+    const std::uint64_t good = timed(l.clock, [&] {
+        worker.PollStep();
+        worker.PollStep();
+    });
+    std::printf("  %-58s %6llu\n", "login step, then a good step", static_cast<unsigned long long>(good));
+    const std::uint64_t step = timed(l.clock, [&] { worker.PollStep(); });
+    std::printf("  %-58s %6llu\n", "a good step", static_cast<unsigned long long>(step));
+    for (const std::uint32_t ms : {300u, 1000u}) {
+        l.sim.device().withFaults([&](sim::FaultPlan& f) { f.script = {{}, {}, late(ms)}; });
+        int steps = 0;
+        const std::uint64_t t = timed(l.clock, [&] {
+            do {
+                worker.PollStep();
+                ++steps;
+            } while (page.last.rfind("Norm.", 0) != 0 || steps == 1);
+        });
+        std::printf("  %-58s %6llu  (%d steps)\n",
+                    (std::string("a status read ") + std::to_string(ms) + " ms late: until the next good step")
+                        .c_str(),
+                    static_cast<unsigned long long>(t), steps);
+    }
+    l.sim.device().injectFault(sim::Fault::Silence);
+    int steps = 0;
+    const std::uint64_t t = timed(l.clock, [&] {
+        while (page.last != "No link with expander !" && steps < 1000) {
+            worker.PollStep();
+            ++steps;
+        }
+    });
+    std::printf("  %-58s %6llu  (%d steps)\n", "silent expander: until \"No link with expander !\"",
+                static_cast<unsigned long long>(t), steps);
+}
+
+void voiceCosts() {
+    std::printf("CalvineRLib's voice link (8-byte block reads, 4 attempts): virtual ms for two reads in a row\n");
+    const auto run = [](const std::vector<AnswerFate>& script, bool& ok) {
+        VirtualClock clock;
+        QuietMessages messages;
+        sim::SimulatedVoiceDevice device(clock);
+        voice::VoiceLink link(clock, messages);
+        link.OpenComPort(device.portPath(), "COM1");
+        device.device().withFaults([&](sim::FaultPlan& f) { f.script.assign(script.begin(), script.end()); });
+        return timed(clock, [&] {
+            ok = link.ReadDeviceBlock(0, 8);
+            ok = link.ReadDeviceBlock(8, 8) && ok;
+        });
+    };
+    bool ok = true;
+    const std::uint64_t base = run({}, ok);
+    std::printf("  %-58s %6llu\n", "answered in time", static_cast<unsigned long long>(base));
+    const struct {
+        const char* what;
+        std::vector<AnswerFate> script;
+    } cases[] = {
+        {"first attempt's answer cut (a failed attempt)", {cut(3)}},
+        {"first attempt's answer 1000 ms late", {late(1000)}},
+        {"first attempt's answer 3000 ms late", {late(3000)}},
+        {"first attempt lost (a lost answer)", {lost()}},
+    };
+    for (const auto& c : cases) {
+        const std::uint64_t t = run(c.script, ok);
+        std::printf("  %-58s %6llu  (+%llu)%s\n", c.what, static_cast<unsigned long long>(t),
+                    static_cast<unsigned long long>(t - base), ok ? "" : "  FAILED");
+    }
+}
+
+}  // namespace
+
+int main() {
+    exchangeCosts();
+    monitorCosts();
+    voiceCosts();
+    return 0;
+}

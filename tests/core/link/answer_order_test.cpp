@@ -1,0 +1,191 @@
+// The wait before a request while answers are owed to another, on a real pty against the simulated expander
+// (or a far end that never falls quiet), on the virtual clock: how long it lasts, that the window's hook runs
+// through it and can end it, and that what it waits for is never read as the new request's answer.
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "core/link/link_protocol.h"
+#include "platform/serial_port.h"
+#include "platform/virtual_clock.h"
+#include "sim/simulated_expander.h"
+#include "tests/support/hang_guard.h"
+
+namespace vessari {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using SteadyClock = std::chrono::steady_clock;
+
+Bytes frame(Bytes data) {
+    Bytes f{LINK_HDR_EXPANDER, static_cast<std::uint8_t>(data.size() - 1)};
+    f.insert(f.end(), data.begin(), data.end());
+    f.push_back(XorChecksum(f.data(), f.size()));
+    return f;
+}
+
+Bytes answerOf(Bytes data) {
+    Bytes a{0xAD, static_cast<std::uint8_t>(data.size() - 1)};
+    a.insert(a.end(), data.begin(), data.end());
+    a.push_back(XorChecksum(a.data(), a.size()));
+    return a;
+}
+
+const Bytes kReadA = frame({EXP_CMD_READ_RAM, 0x07, 0x10, 0x04});
+const Bytes kReadB = frame({EXP_CMD_READ_RAM, 0x07, 0x20, 0x04});
+const Bytes kAnswerA = answerOf({0x80, 0x11, 0x12, 0x13, 0x14});
+const Bytes kAnswerB = answerOf({0x80, 0x21, 0x22, 0x23, 0x24});
+
+class AnswerOrderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sim.ok());
+        sim.device().withState([](sim::ExpanderState& s) {
+            s.loggedIn = true;
+            s.memory.writeRam(0x0710, Bytes{0x11, 0x12, 0x13, 0x14});
+            s.memory.writeRam(0x0720, Bytes{0x21, 0x22, 0x23, 0x24});
+        });
+        port.setAnswerFraming(ExpanderAnswerFraming());
+        ASSERT_EQ(port.open(sim.portPath(), {}), SerialPort::OpenResult::Ok);
+    }
+    // One request and its answer as CComPort sends and reads them (8 bytes for a 4-byte read).
+    Bytes ask(const Bytes& request, SerialPort::Try attempt = SerialPort::Try::First) {
+        port.discardLeftovers();
+        if (port.write(request, attempt) != request.size()) return {};
+        Bytes answer(8);
+        answer.resize(port.read(answer));
+        return answer;
+    }
+
+    VirtualClock clock;
+    sim::SimulatedExpander sim{clock};
+    SerialPort port{clock};
+};
+
+// After an answer cut or broken the line is out of step: a try of the same request goes out at once and
+// takes its answer; a request of another exchange waits until no answer owed can begin (a second after the
+// last request) and the line has been quiet for 100 ms, then reads its own answer.
+TEST_F(AnswerOrderTest, OutOfStepARequestOfAnotherExchangeWaitsForTheLimitAndAQuietLine) {
+    const struct {
+        const char* what;
+        std::function<void(sim::FaultPlan&)> fault;
+    } cases[] = {
+        {"cut after 3 bytes",
+         [](sim::FaultPlan& f) {
+             f.script = {{false, 0, 3, {}}};
+         }},
+        {"a wrong checksum", [](sim::FaultPlan& f) { f.inject(sim::Fault::BrokenChecksum, 1); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.device().withFaults(c.fault);
+        const std::uint64_t sent = clock.now();
+        ask(kReadA);
+        EXPECT_EQ(ask(kReadA, SerialPort::Try::Again), kAnswerA);
+        const std::uint64_t retried = clock.now();
+        EXPECT_LT(retried - sent, 300u);  // no wait for the try
+
+        EXPECT_EQ(ask(kReadB), kAnswerB);
+        const std::uint64_t waited = clock.now() - retried;
+        EXPECT_GE(waited, 1000u + SerialPort::kQuietMs - 100u);  // from the retry's send, a little before
+        EXPECT_LE(waited, 1000u + SerialPort::kQuietMs + 100u);
+        // Once in step again nothing waits.
+        const std::uint64_t before = clock.now();
+        EXPECT_EQ(ask(kReadA), kAnswerA);
+        EXPECT_LT(clock.now() - before, 20u);
+    }
+}
+
+// A lost request: the answer to the next exchange's request is counted as the lost one's, late, and never
+// read; that exchange's next try takes its own answer, and a third exchange then waits out the limit.
+TEST_F(AnswerOrderTest, ALostRequestCostsTheNextExchangeOneTry) {
+    sim.device().withFaults([](sim::FaultPlan& f) { f.script = {{true, 0, std::nullopt, {}}}; });
+    EXPECT_EQ(ask(kReadA), Bytes{});
+    EXPECT_EQ(ask(kReadB), Bytes{});  // its answer came, and went to the debt of the lost request
+    EXPECT_EQ(ask(kReadB, SerialPort::Try::Again), kAnswerB);
+    EXPECT_EQ(ask(kReadA), kAnswerA);
+}
+
+// A far end that never falls quiet (a byte every 10 ms of noise): the wait ends a second after the limit,
+// and the request goes out.
+TEST(AnswerOrderBabble, ALineThatNeverFallsQuietIsGivenUpAfterTheQuietLimit) {
+    VirtualClock clock;
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    std::array<char, 128> name{};
+    ASSERT_EQ(::ptsname_r(master, name.data(), name.size()), 0);
+    const std::string path = name.data();
+    termios t{};
+    ::tcgetattr(master, &t);
+    ::cfmakeraw(&t);
+    ::tcsetattr(master, TCSANOW, &t);
+    std::uint64_t next = clock.now();
+    const int hook = clock.addSettleHook([&] {
+        std::array<std::uint8_t, 256> heard{};
+        while (::read(master, heard.data(), heard.size()) > 0) {
+        }
+        while (next <= clock.now()) {
+            const std::uint8_t noise = 0x55;
+            if (::write(master, &noise, 1) == 1)
+                clock.addLineBytes(path, VirtualClock::LineDirection::ToPort, 1);
+            next += 10;
+        }
+        clock.addWakeUp(next);
+    });
+    {
+        SerialPort port(clock);
+        port.setAnswerFraming(ExpanderAnswerFraming());
+        ASSERT_EQ(port.open(path, {}), SerialPort::OpenResult::Ok);
+        const auto realStart = SteadyClock::now();
+        ASSERT_EQ(port.write(kReadA), kReadA.size());
+        const std::uint64_t sent = clock.now();
+        Bytes answer(8);
+        EXPECT_EQ(port.read(answer), 8u);  // noise, which puts the line out of step
+        ASSERT_EQ(port.write(kReadB), kReadB.size());
+        const std::uint64_t out = clock.now() - sent;
+        EXPECT_GE(out, 1000u + SerialPort::kQuietLimitMs);
+        EXPECT_LE(out, 1000u + SerialPort::kQuietLimitMs + SerialPort::kWaitSliceMs + 10u);
+        EXPECT_LT(SteadyClock::now() - realStart, test::kHangGuard);
+    }
+    clock.removeSettleHook(hook);
+    ::close(master);
+}
+
+// The hook runs at least every slice of the wait, with the port let go; false ends the wait and nothing
+// goes out.
+TEST_F(AnswerOrderTest, TheWaitAsksTheHookEverySliceAndEndsWhenItSaysSo) {
+    sim.device().withFaults([](sim::FaultPlan& f) { f.script = {{false, 0, 3, {}}}; });
+    ask(kReadA);
+    std::vector<std::uint64_t> asked;
+    const std::uint64_t sent = clock.now();
+    const auto keepWaiting = [&] {
+        asked.push_back(clock.now());
+        EXPECT_TRUE(port.isOpen());  // the port is not held meanwhile
+        return clock.now() - sent < 400;
+    };
+    sim.device().clearRequests();
+    EXPECT_EQ(port.write(kReadB, SerialPort::Try::First, keepWaiting), 0u);
+    ASSERT_FALSE(asked.empty());
+    std::uint64_t last = sent;
+    for (std::uint64_t at : asked) {
+        EXPECT_LE(at - last, SerialPort::kWaitSliceMs + 10u);
+        last = at;
+    }
+    EXPECT_GE(last - sent, 400u);
+    sim.settle();
+    EXPECT_TRUE(sim.device().requests().empty());
+}
+
+}  // namespace
+}  // namespace vessari

@@ -319,6 +319,21 @@ protected:
         if (r.address == 0x0008) return {static_cast<std::uint8_t>(generation == 1 ? 0 : 1)};
         return contents(r, generation);
     }
+    // Steps, at most `limit` of them, until a good one leaves every table with the second generation's bytes;
+    // none may ever hold anything but the first's or the second's.
+    bool stepsUntilAllNew(int limit) {
+        for (int step = 0; step < limit; ++step) {
+            worker.PollStep();
+            bool allNew = true;
+            for (const StatusRead& r : kStepStatusReads) {
+                const Bytes now = held(r);
+                EXPECT_TRUE(now == expected(r, 1) || now == expected(r, 2)) << std::hex << r.address;
+                allNew = allNew && now == expected(r, 2);
+            }
+            if (allNew && counter() == 0) return true;
+        }
+        return false;
+    }
     // What the tables hold for a read.
     Bytes held(const StatusRead& r) {
         std::lock_guard lock(monitor.mutex);
@@ -393,10 +408,8 @@ TEST_P(MonitorLateAnswer, IsNeverTakenForAnotherRead) {
             EXPECT_EQ(now, expected(r, late >= 2 && i + 2 != late ? 2 : 1)) << std::hex << r.address;
         }
     }
-    // The next steps take the answers owed, then one reads everything whole.
-    for (int step = 0; step < 3 && page.statuses.back() != std::string(kNorm); ++step) worker.PollStep();
-    worker.PollStep();
-    for (const StatusRead& r : kStepStatusReads) EXPECT_EQ(held(r), expected(r, 2)) << std::hex << r.address;
+    // Until the answers owed have come (up to a second of steps), then a step reads everything whole.
+    EXPECT_TRUE(stepsUntilAllNew(lateMs / 80 + 2));
     EXPECT_EQ(counter(), 0);
     EXPECT_EQ(page.statuses.back(), kNorm);
 }
@@ -429,9 +442,7 @@ TEST_F(MonitorLateAnswer, EveryAnswerLateLeavesEveryTableAsItWas) {
     }
     device().withFaults([](sim::FaultPlan& f) { f.clear(); });
     // The answers still owed come first; then a step reads everything whole.
-    for (int step = 0; step < 5 && page.statuses.back() != std::string(kNorm); ++step) worker.PollStep();
-    worker.PollStep();
-    for (const StatusRead& r : kStepStatusReads) EXPECT_EQ(held(r), expected(r, 2)) << std::hex << r.address;
+    EXPECT_TRUE(stepsUntilAllNew(1000 / 80 + 2));
     EXPECT_EQ(counter(), 0);
 }
 

@@ -751,6 +751,103 @@ TEST_F(CalvineLateDeviceTest, CancelOrClosingDuringAWaitForAnAnswerOwedEndsTheSa
     }
 }
 
+// ">>>" whose block answer is cut waits for the line before the next block. Cancel pressed in that wait stops
+// the blocks at once, and the write ends as a cancelled one does: the other slots are emptied (they would
+// point into the new message) once the line is ready, no error is shown, and the list shows the cut message
+// alone. The same when Cancel comes just before the wait, which the emptying then waits in.
+TEST_F(CalvineLateDeviceTest, CancelNearAWaitInAWriteStopsTheBlocksAndEmptiesTheOtherSlots) {
+    for (const bool inTheWait : {true, false}) {
+        SCOPED_TRACE(inTheWait ? "Cancel in the wait" : "Cancel before the wait");
+        messages.clear();
+        setDirectory({{1024, 16128, 1}, {17152, 32256, 1}, {33280, 48384, 1}});
+        open();
+        const auto a = dir.path() / "a.wav";
+        test::writeBytes(a, test::concat(test::riffHeader("WAVE", 32000), test::ramp(32000, 1)));
+        auto* device = find<QTreeWidget>("ListView3");
+        dropFile(find<QTreeWidget>("ListView2"), 0, a);
+        QTest::mouseClick(find<QPushButton>("ForwardButton"), Qt::LeftButton);
+        choose(find<QComboBox>("ComboBox3"), 0);
+        ASSERT_EQ(device->topLevelItem(3)->text(1), "3/29 сек.");
+        voiceDevice.device().clearRequests();
+        // The entry and the first block; the second block's first answer cut, its second whole.
+        setScript({{}, {}, cutAfter(2), {}});
+        constexpr std::size_t kBeforeWait = 4;
+        std::optional<std::uint64_t> waitSeenAt;
+        bool cancelled = false;
+        auto* timer = new QTimer(form.get());
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            if (voiceDevice.device().requests().size() != kBeforeWait) return;
+            if (!waitSeenAt) waitSeenAt = clock.now();
+            if (inTheWait && clock.now() < *waitSeenAt + 500) return;
+            timer->stop();
+            cancelled = true;
+            QTest::mouseClick(find<QPushButton>("CancelButton"), Qt::LeftButton);
+        });
+        timer->start(0);
+        messages.answer(MsgAnswer::Yes);
+        QTest::mouseClick(find<QPushButton>("WriteAllButton"), Qt::LeftButton);
+        test::PictureOnFailure picture(*form, inTheWait ? "cancel-in-the-wait" : "cancel-before-the-wait");
+
+        ASSERT_TRUE(cancelled) << "no look at the wait";
+        voiceDevice.settle();
+        const auto frames = voiceDevice.device().requests();
+        ASSERT_GE(frames.size(), kBeforeWait + 2);
+        // After the Cancel no block went out: the other two slots were emptied, then the list read again.
+        for (std::size_t k = kBeforeWait; k < frames.size(); ++k) EXPECT_NE(frames[k][2], 0x8A) << k;
+        // Slots 1 and 2 from 1024 to 1024, 0 s.
+        EXPECT_EQ(frames[kBeforeWait], (Bytes{0xD7, 0x0B, 0x0A, 0, 0, 0x08, 0x00, 0x04, 0x00, 0x00, 0x04,
+                                              0x00, 0x00, 0x80, 0x5E}));
+        EXPECT_EQ(frames[kBeforeWait + 1], (Bytes{0xD7, 0x0B, 0x0A, 0, 0, 0x10, 0x00, 0x04, 0x00, 0x00, 0x04,
+                                                  0x00, 0x00, 0x80, 0x46}));
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"Записать сообщения в устройство?"});
+        EXPECT_EQ(device->topLevelItem(0)->text(1), "2 сек.");
+        EXPECT_EQ(device->topLevelItem(1)->text(1), "0 сек.");
+        EXPECT_EQ(device->topLevelItem(2)->text(1), "0 сек.");
+        EXPECT_EQ(device->topLevelItem(3)->text(1), "2/30 сек.");
+        EXPECT_FALSE(find<QPushButton>("CancelButton")->isVisible());
+        EXPECT_FALSE(form->devicePage().busy());
+    }
+}
+
+// A probe whose first answer is cut waits for the line before the bank probe, with the window live. The page
+// is busy meanwhile, as during any transfer: the port box is disabled and ">>>" starts nothing inside the
+// probe; the probe then shows the device.
+TEST_F(CalvineLateDeviceTest, WhileAProbeWaitsForTheLineThePageStartsNoOtherAction) {
+    setDirectory({{1024, 16128, 1}});
+    open();
+    const auto a = dir.path() / "a.wav";
+    test::writeBytes(a, test::concat(test::riffHeader("WAVE", 16000), test::ramp(16000, 1)));
+    dropFile(find<QTreeWidget>("ListView2"), 0, a);
+    QTest::mouseClick(find<QPushButton>("ForwardButton"), Qt::LeftButton);
+    // The probe's first answer cut, its second whole; then the bank probe.
+    setScript({cutAfter(3), {}});
+    constexpr std::size_t kBeforeWait = 2;
+    std::optional<std::uint64_t> waitSeenAt;
+    std::optional<bool> busy, portBoxEnabled;
+    auto* timer = new QTimer(form.get());
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        if (voiceDevice.device().requests().size() != kBeforeWait) return;
+        if (!waitSeenAt) waitSeenAt = clock.now();
+        if (clock.now() < *waitSeenAt + 500) return;
+        timer->stop();
+        busy = form->devicePage().busy();
+        portBoxEnabled = find<QComboBox>("ComboBox3")->isEnabled();
+        QTest::mouseClick(find<QPushButton>("WriteAllButton"), Qt::LeftButton);
+    });
+    timer->start(0);
+    choose(find<QComboBox>("ComboBox3"), 0);
+    test::PictureOnFailure picture(*form, "after-the-probe");
+
+    ASSERT_TRUE(busy.has_value()) << "no look half a second into the wait";
+    EXPECT_TRUE(*busy);
+    EXPECT_FALSE(*portBoxEnabled);
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
+    EXPECT_EQ(find<QGroupBox>("DeviceFrame")->title(), "Calvine-R");
+    EXPECT_EQ(find<QTreeWidget>("ListView3")->topLevelItem(3)->text(1), "1/31 сек.");
+    EXPECT_TRUE(find<QComboBox>("ComboBox3")->isEnabled());
+    EXPECT_FALSE(form->devicePage().busy());
+}
+
 TEST_F(CalvineWindowTest, ReturnInADestroyingQuestionAnswersNo) {
     realBoxes = true;
     open();

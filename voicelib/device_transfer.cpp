@@ -54,15 +54,33 @@ int deviceSlotOf(const std::string& source) {
 DeviceTransfer::DeviceTransfer(VoiceLink& link, MessageService& messages, const VoiceTexts& texts,
                                TransferView& view)
     : m_link(link), m_messages(messages), m_texts(texts), m_view(view) {
-    // A wait for a late answer keeps the window live; Cancel (while it is shown) and the program's end stop
-    // it.
+    // A wait for a late answer keeps the window live, and the page busy meanwhile as during any transfer, so
+    // that no second action starts inside this one. The program's end stops the wait; Cancel (while it is
+    // shown) stops the one the transfer's next request waits in, and what a cancelled transfer still sends
+    // after that (emptying the slots that would point into a cut message) goes out when the line is ready.
     m_link.setWaitHook([this] {
-        if (!m_view.pump()) {
+        const bool idle = !m_busy;
+        if (idle) m_view.setBusy(true);
+        const bool live = m_view.pump();
+        if (idle) m_view.setBusy(false);
+        if (!live) {
             m_ending = true;
             return false;
         }
-        return !(m_cancel && m_view.progressShown());
+        if (!m_cancel || !m_view.progressShown() || m_cancelTaken) return true;
+        m_cancelTaken = true;
+        return false;
     });
+}
+
+void DeviceTransfer::setBusy(bool busy) {
+    m_busy = busy;
+    m_view.setBusy(busy);
+}
+
+void DeviceTransfer::clearCancel() {
+    m_cancel = false;
+    m_cancelTaken = false;
 }
 
 void DeviceTransfer::showFailure(const std::string& text) {
@@ -85,7 +103,7 @@ bool DeviceTransfer::DeviceConected(const DevicePort& port) {
 
 void DeviceTransfer::finish() {
     m_view.hideProgress();
-    m_view.setBusy(false);
+    setBusy(false);
     m_link.CloseComPort();
 }
 
@@ -112,7 +130,7 @@ void DeviceTransfer::stepDone() {
 }
 
 long DeviceTransfer::ReadDeviceMessage(int slot) {
-    m_cancel = false;
+    clearCancel();
     m_lastRead = MessageRead::Failed;
     if (!m_link.ReadDeviceBlock(static_cast<std::uint32_t>(slot * 8), 8)) {
         showFailure(fixed_texts::kHeaderNotRead);
@@ -124,7 +142,7 @@ long DeviceTransfer::ReadDeviceMessage(int slot) {
         m_lastRead = MessageRead::Empty;
         return 0;
     }
-    m_view.setBusy(true);
+    setBusy(true);
     const int blocks = static_cast<int>(length / kReadBlock) + 1;
     if (!m_view.progressShown()) startProgress(blocks, blocks);
     m_audio.assign(length + kReadBlock, kSilence);
@@ -133,7 +151,7 @@ long DeviceTransfer::ReadDeviceMessage(int slot) {
         if (!m_link.ReadDeviceBlock(entry.start + kReadBlock * read, kReadBlock)) {
             showFailure(fixed_texts::kBlockReadError + std::to_string(read));
             if (m_link.waitGivenUp()) m_lastRead = m_ending ? MessageRead::Ending : MessageRead::Cancelled;
-            m_view.setBusy(false);
+            setBusy(false);
             return 0;
         }
         const auto data = m_link.blockData(kReadBlock);
@@ -143,24 +161,24 @@ long DeviceTransfer::ReadDeviceMessage(int slot) {
         if (!m_view.pump()) {
             m_ending = true;
             m_lastRead = MessageRead::Ending;
-            m_view.setBusy(false);
+            setBusy(false);
             return -1;
         }
         if (m_cancel) break;
     }
     m_lastRead = read == blocks ? MessageRead::Whole : MessageRead::Cancelled;
-    m_view.setBusy(false);
+    setBusy(false);
     return static_cast<long>(length);
 }
 
 DeviceTransfer::MessageWrite DeviceTransfer::writeMessage(int slot, std::uint32_t start,
                                                           std::uint32_t length) {
-    m_cancel = false;
-    m_view.setBusy(true);
+    clearCancel();
+    setBusy(true);
     const auto seconds = static_cast<std::uint8_t>(length / kSampleRate);
     if (!m_link.WriteMessageHeader(slot, start, length - kMessageStart, seconds)) {
         showFailure(fixed_texts::kHeaderWriteError);
-        m_view.setBusy(false);
+        setBusy(false);
         return MessageWrite::NotNamed;
     }
     const int blocks = static_cast<int>(length / kBlockSize);
@@ -179,7 +197,7 @@ DeviceTransfer::MessageWrite DeviceTransfer::writeMessage(int slot, std::uint32_
         }
         if (m_cancel) break;
     }
-    m_view.setBusy(false);
+    setBusy(false);
     return written == blocks ? MessageWrite::Whole : MessageWrite::Partial;
 }
 
@@ -256,6 +274,8 @@ WriteEnd DeviceTransfer::writeAudios(const std::vector<AudioBuffer>& audios, boo
 }
 
 void DeviceTransfer::emptySlots(int writtenMask, std::uint32_t start) {
+    // A Cancel that stopped the write stops no more: this clearing is how a cancelled write ends.
+    m_cancelTaken = m_cancel;
     for (int slot = 0; slot < kSlots; ++slot) {
         if ((writtenMask & 1 << slot) == 0) m_link.WriteMessageHeader(slot, start, 0, 0);
     }
@@ -372,7 +392,7 @@ bool DeviceTransfer::removeOnDevice(const DevicePort& port, bool all,
         m_link.CloseComPort();
         return false;
     }
-    m_view.setBusy(true);
+    setBusy(true);
     for (int slot = kSlots - 1; slot >= 0; --slot) {
         if (deviceSeconds[slot] <= 0) continue;
         m_link.WriteMessageHeader(slot, kMessageStart, 0, 0);
@@ -386,7 +406,7 @@ bool DeviceTransfer::removeOnDevice(const DevicePort& port, bool all,
 void DeviceTransfer::playOnDevice(const DevicePort& port, int row,
                                   const std::array<int, kSlots>& deviceSeconds) {
     if (!DeviceConected(port)) return;
-    m_view.setBusy(true);
+    setBusy(true);
     if (row >= 0 && row < kSlots) {
         if (deviceSeconds[row] > 0) m_link.shortFrame(static_cast<std::uint8_t>(row + 1));
     } else if (!playInTurn(row, deviceSeconds)) {
@@ -519,8 +539,8 @@ std::optional<MessageRows> DeviceTransfer::saveBank(const MessageRows& rows,
     for (const auto& row : rows) {
         if (deviceSlotOf(row.source) >= 0) deviceSeconds += row.seconds;
     }
-    m_cancel = false;
-    m_view.setBusy(true);
+    clearCancel();
+    setBusy(true);
     // The bar's end comes from the rows' whole seconds; the time left from the blocks really read.
     startProgress(static_cast<int>(deviceSeconds * kSampleRate / kReadBlock + 1),
                   std::max(deviceBlocks(rows), 1));

@@ -113,6 +113,8 @@ private:
     enum class MessageRead { Whole, Empty, Failed, Cancelled, Ending };
 
     bool openPort(const DevicePort& port);
+    void setBusy(bool busy);  // the page's busy state, as the transfer set it
+    void clearCancel();
     void finish();  // idle, progress hidden, port closed
     // The failure's message, unless the transfer was given up by Cancel or the program's end.
     void showFailure(const std::string& text);
@@ -140,6 +142,8 @@ private:
     TransferView& m_view;
     AudioBuffer m_audio;
     std::atomic<bool> m_cancel{false};
+    bool m_cancelTaken = false;  // Cancel has stopped this transfer: it gives up no more waits
+    bool m_busy = false;
     bool m_ending = false;
     bool m_connected = false;
     MessageRead m_lastRead = MessageRead::Empty;

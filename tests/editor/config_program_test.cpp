@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/model/access_code.h"
@@ -28,6 +29,7 @@
 #include "tests/core/ui/null_main_window.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
+#include "tests/sim/answer_fates.h"
 #include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
@@ -296,19 +298,25 @@ TEST_F(ConfigProgram, AReadingWhoseAnswersAreAllCutFailsAndKeepsTheModel) {
     EXPECT_FALSE(state.linkBusy.isBusy());
 }
 
+// The model's CN (of a static system) on the line: every block of its settings memory after the identity
+// differs from the others, so a block taken for another shows in the model read from it.
+void centralNodeOfDistinctBlocks(sim::SimulatedExpander& sim, SystemModel& m) {
+    test::setDynamic(m, false);
+    test::addExpander(m, 0, 0);
+    wireAsNode(sim, m, 0, 0x58);
+    sim.device().withState([](sim::ExpanderState& s) {
+        s.memory.setRom(0x67A4, 0x31);
+        for (int a = 0x6080; a < 0x8000; ++a)
+            if (a != 0x67A4)
+                s.memory.setRom(static_cast<std::uint16_t>(a), static_cast<std::uint8_t>(a * 7 + (a >> 6)));
+    });
+}
+
 // A block answer cut once, or one that comes after its try gave up while the device answers the next try in
 // time: the block is read again, a late answer is never taken for another block, and the model holds what
 // a reading without the fault gives.
 TEST_F(ConfigProgram, ABlockAnswerCutOrLateIsReadAgainAndTheModelIsTheExpandersOwn) {
-    test::setDynamic(model(), false);
-    test::addExpander(model(), 0, 0);
-    wireAsNode(sim, model(), 0, 0x58);
-    sim.device().withState([](sim::ExpanderState& s) {
-        s.memory.setRom(0x67A4, 0x31);
-        // The blocks around the faulty one differ, so a block taken for another shows.
-        for (int a = 0x6080; a < 0x6180; ++a)
-            s.memory.setRom(static_cast<std::uint16_t>(a), static_cast<std::uint8_t>(a * 7 + 3));
-    });
+    centralNodeOfDistinctBlocks(sim, model());
     openTab();
     // What the memory does not hold is filled from the random sequence: the same for every reading.
     state.random.Init(7);
@@ -347,6 +355,78 @@ TEST_F(ConfigProgram, ABlockAnswerCutOrLateIsReadAgainAndTheModelIsTheExpandersO
         EXPECT_EQ(framesOf(EXP_CMD_READ_ROM), cleanReads + 1);  // the block was asked for again
         EXPECT_EQ(std::memcmp(clean.get(), &model(), sizeof(SystemModel)), 0);
         EXPECT_EQ(model().JammingLevel, 0x31);
+    }
+}
+
+// A device that answers its requests in order, some late past the link's time-out (up to the 1000 ms an
+// answer may come), some cut or never heard: the reading ends with its success and the model a clean
+// reading gives, or with a failure and the model as it was (the same); never a success with another
+// block's bytes.
+TEST_F(ConfigProgram, AReadingAnsweredLateInAPatternEndsWholeAndExactOrFails) {
+    centralNodeOfDistinctBlocks(sim, model());
+    openTab();
+    state.random.Init(7);
+    treeCommand("CN TMEK 0", 42);
+    ASSERT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
+    const auto clean = std::make_unique<SystemModel>(model());
+
+    using sim::AnswerFate;
+    using test::cutAfter;
+    using test::kLost;
+    using test::lateBy;
+    const auto repeated = [](std::size_t n, const AnswerFate& fate) { return test::Fates(n, fate); };
+    enum class End { Success, Either };
+    const struct {
+        const char* what;
+        test::Fates fates;  // after the connection's requests
+        End end;
+    } cases[] = {
+        {"a block's tries 120 and 200 ms late, the next block 60 ms late",
+         {lateBy(120), lateBy(200), lateBy(60)},
+         End::Success},
+        // An answer that comes between two tries is dropped with what the line holds before the next one.
+        {"eight requests in a row 300 ms late", repeated(8, lateBy(300)), End::Either},
+        {"five requests in a row 1000 ms late", repeated(5, lateBy(1000)), End::Either},
+        {"twelve requests in a row 1000 ms late", repeated(12, lateBy(1000)), End::Either},
+        {"a lost request, then answers in time", {kLost, {}, {}, {}}, End::Success},
+        {"a cut answer, then one 700 ms late, then a lost request",
+         {cutAfter(10), lateBy(700), kLost, lateBy(400)},
+         End::Success},
+        {"lateness, cuts, noise and losses mixed",
+         test::mixedFates({12345, 40, 66, 90, 989, {0x00, 0x11, 0x22}}), End::Either},
+    };
+    // The poll, the login and the identity reads of the connection.
+    constexpr std::size_t kConnection = 9;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        sim.device().clearRequests();
+        sim.device().withFaults([&](sim::FaultPlan& f) {
+            f.clear();
+            f.script.assign(kConnection, AnswerFate{});
+            f.script.insert(f.script.end(), c.fates.begin(), c.fates.end());
+        });
+        state.random.Init(7);
+        treeCommand("CN TMEK 0", 42);
+
+        const bool played =
+            sim.device().withFaults([](sim::FaultPlan& f) { return std::exchange(f.script, {}); }).empty();
+        const auto shown = messages.shown();
+        ASSERT_FALSE(shown.empty());
+        const bool success =
+            shown.size() == 1 && shown[0].text == "Properties reading has successfully completed!";
+        EXPECT_TRUE(success || c.end == End::Either) << shown[0].text;
+        if (success) {
+            EXPECT_TRUE(played) << "the pattern fell on the reading";
+        } else {
+            EXPECT_EQ(shown[0].text, "No response from device!");
+            EXPECT_EQ(shown[0].icon, MsgIcon::Error);
+            for (const auto& m : shown) EXPECT_EQ(m.text.find("success"), std::string::npos) << m.text;
+        }
+        // Either way the model is the one a clean reading gives: the failed reading kept it.
+        EXPECT_EQ(std::memcmp(clean.get(), &model(), sizeof(SystemModel)), 0);
+        EXPECT_FALSE(state.comPort.IsOpen());
+        EXPECT_FALSE(state.linkBusy.isBusy());
     }
 }
 

@@ -12,8 +12,10 @@
 #include "platform/qt/qt_wave_player.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_voice_device.h"
+#include "tests/sim/answer_fates.h"
 #include "tests/support/hang_guard.h"
 #include "tests/support/person_input.h"
+#include "tests/support/picture_on_failure.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/serial_reasons.h"
 #include "tests/support/temp_dir.h"
@@ -26,6 +28,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::Bytes;
+using test::cutAfter;
+using test::Fates;
+using test::inTime;
+using test::kLost;
+using test::lateBy;
 
 class ScriptedDialogs final : public voice::FileDialogs {
 public:
@@ -577,6 +584,268 @@ TEST_F(CalvineWindowTest, ABankSaveThatCannotReadAMessageWholeWritesNoFile) {
             EXPECT_EQ(rowTexts(computer, row), before[static_cast<std::size_t>(row)]);
         EXPECT_FALSE(find<QPushButton>("CancelButton")->isVisible());
     }
+}
+
+// Two short device messages (4000 bytes, named as a second long) whose every 250-byte block differs from the
+// others; the computer list takes them with "<<<".
+class CalvineLateDeviceTest : public CalvineWindowTest {
+protected:
+    static constexpr std::uint32_t kLength = 4000;
+    static constexpr std::uint32_t kStarts[] = {1024, 1024 + kLength};
+
+    void deviceRowsOnTheComputerList() {
+        setDirectory(
+            {{kStarts[0], kStarts[0] + kLength - 1024, 1}, {kStarts[1], kStarts[1] + kLength - 1024, 1}});
+        voiceDevice.device().withState([](sim::VoiceDeviceState& s) {
+            for (std::uint32_t a = kStarts[0]; a < kStarts[1] + kLength; ++a)
+                s.memory()[a] = static_cast<std::uint8_t>(a * 7 + a / 250);
+        });
+        open();
+        form->show();
+        QTest::mouseClick(find<QPushButton>("ForwardButton"), Qt::LeftButton);
+        choose(find<QComboBox>("ComboBox3"), 0);
+        copyDeviceRows();
+    }
+    void copyDeviceRows() {
+        QTest::mouseClick(find<QPushButton>("CopyDeviceButton"), Qt::LeftButton);
+        ASSERT_EQ(rowTexts(find<QTreeWidget>("ListView2"), 0),
+                  (std::vector<QString>{"* Сообщение1", "1 сек.", "Calvine1"}));
+    }
+    // The device's audio of a slot, as it holds it.
+    Bytes deviceAudio(int slot) {
+        return voiceDevice.device().withState([slot](sim::VoiceDeviceState& s) {
+            const auto from = s.memory().begin() + kStarts[slot];
+            return Bytes(from, from + kLength);
+        });
+    }
+    void setScript(const std::vector<sim::AnswerFate>& fates) {
+        voiceDevice.device().withFaults(
+            [&](sim::FaultPlan& f) { f.script.assign(fates.begin(), fates.end()); });
+    }
+    // The fates the device has not played yet; it plays none after this.
+    std::deque<sim::AnswerFate> takeScript() {
+        return voiceDevice.device().withFaults([](sim::FaultPlan& f) { return std::exchange(f.script, {}); });
+    }
+};
+
+// A voice device answering its requests in order, some late past the link's 500 ms (up to the 3000 ms an
+// answer may come), some cut or never heard: the bank holds exactly the device's messages, or the save ends
+// with its message and no file; never a bank with another block's audio.
+TEST_F(CalvineLateDeviceTest, ABankSaveAnsweredLateInAPatternIsExactOrNotWritten) {
+    deviceRowsOnTheComputerList();
+    const auto cleanFile = dir.path() / "clean.bnk";
+    dialogs.answers = {cleanFile};
+    QTest::mouseClick(find<QPushButton>("BankSaveButton"), Qt::LeftButton);
+    ASSERT_TRUE(messages.texts().empty());
+    const Bytes clean = test::readBytes(cleanFile);
+    ASSERT_EQ(clean.size(), 788u + 2 * kLength);
+    EXPECT_EQ(Bytes(clean.begin() + 788, clean.begin() + 788 + kLength), deviceAudio(0));
+    EXPECT_EQ(Bytes(clean.begin() + 788 + kLength, clean.end()), deviceAudio(1));
+
+    // The probe, the directory and the first message's entry come before its first block.
+    constexpr std::size_t kBeforeBlocks = 3;
+    enum class End { Saved, NotSaved, Either };
+    const struct {
+        const char* what;
+        Fates fates;
+        End end;
+    } cases[] = {
+        {"a block's first attempt 600 ms late, the next block 200 ms late",
+         inTime(kBeforeBlocks, {lateBy(600), lateBy(200)}), End::Saved},
+        {"four requests in a row 1500 ms late", inTime(kBeforeBlocks, Fates(4, lateBy(1500))), End::Either},
+        // A request's four attempts of 500 ms are over before the first answer comes.
+        {"six requests in a row 3000 ms late", inTime(kBeforeBlocks, Fates(6, lateBy(3000))), End::NotSaved},
+        {"the entry of the first message 3000 ms late", inTime(2, {lateBy(3000)}), End::NotSaved},
+        {"a lost request, then answers in time", inTime(kBeforeBlocks, {kLost, {}, {}}), End::Saved},
+        {"a cut answer, then one 2500 ms late, then a lost request",
+         inTime(kBeforeBlocks, {cutAfter(20), lateBy(2500), kLost, lateBy(900)}), End::NotSaved},
+        {"a cut answer, then one 900 ms late, then a lost request",
+         inTime(kBeforeBlocks, {cutAfter(20), lateBy(900), kLost, lateBy(400)}), End::Either},
+        {"lateness up to 1000 ms, cuts and losses mixed",
+         inTime(kBeforeBlocks, test::mixedFates({5, 30, 253, 100, 1000, {}})), End::Either},
+        {"lateness up to 3000 ms, cuts and losses mixed",
+         inTime(kBeforeBlocks, test::mixedFates({99, 30, 253, 100, 3000, {}})), End::Either},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        copyDeviceRows();
+        const auto file = dir.path() / ("bank" + std::to_string(++n) + ".bnk");
+        setScript(c.fates);
+        dialogs.answers = {file};
+        QTest::mouseClick(find<QPushButton>("BankSaveButton"), Qt::LeftButton);
+        const bool played = takeScript().empty();
+        EXPECT_FALSE(find<QPushButton>("CancelButton")->isVisible());
+        EXPECT_FALSE(form->devicePage().busy());
+        if (messages.texts().empty()) {
+            EXPECT_NE(c.end, End::NotSaved);
+            EXPECT_TRUE(played) << "the pattern fell on the save";
+            EXPECT_EQ(test::readBytes(file), clean);
+            continue;
+        }
+        EXPECT_NE(c.end, End::Saved) << messages.texts().front();
+        EXPECT_FALSE(fs::exists(file));
+        const std::string last = messages.texts().back();
+        EXPECT_TRUE(last == "\"* Сообщение1\" не прочитано из устройства.\nБанк не сохранён." ||
+                    last == "\"* Сообщение2\" не прочитано из устройства.\nБанк не сохранён." ||
+                    last == "Нет связи с устройством")
+            << last;
+    }
+}
+
+// A cut answer leaves the line out of step: the next block waits until no answer owed can come (about
+// 3.1 s), with the window live. Cancel pressed then ends the save at once as a cancelled one (its warning,
+// no error, no file); closing the window ends it without a word.
+TEST_F(CalvineLateDeviceTest, CancelOrClosingDuringAWaitForAnAnswerOwedEndsTheSaveAtOnce) {
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "the window closed" : "Cancel");
+        messages.clear();
+        deviceRowsOnTheComputerList();
+        auto* computer = find<QTreeWidget>("ListView2");
+        std::vector<std::vector<QString>> before;
+        for (int row = 0; row < 4; ++row) before.push_back(rowTexts(computer, row));
+        // The probe, the directory and the entry; the first block's first answer cut, its second whole.
+        setScript({{}, {}, {}, cutAfter(20), {}});
+        constexpr std::size_t kBeforeWait = 5;  // requests the device has got when the wait begins
+        voiceDevice.device().clearRequests();
+        std::optional<std::uint64_t> waitSeenAt, actedAt;
+        auto* timer = new QTimer(form.get());
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            if (voiceDevice.device().requests().size() != kBeforeWait) return;
+            if (!waitSeenAt) waitSeenAt = clock.now();
+            // Half a second into the wait the person acts.
+            if (actedAt || clock.now() < *waitSeenAt + 500) return;
+            actedAt = clock.now();
+            timer->stop();
+            if (closing)
+                form->close();
+            else
+                QTest::mouseClick(find<QPushButton>("CancelButton"), Qt::LeftButton);
+        });
+        timer->start(0);
+        const auto file = dir.path() / "cut.bnk";
+        dialogs.answers = {file};
+        QTest::mouseClick(find<QPushButton>("BankSaveButton"), Qt::LeftButton);
+        const std::uint64_t endedAt = clock.now();
+        test::PictureOnFailure picture(*form, closing ? "after-closing" : "after-cancel");
+
+        ASSERT_TRUE(actedAt.has_value()) << "no look half a second into the wait";
+        EXPECT_LT(endedAt - *actedAt, 1000u);
+        voiceDevice.settle();
+        EXPECT_EQ(voiceDevice.device().requests().size(), kBeforeWait) << "no block was asked for after it";
+        EXPECT_FALSE(fs::exists(file));
+        if (closing) {
+            EXPECT_TRUE(messages.texts().empty());
+            EXPECT_FALSE(form->isVisible());
+            continue;
+        }
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{
+                                        "\"* Сообщение1\" не прочитано из устройства.\nБанк не сохранён."});
+        EXPECT_FALSE(find<QPushButton>("CancelButton")->isVisible());
+        EXPECT_FALSE(find<QProgressBar>("ProgressBar1")->isVisible());
+        EXPECT_TRUE(find<QComboBox>("ComboBox3")->isEnabled());
+        EXPECT_FALSE(form->devicePage().busy());
+        for (int row = 0; row < 4; ++row)
+            EXPECT_EQ(rowTexts(computer, row), before[static_cast<std::size_t>(row)]);
+    }
+}
+
+// ">>>" whose block answer is cut waits for the line before the next block. Cancel pressed in that wait stops
+// the blocks at once, and the write ends as a cancelled one does: the other slots are emptied (they would
+// point into the new message) once the line is ready, no error is shown, and the list shows the cut message
+// alone. The same when Cancel comes just before the wait, which the emptying then waits in.
+TEST_F(CalvineLateDeviceTest, CancelNearAWaitInAWriteStopsTheBlocksAndEmptiesTheOtherSlots) {
+    for (const bool inTheWait : {true, false}) {
+        SCOPED_TRACE(inTheWait ? "Cancel in the wait" : "Cancel before the wait");
+        messages.clear();
+        setDirectory({{1024, 16128, 1}, {17152, 32256, 1}, {33280, 48384, 1}});
+        open();
+        const auto a = dir.path() / "a.wav";
+        test::writeBytes(a, test::concat(test::riffHeader("WAVE", 32000), test::ramp(32000, 1)));
+        auto* device = find<QTreeWidget>("ListView3");
+        dropFile(find<QTreeWidget>("ListView2"), 0, a);
+        QTest::mouseClick(find<QPushButton>("ForwardButton"), Qt::LeftButton);
+        choose(find<QComboBox>("ComboBox3"), 0);
+        ASSERT_EQ(device->topLevelItem(3)->text(1), "3/29 сек.");
+        voiceDevice.device().clearRequests();
+        // The entry and the first block; the second block's first answer cut, its second whole.
+        setScript({{}, {}, cutAfter(2), {}});
+        constexpr std::size_t kBeforeWait = 4;
+        std::optional<std::uint64_t> waitSeenAt;
+        bool cancelled = false;
+        auto* timer = new QTimer(form.get());
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            if (voiceDevice.device().requests().size() != kBeforeWait) return;
+            if (!waitSeenAt) waitSeenAt = clock.now();
+            if (inTheWait && clock.now() < *waitSeenAt + 500) return;
+            timer->stop();
+            cancelled = true;
+            QTest::mouseClick(find<QPushButton>("CancelButton"), Qt::LeftButton);
+        });
+        timer->start(0);
+        messages.answer(MsgAnswer::Yes);
+        QTest::mouseClick(find<QPushButton>("WriteAllButton"), Qt::LeftButton);
+        test::PictureOnFailure picture(*form, inTheWait ? "cancel-in-the-wait" : "cancel-before-the-wait");
+
+        ASSERT_TRUE(cancelled) << "no look at the wait";
+        voiceDevice.settle();
+        const auto frames = voiceDevice.device().requests();
+        ASSERT_GE(frames.size(), kBeforeWait + 2);
+        // After the Cancel no block went out: the other two slots were emptied, then the list read again.
+        for (std::size_t k = kBeforeWait; k < frames.size(); ++k) EXPECT_NE(frames[k][2], 0x8A) << k;
+        // Slots 1 and 2 from 1024 to 1024, 0 s.
+        EXPECT_EQ(frames[kBeforeWait], (Bytes{0xD7, 0x0B, 0x0A, 0, 0, 0x08, 0x00, 0x04, 0x00, 0x00, 0x04,
+                                              0x00, 0x00, 0x80, 0x5E}));
+        EXPECT_EQ(frames[kBeforeWait + 1], (Bytes{0xD7, 0x0B, 0x0A, 0, 0, 0x10, 0x00, 0x04, 0x00, 0x00, 0x04,
+                                                  0x00, 0x00, 0x80, 0x46}));
+        EXPECT_EQ(messages.texts(), std::vector<std::string>{"Записать сообщения в устройство?"});
+        EXPECT_EQ(device->topLevelItem(0)->text(1), "2 сек.");
+        EXPECT_EQ(device->topLevelItem(1)->text(1), "0 сек.");
+        EXPECT_EQ(device->topLevelItem(2)->text(1), "0 сек.");
+        EXPECT_EQ(device->topLevelItem(3)->text(1), "2/30 сек.");
+        EXPECT_FALSE(find<QPushButton>("CancelButton")->isVisible());
+        EXPECT_FALSE(form->devicePage().busy());
+    }
+}
+
+// A probe whose first answer is cut waits for the line before the bank probe, with the window live. The page
+// is busy meanwhile, as during any transfer: the port box is disabled and ">>>" starts nothing inside the
+// probe; the probe then shows the device.
+TEST_F(CalvineLateDeviceTest, WhileAProbeWaitsForTheLineThePageStartsNoOtherAction) {
+    setDirectory({{1024, 16128, 1}});
+    open();
+    const auto a = dir.path() / "a.wav";
+    test::writeBytes(a, test::concat(test::riffHeader("WAVE", 16000), test::ramp(16000, 1)));
+    dropFile(find<QTreeWidget>("ListView2"), 0, a);
+    QTest::mouseClick(find<QPushButton>("ForwardButton"), Qt::LeftButton);
+    // The probe's first answer cut, its second whole; then the bank probe.
+    setScript({cutAfter(3), {}});
+    constexpr std::size_t kBeforeWait = 2;
+    std::optional<std::uint64_t> waitSeenAt;
+    std::optional<bool> busy, portBoxEnabled;
+    auto* timer = new QTimer(form.get());
+    QObject::connect(timer, &QTimer::timeout, [&, timer] {
+        if (voiceDevice.device().requests().size() != kBeforeWait) return;
+        if (!waitSeenAt) waitSeenAt = clock.now();
+        if (clock.now() < *waitSeenAt + 500) return;
+        timer->stop();
+        busy = form->devicePage().busy();
+        portBoxEnabled = find<QComboBox>("ComboBox3")->isEnabled();
+        QTest::mouseClick(find<QPushButton>("WriteAllButton"), Qt::LeftButton);
+    });
+    timer->start(0);
+    choose(find<QComboBox>("ComboBox3"), 0);
+    test::PictureOnFailure picture(*form, "after-the-probe");
+
+    ASSERT_TRUE(busy.has_value()) << "no look half a second into the wait";
+    EXPECT_TRUE(*busy);
+    EXPECT_FALSE(*portBoxEnabled);
+    EXPECT_TRUE(messages.texts().empty()) << messages.texts().front();
+    EXPECT_EQ(find<QGroupBox>("DeviceFrame")->title(), "Calvine-R");
+    EXPECT_EQ(find<QTreeWidget>("ListView3")->topLevelItem(3)->text(1), "1/31 сек.");
+    EXPECT_TRUE(find<QComboBox>("ComboBox3")->isEnabled());
+    EXPECT_FALSE(form->devicePage().busy());
 }
 
 TEST_F(CalvineWindowTest, ReturnInADestroyingQuestionAnswersNo) {

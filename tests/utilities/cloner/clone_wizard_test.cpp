@@ -21,11 +21,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/files/program_settings.h"
@@ -38,7 +41,9 @@
 #include "platform/virtual_clock.h"
 #include "sim/sim_options.h"
 #include "sim/simulated_expander.h"
+#include "tests/sim/answer_fates.h"
 #include "tests/support/person_input.h"
+#include "tests/support/picture_on_failure.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/serial_reasons.h"
 #include "tests/support/temp_dir.h"
@@ -53,7 +58,13 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
+using test::cutAfter;
+using test::Fates;
+using test::inTime;
 using test::kAppTitle;
+using test::kLost;
+using test::lateBy;
+using test::mixedFates;
 
 class CloneWizardTest : public ::testing::Test {
 protected:
@@ -152,6 +163,10 @@ protected:
     void load(const std::filesystem::path& file) {
         openPath = QString::fromStdString(file.string());
         test::clickButton(find<QToolButton>("loadButton"));
+    }
+    // The fates the expander has not played yet; it plays none after this.
+    std::deque<sim::AnswerFate> takeScript() {
+        return unit.device().withFaults([](sim::FaultPlan& f) { return std::exchange(f.script, {}); });
     }
     Bytes memory(std::uint32_t top) {
         return unit.device().withState([&](sim::ExpanderState& s) {
@@ -621,6 +636,145 @@ TEST_F(CloneWizardTest, AFileOfAnExpanderOfAnotherMemorySizeIsRefusedAndTheHeldI
     test::clickButton(find<QPushButton>("stage2Next"));
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, small, 0x78C0));
+}
+
+// Source and target answer in request order, some answers late past the attempt's wait (up to the 1000 ms an
+// answer may come), cut, or never heard: each stage ends on its next page with exactly a clean clone's
+// memory, or with "no answer"; never on its next page with another block's bytes in the image or a write
+// confirmed that the expander never heard.
+TEST_F(CloneWizardTest, ACloneAnsweredLateInAPatternEndsWholeAndExactOrWithNoAnswer) {
+    // Stage 1 asks for the login and the identity, then reads 128 blocks and clears them; stage 2 asks for
+    // the login, the identity and the first block, then writes 128 blocks.
+    constexpr std::size_t kBeforeReads = 2, kBeforeClearing = 2 + 128, kBeforeWrites = 3;
+    enum class End { Done, NoAnswer, Either };
+    const struct {
+        const char* what;
+        Fates source;
+        End stage1;
+        Fates target;
+        End stage2;
+    } cases[] = {
+        {"a block's attempts 40 and 200 ms late, the next block 60 ms late",
+         inTime(kBeforeReads, {lateBy(40), lateBy(200), lateBy(60)}),
+         End::Done,
+         {},
+         End::Done},
+        {"a clearing write answered 295 ms late then at once, a later write never heard",
+         inTime(kBeforeClearing, {lateBy(295), {}, {}, kLost, {}, kLost}), End::Done,
+         inTime(kBeforeWrites, {lateBy(295), {}, {}, kLost}), End::Done},
+        {"eight reads in a row 300 ms late, eight writes in a row 500 ms late",
+         inTime(kBeforeReads, Fates(8, lateBy(300))), End::Done, inTime(kBeforeWrites, Fates(8, lateBy(500))),
+         End::Done},
+        // A read's twenty attempts of 30 ms are over before the first answer comes.
+        {"twenty-five reads in a row 1000 ms late",
+         inTime(kBeforeReads, Fates(25, lateBy(1000))),
+         End::NoAnswer,
+         {},
+         End::Done},
+        {"twenty-five writes in a row 1000 ms late",
+         {},
+         End::Done,
+         inTime(kBeforeWrites, Fates(25, lateBy(1000))),
+         End::Either},
+        {"a cut answer, then one 500 ms late, then a lost request",
+         inTime(kBeforeReads, {cutAfter(10), lateBy(500), kLost, lateBy(400)}), End::Done,
+         inTime(kBeforeWrites, {cutAfter(2), lateBy(700), kLost, lateBy(400)}), End::Done},
+        {"lateness up to 600 ms, cuts, noise and losses mixed",
+         inTime(kBeforeReads, mixedFates({7, 60, 3, 35, 600, {0x00, 0x11, 0x22}})), End::Either,
+         inTime(kBeforeWrites, mixedFates({11, 60, 3, 35, 1000, {0x00, 0x11, 0x22}})), End::Either},
+    };
+    const auto ended = [this](End expected, const char* stage) {
+        if (!messages.texts().empty()) {
+            EXPECT_NE(expected, End::Done) << stage << ": " << messages.texts().front();
+            EXPECT_EQ(messages.texts().front(), "Нет ответа от расширителя");
+            return false;
+        }
+        EXPECT_NE(expected, End::NoAnswer) << stage;
+        return true;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        restartProgram();
+        messages.clear();
+        programSource(0x41, 0x4725, 9);
+        const Bytes source = memory(0x8000);
+        unit.device().withFaults(
+            [&](sim::FaultPlan& f) { f.script.assign(c.source.begin(), c.source.end()); });
+        runStage1(0x4725);
+        const bool played1 = takeScript().empty();
+        if (!ended(c.stage1, "stage 1")) {
+            EXPECT_EQ(visibleTabs(), std::vector<QString>{"Этап 1"});
+            EXPECT_FALSE(find<QLabel>("stage1Status")->text().endsWith("завершено"));
+            continue;
+        }
+        EXPECT_TRUE(played1) << "the pattern fell on stage 1";
+        ASSERT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+        const CloneMemory blank = BuildBlankTemplate();
+        EXPECT_EQ(memory(0x8000), Bytes(blank.begin(), blank.end()));
+
+        connectBlankTarget(0x41);
+        const Bytes blankTarget = memory(0x8000);
+        unit.device().withFaults(
+            [&](sim::FaultPlan& f) { f.script.assign(c.target.begin(), c.target.end()); });
+        test::clickButton(find<QPushButton>("stage2Next"));
+        const bool played2 = takeScript().empty();
+        if (!ended(c.stage2, "stage 2")) {
+            EXPECT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+            EXPECT_TRUE(find<QPushButton>("stage2Next")->isEnabled());
+            continue;
+        }
+        EXPECT_TRUE(played2) << "the pattern fell on stage 2";
+        EXPECT_EQ(visibleTabs(), std::vector<QString>{"Завершение работы"});
+        EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, source, 0x8000));
+    }
+}
+
+// A cut answer leaves the line out of step: the next request waits until no answer owed can come (about
+// 1.1 s). Meanwhile the window runs its queue: its timers fire, and a close request is refused as during any
+// running stage; the stage then goes on to its end.
+TEST_F(CloneWizardTest, WhileAnAnswerOwedIsWaitedForTheWindowRunsItsEventsAndStaysOpen) {
+    programSource(0x41, 0x4725, 9);
+    // The login and the identity; the first block's first answer cut, its second whole; then the next block.
+    unit.device().withFaults([](sim::FaultPlan& f) { f.script = {{}, {}, cutAfter(10), {}}; });
+    constexpr std::size_t kBeforeWait = 4;  // requests the device has got when the wait begins
+    struct Look {
+        std::uint64_t at;
+        std::size_t requests;
+    };
+    std::vector<Look> looks;
+    std::optional<std::uint64_t> waitSeenAt;
+    std::optional<bool> closed;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        const Look look{clock.now(), unit.device().requests().size()};
+        looks.push_back(look);
+        if (look.requests != kBeforeWait) return;
+        if (!waitSeenAt) waitSeenAt = look.at;
+        // Half a second into the wait a person closes the window.
+        if (!closed && look.at >= *waitSeenAt + 500) closed = wizard->close();
+    });
+    timer.start(0);
+    runStage1(0x4725);
+    timer.stop();
+    test::PictureOnFailure picture(*wizard, "after-the-wait");
+
+    ASSERT_TRUE(closed.has_value()) << "no look half a second into the wait";
+    EXPECT_FALSE(*closed);
+    EXPECT_TRUE(wizard->isVisible());
+    // The timer ran all through the wait, never more than a tenth of a second of virtual time apart, while no
+    // request went out.
+    std::vector<std::uint64_t> during;
+    for (const Look& l : looks)
+        if (l.requests == kBeforeWait) during.push_back(l.at);
+    ASSERT_FALSE(during.empty());
+    EXPECT_GE(during.back() - during.front(), 1000u);
+    for (std::size_t k = 1; k < during.size(); ++k) EXPECT_LE(during[k] - during[k - 1], 100u) << k;
+    // No question was asked and the stage ended as it does without the cut.
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+    EXPECT_EQ(find<QLabel>("stage1Status")->text().toStdString(), "Чтение настроек расширителя 1 завершено");
+    const CloneMemory blank = BuildBlankTemplate();
+    EXPECT_EQ(memory(0x8000), Bytes(blank.begin(), blank.end()));
 }
 
 TEST_F(CloneWizardTest, ReturnInTheReplaceQuestionKeepsTheFile) {

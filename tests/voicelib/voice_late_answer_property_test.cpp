@@ -167,5 +167,18 @@ TEST(VoiceLinkLateAnswers, AreNeverTakenForAnotherRequestsAnswer) {
     tally.expectMostGotThrough();
 }
 
+// A read's answer cut in its middle and followed at once by the answer to the next attempt: the halves XOR
+// to the same value, and the first 12 bytes pass for a read's answer.
+TEST(VoiceLinkLateAnswers, AnAnswerCutInItsMiddleAndFollowedByTheNextAttemptsIsNeverTaken) {
+    std::mt19937 rng(3);
+    VoiceFarEnd end;
+    ASSERT_TRUE(end.open());
+    // The first attempt answered 520 ms late, after its 500 ms, and cut after 6 of its 12 bytes; the second
+    // at once (behind it).
+    end.setUp(rng, {sim::AnswerFate{false, 520, 6, {}}, {}});
+    LinkTally tally;
+    end.run(VoiceOperation::Read, kSlots + 1, rng, tally);
+}
+
 }  // namespace
 }  // namespace vessari::test

@@ -260,5 +260,30 @@ TEST(TalvoroLinkLateAnswers, TheShortestCasesTakeOnlyTheirOwnAnswers) {
     }
 }
 
+// An answer cut in its middle and followed at once by the whole answer to a retry of the same request: the
+// halves XOR to the same value, so the frame check holds for the first 68 bytes. Neither try's bytes alone
+// are a whole answer; taking them is taking another answer's bytes.
+TEST(TalvoroLinkLateAnswers, AnAnswerCutInItsMiddleAndFollowedByItsRetrysIsNeverTaken) {
+    const struct {
+        const char* what;
+        std::deque<sim::AnswerFate> script;
+        Step step;
+    } cases[] = {
+        {"a block read's first try 120 ms late and cut after 34 bytes, the retry at once",
+         {sim::AnswerFate{false, 120, 34, {}}, {}},
+         {Operation::ExchangeRead, 2}},
+        {"the same for a RAM block", {sim::AnswerFate{false, 120, 34, {}}, {}}, {Operation::ExchangeRead, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 rng(11);
+        FarEnd end;
+        ASSERT_TRUE(end.open());
+        end.setUp(rng, c.script);
+        LinkTally tally;
+        end.run(c.step, rng, tally);
+    }
+}
+
 }  // namespace
 }  // namespace vessari::test

@@ -333,5 +333,16 @@ TEST(MirrantLateAnswers, TheShortestCasesEndWholeAndExact) {
     }
 }
 
+// A block answer cut in its middle and followed at once by the answer to the next attempt at the same block:
+// the halves XOR to the same value, and the first 68 bytes pass for a block answer.
+TEST(MirrantLateAnswers, ABlockAnswerCutInItsMiddleAndFollowedByTheNextAttemptsIsNeverTaken) {
+    std::mt19937 rng(5);
+    StageOneWorld world(rng);
+    // Login and identity at once; block 0x6000's first attempt answered 40 ms late and cut after 34 bytes,
+    // the second at once (behind it).
+    const auto result = world.run({{}, {}, sim::AnswerFate{false, 40, 34, {}}, {}});
+    world.check(result);
+}
+
 }  // namespace
 }  // namespace vessari::test

@@ -306,6 +306,10 @@ TEST(MirrantLateAnswers, TheShortestCasesEndWholeAndExact) {
     // it); 0x6040 at once; the first write of 0x6080 never heard.
     Script clearing(2 + 99, atOnce);
     clearing.insert(clearing.end(), {late(295), atOnce, atOnce, atOnce, lost});
+    // The same, 0x6000's first attempt answered after its 100 ms and taken by the second, whose own answer
+    // comes after that; the first write of 0x6040 never heard.
+    Script straggling(2 + 99, atOnce);
+    straggling.insert(straggling.end(), {late(150), late(200), lost});
     const struct {
         const char* what;
         Script script;
@@ -318,6 +322,9 @@ TEST(MirrantLateAnswers, TheShortestCasesEndWholeAndExact) {
         {"block write 0x6000 answered 295 ms late then at once, the write of 0x6080 lost",
          clearing,
          {0x6000, 0x6000, 0x6000, 0x6040, 0x6080, 0x60C0}},
+        {"block write 0x6000 attempt 1 answered 150 ms late, attempt 2 200 ms late, the write of 0x6040 lost",
+         straggling,
+         {0x6000, 0x6000, 0x6040, 0x6080}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -16,6 +16,8 @@ forbidden_for() {
         monitor/*) echo "app/ utilities/ voicelib/ sim/" ;;
         utilities/* | voicelib/*) echo "editor/ monitor/ app/ sim/" ;;
         sim/*) echo "editor/ monitor/ app/ utilities/ voicelib/" ;;
+        # The one target whose input is a far end's script plays the simulated expander against the link.
+        fuzz/far_end_script.cpp) echo "app/" ;;
         fuzz/*) echo "app/ sim/" ;;
         *) echo "" ;;
     esac

@@ -1,0 +1,151 @@
+// Random scripts of answer fates for the property tests of the links: a far end that answers its requests
+// in order, each answer at once or late by up to the link's bound, some cut short at any byte, some
+// requests never heard, and on an expander's line noise after an answer.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "sim/fault_plan.h"
+
+namespace vessari::test {
+
+struct FateOdds {
+    // The latest an answer comes after its request: the bound the link promises to hold up to.
+    std::uint32_t lateLimitMs = 1000;
+    // Lateness at the link's own time-outs and waits, drawn more often than its share; and lateness of a
+    // few of its tries, where an answer meets the next requests.
+    std::vector<std::uint32_t> marks;
+    std::uint32_t nearMs = 300;
+    // Cuts fall anywhere in an answer this long, and often at these bytes: within a short answer, in the
+    // middle of a long one (its halves XOR alike), before its last byte.
+    std::size_t longestAnswer = 68;
+    std::vector<std::size_t> cutMarks;
+    // Noise after an answer. Its bytes are never 0xAD or 0x5E, the first byte of an expander's or a
+    // keypad's answer: noise that forms a whole answer is a device answering twice, which no rule of order
+    // survives.
+    bool noise = false;
+    // Out of 100 requests: how many are answered as asked, and how many never reach the device.
+    std::uint32_t cleanPercent = 45;
+    std::uint32_t lostPercent = 8;
+};
+
+inline std::uint32_t randomBelow(std::mt19937& rng, std::uint32_t n) {
+    return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(rng);
+}
+
+inline sim::AnswerFate randomFate(std::mt19937& rng, const FateOdds& odds) {
+    sim::AnswerFate fate;
+    const std::uint32_t roll = randomBelow(rng, 100);
+    if (roll < odds.cleanPercent) return fate;
+    if (roll < odds.cleanPercent + odds.lostPercent) {
+        fate.lost = true;
+        return fate;
+    }
+    const bool late = randomBelow(rng, 100) < 80;
+    const bool cut = randomBelow(rng, 100) < 25;
+    const bool noisy = odds.noise && (randomBelow(rng, 100) < 25 || (!late && !cut));
+    if (late || (!cut && !noisy)) {
+        const std::uint32_t kind = randomBelow(rng, 100);
+        if (!odds.marks.empty() && kind < 35)
+            fate.lateMs = odds.marks[randomBelow(rng, static_cast<std::uint32_t>(odds.marks.size()))];
+        else if (kind < 70)
+            fate.lateMs = 1 + randomBelow(rng, odds.nearMs);
+        else
+            fate.lateMs = 1 + randomBelow(rng, odds.lateLimitMs);
+    }
+    if (cut) {
+        if (!odds.cutMarks.empty() && randomBelow(rng, 2) == 0)
+            fate.cutAfter = odds.cutMarks[randomBelow(rng, static_cast<std::uint32_t>(odds.cutMarks.size()))];
+        else
+            fate.cutAfter = randomBelow(rng, static_cast<std::uint32_t>(odds.longestAnswer));
+    }
+    if (noisy) {
+        for (std::uint32_t n = 1 + randomBelow(rng, 3); n > 0; --n) {
+            std::uint8_t byte = 0;
+            do {
+                byte = static_cast<std::uint8_t>(randomBelow(rng, 256));
+            } while (byte == 0xAD || byte == 0x5E);
+            fate.noise.push_back(byte);
+        }
+    }
+    return fate;
+}
+
+inline std::deque<sim::AnswerFate> randomScript(std::mt19937& rng, const FateOdds& odds, std::size_t count) {
+    std::deque<sim::AnswerFate> script;
+    for (std::size_t i = 0; i < count; ++i) script.push_back(randomFate(rng, odds));
+    return script;
+}
+
+// A script as a failure message shows it: one fate a request, "-" for an answer given as asked.
+inline std::string describeScript(const std::deque<sim::AnswerFate>& script) {
+    std::ostringstream out;
+    for (const auto& fate : script) {
+        out << (&fate == &script.front() ? "" : " ");
+        if (fate.lost) {
+            out << "lost";
+            continue;
+        }
+        std::string parts;
+        if (fate.lateMs > 0) parts += "late" + std::to_string(fate.lateMs);
+        if (fate.cutAfter) parts += (parts.empty() ? "" : "+") + ("cut" + std::to_string(*fate.cutAfter));
+        if (!fate.noise.empty())
+            parts += (parts.empty() ? "" : "+") + ("noise" + std::to_string(fate.noise.size()));
+        out << (parts.empty() ? "-" : parts);
+    }
+    return out.str();
+}
+
+// The failures the running test has reported so far: a random case that adds some is a failing case.
+inline int failuresSoFar() {
+    return ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
+}
+
+// Runs the cases of seeds 1 to `cases`, each through `runCase(seed)`; returns the seeds of those that failed.
+template <class RunCase>
+std::vector<unsigned> failingSeeds(unsigned cases, RunCase&& runCase) {
+    std::vector<unsigned> failed;
+    for (unsigned seed = 1; seed <= cases; ++seed) {
+        const int before = failuresSoFar();
+        runCase(seed);
+        if (failuresSoFar() != before) failed.push_back(seed);
+    }
+    return failed;
+}
+
+// Runs the steps of one case, `step(i)` for i from 0, until `steps` have run or one has failed.
+template <class RunStep>
+void runSteps(int steps, RunStep&& step) {
+    const int before = failuresSoFar();
+    for (int i = 0; i < steps && failuresSoFar() == before; ++i) {
+        SCOPED_TRACE(::testing::Message() << "step " << i);
+        step(i);
+    }
+}
+
+// What a link's reads and writes came to over the cases: the property holds only if most of them got
+// through, not because everything failed.
+struct LinkTally {
+    int reads = 0;
+    int readsTaken = 0;
+    int writes = 0;
+    int writesConfirmed = 0;
+
+    void expectMostGotThrough() const {
+        EXPECT_GT(readsTaken, reads / 2);
+        EXPECT_GT(writesConfirmed, writes / 2);
+        ::testing::Test::RecordProperty("reads", reads);
+        ::testing::Test::RecordProperty("readsTaken", readsTaken);
+        ::testing::Test::RecordProperty("writes", writes);
+        ::testing::Test::RecordProperty("writesConfirmed", writesConfirmed);
+    }
+};
+
+}  // namespace vessari::test

@@ -1,0 +1,355 @@
+// Whatever a far end that answers in order does with its answers (late by up to a second, cut at any byte,
+// followed by noise, or its request never heard), Mirrant's stages never take one for another request's:
+// an image read whole is the source's settings, a block reported written is in the expander, and "Done"
+// means every block was. End to end through ptys against simulated expanders, on the virtual clock.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/virtual_clock.h"
+#include "sim/simulated_expander.h"
+#include "tests/sim/random_fates.h"
+#include "tests/support/scripted_messages.h"
+#include "utilities/cloner/blank_template.h"
+#include "utilities/cloner/clone_transfer.h"
+
+namespace vessari::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using Script = std::deque<sim::AnswerFate>;
+
+constexpr char kNoAnswerMessage[] = "Нет ответа от расширителя";
+constexpr char kWrongCodeMessage[] = "Неверный код доступа";
+// The smallest kind: 99 blocks up to 0x78C0, a block write waited for 100 ms.
+constexpr std::uint8_t kSmallKind = 0x12;
+constexpr std::uint32_t kSmallTop = 0x78C0;
+constexpr std::uint16_t kSourceCode = 0x1234;
+constexpr std::uint8_t kWriteCommand = 0x03;
+
+class QuietView final : public CloneView {
+public:
+    void setStatus(const std::string&) override {}
+    void setProgressRange(int) override {}
+    void setProgress(int) override {}
+    void pump() override {}
+};
+
+// A source of the small kind whose every block differs from every other.
+void programDistinctSource(sim::ExpanderSim& device, std::mt19937& rng) {
+    device.withState([&](sim::ExpanderState& s) {
+        s.setIdentity(kSmallKind);
+        s.accessCode = makeAccessCode(kSourceCode);
+        for (std::uint32_t a = kCloneMemoryStart; a < 0x8000; a += kCloneBlockSize) {
+            Bytes block(kCloneBlockSize);
+            for (auto& b : block) b = static_cast<std::uint8_t>(randomBelow(rng, 256));
+            block[0] = static_cast<std::uint8_t>((a - kCloneMemoryStart) / kCloneBlockSize);
+            s.memory.writeRom(a, block);
+        }
+    });
+}
+
+// The settings memory up to the small kind's top, once the device has answered all it heard.
+Bytes settingsUpToTop(sim::SimulatedExpander& unit) {
+    unit.settle();
+    return unit.device().withState([](sim::ExpanderState& s) {
+        Bytes m;
+        for (std::uint32_t a = kCloneMemoryStart; a < kSmallTop; ++a) m.push_back(s.memory.rom(a));
+        return m;
+    });
+}
+
+Bytes blockOf(const Bytes& memory, std::uint32_t address) {
+    const auto from = memory.begin() + (address - kCloneMemoryStart);
+    return Bytes(from, from + kCloneBlockSize);
+}
+
+// The addresses of the block writes the device heard, in order.
+std::vector<std::uint32_t> heardWrites(sim::SimulatedExpander& unit) {
+    unit.settle();
+    std::vector<std::uint32_t> out;
+    for (const auto& f : unit.device().requests()) {
+        if (f.size() > 4 && f[2] == kWriteCommand)
+            out.push_back(static_cast<std::uint32_t>(f[3] << 8 | f[4]));
+    }
+    return out;
+}
+
+// What an image must hold of a source: its settings, with the blocks that are not copied as 0xFF.
+Bytes imageOf(const Bytes& source) {
+    Bytes copy = source;
+    for (std::uint32_t a = kCloneMemoryStart; a < kSmallTop; a += kCloneBlockSize) {
+        if (isSkippedCloneBlock(a))
+            std::fill_n(copy.begin() + (a - kCloneMemoryStart), kCloneBlockSize, std::uint8_t{0xFF});
+    }
+    return copy;
+}
+
+// The first block from `from` up (or down) to `to` where the two memories differ.
+std::optional<std::uint32_t> firstDifference(const Bytes& got, const Bytes& expected, std::uint32_t from,
+                                             std::uint32_t to) {
+    for (std::uint32_t a = from; a < to; a += kCloneBlockSize) {
+        if (blockOf(got, a) != blockOf(expected, a)) return a;
+    }
+    return std::nullopt;
+}
+
+// A failed stage says so once, with its own message.
+void expectFailureMessage(const ScriptedMessages& messages) {
+    const auto texts = messages.texts();
+    EXPECT_TRUE(texts == std::vector<std::string>{kNoAnswerMessage} ||
+                texts == std::vector<std::string>{kWrongCodeMessage})
+        << testing::PrintToString(texts);
+}
+
+// A fresh link and stage on a clock of their own, and a fresh source with distinct blocks.
+struct StageOneWorld {
+    explicit StageOneWorld(std::mt19937& rng) {
+        programDistinctSource(source.device(), rng);
+        original = settingsUpToTop(source);
+    }
+
+    CloneTransfer::Result run(Script script) {
+        source.device().withFaults([&](sim::FaultPlan& f) { f.script = std::move(script); });
+        EXPECT_TRUE(link.open(source.portPath(), "COM1"));
+        const auto result = transfer.readSource(kSourceCode, view);
+        link.close();
+        return result;
+    }
+
+    // Whatever the stage said: an image read whole is the source's, a block is cleared only after the one
+    // below it was confirmed, and "Done" means the source is blank.
+    void check(CloneTransfer::Result result) {
+        const Bytes expectedImage = imageOf(original);
+        if (transfer.imageComplete()) {
+            Bytes image;
+            for (std::uint32_t a = kCloneMemoryStart; a < kSmallTop; a += kCloneBlockSize) {
+                const auto plain = transfer.image().plainBlock(a, defaultCloneKey());
+                image.insert(image.end(), plain.begin(), plain.end());
+            }
+            const auto wrong = firstDifference(image, expectedImage, kCloneMemoryStart, kSmallTop);
+            EXPECT_EQ(wrong, std::nullopt)
+                << "the image holds another block's bytes at " << std::hex << *wrong;
+        }
+        const Bytes now = settingsUpToTop(source);
+        const CloneMemory blankMemory = BuildBlankTemplate();
+        const Bytes blank(blankMemory.begin(), blankMemory.begin() + (kSmallTop - kCloneMemoryStart));
+        const auto writes = heardWrites(source);
+        if (!transfer.imageComplete()) {
+            EXPECT_TRUE(writes.empty()) << "the source was cleared before it was read";
+        }
+        if (result == CloneTransfer::Result::Done) {
+            EXPECT_TRUE(transfer.imageComplete());
+            const auto wrong = firstDifference(now, blank, kCloneMemoryStart, kSmallTop);
+            EXPECT_EQ(wrong, std::nullopt)
+                << "\"Done\" with the block at " << std::hex << *wrong << " not cleared";
+            EXPECT_TRUE(messages.texts().empty()) << testing::PrintToString(messages.texts());
+            return;
+        }
+        expectFailureMessage(messages);
+        if (writes.empty()) return;
+        // The last block written to went out only once every block below it was confirmed.
+        const std::uint32_t last = *std::max_element(writes.begin(), writes.end());
+        const auto wrong = firstDifference(now, blank, kCloneMemoryStart, last);
+        EXPECT_EQ(wrong, std::nullopt)
+            << "the block at " << std::hex << *wrong << " was confirmed but not cleared";
+    }
+
+    VirtualClock clock;
+    ScriptedMessages messages;
+    sim::SimulatedExpander source{clock};
+    CloneLink link{clock, messages};
+    CloneTransfer transfer{link, messages, defaultCloneKey()};
+    QuietView view;
+    Bytes original;
+};
+
+// Stage 2 into a fresh blank target, from an image that a clean stage 1 read.
+struct StageTwoWorld {
+    StageTwoWorld(CloneTransfer& transfer, CloneLink& link, ScriptedMessages& messages, VirtualClock& clock)
+        : transfer(transfer), link(link), messages(messages), target(clock) {
+        target.device().withState([](sim::ExpanderState& s) { s.setIdentity(kSmallKind); });
+    }
+
+    CloneTransfer::Result run(Script script) {
+        target.device().withFaults([&](sim::FaultPlan& f) { f.script = std::move(script); });
+        EXPECT_TRUE(link.open(target.portPath(), "COM1"));
+        const auto result = transfer.writeTarget(kSourceCode, view);
+        link.close();
+        return result;
+    }
+
+    // Blocks are written from the top down, each once the one above it was confirmed; "Done" means the
+    // target holds the image.
+    void check(CloneTransfer::Result result, const Bytes& expected) {
+        const Bytes now = settingsUpToTop(target);
+        if (result == CloneTransfer::Result::Done) {
+            const auto wrong = firstDifference(now, expected, kCloneMemoryStart, kSmallTop);
+            EXPECT_EQ(wrong, std::nullopt)
+                << "\"Done\" with the block at " << std::hex << *wrong << " not written";
+            EXPECT_TRUE(messages.texts().empty()) << testing::PrintToString(messages.texts());
+            return;
+        }
+        expectFailureMessage(messages);
+        const auto writes = heardWrites(target);
+        if (writes.empty()) return;
+        const std::uint32_t lowest = *std::min_element(writes.begin(), writes.end());
+        const auto wrong = firstDifference(now, expected, lowest + kCloneBlockSize, kSmallTop);
+        EXPECT_EQ(wrong, std::nullopt)
+            << "the block at " << std::hex << *wrong << " was confirmed but not written";
+    }
+
+    CloneTransfer& transfer;
+    CloneLink& link;
+    ScriptedMessages& messages;
+    sim::SimulatedExpander target;
+    QuietView view;
+};
+
+// Lateness at the attempts' waits (30 ms for a block, 40 for the login and the identity, 100 for a block
+// write, 150 for the code change and the restart), a few attempts on, and at the bound itself.
+FateOdds cloneOdds() {
+    FateOdds odds;
+    odds.lateLimitMs = 1000;
+    odds.marks = {29, 30, 31, 40, 41, 45, 99, 100, 101, 120, 150, 151, 180, 200, 250, 295, 999, 1000};
+    odds.nearMs = 300;
+    odds.cutMarks = {1, 2, 3, 34, 67};
+    odds.noise = true;
+    odds.lostPercent = 20;
+    return odds;
+}
+
+// Stage 1 sends the login, the identity read, 99 block reads, 99 block writes, the code change and the
+// restart, each once when answered at once. A run's random fates fall on a few requests in a row, among the
+// reads or among the writes: one very late answer to a block read outlasts the read's attempts (20 of 30 ms)
+// and ends the stage, and a stage that ends before its image is whole shows nothing of what it read.
+constexpr std::uint32_t kFirstBlockRead = 2;
+constexpr std::uint32_t kFirstBlockWrite = kFirstBlockRead + 99;
+constexpr std::size_t kReadWindow = 10;
+constexpr std::size_t kWriteWindow = 16;
+// Stage 2 writes blocks, whose attempts (20 of 100 ms) outlast any answer: every request has a random fate.
+constexpr std::size_t kStageTwoFates = 150;
+
+struct StageOneScript {
+    Script script;
+    std::size_t from = 0;
+};
+
+StageOneScript windowScript(std::mt19937& rng, bool amongReads) {
+    StageOneScript s;
+    const std::size_t window = amongReads ? kReadWindow : kWriteWindow;
+    s.from = amongReads ? kFirstBlockRead + randomBelow(rng, kFirstBlockWrite - kFirstBlockRead - kReadWindow)
+                        : kFirstBlockWrite + randomBelow(rng, 99 - kWriteWindow);
+    s.script.resize(s.from);
+    for (const auto& fate : randomScript(rng, cloneOdds(), window)) s.script.push_back(fate);
+    return s;
+}
+
+std::string describeWindow(const StageOneScript& s) {
+    return "from request " + std::to_string(s.from) + ": " +
+           describeScript(Script(s.script.begin() + static_cast<std::ptrdiff_t>(s.from), s.script.end()));
+}
+
+TEST(MirrantLateAnswers, StageOneNeverTakesAnotherBlockOrAnUnheardWrite) {
+    constexpr unsigned kRuns = 40;
+    int done = 0;
+    const auto failed = failingSeeds(kRuns, [&](unsigned seed) {
+        std::mt19937 rng(seed);
+        StageOneWorld world(rng);
+        const StageOneScript script = windowScript(rng, seed % 2 == 1);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeWindow(script));
+        const auto result = world.run(script.script);
+        world.check(result);
+        if (result == CloneTransfer::Result::Done) ++done;
+    });
+    EXPECT_EQ(failed, std::vector<unsigned>{}) << "runs with another answer taken";
+    EXPECT_GT(done, static_cast<int>(kRuns) / 3);  // not held by failing every stage
+    RecordProperty("done", done);
+}
+
+TEST(MirrantLateAnswers, StageTwoNeverTakesAnUnheardWrite) {
+    constexpr unsigned kRuns = 30;
+    std::mt19937 sourceRng(99);
+    StageOneWorld first(sourceRng);
+    ASSERT_EQ(first.run({}), CloneTransfer::Result::Done);
+    const Bytes expected = imageOf(first.original);
+    int done = 0;
+    const auto failed = failingSeeds(kRuns, [&](unsigned seed) {
+        std::mt19937 rng(seed);
+        first.messages.clear();
+        StageTwoWorld world(first.transfer, first.link, first.messages, first.clock);
+        const Script script = randomScript(rng, cloneOdds(), kStageTwoFates);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeScript(script));
+        const auto result = world.run(script);
+        world.check(result, expected);
+        if (result == CloneTransfer::Result::Done) ++done;
+    });
+    EXPECT_EQ(failed, std::vector<unsigned>{}) << "runs with an unheard write taken";
+    EXPECT_GT(done, static_cast<int>(kRuns) / 3);
+    RecordProperty("done", done);
+}
+
+// The shortest cases that ended "Done" with another block's bytes, or with a block not cleared, when a
+// failed attempt was followed by a fixed quiet spell; each as the source's script.
+TEST(MirrantLateAnswers, TheShortestCasesEndWholeAndExact) {
+    const auto late = [](std::uint32_t ms) { return sim::AnswerFate{false, ms, std::nullopt, {}}; };
+    const sim::AnswerFate lost{true, 0, std::nullopt, {}};
+    const sim::AnswerFate atOnce{};
+    // Login, identity and the 99 block reads answered at once, then the writes: 0x6000's first attempt is
+    // answered 295 ms late, which the third attempt takes (100 ms apart, the others' answers come behind
+    // it); 0x6040 at once; the first write of 0x6080 never heard.
+    Script clearing(2 + 99, atOnce);
+    clearing.insert(clearing.end(), {late(295), atOnce, atOnce, atOnce, lost});
+    // The same, 0x6000's first attempt answered after its 100 ms and taken by the second, whose own answer
+    // comes after that; the first write of 0x6040 never heard.
+    Script straggling(2 + 99, atOnce);
+    straggling.insert(straggling.end(), {late(150), late(200), lost});
+    const struct {
+        const char* what;
+        Script script;
+        std::vector<std::uint32_t> firstWrites;  // the block writes the source hears first
+    } cases[] = {
+        {"login and identity at once, block 0x6000 attempt 1 40 ms late, attempt 2 200 ms late, block 0x6040 "
+         "60 ms late",
+         {atOnce, atOnce, late(40), late(200), late(60)},
+         {0x6000, 0x6040, 0x6080}},
+        {"block write 0x6000 answered 295 ms late then at once, the write of 0x6080 lost",
+         clearing,
+         {0x6000, 0x6000, 0x6000, 0x6040, 0x6080, 0x60C0}},
+        {"block write 0x6000 attempt 1 answered 150 ms late, attempt 2 200 ms late, the write of 0x6040 lost",
+         straggling,
+         {0x6000, 0x6000, 0x6040, 0x6080}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 rng(5);
+        StageOneWorld world(rng);
+        const auto result = world.run(c.script);
+        EXPECT_EQ(result, CloneTransfer::Result::Done);
+        world.check(result);
+        const auto writes = heardWrites(world.source);
+        ASSERT_GE(writes.size(), c.firstWrites.size());
+        EXPECT_EQ(std::vector<std::uint32_t>(writes.begin(), writes.begin() + c.firstWrites.size()),
+                  c.firstWrites);
+    }
+}
+
+// A block answer cut in its middle and followed at once by the answer to the next attempt at the same block:
+// the halves XOR to the same value, and the first 68 bytes pass for a block answer.
+TEST(MirrantLateAnswers, ABlockAnswerCutInItsMiddleAndFollowedByTheNextAttemptsIsNeverTaken) {
+    std::mt19937 rng(5);
+    StageOneWorld world(rng);
+    // Login and identity at once; block 0x6000's first attempt answered 40 ms late and cut after 34 bytes,
+    // the second at once (behind it).
+    const auto result = world.run({{}, {}, sim::AnswerFate{false, 40, 34, {}}, {}});
+    world.check(result);
+}
+
+}  // namespace
+}  // namespace vessari::test

@@ -53,7 +53,9 @@ constexpr std::uint8_t kCut = 0x04;
 constexpr int kNoiseShift = 3;
 
 // Noise never begins an answer (0xAD, or 0x5E for a keypad): noise that forms a whole answer is a device
-// answering twice, which no rule of order survives. Such a byte stands for its neighbour.
+// answering twice, which no rule of order survives. Such a byte stands for its neighbour. Nor does noise
+// follow a cut answer (its bytes are read and dropped): cut bytes with noise behind them are an answer
+// garbled, whose bytes the far end could make pass any checksum.
 std::uint8_t noiseByte(std::uint8_t b) {
     return b == 0xAD || b == 0x5E ? static_cast<std::uint8_t>(b ^ 1) : b;
 }
@@ -79,7 +81,10 @@ Script decode(std::span<const std::uint8_t> input) {
         fate.lost = (control & kLost) != 0;
         if (control & kLate) fate.lateMs = in.word() % (kLateLimit + 1);
         if (control & kCut) fate.cutAfter = in.byte() % kLongestAnswer;
-        for (int n = (control >> kNoiseShift) & 3; n > 0; --n) fate.noise.push_back(noiseByte(in.byte()));
+        for (int n = (control >> kNoiseShift) & 3; n > 0; --n) {
+            const std::uint8_t noise = noiseByte(in.byte());
+            if (!fate.cutAfter) fate.noise.push_back(noise);
+        }
         s.fates.push_back(std::move(fate));
     }
     return s;

@@ -12,6 +12,20 @@ constexpr std::size_t kLongestAnswer = 1024;
 
 }  // namespace
 
+bool RepeatsItsOwnStart(std::span<const std::uint8_t> frame) {
+    const std::size_t size = frame.size();
+    const std::size_t shortest = std::min<std::size_t>(3, size / 2);
+    if (shortest == 0) return false;
+    // Cut after `cut` bytes, the next answer begins there: as far as both parts reach, it repeats the start.
+    for (std::size_t cut = 1; cut < size; ++cut) {
+        const std::size_t n = std::min(cut, size - cut);
+        if (n >= shortest && std::equal(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(n),
+                                        frame.begin() + static_cast<std::ptrdiff_t>(cut)))
+            return true;
+    }
+    return false;
+}
+
 void AnswerLedger::setFraming(AnswerFraming framing) {
     m_framing = std::move(framing);
     reset();
@@ -49,9 +63,12 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
                 if (m_answer.empty()) m_answerOurs = m_owed.front().exchange == m_exchange;
                 deliver = m_answerOurs;
                 m_answer.push_back(byte);
-                const auto verdict = m_answer.size() > kLongestAnswer
-                                         ? AnswerFraming::Verdict::Broken
-                                         : m_framing.measure(m_owed.front().request, m_answer);
+                auto verdict = m_answer.size() > kLongestAnswer
+                                   ? AnswerFraming::Verdict::Broken
+                                   : m_framing.measure(m_owed.front().request, m_answer);
+                // Two answers spliced at a cut: neither is whole, and what follows is out of step.
+                if (verdict == AnswerFraming::Verdict::Whole && RepeatsItsOwnStart(m_answer))
+                    verdict = AnswerFraming::Verdict::Broken;
                 if (verdict == AnswerFraming::Verdict::Whole) {
                     m_owed.pop_front();
                     m_answer.clear();

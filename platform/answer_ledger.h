@@ -28,6 +28,15 @@ struct AnswerFraming {
     std::uint32_t lateLimitMs = 1000;
 };
 
+// An answer cut short and followed at once by the next answer to the same request (a retry's, held back
+// behind the late one) can pass every frame check: cut in its middle, its two halves make a frame with a good
+// header, count and checksum. Such a frame repeats its own start from the cut on, as far as the shorter part
+// reaches; an answer of our devices does not (its data would have to repeat its own header and first bytes).
+// True when, for some inner position, the bytes from there repeat the frame's first n bytes, n being the
+// shorter part and at least min(3, size / 2). A cut one or two bytes from either end is left to the frame
+// check: it breaks the header or the status, or rests on the checksum as any garbled answer does.
+bool RepeatsItsOwnStart(std::span<const std::uint8_t> frame);
+
 class AnswerLedger {
 public:
     // Answers queued behind a late one may begin a little after their own limit: a debt is written off this

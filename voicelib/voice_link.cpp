@@ -38,7 +38,8 @@ AnswerFraming VoiceAnswerFraming() {
             start[0] != (request[1] ^ kBankAnswerMask))
             return Verdict::Broken;
         if (start.size() < length) return Verdict::More;
-        if (read && (start[1] != request[6] || xorOf(start) != 0)) return Verdict::Broken;
+        if (read && (start[1] != request[6] || xorOf(start) != 0 || RepeatsItsOwnStart(start)))
+            return Verdict::Broken;
         return Verdict::Whole;
     };
     return framing;
@@ -135,8 +136,10 @@ bool VoiceLink::ReadDeviceBlock(std::uint32_t address, std::uint8_t n, bool agai
             m_frame[6] = n;
             sealRequest(7);
             if (!WriteComBuffer(8) || !ReadComBuffer(n + 4u)) return false;
-            return xorOf(std::span(m_frame).first(n + 4u)) == 0 && m_frame[2] == kStatusRead &&
-                   m_frame[1] == n;
+            const auto answer = std::span(m_frame).first(n + 4u);
+            // Two answers spliced at a cut pass the checksum; neither is the block.
+            return xorOf(answer) == 0 && m_frame[2] == kStatusRead && m_frame[1] == n &&
+                   !RepeatsItsOwnStart(answer);
         },
         again);
 }

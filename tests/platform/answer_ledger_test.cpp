@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -169,6 +170,52 @@ TEST(AnswerLedger, WithoutAFramingEverythingPasses) {
     EXPECT_EQ(take(ledger, {1, 2, 3}, 110), 3u);
     ledger.beginExchange();
     EXPECT_TRUE(ledger.mayGoOut(111));
+}
+
+}  // namespace
+}  // namespace vessari
+
+namespace vessari {
+namespace {
+
+// Answers of every length and of contents that come up (blank memory, counters, random bytes, bytes that
+// look like an answer's start) are never taken for a splice; every splice of an answer cut short and the
+// answer to the same request behind it is, wherever the cut falls but within a byte or two of either end
+// (there the header, the status or the checksum fails it, as for any garbled answer).
+TEST(RepeatsItsOwnStart, TellsASpliceAtAnyCutFromEveryAnswer) {
+    std::mt19937 rng(7);
+    std::vector<Bytes> contents{
+        {}, {0x00}, {0x80}, Bytes(7, 0x00), Bytes(8, 0xFF), Bytes(64, 0xFF), Bytes(64, 0x00)};
+    Bytes counting(64), random(64), lookalike(64);
+    for (std::size_t i = 0; i < 64; ++i) {
+        counting[i] = static_cast<std::uint8_t>(i);
+        random[i] = static_cast<std::uint8_t>(rng());
+        lookalike[i] = static_cast<std::uint8_t>(rng());
+    }
+    // The start of its own answer inside the data (only a block that also repeats the bytes after it, as
+    // far as they reach, is refused: two answers spliced at a cut).
+    lookalike[20] = 0xAD;
+    lookalike[21] = 0x40;
+    lookalike[22] = 0x81;
+    contents.insert(contents.end(), {counting, random, lookalike});
+    for (const Bytes& data : contents) {
+        for (std::uint8_t status : {0x80, 0x81, 0x86}) {
+            Bytes frame{0xAD, static_cast<std::uint8_t>(data.size()), status};
+            frame.insert(frame.end(), data.begin(), data.end());
+            std::uint8_t x = 0;
+            for (auto b : frame) x ^= b;
+            frame.push_back(x);
+            SCOPED_TRACE(testing::Message() << data.size() << " data bytes, status " << int(status));
+            EXPECT_FALSE(RepeatsItsOwnStart(frame));
+            for (std::size_t cut = 1; cut < frame.size(); ++cut) {
+                if (std::min(cut, frame.size() - cut) < std::min<std::size_t>(3, frame.size() / 2)) continue;
+                Bytes splice(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(cut));
+                splice.insert(splice.end(), frame.begin(),
+                              frame.begin() + static_cast<std::ptrdiff_t>(frame.size() - cut));
+                EXPECT_TRUE(RepeatsItsOwnStart(splice)) << "cut after " << cut;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -27,9 +27,10 @@ struct FateOdds {
     // middle of a long one (its halves XOR alike), before its last byte.
     std::size_t longestAnswer = 68;
     std::vector<std::size_t> cutMarks;
-    // Noise after an answer. Its bytes are never 0xAD or 0x5E, the first byte of an expander's or a
+    // Noise after a whole answer. Its bytes are never 0xAD or 0x5E, the first byte of an expander's or a
     // keypad's answer: noise that forms a whole answer is a device answering twice, which no rule of order
-    // survives.
+    // survives. Nor does it follow a cut answer: cut bytes and noise behind them are an answer garbled, whose
+    // bytes the far end can make pass any checksum.
     bool noise = false;
     // Out of 100 requests: how many are answered as asked, and how many never reach the device.
     std::uint32_t cleanPercent = 45;
@@ -50,7 +51,7 @@ inline sim::AnswerFate randomFate(std::mt19937& rng, const FateOdds& odds) {
     }
     const bool late = randomBelow(rng, 100) < 80;
     const bool cut = randomBelow(rng, 100) < 25;
-    const bool noisy = odds.noise && (randomBelow(rng, 100) < 25 || (!late && !cut));
+    const bool noisy = odds.noise && !cut && (randomBelow(rng, 100) < 25 || !late);
     if (late || (!cut && !noisy)) {
         const std::uint32_t kind = randomBelow(rng, 100);
         if (!odds.marks.empty() && kind < 35)

@@ -117,7 +117,9 @@ AnalyzerRadio::Answer AnalyzerRadio::readAnswer(std::size_t answerBytes) {
     answer.bytes[0] = kAnswerHeader;
     const std::size_t got = m_port.read(std::span(answer.bytes).subspan(1));
     answer.complete = got == answerBytes;
-    answer.checksumOk = answer.complete && XorChecksum(answer.bytes.data(), answer.bytes.size()) == 0;
+    // Two answers spliced at a cut pass the checksum; neither is this one.
+    answer.checksumOk = answer.complete && XorChecksum(answer.bytes.data(), answer.bytes.size()) == 0 &&
+                        !RepeatsItsOwnStart(answer.bytes);
     return answer;
 }
 

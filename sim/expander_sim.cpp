@@ -87,7 +87,7 @@ std::vector<PtyPeer::Output> ExpanderSim::receive(std::span<const std::uint8_t> 
     std::lock_guard lock(m_mutex);
     std::vector<Output> outputs;
     for (const auto& request : m_decoder.feed(bytes)) {
-        const auto fate = m_faults.nextFate();
+        const auto fate = m_faults.nextFate(request.frame.raw);
         if (fate && fate->lost) continue;
         m_requests.push_back(request.frame.raw);
         auto out = answerFrame(request);

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace vessari::sim {
@@ -68,8 +70,10 @@ public:
     // The fates of the next requests, one each in the order the device gets them, before any other fault;
     // without one a request takes its course.
     std::deque<AnswerFate> script;
-    std::optional<AnswerFate> nextFate() {
-        if (script.empty()) return std::nullopt;
+    // The requests the script is for, when only some are (a test's choice); the others take their course.
+    std::function<bool(std::span<const std::uint8_t> request)> scriptTakes;
+    std::optional<AnswerFate> nextFate(std::span<const std::uint8_t> request) {
+        if (script.empty() || (scriptTakes && !scriptTakes(request))) return std::nullopt;
         AnswerFate fate = std::move(script.front());
         script.pop_front();
         return fate;

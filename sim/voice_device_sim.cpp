@@ -82,7 +82,7 @@ std::vector<PtyPeer::Output> VoiceDeviceSim::receive(std::span<const std::uint8_
     std::lock_guard lock(m_mutex);
     std::vector<Output> outputs;
     for (const auto& request : m_decoder.feed(bytes)) {
-        const auto fate = m_faults.nextFate();
+        const auto fate = m_faults.nextFate(request.raw);
         if (fate && fate->lost) continue;
         m_requests.push_back(request.raw);
         auto bytesOut = answer(request);

@@ -8,11 +8,14 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <set>
 #include <thread>
 
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
+#include "tests/sim/random_fates.h"
 #include "tests/support/fake_serial_devices.h"
 #include "tests/support/hang_guard.h"
 #include "tests/support/serial_reasons.h"
@@ -346,6 +349,71 @@ TEST_P(AnalyzerLateAnswerTest, ALateSwitchAnswerNeverProvesTheNextSwitch) {
 
 INSTANTIATE_TEST_SUITE_P(SecondSwitch, AnalyzerLateAnswerTest, ::testing::Values(true, false),
                          [](const auto& info) { return info.param ? "Lost" : "Heard"; });
+
+// Whatever an expander that answers in order does with its answers (late by up to a second, cut at any byte,
+// noise behind them, or the request never heard), every sample stored for a channel carries that channel's
+// level: no answer is ever taken for a later request's, a switch's answer for another switch, or a read of
+// one channel for a sample of the next. And once the answers come as asked again, every channel is sampled.
+class AnalyzerRandomFatesTest : public AnalyzerWorkerTest, public ::testing::WithParamInterface<unsigned> {};
+
+TEST_P(AnalyzerRandomFatesTest, EverySampleIsOfItsOwnChannel) {
+    const unsigned seed = GetParam();
+    std::mt19937 rng(seed);
+    test::FateOdds odds;
+    // Lateness at a read's own wait (50 ms and 5 a byte), at the settling after a switch, and at the bound.
+    odds.marks = {54, 55, 56, 60, 70, 100, 101, 250, 251, 500, 999, 1000};
+    odds.nearMs = 300;
+    odds.longestAnswer = 5;  // a read's answer; a switch's and a login's are one byte shorter
+    odds.cutMarks = {1, 2, 3, 4};
+    odds.noise = true;
+    const auto script = test::randomScript(rng, odds, 120);
+    SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << test::describeScript(script));
+    device().withState([](sim::ExpanderState& s) {
+        s.rssi.setFixed(2, 33);
+        s.rssi.setFixed(14, 60);
+    });
+    // A period is many reads: the fates go to every switch, read-back and login, and to one read in twelve
+    // (now and then a period's last), so that the script runs over many periods.
+    device().withFaults([&](sim::FaultPlan& f) {
+        f.script = script;
+        f.scriptTakes = [pick = std::mt19937(seed)](std::span<const std::uint8_t> request) mutable {
+            return !std::equal(request.begin(), request.end(), kReadRssi.begin(), kReadRssi.end()) ||
+                   test::randomBelow(pick, 12) == 0;
+        };
+    });
+    const std::map<int, int> levels{{1, 20}, {2, 33}, {7, 45}, {13, 60}};
+    for (const auto& [channel, level] : levels) controls.setChannel(channel, true);
+    controls.seconds = 1;
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+
+    // On until the script has run out and every channel has been sampled since.
+    std::optional<std::size_t> sinceScript;
+    ASSERT_TRUE(test::waitOnVirtualTime(
+        clock,
+        [&] {
+            const auto t = taken();
+            if (!sinceScript) {
+                if (device().withFaults([](sim::FaultPlan& f) { return f.script.empty(); }))
+                    sinceScript = t.size();
+                return false;
+            }
+            std::set<int> sampled;
+            for (std::size_t i = *sinceScript; i < t.size(); ++i) sampled.insert(t[i].channel);
+            return sampled.size() == levels.size();
+        },
+        600'000));
+    worker.reset();
+    stopTaking = true;
+    taker.join();
+    const auto rest = samples.take();
+    auto t = taken();
+    for (const auto& s : rest.samples) t.push_back({rest.channel, rest.period, s});
+    expectSamplesTrue(t, levels);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, AnalyzerRandomFatesTest, ::testing::Range(1u, 31u));
 
 TEST_F(AnalyzerWorkerTest, EightFailuresInARowEndAPeriodEarly) {
     device().injectFault(sim::Fault::BrokenChecksum, 8, 3);

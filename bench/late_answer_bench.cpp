@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/quiet_monitor_page.h"
 #include "core/link/ccom_port.h"
 #include "core/link/expander_session.h"
 #include "core/model/access_code.h"
@@ -15,6 +16,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
 #include "sim/simulated_voice_device.h"
+#include "tests/sim/answer_fates.h"
 #include "voicelib/voice_link.h"
 
 namespace {
@@ -22,6 +24,9 @@ namespace {
 using namespace vessari;
 using Bytes = std::vector<std::uint8_t>;
 using sim::AnswerFate;
+using bench::QuietPage;
+using test::cutAfter;
+using test::lateBy;
 
 class QuietMessages final : public MessageService {
 public:
@@ -32,22 +37,6 @@ public:
     std::string last;
 };
 
-class QuietPage final : public MonitorPageLink {
-public:
-    void showExchangeSwitch(bool) override {}
-    void setStatusText(const std::string& text) override { last = text; }
-    void setIndexText(const std::string&) override {}
-    void addEventLine(const EventLine&) override {}
-    void playEventSound(int) override {}
-    std::string last;
-};
-
-AnswerFate late(std::uint32_t ms) {
-    return {false, ms, std::nullopt, {}};
-}
-AnswerFate cut(std::size_t keep) {
-    return {false, 0, keep, {}};
-}
 AnswerFate lost() {
     return {true, 0, std::nullopt, {}};
 }
@@ -98,10 +87,10 @@ void exchangeCosts() {
         const char* what;
         std::vector<AnswerFate> script;
     } cases[] = {
-        {"first try's answer cut (a failed try)", {cut(3)}},
+        {"first try's answer cut (a failed try)", {cutAfter(3)}},
         {"first try's answer with noise after it", {{false, 0, std::nullopt, {0x55, 0x00}}}},
-        {"first try's answer 300 ms late", {late(300)}},
-        {"first try's answer 1000 ms late", {late(1000)}},
+        {"first try's answer 300 ms late", {lateBy(300)}},
+        {"first try's answer 1000 ms late", {lateBy(1000)}},
         {"first try lost (a lost answer)", {lost()}},
         {"second block's first try lost", {{}, lost()}},
     };
@@ -164,7 +153,7 @@ void monitorCosts() {
     const std::uint64_t step = timed(l.clock, [&] { worker.PollStep(); });
     std::printf("  %-58s %6llu\n", "a good step", static_cast<unsigned long long>(step));
     for (const std::uint32_t ms : {300u, 1000u}) {
-        l.sim.device().withFaults([&](sim::FaultPlan& f) { f.script = {{}, {}, late(ms)}; });
+        l.sim.device().withFaults([&](sim::FaultPlan& f) { f.script = {{}, {}, lateBy(ms)}; });
         int steps = 0;
         const std::uint64_t t = timed(l.clock, [&] {
             do {
@@ -210,9 +199,9 @@ void voiceCosts() {
         const char* what;
         std::vector<AnswerFate> script;
     } cases[] = {
-        {"first attempt's answer cut (a failed attempt)", {cut(3)}},
-        {"first attempt's answer 1000 ms late", {late(1000)}},
-        {"first attempt's answer 3000 ms late", {late(3000)}},
+        {"first attempt's answer cut (a failed attempt)", {cutAfter(3)}},
+        {"first attempt's answer 1000 ms late", {lateBy(1000)}},
+        {"first attempt's answer 3000 ms late", {lateBy(3000)}},
         {"first attempt lost (a lost answer)", {lost()}},
     };
     for (const auto& c : cases) {

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "bench/bench_directory.h"
+#include "bench/quiet_monitor_page.h"
 #include "bench/wait_counting_clock.h"
 #include "core/app_state.h"
 #include "core/model/access_code.h"
@@ -29,6 +30,7 @@ constexpr std::uint16_t kSystemCode = 0x5A3C;
 constexpr int kSteps = 300;
 
 using bench::WaitCountingClock;
+using bench::QuietPage;
 
 class PrintedMessages final : public MessageService {
 public:
@@ -36,16 +38,6 @@ public:
         std::fprintf(stderr, "message: %s\n", text.c_str());
         return MsgAnswer::Ok;
     }
-};
-
-class QuietPage final : public MonitorPageLink {
-public:
-    void showExchangeSwitch(bool) override {}
-    void setStatusText(const std::string& text) override { last = text; }
-    void setIndexText(const std::string&) override {}
-    void addEventLine(const EventLine&) override {}
-    void playEventSound(int) override {}
-    std::string last;
 };
 
 class NoSound final : public SoundPlayer {

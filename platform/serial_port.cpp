@@ -186,11 +186,6 @@ void SerialPort::setAnswerFraming(AnswerFraming framing) {
     m_ledger.setFraming(std::move(framing));
 }
 
-AnswerLedger SerialPort::ledger() const {
-    std::lock_guard lock(m_mutex);
-    return m_ledger;
-}
-
 void SerialPort::setReadAhead(bool on) {
     std::lock_guard lock(m_mutex);
     m_readAhead = on;

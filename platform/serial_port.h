@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -110,9 +109,6 @@ public:
     std::size_t write(std::span<const std::uint8_t> bytes, Try attempt = Try::First,
                       const std::function<bool()>& keepWaiting = {});
     std::size_t read(std::span<std::uint8_t> bytes);
-
-    // The answers still owed, for tests and the link's own checks.
-    AnswerLedger ledger() const;
 
 private:
     std::size_t readLocked(std::span<std::uint8_t> bytes);

@@ -38,8 +38,7 @@ AnswerFraming VoiceAnswerFraming() {
             start[0] != (request[1] ^ kBankAnswerMask))
             return Verdict::Broken;
         if (start.size() < length) return Verdict::More;
-        if (read && (start[1] != request[6] || xorOf(start) != 0 || RepeatsItsOwnStart(start)))
-            return Verdict::Broken;
+        if (read && (start[1] != request[6] || xorOf(start) != 0)) return Verdict::Broken;
         return Verdict::Whole;
     };
     return framing;

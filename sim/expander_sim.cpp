@@ -94,6 +94,11 @@ std::vector<PtyPeer::Output> ExpanderSim::receive(std::span<const std::uint8_t> 
         if (!out) continue;
         if (fate) fate->shape(out->bytes, out->lateMs);
         outputs.push_back(std::move(*out));
+        if (fate && fate->againAfterMs) {
+            Output again = outputs.back();
+            again.lateMs += *fate->againAfterMs;
+            outputs.push_back(std::move(again));
+        }
     }
     return outputs;
 }

@@ -37,6 +37,9 @@ struct AnswerFate {
     std::uint32_t lateMs = 0;  // the answer goes out this long after its request (and after those before it)
     std::optional<std::size_t> cutAfter;  // the answer stops after this many bytes and never goes on
     std::vector<std::uint8_t> noise;      // bytes that follow the answer on the line
+    // The device (or a relay) sends the answer, as this fate leaves it, a second time this long after it; the
+    // answers behind it wait for the repeat.
+    std::optional<std::uint32_t> againAfterMs;
     // The answer's bytes and lateness as this fate leaves them.
     void shape(std::vector<std::uint8_t>& bytes, std::uint32_t& late) const;
 };

@@ -22,6 +22,12 @@ inline sim::AnswerFate cutAfter(std::size_t keep) {
 
 inline const sim::AnswerFate kLost{true, 0, std::nullopt, {}};
 
+// Answered as `fate` says, and the same answer sent again `ms` after it.
+inline sim::AnswerFate sentTwice(std::uint32_t ms, sim::AnswerFate fate = {}) {
+    fate.againAfterMs = ms;
+    return fate;
+}
+
 // `n` requests answered in time, then `then`.
 inline Fates inTime(std::size_t n, const Fates& then = {}) {
     Fates fates(n);

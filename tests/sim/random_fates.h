@@ -29,9 +29,14 @@ struct FateOdds {
     std::vector<std::size_t> cutMarks;
     // Noise after a whole answer. Its bytes are never 0xAD or 0x5E, the first byte of an expander's or a
     // keypad's answer: noise that forms a whole answer is a device answering twice, which no rule of order
-    // survives. Nor does it follow a cut answer: cut bytes and noise behind them are an answer garbled, whose
-    // bytes the far end can make pass any checksum.
+    // survives (see `againPercent`). Nor does it follow a cut answer: cut bytes and noise behind them are an
+    // answer garbled, whose bytes the far end can make pass any checksum.
     bool noise = false;
+    // Out of 100 answers that are not lost: how many the device sends a second time, `againEarliest` to
+    // `againLatest` ms after the first. Only a link that proves its data by other reads holds up to these.
+    std::uint32_t againPercent = 0;
+    std::uint32_t againEarliest = 100;
+    std::uint32_t againLatest = 300;
     // Out of 100 requests: how many are answered as asked, and how many never reach the device.
     std::uint32_t cleanPercent = 45;
     std::uint32_t lostPercent = 8;
@@ -41,10 +46,17 @@ inline std::uint32_t randomBelow(std::mt19937& rng, std::uint32_t n) {
     return std::uniform_int_distribution<std::uint32_t>(0, n - 1)(rng);
 }
 
+// Some answers are sent twice; drawn only where the odds ask for it, so that other scripts stay as they were.
+inline sim::AnswerFate comesAgain(std::mt19937& rng, const FateOdds& odds, sim::AnswerFate fate) {
+    if (odds.againPercent > 0 && randomBelow(rng, 100) < odds.againPercent)
+        fate.againAfterMs = odds.againEarliest + randomBelow(rng, odds.againLatest - odds.againEarliest + 1);
+    return fate;
+}
+
 inline sim::AnswerFate randomFate(std::mt19937& rng, const FateOdds& odds) {
     sim::AnswerFate fate;
     const std::uint32_t roll = randomBelow(rng, 100);
-    if (roll < odds.cleanPercent) return fate;
+    if (roll < odds.cleanPercent) return comesAgain(rng, odds, fate);
     if (roll < odds.cleanPercent + odds.lostPercent) {
         fate.lost = true;
         return fate;
@@ -76,7 +88,7 @@ inline sim::AnswerFate randomFate(std::mt19937& rng, const FateOdds& odds) {
             fate.noise.push_back(byte);
         }
     }
-    return fate;
+    return comesAgain(rng, odds, fate);
 }
 
 inline std::deque<sim::AnswerFate> randomScript(std::mt19937& rng, const FateOdds& odds, std::size_t count) {
@@ -99,6 +111,8 @@ inline std::string describeScript(const std::deque<sim::AnswerFate>& script) {
         if (fate.cutAfter) parts += (parts.empty() ? "" : "+") + ("cut" + std::to_string(*fate.cutAfter));
         if (!fate.noise.empty())
             parts += (parts.empty() ? "" : "+") + ("noise" + std::to_string(fate.noise.size()));
+        if (fate.againAfterMs)
+            parts += (parts.empty() ? "" : "+") + ("again" + std::to_string(*fate.againAfterMs));
         out << (parts.empty() ? "-" : parts);
     }
     return out.str();

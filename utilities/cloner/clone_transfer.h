@@ -3,7 +3,9 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "core/model/access_code.h"
 #include "platform/message_service.h"
@@ -35,11 +37,14 @@ public:
                   CloneExchangeRules rules = {});
 
     // Stage 1 on an open port, with the code typed for the source (four digits as 0x4725 for "4725").
-    // The whole image is read before anything is cleared; once complete it is kept through any later
-    // failure, and a repeated stage only clears.
+    // The whole image is read and proven before anything is cleared: a second reading from the top down
+    // must give every kept block as the first one did (a block they disagree on is read again between
+    // reads of another block), since an answer the expander sends twice, or one later than any counted,
+    // passes every frame check. Once complete the image is kept through any later failure, and a repeated
+    // stage only clears.
     Result readSource(std::uint16_t code, CloneView& view);
-    // Stage 2 on an open port: the image goes into the target from the top down, and the target gets
-    // `newCode`.
+    // Stage 2 on an open port: the image goes into the target from the top down and is read back, and the
+    // target gets `newCode`.
     Result writeTarget(std::uint16_t newCode, CloneView& view);
 
     bool imageComplete() const { return m_imageComplete; }
@@ -57,12 +62,21 @@ public:
 private:
     enum class Login { Accepted, WrongCode, NoAnswer };
 
+    using Block = clone_frames::Block;
+    class Progress;
+
     Login login(const AccessCode& code, CloneView& view);
-    bool readIdentity(CloneView& view, std::uint8_t& identity);
-    bool readImage(CloneView& view);
-    bool clearSource(CloneView& view);
-    bool writeImage(CloneView& view);
-    bool readBlock(std::uint32_t address, clone_frames::Block& block, CloneView& view);
+    // `shown`: with its own status and progress.
+    bool readIdentity(CloneView& view, std::uint8_t& identity, bool shown = true);
+    bool readImage(CloneView& view, Progress& progress);
+    bool proveBlock(std::size_t index, std::vector<Block>& blocks, std::vector<bool>& proven,
+                    const Block& otherReading, CloneView& view);
+    bool readBetween(std::uint32_t address, std::uint32_t other, const Block& otherBytes, CloneView& view,
+                     std::optional<Block>& agreed);
+    bool clearSource(CloneView& view, Progress& progress);
+    bool writeImage(CloneView& view, Progress& progress);
+    bool readBack(CloneView& view, Progress& progress);
+    bool readBlock(std::uint32_t address, Block& block, CloneView& view);
     bool writeBlock(std::uint32_t address, std::span<const std::uint8_t, kCloneBlockSize> data,
                     CloneView& view);
     Login changeCode(const AccessCode& oldCode, const AccessCode& newCode, CloneView& view);

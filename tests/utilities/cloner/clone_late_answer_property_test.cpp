@@ -14,6 +14,7 @@
 
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
+#include "tests/sim/answer_fates.h"
 #include "tests/sim/random_fates.h"
 #include "tests/support/scripted_messages.h"
 #include "utilities/cloner/blank_template.h"
@@ -205,6 +206,22 @@ struct StageTwoWorld {
             << "the block at " << std::hex << *wrong << " was confirmed but not written";
     }
 
+    // Where counting cannot hold (an answer sent twice confirms a write the expander never heard), "Done" still
+    // means the target holds every kept block of the image (the event log's blocks are filler, as in stage 1),
+    // and a failure says so.
+    void checkDone(CloneTransfer::Result result, const Bytes& expected) {
+        if (result != CloneTransfer::Result::Done) {
+            expectFailureMessage(messages);
+            return;
+        }
+        EXPECT_TRUE(messages.texts().empty()) << testing::PrintToString(messages.texts());
+        const Bytes now = settingsUpToTop(target);
+        for (std::uint32_t a = kCloneMemoryStart; a < kSmallTop; a += kCloneBlockSize) {
+            if (isSkippedCloneBlock(a)) continue;
+            EXPECT_EQ(blockOf(now, a), blockOf(expected, a)) << "\"Done\" with the block at " << std::hex << a;
+        }
+    }
+
     CloneTransfer& transfer;
     CloneLink& link;
     ScriptedMessages& messages;
@@ -225,12 +242,13 @@ FateOdds cloneOdds() {
     return odds;
 }
 
-// Stage 1 sends the login, the identity read, 99 block reads, 99 block writes, the code change and the
-// restart, each once when answered at once. A run's random fates fall on a few requests in a row, among the
-// reads or among the writes: one very late answer to a block read outlasts the read's attempts (20 of 30 ms)
-// and ends the stage, and a stage that ends before its image is whole shows nothing of what it read.
+// Stage 1 sends the login, the identity read, 99 block reads, the identity read again, 43 block reads (the
+// kept blocks, downwards), 99 block writes, the code change and the restart, each once when answered at
+// once. A run's random fates fall on a few requests in a row, among the reads or among the writes: one very
+// late answer to a block read outlasts the read's attempts (20 of 30 ms) and ends the stage, and a stage
+// that ends before its image is whole shows nothing of what it read.
 constexpr std::uint32_t kFirstBlockRead = 2;
-constexpr std::uint32_t kFirstBlockWrite = kFirstBlockRead + 99;
+constexpr std::uint32_t kFirstBlockWrite = kFirstBlockRead + 99 + 1 + 43;
 constexpr std::size_t kReadWindow = 10;
 constexpr std::size_t kWriteWindow = 16;
 // Stage 2 writes blocks, whose attempts (20 of 100 ms) outlast any answer: every request has a random fate.
@@ -241,13 +259,13 @@ struct StageOneScript {
     std::size_t from = 0;
 };
 
-StageOneScript windowScript(std::mt19937& rng, bool amongReads) {
+StageOneScript windowScript(std::mt19937& rng, bool amongReads, const FateOdds& odds = cloneOdds()) {
     StageOneScript s;
     const std::size_t window = amongReads ? kReadWindow : kWriteWindow;
     s.from = amongReads ? kFirstBlockRead + randomBelow(rng, kFirstBlockWrite - kFirstBlockRead - kReadWindow)
                         : kFirstBlockWrite + randomBelow(rng, 99 - kWriteWindow);
     s.script.resize(s.from);
-    for (const auto& fate : randomScript(rng, cloneOdds(), window)) s.script.push_back(fate);
+    for (const auto& fate : randomScript(rng, odds, window)) s.script.push_back(fate);
     return s;
 }
 
@@ -301,14 +319,14 @@ TEST(MirrantLateAnswers, TheShortestCasesEndWholeAndExact) {
     const auto late = [](std::uint32_t ms) { return sim::AnswerFate{false, ms, std::nullopt, {}}; };
     const sim::AnswerFate lost{true, 0, std::nullopt, {}};
     const sim::AnswerFate atOnce{};
-    // Login, identity and the 99 block reads answered at once, then the writes: 0x6000's first attempt is
+    // Login, identity and the two readings answered at once, then the writes: 0x6000's first attempt is
     // answered 295 ms late, which the third attempt takes (100 ms apart, the others' answers come behind
     // it); 0x6040 at once; the first write of 0x6080 never heard.
-    Script clearing(2 + 99, atOnce);
+    Script clearing(kFirstBlockWrite, atOnce);
     clearing.insert(clearing.end(), {late(295), atOnce, atOnce, atOnce, lost});
     // The same, 0x6000's first attempt answered after its 100 ms and taken by the second, whose own answer
     // comes after that; the first write of 0x6040 never heard.
-    Script straggling(2 + 99, atOnce);
+    Script straggling(kFirstBlockWrite, atOnce);
     straggling.insert(straggling.end(), {late(150), late(200), lost});
     const struct {
         const char* what;
@@ -351,5 +369,111 @@ TEST(MirrantLateAnswers, ABlockAnswerCutInItsMiddleAndFollowedByTheNextAttemptsI
     world.check(result);
 }
 
+// Answers the device (or a relay) sends twice, 100 to 300 ms apart, and answers later than any answer is
+// counted (past the second and its margin): counting cannot tell either from the next request's answer.
+// Stage 1 proves its image by a second reading before it clears anything, and stage 2 reads back what it
+// wrote: never "Done", nor a cleared source, with another block's bytes in the image or the target.
+FateOdds sentTwiceOdds(std::uint32_t percent) {
+    FateOdds odds;
+    odds.cleanPercent = 100;
+    odds.againPercent = percent;
+    return odds;
+}
+
+FateOdds someSentTwiceAmongFaultsOdds() {
+    FateOdds odds = cloneOdds();
+    odds.againPercent = 20;
+    return odds;
+}
+
+FateOdds veryLateOdds() {
+    FateOdds odds = cloneOdds();
+    odds.lateLimitMs = 3000;
+    odds.marks = {1101, 1150, 1200, 1260, 1500, 2000, 3000};
+    return odds;
+}
+
+// Enough fates for every request of a stage, its tries included.
+constexpr std::size_t kWholeStage = 5000;
+
+struct UncountedCase {
+    const char* what;
+    FateOdds odds;
+    bool wholeStage;  // else a window of requests, as above
+};
+
+const UncountedCase kUncountedCases[] = {
+    {"every answer sent twice", sentTwiceOdds(100), true},
+    {"a tenth of the answers sent twice", sentTwiceOdds(10), true},
+    {"answers sent twice among late, cut, noisy and lost ones", someSentTwiceAmongFaultsOdds(), false},
+    {"answers up to three seconds late", veryLateOdds(), false},
+};
+
+TEST(MirrantLateAnswers, StageOneNeverClearsTheSourceNorEndsDoneWithAnAnswerSentTwiceOrVeryLate) {
+    constexpr unsigned kRuns = 12;
+    for (const auto& c : kUncountedCases) {
+        SCOPED_TRACE(c.what);
+        int done = 0;
+        const auto failed = failingSeeds(kRuns, [&](unsigned seed) {
+            std::mt19937 rng(seed);
+            StageOneWorld world(rng);
+            StageOneScript script;
+            if (c.wholeStage)
+                script.script = randomScript(rng, c.odds, kWholeStage);
+            else
+                script = windowScript(rng, seed % 2 == 1, c.odds);
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeWindow(script));
+            const auto result = world.run(script.script);
+            world.check(result);
+            if (result == CloneTransfer::Result::Done) ++done;
+        });
+        EXPECT_EQ(failed, std::vector<unsigned>{}) << "runs with another answer taken";
+        RecordProperty(std::string("done, ") + c.what, done);
+    }
+}
+
+TEST(MirrantLateAnswers, StageTwoNeverEndsDoneWithAnAnswerSentTwiceOrVeryLate) {
+    constexpr unsigned kRuns = 12;
+    std::mt19937 sourceRng(99);
+    StageOneWorld first(sourceRng);
+    ASSERT_EQ(first.run({}), CloneTransfer::Result::Done);
+    const Bytes expected = imageOf(first.original);
+    for (const auto& c : kUncountedCases) {
+        SCOPED_TRACE(c.what);
+        int done = 0;
+        const auto failed = failingSeeds(kRuns, [&](unsigned seed) {
+            std::mt19937 rng(seed);
+            first.messages.clear();
+            StageTwoWorld world(first.transfer, first.link, first.messages, first.clock);
+            const Script script = randomScript(rng, c.odds, c.wholeStage ? kWholeStage : kStageTwoFates);
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeScript(script));
+            const auto result = world.run(script);
+            world.checkDone(result, expected);
+            if (result == CloneTransfer::Result::Done) ++done;
+        });
+        EXPECT_EQ(failed, std::vector<unsigned>{}) << "runs with another answer taken";
+        RecordProperty(std::string("done, ") + c.what, done);
+    }
+}
+
+// The case as it was found: every block answer of one reading sent twice, 100 to 300 ms after itself; block
+// 0x7B00 holds FF 00 00 ... between blocks of FF. Stage 1 ends with its message before it clears a block.
+TEST(MirrantLateAnswers, ASourceThatSendsItsBlockAnswersTwiceIsNotClearedWithAnotherBlocksBytes) {
+    std::mt19937 rng(7);
+    StageOneWorld world(rng);
+    world.source.device().withState([](sim::ExpanderState& s) {
+        for (std::uint32_t a = 0x7A00; a < 0x7B80; ++a) s.memory.setRom(a, 0xFF);
+        for (std::uint32_t a = 0x7B01; a < 0x7B40; ++a) s.memory.setRom(a, 0x00);
+    });
+    world.original = settingsUpToTop(world.source);
+    Script script(2);
+    for (int k = 0; k < 5000; ++k) script.push_back(sentTwice(100 + static_cast<std::uint32_t>(k * 37 % 201)));
+    const auto result = world.run(script);
+    world.check(result);
+    EXPECT_EQ(result, CloneTransfer::Result::Failed);
+    EXPECT_FALSE(world.transfer.imageComplete());
+    EXPECT_TRUE(heardWrites(world.source).empty());
+    EXPECT_EQ(settingsUpToTop(world.source), world.original);
+}
 }  // namespace
 }  // namespace vessari::test

@@ -65,6 +65,7 @@ using test::kAppTitle;
 using test::kLost;
 using test::lateBy;
 using test::mixedFates;
+using test::sentTwice;
 
 class CloneWizardTest : public ::testing::Test {
 protected:
@@ -731,6 +732,38 @@ TEST_F(CloneWizardTest, ACloneAnsweredLateInAPatternEndsWholeAndExactOrWithNoAns
         EXPECT_EQ(visibleTabs(), std::vector<QString>{"Завершение работы"});
         EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, source, 0x8000));
     }
+}
+
+// A source (or a relay on its line) that sends every block answer twice, 100 to 300 ms apart: counting takes
+// the second for the next request's answer, and the two readings of stage 1 never agree. The stage ends with
+// its message before anything is cleared; the source keeps its settings and its code.
+TEST_F(CloneWizardTest, ASourceThatSendsEveryAnswerTwiceEndsStageOneWithNoAnswerAndIsLeftAsItWas) {
+    programSource(0x41, 0x4725, 9);
+    unit.device().withState([](sim::ExpanderState& s) {
+        for (std::uint32_t a = 0x7A00; a < 0x7B80; ++a) s.memory.setRom(a, 0xFF);
+        for (std::uint32_t a = 0x7B01; a < 0x7B40; ++a) s.memory.setRom(a, 0x00);
+    });
+    const Bytes source = memory(0x8000);
+    Fates fates = inTime(2);
+    for (std::uint32_t k = 0; k < 5000; ++k) fates.push_back(sentTwice(100 + k * 37 % 201));
+    unit.device().withFaults([&](sim::FaultPlan& f) { f.script.assign(fates.begin(), fates.end()); });
+    runStage1(0x4725);
+    test::PictureOnFailure picture(*wizard, "answers-sent-twice");
+
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text, "Нет ответа от расширителя");
+    EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+    EXPECT_EQ(visibleTabs(), std::vector<QString>{"Этап 1"});
+    EXPECT_TRUE(find<QLabel>("stage1Status")->text().isEmpty());
+    EXPECT_FALSE(find<QProgressBar>("stage1Progress")->isVisible());
+    EXPECT_TRUE(find<QPushButton>("stage1Next")->isEnabled());
+    EXPECT_TRUE(find<QComboBox>("portBox")->isEnabled());
+    unit.settle();
+    for (const auto& f : unit.device().requests()) EXPECT_NE(f[2], 0x03) << "a block was written";
+    EXPECT_EQ(memory(0x8000), source);
+    EXPECT_EQ(unit.device().withState([](sim::ExpanderState& s) { return s.accessCode; }),
+              makeAccessCode(0x4725));
 }
 
 // A cut answer leaves the line out of step: the next request waits until no answer owed can come (about

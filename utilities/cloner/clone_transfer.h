@@ -98,7 +98,7 @@ private:
     bool m_imageComplete = false;
     std::uint32_t m_top = 0;       // of the expander stage 1 read
     std::uint32_t m_imageTop = 0;  // of the held image: stage 2 writes nothing above it
-    std::uint8_t m_identity = 0;  // of the source whose image this is
+    std::uint8_t m_identity = 0;   // of the source whose image this is
     std::string m_warning;
 };
 

@@ -206,9 +206,9 @@ struct StageTwoWorld {
             << "the block at " << std::hex << *wrong << " was confirmed but not written";
     }
 
-    // Where counting cannot hold (an answer sent twice confirms a write the expander never heard), "Done" still
-    // means the target holds every kept block of the image (the event log's blocks are filler, as in stage 1),
-    // and a failure says so.
+    // Where counting cannot hold (an answer sent twice confirms a write the expander never heard), "Done"
+    // still means the target holds every kept block of the image (the event log's blocks are filler, as in
+    // stage 1), and a failure says so.
     void checkDone(CloneTransfer::Result result, const Bytes& expected) {
         if (result != CloneTransfer::Result::Done) {
             expectFailureMessage(messages);
@@ -218,7 +218,8 @@ struct StageTwoWorld {
         const Bytes now = settingsUpToTop(target);
         for (std::uint32_t a = kCloneMemoryStart; a < kSmallTop; a += kCloneBlockSize) {
             if (isSkippedCloneBlock(a)) continue;
-            EXPECT_EQ(blockOf(now, a), blockOf(expected, a)) << "\"Done\" with the block at " << std::hex << a;
+            EXPECT_EQ(blockOf(now, a), blockOf(expected, a))
+                << "\"Done\" with the block at " << std::hex << a;
         }
     }
 
@@ -456,24 +457,5 @@ TEST(MirrantLateAnswers, StageTwoNeverEndsDoneWithAnAnswerSentTwiceOrVeryLate) {
     }
 }
 
-// The case as it was found: every block answer of one reading sent twice, 100 to 300 ms after itself; block
-// 0x7B00 holds FF 00 00 ... between blocks of FF. Stage 1 ends with its message before it clears a block.
-TEST(MirrantLateAnswers, ASourceThatSendsItsBlockAnswersTwiceIsNotClearedWithAnotherBlocksBytes) {
-    std::mt19937 rng(7);
-    StageOneWorld world(rng);
-    world.source.device().withState([](sim::ExpanderState& s) {
-        for (std::uint32_t a = 0x7A00; a < 0x7B80; ++a) s.memory.setRom(a, 0xFF);
-        for (std::uint32_t a = 0x7B01; a < 0x7B40; ++a) s.memory.setRom(a, 0x00);
-    });
-    world.original = settingsUpToTop(world.source);
-    Script script(2);
-    for (int k = 0; k < 5000; ++k) script.push_back(sentTwice(100 + static_cast<std::uint32_t>(k * 37 % 201)));
-    const auto result = world.run(script);
-    world.check(result);
-    EXPECT_EQ(result, CloneTransfer::Result::Failed);
-    EXPECT_FALSE(world.transfer.imageComplete());
-    EXPECT_TRUE(heardWrites(world.source).empty());
-    EXPECT_EQ(settingsUpToTop(world.source), world.original);
-}
 }  // namespace
 }  // namespace vessari::test

@@ -224,6 +224,52 @@ TEST_F(CloneTransferTest, StageTwoWritesTheImageTopDownAndGivesTheTargetTheSourc
     EXPECT_EQ(view.progress, 64);
 }
 
+// The readings that prove the image, and the reading back, take any settings an expander may hold: blocks
+// all alike, neighbours alike in pairs or every other one, the blank source, a single block unlike the rest.
+TEST_F(CloneTransferTest, EveryFormOfSettingsIsClonedExactly) {
+    const auto fillWith = [](auto byteAt) {
+        return [byteAt](sim::ExpanderState& s) {
+            for (std::uint32_t a = 0x6000; a < 0x8000; ++a) s.memory.setRom(a, byteAt(a));
+        };
+    };
+    const CloneMemory blank = BuildBlankTemplate();
+    const struct {
+        const char* what;
+        std::function<void(sim::ExpanderState&)> program;
+    } forms[] = {
+        {"all 0xFF", fillWith([](std::uint32_t) { return std::uint8_t{0xFF}; })},
+        {"all zero", fillWith([](std::uint32_t) { return std::uint8_t{0}; })},
+        {"every other block alike",
+         fillWith([](std::uint32_t a) { return std::uint8_t(a / 64 % 2 ? 0x5A : 0xA5); })},
+        {"blocks alike in pairs", fillWith([](std::uint32_t a) { return std::uint8_t(a / 128 * 3); })},
+        {"the blank source", fillWith([&](std::uint32_t a) { return blank[a - 0x6000]; })},
+        {"one block unlike the 0xFF around it", fillWith([](std::uint32_t a) {
+             return std::uint8_t(a < 0x7B00 || a >= 0x7B40 ? 0xFF : a == 0x7B00 ? 0xFF : 0x00);
+         })},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        sim::SimulatedExpander from{clock}, into{clock};
+        from.device().withState([&](sim::ExpanderState& s) {
+            s.setIdentity(0x41);
+            form.program(s);
+        });
+        into.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
+        const Bytes original = settingsMemory(from.device(), 0x8000);
+        messages.clear();
+        CloneTransfer clone{link, messages, defaultCloneKey()};
+        ASSERT_TRUE(link.open(from.portPath(), "COM1"));
+        ASSERT_EQ(clone.readSource(kDefaultAccessCodeValue, view), CloneTransfer::Result::Done);
+        link.close();
+        ASSERT_TRUE(link.open(into.portPath(), "COM1"));
+        messages.answer(MsgAnswer::Yes);  // a source that starts otherwise than blank reads as programmed
+        ASSERT_EQ(clone.writeTarget(kDefaultAccessCodeValue, view), CloneTransfer::Result::Done);
+        link.close();
+        EXPECT_EQ(settingsMemory(into.device(), 0x8000), expectedCopy(original));
+        for (const auto& text : messages.texts()) EXPECT_EQ(text.rfind("Расширитель был", 0), 0u) << text;
+    }
+}
+
 TEST_F(CloneTransferTest, ASmallerKindMovesLessMemoryAndWaitsLongerForAWrite) {
     programUnit(source.device(), 0x12, 0x4725, 3);
     std::vector<std::uint64_t> times;

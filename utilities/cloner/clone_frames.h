@@ -18,6 +18,8 @@ using Block = std::array<std::uint8_t, kCloneBlockSize>;
 Frame login(const AccessCode& code);
 Frame readIdentity();
 Frame readBlock(std::uint32_t address);
+// `count` bytes (1 to 64) of settings memory from `address`.
+Frame readBytes(std::uint32_t address, std::uint8_t count);
 Frame writeBlock(std::uint32_t address, std::span<const std::uint8_t, kCloneBlockSize> data);
 Frame codeChange(const AccessCode& oldCode, const AccessCode& newCode);
 Frame restart();
@@ -31,6 +33,9 @@ StatusAnswer statusAnswer(std::span<const std::uint8_t> answer);
 std::optional<std::uint8_t> identityAnswer(std::span<const std::uint8_t> answer);
 // 68 bytes or more, status 0x81, all 68 XOR to 0.
 std::optional<Block> blockAnswer(std::span<const std::uint8_t> answer);
+// The answer to readBytes(..., count): status 0x8x, N saying exactly `count` bytes, the checksum right. An
+// answer of another length is another request's.
+std::optional<Frame> bytesAnswer(std::span<const std::uint8_t> answer, std::uint8_t count);
 // Taken from the last 0xAD received, as a restarting expander may send other bytes first.
 bool restartAnswer(std::span<const std::uint8_t> answer);
 

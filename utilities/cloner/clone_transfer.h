@@ -37,10 +37,10 @@ public:
                   CloneExchangeRules rules = {});
 
     // Stage 1 on an open port, with the code typed for the source (four digits as 0x4725 for "4725").
-    // The whole image is read and proven before anything is cleared: a second reading from the top down
-    // must give every kept block as the first one did (a block they disagree on is read again between
-    // reads of another block), since an answer the expander sends twice, or one later than any counted,
-    // passes every frame check. Once complete the image is kept through any later failure, and a repeated
+    // The whole image is read and proven before anything is cleared: a second reading from the top down,
+    // by requests whose answers no other request's can pass for, must give every kept block as the first
+    // one did (or two such readings must agree), since an answer the expander sends twice, or one later
+    // than any counted, passes every frame check. Once complete the image is kept through any later failure, and a repeated
     // stage only clears.
     Result readSource(std::uint16_t code, CloneView& view);
     // Stage 2 on an open port: the image goes into the target from the top down and is read back, and the
@@ -66,13 +66,10 @@ private:
     class Progress;
 
     Login login(const AccessCode& code, CloneView& view);
-    // `shown`: with its own status and progress.
-    bool readIdentity(CloneView& view, std::uint8_t& identity, bool shown = true);
+    bool readIdentity(CloneView& view, std::uint8_t& identity);
     bool readImage(CloneView& view, Progress& progress);
-    bool proveBlock(std::size_t index, std::vector<Block>& blocks, std::vector<bool>& proven,
-                    const Block& otherReading, CloneView& view);
-    bool readBetween(std::uint32_t address, std::uint32_t other, const Block& otherBytes, CloneView& view,
-                     std::optional<Block>& agreed);
+    bool readProven(std::uint32_t address, Block& block, CloneView& view);
+    bool settleBlock(std::uint32_t address, Block& block, CloneView& view);
     bool clearSource(CloneView& view, Progress& progress);
     bool writeImage(CloneView& view, Progress& progress);
     bool readBack(CloneView& view, Progress& progress);
@@ -99,6 +96,7 @@ private:
     std::uint32_t m_top = 0;       // of the expander stage 1 read
     std::uint32_t m_imageTop = 0;  // of the held image: stage 2 writes nothing above it
     std::uint8_t m_identity = 0;   // of the source whose image this is
+    std::size_t m_provingReadings = 0;  // so far: the next one's part lengths follow on from the last's
     std::string m_warning;
 };
 

@@ -243,13 +243,13 @@ FateOdds cloneOdds() {
     return odds;
 }
 
-// Stage 1 sends the login, the identity read, 99 block reads, the identity read again, 43 block reads (the
-// kept blocks, downwards), 99 block writes, the code change and the restart, each once when answered at
+// Stage 1 sends the login, the identity read, 99 block reads, 86 proving reads (the 43 kept blocks,
+// downwards, in two parts each), 99 block writes, the code change and the restart, each once when answered at
 // once. A run's random fates fall on a few requests in a row, among the reads or among the writes: one very
 // late answer to a block read outlasts the read's attempts (20 of 30 ms) and ends the stage, and a stage
 // that ends before its image is whole shows nothing of what it read.
 constexpr std::uint32_t kFirstBlockRead = 2;
-constexpr std::uint32_t kFirstBlockWrite = kFirstBlockRead + 99 + 1 + 43;
+constexpr std::uint32_t kFirstBlockWrite = kFirstBlockRead + 99 + 2 * 43;
 constexpr std::size_t kReadWindow = 10;
 constexpr std::size_t kWriteWindow = 16;
 // Stage 2 writes blocks, whose attempts (20 of 100 ms) outlast any answer: every request has a random fate.
@@ -454,6 +454,35 @@ TEST(MirrantLateAnswers, StageTwoNeverEndsDoneWithAnAnswerSentTwiceOrVeryLate) {
         });
         EXPECT_EQ(failed, std::vector<unsigned>{}) << "runs with another answer taken";
         RecordProperty(std::string("done, ") + c.what, done);
+    }
+}
+
+
+// Two answers sent twice, each timed so that its repeat is taken for the first reading of the block between
+// them (0x7700, `FF 00 ...` between blocks of FF): once upwards, once downwards. Two readings of 64 bytes
+// would agree on the neighbours' FF; the proving readings take no answer of another request's.
+TEST(MirrantLateAnswers, ARepeatTakenForTheSameBlockInBothReadingsIsNeverProof) {
+    const auto readsBlock = [](std::uint32_t address) {
+        return [address](std::span<const std::uint8_t> r) {
+            return r.size() > 4 && r[2] == 0x01 && (r[3] << 8 | r[4]) == static_cast<int>(address);
+        };
+    };
+    for (const std::uint32_t again : {40u, 60u, 80u, 100u, 150u, 200u}) {
+        SCOPED_TRACE(again);
+        std::mt19937 rng(7);
+        StageOneWorld world(rng);
+        world.source.device().withState([](sim::ExpanderState& s) {
+            for (std::uint32_t a = 0x7680; a < 0x7780; ++a) s.memory.setRom(a, 0xFF);
+            for (std::uint32_t a = 0x7701; a < 0x7740; ++a) s.memory.setRom(a, 0x00);
+        });
+        world.original = settingsUpToTop(world.source);
+        world.source.device().withFaults([&](sim::FaultPlan& f) {
+            f.scriptTakes = [below = readsBlock(0x76C0), above = readsBlock(0x7740)](
+                                std::span<const std::uint8_t> r) { return below(r) || above(r); };
+        });
+        const auto result = world.run({sentTwice(again), {}, sentTwice(again), {}});
+        world.check(result);
+        EXPECT_EQ(result, CloneTransfer::Result::Done);
     }
 }
 

@@ -82,6 +82,25 @@ std::vector<Bytes> framesWithCommand(const std::vector<Bytes>& frames, std::uint
     return out;
 }
 
+// The proving readings of `blocks` in turn, the first of them the `from`th of the stage: each block in two
+// parts of a length that changes from block to block (2 and 62 bytes, 3 and 61, ... 31 and 33, then again).
+std::vector<std::pair<std::uint32_t, std::uint8_t>> provingReads(const std::vector<std::uint32_t>& blocks,
+                                                                  std::size_t from = 0) {
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> out;
+    for (std::size_t k = 0; k < blocks.size(); ++k) {
+        const auto first = static_cast<std::uint8_t>(2 + (from + k) % 30);
+        out.emplace_back(blocks[k], first);
+        out.emplace_back(blocks[k] + first, static_cast<std::uint8_t>(64 - first));
+    }
+    return out;
+}
+
+std::vector<std::pair<std::uint32_t, std::uint8_t>> readsOf(const std::vector<Bytes>& reads, std::size_t from) {
+    std::vector<std::pair<std::uint32_t, std::uint8_t>> out;
+    for (std::size_t i = from; i < reads.size(); ++i) out.emplace_back(addressOf(reads[i]), reads[i][5]);
+    return out;
+}
+
 class CloneTransferTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -153,32 +172,31 @@ TEST_F(CloneTransferTest, StageOneLeavesTheSourceBlankWithTheDefaultCodeAndResta
               (Bytes{0xDA, 0x08, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x47, 0x25, 0xA5, 0x5A, 0x91}));
     EXPECT_EQ(frames.back(), (Bytes{0xDA, 0x00, 0x08, 0xD2}));
 
-    // Every block is read before the first one is cleared: 128 reads upwards, the identity again, the 72
-    // kept blocks (all but 0x6800-0x75FF) read again downwards, then 128 writes upwards.
+    // Every block is read before the first one is cleared: 128 reads upwards, the 72 kept blocks (all but
+    // 0x6800-0x75FF) read again downwards in two parts each, then 128 writes upwards.
     const auto reads = framesWithCommand(frames, 0x01);
     const auto writes = framesWithCommand(frames, 0x03);
-    ASSERT_EQ(reads.size(), 128u + 72u);
+    ASSERT_EQ(reads.size(), 128u + 2 * 72u);
     ASSERT_EQ(writes.size(), 128u);
-    EXPECT_EQ(frames[2 + 128], frames[1]);
-    EXPECT_EQ(frames[2 + 128 + 1 + 72], writes.front());
+    EXPECT_EQ(frames[2 + 128], (Bytes{0xDA, 0x03, 0x01, 0x7F, 0xC0, 0x02, 0x65}));
+    EXPECT_EQ(frames[2 + 128 + 1], (Bytes{0xDA, 0x03, 0x01, 0x7F, 0xC2, 0x3E, 0x5B}));
+    EXPECT_EQ(frames[2 + 128 + 2 * 72], writes.front());
     for (std::size_t i = 0; i < 128; ++i) {
         EXPECT_EQ(addressOf(reads[i]), 0x6000 + 64 * i);
         EXPECT_EQ(addressOf(writes[i]), 0x6000 + 64 * i);
         EXPECT_EQ(writes[i].size(), 70u);
         EXPECT_EQ(writes[i][1], 0x42);
     }
-    std::vector<std::uint32_t> again;
-    for (std::size_t i = 128; i < reads.size(); ++i) again.push_back(addressOf(reads[i]));
     std::vector<std::uint32_t> kept;
     for (std::uint32_t a = 0x7FC0; a >= 0x6000; a -= 64) {
         if (a < 0x6800 || a >= 0x7600) kept.push_back(a);
     }
-    EXPECT_EQ(again, kept);
+    EXPECT_EQ(readsOf(reads, 128), provingReads(kept));
     EXPECT_EQ(view.statuses.back(), "Чтение настроек расширителя 1");
     EXPECT_EQ(view.ranges.back(), 64);
     EXPECT_EQ(view.progress, 64);
     // Kind 4 takes a block write after 40 ms (and 74 bytes on the line).
-    const std::uint64_t step = times[2 + 128 + 1 + 72 + 1] - times[2 + 128 + 1 + 72];
+    const std::uint64_t step = times[2 + 128 + 2 * 72 + 1] - times[2 + 128 + 2 * 72];
     EXPECT_GE(step, 40u);
     EXPECT_LT(step, 60u);
 }
@@ -207,16 +225,15 @@ TEST_F(CloneTransferTest, StageTwoWritesTheImageTopDownAndGivesTheTargetTheSourc
         if (addressOf(w) < 0x6800 || addressOf(w) >= 0x7600) continue;
         EXPECT_EQ(Bytes(w.begin() + 5, w.end() - 1), Bytes(64, 0xFF)) << std::hex << addressOf(w);
     }
-    // Before the code change, the kept blocks (all but 0x6800-0x75FF) are read back upwards.
+    // Before the code change, the kept blocks (all but 0x6800-0x75FF) are read back upwards, in two parts
+    // each; the proving readings go on from stage 1's 72.
     const auto reads = framesWithCommand(frames, 0x01);
-    ASSERT_EQ(reads.size(), 1u + 72u);
-    std::vector<std::uint32_t> readBack;
-    for (std::size_t i = 1; i < reads.size(); ++i) readBack.push_back(addressOf(reads[i]));
+    ASSERT_EQ(reads.size(), 1u + 2 * 72u);
     std::vector<std::uint32_t> kept;
     for (std::uint32_t a = 0x6000; a < 0x8000; a += 64) {
         if (a < 0x6800 || a >= 0x7600) kept.push_back(a);
     }
-    EXPECT_EQ(readBack, kept);
+    EXPECT_EQ(readsOf(reads, 1), provingReads(kept, 72));
     EXPECT_EQ(frames[frames.size() - 3], reads.back());
     EXPECT_EQ(frames[frames.size() - 2],
               (Bytes{0xDA, 0x08, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x12, 0x34, 0xA5, 0x5A, 0x91}));
@@ -276,11 +293,11 @@ TEST_F(CloneTransferTest, ASmallerKindMovesLessMemoryAndWaitsLongerForAWrite) {
     view.beforeAttempt = [&](int) { times.push_back(clock.now()); };
     ASSERT_EQ(stage1(0x4725), CloneTransfer::Result::Done);
     const auto frames = wire(source);
-    EXPECT_EQ(framesWithCommand(frames, 0x01).size(), 99u + 43u);
+    EXPECT_EQ(framesWithCommand(frames, 0x01).size(), 99u + 2 * 43u);
     EXPECT_EQ(framesWithCommand(frames, 0x03).size(), 99u);
     EXPECT_EQ(addressOf(framesWithCommand(frames, 0x03).back()), 0x7880u);
     // A block write's attempt lasts its wait plus the time of 74 bytes on the line.
-    const std::uint64_t step = times[2 + 99 + 1 + 43 + 1] - times[2 + 99 + 1 + 43];
+    const std::uint64_t step = times[2 + 99 + 2 * 43 + 1] - times[2 + 99 + 2 * 43];
     EXPECT_GE(step, 100u);
     EXPECT_LT(step, 120u);
 }
@@ -349,7 +366,7 @@ TEST_F(CloneTransferTest, CutAnswersAreAskedForAgainAndNeverTaken) {
     ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_TRUE(source.device().withFaults([](sim::FaultPlan& f) { return f.script.empty(); }));
-    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 72u + 67u);
+    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 2 * 72u + 67u);
 
     // Stage 2: after the login and the identity, the blank check's block answer is cut, then every block
     // write's answer once, after 1 to 3 of its bytes.
@@ -363,7 +380,7 @@ TEST_F(CloneTransferTest, CutAnswersAreAskedForAgainAndNeverTaken) {
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_TRUE(transfer.warning().empty());
     const auto frames = wire(target);
-    EXPECT_EQ(framesWithCommand(frames, 0x01).size(), 2u + 72u);  // the blank check twice, the reading back
+    EXPECT_EQ(framesWithCommand(frames, 0x01).size(), 2u + 2 * 72u);  // the blank check twice, the reading back
     EXPECT_EQ(framesWithCommand(frames, 0x03).size(), 2u * 128u);
     EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
 }
@@ -513,7 +530,7 @@ TEST_P(RepeatedStageOneTest, ClearsOnlyTheExpanderWhoseImageIsHeld) {
     const std::size_t cleared = GetParam();
     programUnit(source.device(), 0x41, 0x1234, 11);
     if (cleared == 0)
-        silenceAfter(0x01, 128 + 72);
+        silenceAfter(0x01, 128 + 2 * 72);
     else
         silenceAfter(0x03, cleared);
     ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Failed);
@@ -656,7 +673,7 @@ TEST_F(CloneTransferTest, TheLastAllowedAttemptStillCounts) {
     silenceAfter(0x01, 10, 19);
     EXPECT_EQ(stage1(0x4725), CloneTransfer::Result::Done);
     EXPECT_TRUE(messages.texts().empty());
-    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 72u + 19u);
+    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 2 * 72u + 19u);
 }
 
 TEST_F(CloneTransferTest, AnUnconfirmedCodeChangeAndRestartGiveAWarningNotAPlainSuccess) {

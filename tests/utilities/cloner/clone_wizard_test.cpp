@@ -462,7 +462,7 @@ TEST_F(CloneWizardTest, ATargetThatDoesNotConfirmItsNewCodeEndsWithAWarning) {
     connectBlankTarget(0x12);
     unit.device().clearRequests();
     // The target falls silent once the whole image is in it and read back: the blank check and the 43 kept
-    // blocks (looked at whenever the queue runs).
+    // blocks in two parts each (looked at whenever the queue runs).
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const auto frames = unit.device().requests();
@@ -470,7 +470,7 @@ TEST_F(CloneWizardTest, ATargetThatDoesNotConfirmItsNewCodeEndsWithAWarning) {
             return std::count_if(frames.begin(), frames.end(),
                                  [&](const Bytes& f) { return f.size() > 2 && f[2] == command; });
         };
-        if (count(0x03) == 99 && count(0x01) == 1 + 43) unit.device().injectFault(sim::Fault::Silence);
+        if (count(0x03) == 99 && count(0x01) == 1 + 2 * 43) unit.device().injectFault(sim::Fault::Silence);
     });
     watch.start(0);
     test::clickButton(find<QPushButton>("stage2Next"));
@@ -650,7 +650,7 @@ TEST_F(CloneWizardTest, ACloneAnsweredLateInAPatternEndsWholeAndExactOrWithNoAns
     // Stage 1 asks for the login and the identity, then reads 128 blocks, the identity and the 72 kept blocks
     // again, and clears them; stage 2 asks for the login, the identity and the first block, then writes 128
     // blocks and reads back the 72 kept ones.
-    constexpr std::size_t kBeforeReads = 2, kBeforeClearing = 2 + 128 + 1 + 72, kBeforeWrites = 3;
+    constexpr std::size_t kBeforeReads = 2, kBeforeClearing = 2 + 128 + 2 * 72, kBeforeWrites = 3;
     enum class End { Done, NoAnswer, Either };
     const struct {
         const char* what;
@@ -734,10 +734,11 @@ TEST_F(CloneWizardTest, ACloneAnsweredLateInAPatternEndsWholeAndExactOrWithNoAns
     }
 }
 
-// A source (or a relay on its line) that sends every block answer twice, 100 to 300 ms apart: counting takes
-// the second for the next request's answer, and the two readings of stage 1 never agree. The stage ends with
-// its message before anything is cleared; the source keeps its settings and its code.
-TEST_F(CloneWizardTest, ASourceThatSendsEveryAnswerTwiceEndsStageOneWithNoAnswerAndIsLeftAsItWas) {
+// A source (or a relay on its line) that sends every answer twice, 100 to 300 ms apart: counting takes the
+// second for the next request's answer, so the first reading holds other blocks' bytes (0x7B00 the FF of
+// its neighbours). The proving readings take only their own answers: the source is cleared once the image
+// is its own, and the target gets exactly the source's settings.
+TEST_F(CloneWizardTest, ASourceThatSendsEveryAnswerTwiceIsClearedOnlyOnceItsImageIsItsOwn) {
     programSource(0x41, 0x4725, 9);
     unit.device().withState([](sim::ExpanderState& s) {
         for (std::uint32_t a = 0x7A00; a < 0x7B80; ++a) s.memory.setRom(a, 0xFF);
@@ -749,21 +750,17 @@ TEST_F(CloneWizardTest, ASourceThatSendsEveryAnswerTwiceEndsStageOneWithNoAnswer
     unit.device().withFaults([&](sim::FaultPlan& f) { f.script.assign(fates.begin(), fates.end()); });
     runStage1(0x4725);
     test::PictureOnFailure picture(*wizard, "answers-sent-twice");
+    EXPECT_TRUE(messages.shown().empty()) << testing::PrintToString(messages.texts());
+    ASSERT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+    const CloneMemory blank = BuildBlankTemplate();
+    EXPECT_EQ(memory(0x8000), Bytes(blank.begin(), blank.end()));
 
-    ASSERT_EQ(messages.shown().size(), 1u);
-    EXPECT_EQ(messages.shown()[0].text, "Нет ответа от расширителя");
-    EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
-    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
-    EXPECT_EQ(visibleTabs(), std::vector<QString>{"Этап 1"});
-    EXPECT_TRUE(find<QLabel>("stage1Status")->text().isEmpty());
-    EXPECT_FALSE(find<QProgressBar>("stage1Progress")->isVisible());
-    EXPECT_TRUE(find<QPushButton>("stage1Next")->isEnabled());
-    EXPECT_TRUE(find<QComboBox>("portBox")->isEnabled());
-    unit.settle();
-    for (const auto& f : unit.device().requests()) EXPECT_NE(f[2], 0x03) << "a block was written";
-    EXPECT_EQ(memory(0x8000), source);
-    EXPECT_EQ(unit.device().withState([](sim::ExpanderState& s) { return s.accessCode; }),
-              makeAccessCode(0x4725));
+    unit.device().withFaults([](sim::FaultPlan& f) { f.script.clear(); });
+    connectBlankTarget(0x41);
+    const Bytes blankTarget = memory(0x8000);
+    test::clickButton(find<QPushButton>("stage2Next"));
+    EXPECT_EQ(visibleTabs(), std::vector<QString>{"Завершение работы"});
+    EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, source, 0x8000));
 }
 
 // A cut answer leaves the line out of step: the next request waits until no answer owed can come (about

@@ -35,6 +35,7 @@ void AnswerLedger::sent(std::span<const std::uint8_t> request, std::uint64_t now
     if (!counting()) return;
     m_owed.push_back({m_exchange, now, std::vector<std::uint8_t>(request.begin(), request.end())});
     m_lastSent = now;
+    m_lastAnswered = false;
 }
 
 std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t now) {
@@ -72,6 +73,7 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
                 if (verdict == AnswerFraming::Verdict::Whole) {
                     m_owed.pop_front();
                     m_answer.clear();
+                    m_lastAnswered = m_owed.empty();
                 } else if (verdict == AnswerFraming::Verdict::Broken) {
                     m_inStep = false;
                     m_answer.clear();
@@ -87,6 +89,7 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
 
 void AnswerLedger::lostSight(std::uint64_t now) {
     m_lastArrival = now;
+    m_lastAnswered = false;
     if (m_owed.empty() && m_answer.empty()) return;
     m_inStep = false;
     m_answer.clear();
@@ -105,6 +108,7 @@ std::uint64_t AnswerLedger::lastAnswerDue() const {
 }
 
 void AnswerLedger::reset() {
+    m_lastAnswered = false;
     m_owed.clear();
     m_answer.clear();
     m_inStep = true;

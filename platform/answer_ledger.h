@@ -73,6 +73,8 @@ public:
 
     bool inStep() const { return m_inStep; }
     std::size_t owed() const { return m_owed.size(); }
+    // The last request sent has had its whole answer, so the device took every byte of it.
+    bool lastRequestAnswered() const { return m_lastAnswered; }
 
 private:
     struct Debt {
@@ -95,6 +97,7 @@ private:
     bool m_inStep = true;
     std::uint64_t m_lastArrival = 0;
     std::uint64_t m_lastSent = 0;  // the last request, also once its debt is written off
+    bool m_lastAnswered = false;
 };
 
 }  // namespace vessari

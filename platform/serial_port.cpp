@@ -219,7 +219,9 @@ void SerialPort::purgeLocked() {
     if (m_ledger.counting()) {
         // Dropped input still counts: it may hold answers owed.
         drainInputLocked();
-        ::tcflush(m_fd, TCOFLUSH);
+        // A device that answered the last request took all of it: no output is left, and a call is spared
+        // on every exchange of a polling link.
+        if (!m_ledger.lastRequestAnswered()) ::tcflush(m_fd, TCOFLUSH);
         return;
     }
     if (m_virtualClock) m_taken += inputQueued();

@@ -15,6 +15,10 @@ constexpr std::uint32_t kBaudRate = 57600;
 constexpr std::uint32_t kBadHeaderPauseMs = 10;
 constexpr std::uint32_t kBusyWaitShortMs = 100;  // device modes 0 and 2
 constexpr std::uint32_t kBusyWaitLongMs = 400;   // the other modes
+// A wait between tries asks the wait hook at least this often.
+constexpr std::uint32_t kWaitSliceMs = SerialPort::kWaitSliceMs;
+
+const std::function<bool()> kNoWaitHook;
 
 constexpr const char* kOpenCaption = "Error";
 constexpr const char* kLinkCaption = "Link error";
@@ -92,6 +96,34 @@ std::optional<std::uint64_t> CComPort::LastLoginRefusal() const {
     return m_loginRefusedAt;
 }
 
+void CComPort::SetWaitHook(std::function<bool()> hook) {
+    if (!hook) {
+        m_waitHookOwner = std::thread::id{};
+        m_waitHook = nullptr;
+        return;
+    }
+    m_waitHook = std::move(hook);
+    m_waitHookOwner = std::this_thread::get_id();
+}
+
+const std::function<bool()>& CComPort::waitHookHere() const {
+    return m_waitHookOwner.load() == std::this_thread::get_id() ? m_waitHook : kNoWaitHook;
+}
+
+bool CComPort::waitBetweenTries(std::uint32_t ms) {
+    const std::function<bool()>& hook = waitHookHere();
+    if (!hook) {
+        m_clock.sleep(ms);
+        return true;
+    }
+    const std::uint64_t end = m_clock.now() + ms;
+    for (std::uint64_t now = m_clock.now(); now < end; now = m_clock.now()) {
+        m_clock.sleep(static_cast<std::uint32_t>(std::min<std::uint64_t>(end - now, kWaitSliceMs)));
+        if (!hook()) return false;
+    }
+    return true;
+}
+
 bool CComPort::IsOpen() const {
     std::lock_guard lock(m_mutex);
     return m_open;
@@ -157,7 +189,9 @@ int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uin
     m_send[1] = static_cast<std::uint8_t>(n - 1);
     std::copy(data.begin(), data.end(), m_send.begin() + 2);
     m_send[n + 2] = XorChecksum(m_send.data(), n + 2);
-    if (m_port.write(std::span(m_send.data(), n + 3), attempt) != n + 3) return kTransactNoAnswer;
+    // Answers owed to another request are waited for first; the wait hook keeps a window live meanwhile.
+    if (m_port.write(std::span(m_send.data(), n + 3), attempt, waitHookHere()) != n + 3)
+        return kTransactNoAnswer;
 
     if (m_port.read(std::span(m_receive.data(), 3)) < 3) return kTransactNoAnswer;
     if (CheckLinkAnswerHeader(std::span(m_receive.data(), 3), header) == kTransactBadHeader) {
@@ -222,7 +256,7 @@ CComPort::ExchangeOutcome CComPort::exchangeLocked(int tries, std::span<const st
             }
             if (nibble == EXP_ST_BUSY) wait = busyWait(m_monitor.DeviceMode.load());
         }
-        m_clock.sleep(wait);
+        if (!waitBetweenTries(wait)) break;
     }
     return outcome;
 }

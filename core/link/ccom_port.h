@@ -2,10 +2,13 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
+#include <thread>
 
 #include "core/files/program_settings.h"
 #include "core/link/link_protocol.h"
@@ -99,6 +102,25 @@ public:
     // until it is let go. Open, Close and the transactions may be called while it is held.
     std::unique_lock<std::recursive_mutex> LockLink() const { return std::unique_lock(m_mutex); }
 
+    // What the link's waits do meanwhile on the thread that sets it (the engine runs its window's queue):
+    // asked between the slices of every wait of a transaction or an exchange, the wait for answers owed to
+    // another request included; false (Cancel) ends that wait, and an exchange then ends its tries with the
+    // outcome it has. Other threads (the monitoring worker) never run it. Empty clears it.
+    void SetWaitHook(std::function<bool()> hook);
+    // Sets the hook for a scope and clears it after.
+    class WaitHookScope {
+    public:
+        WaitHookScope(CComPort& port, std::function<bool()> hook) : m_port(port) {
+            m_port.SetWaitHook(std::move(hook));
+        }
+        ~WaitHookScope() { m_port.SetWaitHook({}); }
+        WaitHookScope(const WaitHookScope&) = delete;
+        WaitHookScope& operator=(const WaitHookScope&) = delete;
+
+    private:
+        CComPort& m_port;
+    };
+
     // The expander refused a login for its code now: it starts its login pause (expander_session.h).
     void NoteLoginRefused();
     // When it last did, on the clock; nothing when it never did.
@@ -120,6 +142,10 @@ private:
     ExchangeOutcome exchangeLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                                    int expected, std::uint32_t delayMs, std::uint8_t header);
     int reportExchange(const ExchangeOutcome& outcome);
+    // The hook set on this thread, or an empty one.
+    const std::function<bool()>& waitHookHere() const;
+    // Waits between tries, asking the hook after every slice; false when it ended the wait.
+    bool waitBetweenTries(std::uint32_t ms);
     void showLinkError(const char* text, MsgIcon icon = MsgIcon::Error);
 
     Clock& m_clock;
@@ -130,6 +156,9 @@ private:
     mutable std::recursive_mutex m_mutex;
     bool m_open = false;
     std::optional<std::uint64_t> m_loginRefusedAt;
+    // Touched only by the thread that set it; others see from the owner that it is not theirs.
+    std::function<bool()> m_waitHook;
+    std::atomic<std::thread::id> m_waitHookOwner{};
     std::array<std::uint8_t, kLinkBufferSize> m_send{};
     std::array<std::uint8_t, kLinkBufferSize> m_receive{};
 };

@@ -129,6 +129,11 @@ DialogEnd CProgramDialog::OnTimer() {
     int result = kRunStopped;
     {
         LinkBusyScope busy(m_services.linkBusy);
+        // The link's own waits (for answers owed, between tries) keep the window live and hear Cancel too.
+        CComPort::WaitHookScope live(port(), [this] {
+            PumpDialogMessages();
+            return !m_bCancel;
+        });
         result = (*function)(*this);
     }
     m_nResult = result;

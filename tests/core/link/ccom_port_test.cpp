@@ -385,6 +385,74 @@ TEST_F(LinkTest, TooLongAnswersAreNeverTakenAndEndInNoResponse) {
 }
 
 // The monitoring worker and the GUI thread may both talk; frames never mix on the line.
+// After an answer cut short the next request first waits for the line to settle (about a second). The wait
+// hook is asked through that wait and between tries, on the thread that set it only: the monitoring worker's
+// exchanges never run a window's queue. A hook that says stop ends the wait unsent and the exchange's tries.
+TEST_F(LinkTest, TheWaitHookRunsOnItsOwnThreadThroughEveryWaitAndStopsThem) {
+    loginDirectly();
+    device().withState([](sim::ExpanderState& s) {
+        s.memory.setRam(0x10, 0x11);
+        s.memory.setRam(0x20, 0x22);
+    });
+    const Bytes first{EXP_CMD_READ_RAM, 0x00, 0x10, 0x01};
+    const Bytes second{EXP_CMD_READ_RAM, 0x00, 0x20, 0x01};
+    int calls = 0;
+    bool stop = false;
+    CComPort::WaitHookScope hook(port, [&] {
+        ++calls;
+        return !stop;
+    });
+    // Cut once, then answered; the second request waits for the cut answer's debt, then is answered.
+    const auto cutThenSecond = [&] {
+        device().injectFault(sim::Fault::Cut, 1);
+        Bytes out(2);
+        EXPECT_EQ(port.ExchangeDefault(kExchangeTries, first, out, 2, kExchangeDelayMs), kLinkOk);
+        EXPECT_EQ(out, (Bytes{0x80, 0x11}));
+        const auto start = clock.now();
+        const int result = port.ExchangeDefault(kExchangeTries, second, out, 2, kExchangeDelayMs);
+        return std::pair{result, clock.now() - start};
+    };
+
+    std::thread worker([&] {
+        const auto [result, took] = cutThenSecond();
+        EXPECT_EQ(result, kLinkOk);
+        EXPECT_GE(took, 1000u);  // the wait for the cut answer's debt was there to be heard
+    });
+    worker.join();
+    EXPECT_EQ(calls, 0);
+
+    const auto [result, took] = cutThenSecond();
+    EXPECT_EQ(result, kLinkOk);
+    EXPECT_GE(took, 1000u);
+    // After the try that was cut, and every 50 ms of the wait.
+    EXPECT_GE(calls, static_cast<int>(took / SerialPort::kWaitSliceMs) / 2);
+
+    // Stopped in the wait: the second request never goes out, and its tries end at once.
+    device().injectFault(sim::Fault::Cut, 1);
+    Bytes out(2);
+    EXPECT_EQ(port.ExchangeDefault(kExchangeTries, first, out, 2, kExchangeDelayMs), kLinkOk);
+    calls = 0;
+    stop = true;
+    device().clearRequests();
+    const auto start = clock.now();
+    EXPECT_EQ(port.ExchangeDefault(kExchangeTries, second, out, 2, kExchangeDelayMs), kLinkNoResponse);
+    EXPECT_LE(clock.now() - start, 2 * SerialPort::kWaitSliceMs);
+    EXPECT_EQ(calls, 2);  // the wait's first slice, then the wait before a second try
+    EXPECT_TRUE(wire().empty());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
+}
+
+// Cancel during the wait between tries: a silent device is asked once, not ten times.
+TEST_F(LinkTest, AHookThatSaysStopEndsTheTriesOfASilentDevice) {
+    device().injectFault(sim::Fault::Silence);
+    CComPort::WaitHookScope hook(port, [] { return false; });
+    Bytes out(1);
+    EXPECT_EQ(port.ExchangeDefault(kExchangeTries, Bytes{EXP_CMD_END_SESSION}, out, 1, kExchangeDelayMs),
+              kLinkNoResponse);
+    EXPECT_EQ(wire().size(), 1u);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
+}
+
 TEST_F(LinkTest, TwoThreadsExchangeWithoutMixingFrames) {
     loginDirectly();
     device().withState([](sim::ExpanderState& s) {

@@ -6,6 +6,10 @@
 #include <QTest>
 #include <QTimer>
 
+#include <array>
+#include <memory>
+
+#include "core/link/expander_session.h"
 #include "core/ui/ccancel_dialog.h"
 #include "core/ui/program_progress_window.h"
 #include "tests/core/programming/engine/engine_fixture.h"
@@ -158,6 +162,66 @@ TEST_F(ProgressWindowTest, LongWaitsKeepTheWindowPaintedAndHearCancel) {
     EXPECT_TRUE(shownDuringWait);
     EXPECT_TRUE(dialog->m_bCancel);
     EXPECT_EQ(waited, 1000u);
+}
+
+// Paint events a widget gets.
+class PaintCounter final : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) ++paints;
+        return false;
+    }
+};
+
+// An answer cut short makes the next request wait for the line to settle (about a second). That wait inside
+// the link keeps the window painted and handling its events, and a Cancel clicked during it ends the
+// operation within 200 ms as a failure; the request that waited never goes out.
+TEST_F(ProgressWindowTest, TheLinksWaitForAnAnswerOwedKeepsTheWindowLiveAndHearsCancel) {
+    device().withState([](sim::ExpanderState& s) { s.memory.setRam(0x4C, 0x18); });
+    ProgramProgressWindow* window = nullptr;
+    std::unique_ptr<PaintCounter> statusPaints;
+    int first = -1;
+    int second = -1;
+    int paintsDuringWait = -1;
+    std::uint64_t secondStart = 0;
+    std::uint64_t clickAt = 0;
+    std::uint64_t secondEnd = 0;
+    useRunner([&](CProgramDialog& d) {
+        if (d.port().Open() != kOpenOk) return kRunStopped;
+        loginDirectly();
+        device().injectFault(sim::Fault::Cut, 1);
+        std::array<std::uint8_t, 1> byte{};
+        first = ReadRam(d.port(), 0x004C, byte);  // cut, then answered on the next try
+        d.SetStatus("Reading the identity");      // painted only when the window's queue runs
+        statusPaints = std::make_unique<PaintCounter>(label(window, "1051"));
+        QTimer::singleShot(0, window, [&] {
+            clickAt = clock.now();
+            test::clickButton(cancelButton(window));
+        });
+        device().clearRequests();
+        secondStart = clock.now();
+        second = ReadRam(d.port(), 0x0200, byte);
+        secondEnd = clock.now();
+        paintsDuringWait = statusPaints->paints;
+        return second == kLinkOk ? kRunOk : kRunExchangeFailed;
+    });
+    ProgramProgressWindow w(*dialog);
+    window = &w;
+    EXPECT_EQ(w.exec(), QDialog::Rejected);
+    EXPECT_EQ(first, kLinkOk);
+    EXPECT_EQ(second, kLinkNoResponse);
+    EXPECT_TRUE(dialog->m_bCancel);
+    EXPECT_GT(clickAt, secondStart);  // heard inside the exchange's wait
+    EXPECT_LE(secondEnd - clickAt, 200u);
+    EXPECT_LT(secondEnd - secondStart, 1000u);  // the wait was cut short
+    EXPECT_GT(paintsDuringWait, 0);
+    EXPECT_TRUE(wire().empty());
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
+    EXPECT_FALSE(port.IsOpen());
 }
 
 // Waits of a step (120 ms) or more pump the window every 50 ms; shorter ones, inside exchanges and mailbox

@@ -230,15 +230,26 @@ TEST_F(KeypadTransfer, AnExportWhoseAnswersAreCutWritesTheImageOfTheWholeOnes) {
     keypad->openWindow();
     const KeypadReadout readout{kBoundIdentity, {kOwnCodeHigh, kOwnCodeLow}, {0xC0, 0xC1, 0xC2, 0xC3}};
     const KeypadImage expected = BuildKeypadImage(*model, readout);
-    // Pump n comes before the identity read n and, from pump 13 on, before block n - 13.
-    view.onPump = [this](int n) {
+    // Pump n comes before the identity read n. Then the link pumps too (between tries, and while it waits
+    // for the answers a cut leaves owed): the block about to go out is told by the writes so far, two a
+    // block.
+    int nextBlock = 0;
+    view.onPump = [&](int n) {
         if (n <= 11) {
             cutAnswers(static_cast<std::size_t>(n));
-        } else if (n == 12) {
-            cutAnswers(5, 2, 1);  // the system code's first two answers lack their checksum
-        } else if (n < 13 + kKeypadBlockCount) {
-            cutAnswers(static_cast<std::size_t>(1 + (n - 13) % 3));  // a write's answer is 4 bytes
+            return;
         }
+        if (n == 12) {
+            cutAnswers(5, 2, 1);  // the system code's first two answers lack their checksum
+            return;
+        }
+        const auto frames = keypadFrames();
+        const std::size_t writes = count(frames, EXP_CMD_WRITE_ROM);
+        if (count(frames, EXP_CMD_READ_ROM) < 12u + 3u + 1u ||
+            writes != 2u * static_cast<std::size_t>(nextBlock) || nextBlock >= kKeypadBlockCount)
+            return;
+        cutAnswers(static_cast<std::size_t>(1 + nextBlock % 3));  // a write's answer is 4 bytes
+        ++nextBlock;
     };
 
     EXPECT_EQ(run(PROG_OP_KEYPAD_EXPORT), DialogEnd::Ok);
@@ -249,6 +260,7 @@ TEST_F(KeypadTransfer, AnExportWhoseAnswersAreCutWritesTheImageOfTheWholeOnes) {
     EXPECT_EQ(std::count(frames.begin(), frames.end(), kIdentityRead), 12);
     EXPECT_EQ(count(frames, EXP_CMD_READ_ROM), 12u + 3u + 1u);
     EXPECT_EQ(count(frames, EXP_CMD_WRITE_ROM), 2u * kKeypadBlockCount);
+    EXPECT_EQ(nextBlock, kKeypadBlockCount);
     EXPECT_EQ(frames.back(), kClosingWrite);
 }
 
@@ -263,9 +275,18 @@ TEST_F(KeypadTransfer, AnImportWhoseAnswersAreCutDecodesOnlyWholeOnes) {
     keypad->openWindow();
     auto expected = std::make_unique<SystemModel>(*model);
     DecodeKeypadImage(image, *expected);
-    view.onPump = [this](int n) {
-        if (n <= 11) cutAnswers(static_cast<std::size_t>(n));
-        if (n >= 13 && n < 13 + kKeypadBlockCount) cutAnswers(static_cast<std::size_t>(1 + (n - 13) % 67));
+    // Pump n comes before the identity read n; the block about to go out is told by the reads so far (the
+    // link pumps too, between tries and while it waits for the answers a cut leaves owed).
+    int nextBlock = 0;
+    view.onPump = [&](int n) {
+        if (n <= 11) {
+            cutAnswers(static_cast<std::size_t>(n));
+            return;
+        }
+        const std::size_t reads = count(keypadFrames(), EXP_CMD_READ_ROM);
+        if (reads != 12u + 2u * static_cast<std::size_t>(nextBlock) || nextBlock >= kKeypadBlockCount) return;
+        cutAnswers(static_cast<std::size_t>(1 + nextBlock % 67));
+        ++nextBlock;
     };
 
     EXPECT_EQ(run(PROG_OP_KEYPAD_IMPORT), DialogEnd::Ok);
@@ -274,6 +295,7 @@ TEST_F(KeypadTransfer, AnImportWhoseAnswersAreCutDecodesOnlyWholeOnes) {
     const auto frames = keypadFrames();
     EXPECT_EQ(std::count(frames.begin(), frames.end(), kIdentityRead), 12);
     EXPECT_EQ(count(frames, EXP_CMD_READ_ROM), 12u + 2u * kKeypadBlockCount);
+    EXPECT_EQ(nextBlock, kKeypadBlockCount);
     EXPECT_EQ(frames.back(), kClosingWrite);
 }
 

@@ -14,10 +14,10 @@
 
 #include <algorithm>
 #include <array>
-#include <csignal>
-#include <cstring>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -51,9 +51,9 @@ class NoSecrets final : public SecretStore {
 public:
     void read(const QString&, QObject*, ReadAnswer answer) override { answer(std::nullopt, Arrival::InTime); }
     void write(const QString&, const QByteArray&, QObject*, Answer answer) override {
-        answer(false, Arrival::InTime);
+        answer({Failure::NoService, {}}, Arrival::InTime);
     }
-    void remove(const QString&, QObject*, Answer answer) override { answer(true, Arrival::InTime); }
+    void remove(const QString&, QObject*, Answer answer) override { answer({}, Arrival::InTime); }
 };
 
 // User + system CPU seconds of /proc/<path>/stat.
@@ -162,9 +162,10 @@ void pollCase(const char* name, QSettings& settings, const Simulator& sim, std::
     const double guiCores = (cpuSeconds(gui) - gui0) / wall;
     const double simCores = (cpuSeconds(simStat) - sim0) / wall;
     const double rate = static_cast<double>(counter.total() - samples0) / wall;
-    std::printf("%-22s GUI thread %5.1f %% of a core, process %.3f cores, simulator %.3f cores, "
-                "ratio %.2f, %.0f samples/s\n",
-                name, guiCores * 100, process, simCores, simCores > 0 ? process / simCores : 0.0, rate);
+    std::printf(
+        "%-22s GUI thread %5.1f %% of a core, process %.3f cores, simulator %.3f cores, "
+        "ratio %.2f, %.0f samples/s\n",
+        name, guiCores * 100, process, simCores, simCores > 0 ? process / simCores : 0.0, rate);
     form.close();
 }
 
@@ -198,7 +199,8 @@ void historyCase(QSettings& settings, TForm1::Options options, const std::filesy
         enter->click();
         QApplication::processEvents();  // the view painted
         form.grab();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         leave->click();
         form.close();
     }

@@ -17,10 +17,11 @@ void ShowEveryColumn(QTableView* table) {
                            table->verticalScrollBar()->sizeHint().width() + 2 * table->frameWidth());
 }
 
-void FitColumnWidths(QHeaderView* header, std::vector<int> widths, int room) {
+void FitColumnWidths(QHeaderView* header, std::vector<int> widths, int room, const std::vector<int>& least) {
     std::vector<int> titles;
     for (int i = 0; i < static_cast<int>(widths.size()); ++i) {
         titles.push_back(header->sectionSizeHint(i));
+        if (static_cast<std::size_t>(i) < least.size()) titles[i] = std::max(titles[i], least[i]);
         widths[i] = std::max(widths[i], titles[i]);
     }
     const int total = std::accumulate(widths.begin(), widths.end(), 0);

@@ -25,9 +25,11 @@ public:
 // out of sight. Called again after the cells change where they may grow.
 void ShowEveryColumn(QTableView* table);
 
-// Sets the columns of a list to the widths asked for, none narrower than its title. When they do not all
-// fit into `room` pixels, each gives way in proportion to what it has beyond its title, so that every
-// column and title stays in sight as long as the titles themselves fit.
-void FitColumnWidths(QHeaderView* header, std::vector<int> widths, int room);
+// Sets the columns of a list to the widths asked for, none narrower than its title nor than its entry in
+// `least` (the widest cell text, where a column must show its cells whole). When they do not all fit into
+// `room` pixels, each gives way in proportion to what it has beyond that least width, so that every column
+// stays in sight as long as the least widths themselves fit.
+void FitColumnWidths(QHeaderView* header, std::vector<int> widths, int room,
+                     const std::vector<int>& least = {});
 
 }  // namespace vessari

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -59,6 +60,9 @@ CAddDeviceNew::CAddDeviceNew(const std::array<AddDeviceCategory, 4>& lists, cons
             new QListWidgetItem(iconOf(e, images), QString::fromUtf8(e.text), view);
         view->setEnabled(m_lists[k].enabled);
         if (m_lists[k].enabled && view->count() > 0) view->setCurrentRow(0);
+        // Every kind's name whole, without scrolling sideways.
+        view->setMinimumWidth(view->sizeHintForColumn(0) + 2 * view->frameWidth() +
+                              view->verticalScrollBar()->sizeHint().width());
         view->installEventFilter(this);
         connect(view, &QListWidget::itemDoubleClicked, this, &CAddDeviceNew::accept);
         // A click gives the list the focus also where the window is not the active one.

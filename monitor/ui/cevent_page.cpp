@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -80,6 +81,9 @@ CEventPage::CEventPage(AppState& state, MainWindowLink& mainWindow, QWidget* par
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setUniformRowHeights(true);
     UsePlainHeader(m_list);
+    // The columns follow the list's own width: a page shown for the first time after another tab gets its
+    // size before its list has laid out its viewport.
+    m_list->viewport()->installEventFilter(this);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_logGroup);
@@ -148,9 +152,9 @@ void CEventPage::ResizeColumns() {
                     m_list->viewport()->width());
 }
 
-void CEventPage::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    ResizeColumns();
+bool CEventPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize) ResizeColumns();
+    return QWidget::eventFilter(watched, event);
 }
 
 // ---------------------------------------------------------------- what the worker asks for

@@ -58,7 +58,7 @@ private:
 
     void InitColumns();
     void ResizeColumns();
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void writeLogLine(const EventLine& line, const EventCells& cells);
     void insertRow(const EventCells& cells);
     void setControlsIdle(bool idle);

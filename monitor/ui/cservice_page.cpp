@@ -135,6 +135,8 @@ void CServicePage::UpdateAnalogValues() {
         const std::string* texts[] = {&c.address, &c.smoke, &c.temperature, &c.contamination, &c.comments};
         for (int k = 0; k < 5; ++k) SetListCell(m_devices, r, k + 1, *texts[k]);
     }
+    // The values and their ages read whole, however long the age has grown.
+    FitListCells(m_devices, kServiceDeviceColumns);
 }
 
 void CServicePage::showEvent(QShowEvent* event) {

@@ -57,13 +57,11 @@ QTableWidget* MakeReportList(QWidget* parent, const char* id) {
     return list;
 }
 
-void SetListColumns(QTableWidget* list, std::span<const ListColumn> columns) {
-    list->setColumnCount(static_cast<int>(columns.size()));
-    QStringList titles;
-    for (const ListColumn& c : columns) titles << c.title;
-    list->setHorizontalHeaderLabels(titles);
-    // The widths were chosen for a smaller dialog font; a title never reads cut, and a shown list keeps
-    // every column in sight, room kept for a vertical scroll bar that rows may bring.
+namespace {
+
+// The widths were chosen for a smaller dialog font; a title (and a cell, where `least` asks) never reads cut,
+// and a shown list keeps every column in sight, room kept for a vertical scroll bar that rows may bring.
+void fitColumns(QTableWidget* list, std::span<const ListColumn> columns, const std::vector<int>& least) {
     std::vector<int> widths;
     for (const ListColumn& c : columns) widths.push_back(c.width);
     int room = std::numeric_limits<int>::max();
@@ -71,7 +69,28 @@ void SetListColumns(QTableWidget* list, std::span<const ListColumn> columns) {
         const QScrollBar* bar = list->verticalScrollBar();
         room = list->viewport()->width() - (bar->isVisible() ? 0 : bar->sizeHint().width());
     }
-    FitColumnWidths(list->horizontalHeader(), std::move(widths), room);
+    FitColumnWidths(list->horizontalHeader(), std::move(widths), room, least);
+}
+
+}  // namespace
+
+void SetListColumns(QTableWidget* list, std::span<const ListColumn> columns) {
+    list->setColumnCount(static_cast<int>(columns.size()));
+    QStringList titles;
+    for (const ListColumn& c : columns) titles << c.title;
+    list->setHorizontalHeaderLabels(titles);
+    fitColumns(list, columns, {});
+}
+
+void FitListCells(QTableWidget* list, std::span<const ListColumn> columns) {
+    std::vector<int> least;
+    bool cut = false;
+    const QAbstractItemView* view = list;  // the table's own override is not public
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
+        least.push_back(view->sizeHintForColumn(c));
+        cut = cut || least.back() > list->columnWidth(c);
+    }
+    if (cut) fitColumns(list, columns, least);
 }
 
 void SetListCell(QTableWidget* list, int row, int column, const std::string& text) {

@@ -15,6 +15,21 @@ bool succeeded(const QKeychain::Job* job) {
     return job && job->error() == QKeychain::NoError;
 }
 
+// The secret service's library gives a locked keyring a code of its own; a missing secret service is known
+// by the bus's error, whose words it passes on.
+SecretStore::Outcome outcomeOf(const QKeychain::Job* job) {
+    using Failure = SecretStore::Failure;
+    if (!job) return {Failure::NoAnswer, {}};
+    if (job->error() == QKeychain::NoError) return {};
+    const QString text = job->errorString();
+    if (job->error() == QKeychain::NoBackendAvailable ||
+        text.contains(QLatin1String("org.freedesktop.secrets was not provided by any .service files")) ||
+        text.contains(QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")))
+        return {Failure::NoService, text};
+    if (job->error() == QKeychain::AccessDenied) return {Failure::Locked, text};
+    return {Failure::Other, text};
+}
+
 // Starts `job`, which deletes itself once it has ended (the keyring's answer reaches the job itself, even
 // after the limit). `ended` runs on the context's thread: once in time, with the job when it ends within
 // `limit`, with none when the limit comes first; and once more, late, when the job ends after the limit
@@ -54,7 +69,7 @@ void KeychainSecretStore::write(const QString& key, const QByteArray& secret, QO
     job->setKey(key);
     job->setBinaryData(secret);
     start(job, m_limit, context, [answer = std::move(answer)](const QKeychain::Job* ended, Arrival arrival) {
-        answer(succeeded(ended), arrival);
+        answer(outcomeOf(ended), arrival);
     });
 }
 
@@ -62,7 +77,7 @@ void KeychainSecretStore::remove(const QString& key, QObject* context, Answer an
     auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
     start(job, m_limit, context, [answer = std::move(answer)](const QKeychain::Job* ended, Arrival arrival) {
-        answer(succeeded(ended), arrival);
+        answer(outcomeOf(ended), arrival);
     });
 }
 

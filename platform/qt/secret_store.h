@@ -20,14 +20,27 @@ namespace vessari {
 class SecretStore {
 public:
     enum class Arrival { InTime, Late };
+    // Why a secret was not stored or removed, as far as the secret service said.
+    enum class Failure {
+        None,       // done
+        NoAnswer,   // no answer within the store's limit: the keyring may be waiting to be unlocked
+        Locked,     // the keyring is locked (its unlock prompt was dismissed, or it could not ask)
+        NoService,  // no secret service runs in this session
+        Other,      // anything else (a refusal); `detail` holds the service's own words
+    };
+    struct Outcome {
+        Failure failure = Failure::None;
+        QString detail;  // the secret service's own message, when it gave one
+        bool ok() const { return failure == Failure::None; }
+    };
     using ReadAnswer = std::function<void(std::optional<QByteArray>, Arrival)>;
-    using Answer = std::function<void(bool, Arrival)>;
+    using Answer = std::function<void(const Outcome&, Arrival)>;
 
     virtual ~SecretStore() = default;
     // The secret under `key`; none when it is absent or no secret service answers.
     virtual void read(const QString& key, QObject* context, ReadAnswer answer) = 0;
-    // False when nothing could be stored (no secret service, or the user refused): nothing is then kept
-    // anywhere, unless a late answer says otherwise.
+    // Not ok when nothing could be stored (no secret service, or the user refused), with the reason: nothing
+    // is then kept anywhere, unless a late answer says otherwise.
     virtual void write(const QString& key, const QByteArray& secret, QObject* context, Answer answer) = 0;
     virtual void remove(const QString& key, QObject* context, Answer answer) = 0;
 };

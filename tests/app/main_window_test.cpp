@@ -4,23 +4,29 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <cstddef>
 #include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/cmain_dlg.h"
+#include "app/main_tabs.h"
 #include "core/model/model_defaults.h"
+#include "monitor/ui/cevent_page.h"
 #include "platform/virtual_clock.h"
 #include "tests/monitor/worker_hold.h"
 #include "tests/support/hang_guard.h"
+#include "tests/support/layout_checks.h"
 #include "tests/support/person_input.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
@@ -171,7 +177,8 @@ TEST_F(MainWindow, StatusLineShowsTheTextRedUntilTheLinkIsUp) {
     state->setStatusText("Login...");
     state->monitor.LinkOk = true;
     hold.release();
-    ASSERT_TRUE(test::waitUntil([&] { return status->text() == "Login..."; }, "the new text on the status line"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return status->text() == "Login..."; }, "the new text on the status line"));
     EXPECT_EQ(status->palette().color(QPalette::WindowText), QColor(Qt::black));
 }
 
@@ -233,6 +240,41 @@ TEST_F(MainWindow, AboutBoxShowsTheVersion) {
         }
     });
     command(32782)->trigger();
+}
+
+TEST_F(MainWindow, TheEventsTabFirstShownAfterAnotherTabReadsAsWhenShownFirst) {
+    // Talvoro ends on the Configuration tab and starts again on it, as the settings file remembers.
+    showTab(kConfigurationTab);
+    command(32771)->trigger();
+    ASSERT_EQ(exits, std::vector<int>{0});
+    window.reset();
+    state = std::make_unique<AppState>(clock, messages);
+    CMainDlg::StartOptions options;
+    options.programDir = programDir.dir();
+    options.exitProcess = [this](int code) { exits.push_back(code); };
+    options.seed = 1;
+    window = std::make_unique<CMainDlg>(*state, options);
+    window->show();
+    QApplication::processEvents();
+    ASSERT_EQ(tabs()->currentIndex(), kConfigurationTab);
+    // Then the Events tab is clicked, and events come.
+    showTab(kEventsTab);
+    auto* page = qobject_cast<CEventPage*>(window->builtPage(kEventsTab));
+    ASSERT_NE(page, nullptr);
+    page->AddEventLine({{0x15, 0x01, 0x01, 0x00, 0x0C, 0x7A, 0x8F, 0x1E}, 0, 0});
+    page->AddEventLine({{0x21, 0x02, 0x01, 0x00, 0x0C, 0x7A, 0x90, 0x05}, 0, 0});
+    auto* list = page->findChild<QTreeWidget*>("1005");
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->topLevelItemCount(), 2);
+    // The columns share the list's width as they do on a tab shown first: each at least as wide as its
+    // title, the time and the event text whole.
+    const QHeaderView* header = list->header();
+    const int w = list->width();
+    EXPECT_GE(header->sectionSize(0), w / 8);
+    EXPECT_GE(header->sectionSize(1), w * 45 / 100);
+    for (int c = 0; c < header->count(); ++c)
+        EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << "column " << c;
+    for (const std::string& cut : test::CutCellFaults(list, 1)) ADD_FAILURE() << cut;
 }
 
 }  // namespace

@@ -1,13 +1,16 @@
 // Talvoro's main window at its first size with each of its pages, the windows its menu opens (program
-// settings, the clearing tool, About) and its other tools and windows of long operations, looked at as every window is (window_checks.h): layout and keys.
+// settings, the clearing tool, About) and its other tools and windows of long operations, looked at as every
+// window is (window_checks.h): layout and keys.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "core/ui/ctext_info_pane.h"
 #include "core/ui/program_progress_window.h"
 #include "monitor/ui/cnet_page.h"
+#include "monitor/ui/cservice_page.h"
 #include "platform/virtual_clock.h"
 #include "tests/editor/dialog_script.h"
 #include "tests/editor/test_models.h"
@@ -66,11 +70,22 @@ protected:
 };
 
 TEST_P(TalvoroMainWindow, EveryPageAtTheFirstSizeWithADeviceOnEachList) {
-    // A central node with a child device, so that the lists have rows to be in.
+    // A central node with a fire detector whose analog values are an hour old, so that the lists have rows
+    // to be in and the System service tab its longest cells.
     test::setDynamic(state->model(), false);
     ExpanderHeaderBits::Present::assign(state->model().Expanders[0].ExpanderHeader, 1);
-    InitChildDeviceRecord(state->model(), 0, 1);
-    DeviceWordBits::Present::assign(state->model().Expanders[0].Devices[1].DeviceWord, 1);
+    test::addDevice(state->model(), 0, 1, 2, 1);
+    test::setComment(state->model(), 0, 1, "Server room, north wall");
+    clock.sleep(2 * 3600 * 1000);
+    {
+        std::lock_guard lock(state->monitor.mutex);
+        MonitorState& s = state->monitor;
+        s.AnalogSmoke[0][1] = 120;
+        s.AnalogTemperature[0][1] = 129;
+        s.ContaminationLevel[0][1] = 64;
+        for (std::uint32_t& stamp : s.AnalogTimes[0][1])
+            stamp = clock.tickCount() - (3600 + 23 * 60 + 45) * 1000;
+    }
     auto* tabs = window->findChild<QTabWidget*>("1000");
     ASSERT_NE(tabs, nullptr);
     EXPECT_EQ(window->size(), QSize(900, 640));
@@ -79,7 +94,14 @@ TEST_P(TalvoroMainWindow, EveryPageAtTheFirstSizeWithADeviceOnEachList) {
         QApplication::processEvents();
         // The Link quality tab as its half-second timer leaves it: with its text block.
         if (auto* net = qobject_cast<CNetPage*>(window->builtPage(i))) net->OnTimer();
-        test::CheckPage(window.get(), GetParam(), tabs->tabText(i).toStdString(), faults);
+        std::vector<std::string> wholeCells;
+        // The System service tab with the node's devices, as a click on the node shows them.
+        if (auto* service = qobject_cast<CServicePage*>(window->builtPage(i))) {
+            test::clickCell(service->findChild<QTableWidget*>("1118"), 0);
+            EXPECT_EQ(service->findChild<QTableWidget*>("1119")->rowCount(), 1);
+            wholeCells = {"1119"};
+        }
+        test::CheckPage(window.get(), GetParam(), tabs->tabText(i).toStdString(), faults, wholeCells);
     }
     EXPECT_TRUE(faults.empty()) << test::joined(faults);
 }

@@ -31,16 +31,18 @@ inline std::string joined(const std::vector<std::string>& lines) {
     return out;
 }
 
-// The window as it is now; each fault line starts with `where`.
+// The window as it is now; each fault line starts with `where`. The lists named in `wholeCells` show every
+// cell text whole.
 inline void CheckPage(QWidget* window, Check check, const std::string& where,
-                      std::vector<std::string>& faults) {
+                      std::vector<std::string>& faults, const std::vector<std::string>& wholeCells = {}) {
     const std::vector<std::string> found =
-        check == Check::Layout ? LayoutFaultsAtBothSizes(window) : KeyboardTrapFaults(window);
+        check == Check::Layout ? LayoutFaultsAtBothSizes(window, wholeCells) : KeyboardTrapFaults(window);
     for (const std::string& f : found) faults.push_back(where + ": " + f);
 }
 
 // Each page of a window as a person brings it forward (a click on its tab), looked at as `check` says.
-inline void CheckEveryPage(QWidget* window, Check check, std::vector<std::string>& faults) {
+inline void CheckEveryPage(QWidget* window, Check check, std::vector<std::string>& faults,
+                           const std::vector<std::string>& wholeCells = {}) {
     auto* tabs = window->findChild<QTabWidget*>(QString(), Qt::FindDirectChildrenOnly);
     const int pages = tabs ? tabs->count() : 1;
     for (int i = 0; i < pages; ++i) {
@@ -53,14 +55,15 @@ inline void CheckEveryPage(QWidget* window, Check check, std::vector<std::string
         }
         const std::string where = window->windowTitle().toStdString() +
                                   (tabs ? " / " + tabs->tabText(i).toStdString() : std::string());
-        CheckPage(window, check, where, faults);
+        CheckPage(window, check, where, faults, wholeCells);
     }
 }
 
-inline void CheckShown(QWidget* window, Check check, std::vector<std::string>& faults) {
+inline void CheckShown(QWidget* window, Check check, std::vector<std::string>& faults,
+                       const std::vector<std::string>& wholeCells = {}) {
     window->show();
     QApplication::processEvents();
-    CheckEveryPage(window, check, faults);
+    CheckEveryPage(window, check, faults, wholeCells);
     window->hide();
 }
 

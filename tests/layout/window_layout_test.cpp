@@ -39,6 +39,7 @@
 #include "editor/ui/clum255_address.h"
 #include "editor/ui/clum2_partition.h"
 #include "editor/ui/cmulty_query.h"
+#include "editor/ui/config_images.h"
 #include "editor/ui/cpassword_dlg.h"
 #include "editor/ui/crelay.h"
 #include "editor/ui/crouting_type.h"
@@ -95,8 +96,9 @@ protected:
     void checkEveryPage(QWidget* window, std::vector<std::string>& found) {
         test::CheckEveryPage(window, GetParam(), found);
     }
-    void checkShown(QWidget* window, std::vector<std::string>& found) {
-        test::CheckShown(window, GetParam(), found);
+    void checkShown(QWidget* window, std::vector<std::string>& found,
+                    const std::vector<std::string>& wholeCells = {}) {
+        test::CheckShown(window, GetParam(), found, wholeCells);
     }
 
     VirtualClock clock;
@@ -183,8 +185,9 @@ TEST_P(EveryWindow, EditorDialogs) {
     dialogs.push_back(std::make_unique<CAddDevice>(ExpanderKinds(), std::vector<QIcon>{}, true, messages));
     dialogs.push_back(
         std::make_unique<CAddDevice>(CentralNodeKinds(), std::vector<QIcon>{}, false, messages));
-    dialogs.push_back(
-        std::make_unique<CAddDeviceNew>(AddDeviceCategories(m, 0), std::vector<QIcon>{}, messages));
+    // Every kind's name whole in the catalogue's four lists.
+    CAddDeviceNew catalogue(AddDeviceCategories(m, 0), BuildConfigImages(), messages);
+    checkShown(&catalogue, faults, {"1005", "1006", "1007", "1008"});
     dialogs.push_back(std::make_unique<CAddTouchMemory>(0, 1, TouchMemoryKey{}, true, messages));
     dialogs.push_back(std::make_unique<CCustomComments>(messages));
     GsmPhoneRecords records;

@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QHelpEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTableWidget>
 #include <QTest>
 #include <QToolTip>
@@ -131,13 +134,28 @@ TEST_F(ServiceTab, AFireDetectorShowsItsAnalogValuesWithTheirAges) {
     EXPECT_EQ(cell("1119", 1, 3), "");
 }
 
-// A cell whose column cuts its text shows the whole of it in a tip under the pointer; a cell that shows
-// its whole text has none.
+// The columns grow with their texts (an age of a minute takes more room); a cell whose column a person has
+// narrowed below its text shows the whole of it in a tip under the pointer, and a cell that shows its whole
+// text has none.
 TEST_F(ServiceTab, ACutCellShowsItsWholeTextInATip) {
-    clock.advance(71000);  // values a minute old: the age takes more room
+    clock.advance(71000);
     clickExpander(0);
     QTableWidget* devices = list("1119");
     const QString temperature = cell("1119", 0, 3);
+    const QAbstractItemView* view = devices;
+    EXPECT_GE(devices->columnWidth(3), view->sizeHintForColumn(3)) << "the age cut";
+    EXPECT_LE(devices->horizontalHeader()->length(), devices->viewport()->width());
+    // The person drags the right edge of the "Temperature" title to the left.
+    QHeaderView* header = devices->horizontalHeader();
+    const int edge = header->sectionViewportPosition(3) + header->sectionSize(3) - 1;
+    const int y = header->height() / 2;
+    const auto mouse = [header](QEvent::Type type, int x, int y, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(x, y), header->mapToGlobal(QPointF(x, y)), Qt::LeftButton, held, {});
+        QApplication::sendEvent(header->viewport(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, edge, y, Qt::LeftButton);
+    mouse(QEvent::MouseMove, edge - 60, y, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, edge - 60, y, Qt::NoButton);
     ASSERT_GT(devices->fontMetrics().horizontalAdvance(temperature), devices->columnWidth(3)) << "not cut";
     const auto hover = [&](int column) {
         const QPoint at = devices->visualRect(devices->model()->index(0, column)).center();

@@ -26,21 +26,42 @@ enum class Call { Read, Write, Remove };
 
 const QByteArray kSecret("\x12\x34");
 
+std::string failureName(SecretStore::Failure failure) {
+    switch (failure) {
+        case SecretStore::Failure::None:
+            return "none";
+        case SecretStore::Failure::NoAnswer:
+            return "no answer";
+        case SecretStore::Failure::Locked:
+            return "locked";
+        case SecretStore::Failure::NoService:
+            return "no service";
+        case SecretStore::Failure::Other:
+            return "other";
+    }
+    return "?";
+}
+
 // Starts one call of the store; `heard` gets each answer as the caller hears it: "yes" (the secret read,
-// stored or removed) or "no", after "late " for an answer after the limit.
+// stored or removed) or "no" (with why, for a store or a removal), after "late " for an answer after the
+// limit.
 void startCall(SecretStore& store, Call call, QObject* context, std::function<void(std::string)> heard) {
-    const auto say = [heard](bool ok, SecretStore::Arrival arrival) {
-        heard(std::string(arrival == SecretStore::Arrival::Late ? "late " : "") + (ok ? "yes" : "no"));
+    const auto late = [](SecretStore::Arrival arrival) {
+        return std::string(arrival == SecretStore::Arrival::Late ? "late " : "");
+    };
+    const auto said = [heard, late](const SecretStore::Outcome& outcome, SecretStore::Arrival arrival) {
+        heard(late(arrival) + (outcome.ok() ? "yes" : "no, " + failureName(outcome.failure)));
     };
     switch (call) {
         case Call::Read:
-            return store.read(
-                "Code", context,
-                [say](const std::optional<QByteArray>& s, SecretStore::Arrival a) { say(s == kSecret, a); });
+            return store.read("Code", context,
+                              [heard, late](const std::optional<QByteArray>& s, SecretStore::Arrival a) {
+                                  heard(late(a) + (s == kSecret ? "yes" : "no"));
+                              });
         case Call::Write:
-            return store.write("Code", kSecret, context, say);
+            return store.write("Code", kSecret, context, said);
         case Call::Remove:
-            return store.remove("Code", context, say);
+            return store.remove("Code", context, said);
     }
 }
 
@@ -100,7 +121,9 @@ TEST_F(SecretStoreTest, AnAnswerWithinTheLimitIsTheCallersOnce) {
         c.served ? keyring.serve() : keyring.refuse();
         ASSERT_TRUE(test::waitUntil([&] { return !answers.empty(); }, "the store's answer"));
         EXPECT_EQ(kept(), c.kept);
-        EXPECT_EQ(answers, std::vector<std::string>{c.served ? "yes" : "no"});
+        EXPECT_EQ(answers, std::vector<std::string>{c.served               ? "yes"
+                                                    : c.call == Call::Read ? "no"
+                                                                           : "no, other"});
     }
 }
 
@@ -115,15 +138,15 @@ TEST_F(SecretStoreTest, AnAnswerAfterTheLimitCountsWhenItIsASuccessAndTheJobEnds
     };
     const Case cases[] = {
         {"read, refused", Call::Read, false, false, {"no"}, kSecret},
-        {"write, refused", Call::Write, false, false, {"no"}, {}},
-        {"remove, refused", Call::Remove, false, false, {"no"}, kSecret},
+        {"write, refused", Call::Write, false, false, {"no, no answer"}, {}},
+        {"remove, refused", Call::Remove, false, false, {"no, no answer"}, kSecret},
         {"read, refused, caller gone", Call::Read, false, true, {"no"}, kSecret},
-        {"write, refused, caller gone", Call::Write, false, true, {"no"}, {}},
+        {"write, refused, caller gone", Call::Write, false, true, {"no, no answer"}, {}},
         {"read, served", Call::Read, true, false, {"no", "late yes"}, kSecret},
-        {"write, served", Call::Write, true, false, {"no", "late yes"}, kSecret},
-        {"remove, served", Call::Remove, true, false, {"no", "late yes"}, {}},
+        {"write, served", Call::Write, true, false, {"no, no answer", "late yes"}, kSecret},
+        {"remove, served", Call::Remove, true, false, {"no, no answer", "late yes"}, {}},
         {"read, served, caller gone", Call::Read, true, true, {"no"}, kSecret},
-        {"write, served, caller gone", Call::Write, true, true, {"no"}, kSecret},
+        {"write, served, caller gone", Call::Write, true, true, {"no, no answer"}, kSecret},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,13 +158,45 @@ TEST_F(SecretStoreTest, AnAnswerAfterTheLimitCountsWhenItIsASuccessAndTheJobEnds
         startCall(store, c.call, caller.get(), [&answers](std::string a) { answers.push_back(a); });
         // The limit passes while the keyring has not answered (a prompt nobody has answered yet).
         ASSERT_TRUE(test::waitUntil([&] { return !answers.empty(); }, "the store's giving up"));
-        EXPECT_EQ(answers, std::vector<std::string>{"no"});
+        EXPECT_EQ(answers, std::vector<std::string>{c.answers.front()});
         // The job goes on and reaches the keyring.
         ASSERT_TRUE(test::waitUntil([&] { return keyring.held() > 0; }, "the call reaching the keyring"));
         if (c.callerGone) caller.reset();
         c.served ? keyring.serve() : keyring.refuse();
         EXPECT_EQ(kept(), c.kept);
         EXPECT_EQ(answers, c.answers);
+    }
+}
+
+// What a store that failed says of why, as the keyring answered: the reason a window can pass on, and the
+// service's own words.
+TEST_F(SecretStoreTest, AFailedStoreSaysWhy) {
+    struct Case {
+        const char* name;
+        void (test::SlowSecretService::*answer)();
+        const char* failure;
+        std::string detail;
+    };
+    const Case cases[] = {
+        {"refused", &test::SlowSecretService::refuse, "other", "the test's keyring refused"},
+        {"locked, its unlock prompt dismissed", &test::SlowSecretService::dismiss, "locked",
+         "Cannot create an item in a locked collection"},
+        {"no secret service", &test::SlowSecretService::vanish, "no service",
+         "The name org.freedesktop.secrets was not provided by any .service files"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        prepare(Call::Write);
+        KeychainSecretStore store(service, test::kHangGuard);
+        (keyring.*c.answer)();
+        QObject caller;
+        std::optional<SecretStore::Outcome> heard;
+        store.write("Code", kSecret, &caller,
+                    [&heard](const SecretStore::Outcome& o, SecretStore::Arrival) { heard = o; });
+        ASSERT_TRUE(test::waitUntil([&] { return heard.has_value(); }, "the store's answer"));
+        EXPECT_EQ(failureName(heard->failure), c.failure);
+        EXPECT_EQ(heard->detail.toStdString(), c.detail);
+        EXPECT_EQ(kept(), std::nullopt);
     }
 }
 

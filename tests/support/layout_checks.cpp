@@ -2,6 +2,7 @@
 #include "tests/support/layout_checks.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QAbstractSlider>
 #include <QAbstractSpinBox>
@@ -15,7 +16,11 @@
 #include <QProgressBar>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace vessari::test {
 namespace {
@@ -145,7 +150,49 @@ std::vector<std::string> ColumnTitleFaults(const QWidget* window) {
     return faults;
 }
 
-std::vector<std::string> LayoutFaultsAtBothSizes(QWidget* window) {
+std::vector<std::string> CutCellFaults(const QAbstractItemView* list, int rows) {
+    std::vector<std::string> faults;
+    const QAbstractItemModel* model = list->model();
+    if (!model) return faults;
+    const auto* table = qobject_cast<const QTableView*>(list);
+    const auto* tree = qobject_cast<const QTreeView*>(list);
+    for (int r = 0; r < std::min(rows, model->rowCount()); ++r) {
+        for (int c = 0; c < model->columnCount(); ++c) {
+            if ((table && table->isColumnHidden(c)) || (tree && tree->isColumnHidden(c))) continue;
+            const QModelIndex index = model->index(r, c);
+            const QString text = index.data(Qt::DisplayRole).toString();
+            if (text.isEmpty()) continue;
+            // What the list's delegate asks for the cell against the rectangle it draws it in.
+            const int needed = list->sizeHintForIndex(index).width();
+            const QRect rect = list->visualRect(index);
+            int shown = rect.width();
+            // A plain list clips what lies past its right edge instead: the text must be in sight there.
+            if (!table && !tree) shown = std::min(shown, list->viewport()->width() - rect.left());
+            if (needed > shown)
+                faults.push_back(ControlName(list) + " cuts \"" + text.toStdString() + "\" (row " +
+                                 std::to_string(r) + ", column " + std::to_string(c) + ": " +
+                                 std::to_string(shown) + " of " + std::to_string(needed) + " pixels)");
+        }
+    }
+    return faults;
+}
+
+std::vector<std::string> CutCellFaults(const QWidget* window, const std::vector<std::string>& lists) {
+    std::vector<std::string> faults;
+    for (const std::string& id : lists) {
+        const auto* list = window->findChild<QAbstractItemView*>(QString::fromStdString(id));
+        if (!list) {
+            faults.push_back("no list " + id);
+            continue;
+        }
+        if (!list->isVisible()) continue;
+        for (const std::string& f : CutCellFaults(list)) faults.push_back(f);
+    }
+    return faults;
+}
+
+std::vector<std::string> LayoutFaultsAtBothSizes(QWidget* window,
+                                                 const std::vector<std::string>& wholeCells) {
     std::vector<std::string> faults;
     const std::string name = ControlName(window);
     const QSize before = window->size();
@@ -153,6 +200,8 @@ std::vector<std::string> LayoutFaultsAtBothSizes(QWidget* window) {
     for (const std::string& f : LayoutFaults(window))
         faults.push_back(name + " at " + sizeText(window->size()) + ": " + f);
     for (const std::string& f : ColumnTitleFaults(window))
+        faults.push_back(name + " at " + sizeText(window->size()) + ": " + f);
+    for (const std::string& f : CutCellFaults(window, wholeCells))
         faults.push_back(name + " at " + sizeText(window->size()) + ": " + f);
     // As small as a person can drag it: the window keeps its minimum size, which covers its layout's.
     if (QLayout* layout = window->layout()) {
@@ -165,6 +214,8 @@ std::vector<std::string> LayoutFaultsAtBothSizes(QWidget* window) {
     window->resize(1, 1);
     QApplication::processEvents();
     for (const std::string& f : LayoutFaults(window))
+        faults.push_back(name + " at " + sizeText(window->size()) + ": " + f);
+    for (const std::string& f : CutCellFaults(window, wholeCells))
         faults.push_back(name + " at " + sizeText(window->size()) + ": " + f);
     window->resize(before);
     QApplication::processEvents();

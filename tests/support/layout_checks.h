@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class QAbstractItemView;
 class QWidget;
 
 namespace vessari::test {
@@ -21,8 +22,18 @@ std::vector<std::string> LayoutFaults(const QWidget* window);
 // narrower than its title, or columns wider than the list so that it scrolls sideways.
 std::vector<std::string> ColumnTitleFaults(const QWidget* window);
 
+// One line per cell of the list whose text its column cuts (the list draws it ending in "…"), or, in a
+// plain list (no columns), whose text reaches past its right edge; the first `rows` rows are looked at.
+std::vector<std::string> CutCellFaults(const QAbstractItemView* list, int rows = 200);
+
+// The cut cell texts of every list of the window named in `lists` (their ids), each line prefixed with the
+// list's name.
+std::vector<std::string> CutCellFaults(const QWidget* window, const std::vector<std::string>& lists);
+
 // The faults of the window at its present size (its column titles too) and then at its minimum size (the
-// size a person can drag it down to), each line prefixed with the window's name and the size.
-std::vector<std::string> LayoutFaultsAtBothSizes(QWidget* window);
+// size a person can drag it down to), each line prefixed with the window's name and the size. The lists
+// named in `wholeCells` must show every cell text whole at both sizes.
+std::vector<std::string> LayoutFaultsAtBothSizes(QWidget* window,
+                                                 const std::vector<std::string>& wholeCells = {});
 
 }  // namespace vessari::test

@@ -37,14 +37,22 @@ inline std::optional<QByteArray> readSecret(SecretStore& store, const QString& k
 
 inline bool writeSecret(SecretStore& store, const QString& key, const QByteArray& secret) {
     return secret_waits_detail::await<bool>(
-               [&](QObject* context, auto done) { store.write(key, secret, context, done); },
+               [&](QObject* context, auto done) {
+                   store.write(
+                       key, secret, context,
+                       [done](const SecretStore::Outcome& o, SecretStore::Arrival a) { done(o.ok(), a); });
+               },
                "the secret store's write")
         .value_or(false);
 }
 
 inline bool removeSecret(SecretStore& store, const QString& key) {
     return secret_waits_detail::await<bool>(
-               [&](QObject* context, auto done) { store.remove(key, context, done); },
+               [&](QObject* context, auto done) {
+                   store.remove(key, context, [done](const SecretStore::Outcome& o, SecretStore::Arrival a) {
+                       done(o.ok(), a);
+                   });
+               },
                "the secret store's removal")
         .value_or(false);
 }

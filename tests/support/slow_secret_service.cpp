@@ -121,6 +121,7 @@ namespace {
 constexpr char kCollection[] = "/org/freedesktop/secrets/collection/test";
 constexpr char kSession[] = "/org/freedesktop/secrets/session/plain";
 constexpr char kNoPrompt[] = "/";
+constexpr char kUnlockPrompt[] = "/org/freedesktop/secrets/prompt/unlock";
 
 using Attributes = QMap<QString, QString>;
 
@@ -178,9 +179,11 @@ public:
         return true;
     }
 
+    enum class Mode { Refuse, Serve, Dismiss, Vanish };
+
     // Refuses at once from now on, and forgets every secret.
     void reset() {
-        release(false);
+        release(Mode::Refuse);
         std::lock_guard lock(m_mutex);
         m_items.clear();
     }
@@ -190,10 +193,10 @@ public:
         m_holding = true;
     }
 
-    void release(bool serve) {
+    void release(Mode mode) {
         std::lock_guard lock(m_mutex);
         m_holding = false;
-        m_serving = serve;
+        m_mode = mode;
         for (const QDBusMessage& message : m_held) reply(message);
         m_held.clear();
     }
@@ -216,9 +219,40 @@ private:
     };
 
     void reply(const QDBusMessage& message) {
-        if (!m_serving)
-            return send(message.createErrorReply(QDBusError::AccessDenied, "the test's keyring refused"));
-        send(served(message));
+        switch (m_mode) {
+            case Mode::Refuse:
+                return send(message.createErrorReply(QDBusError::AccessDenied, "the test's keyring refused"));
+            case Mode::Vanish:
+                return send(message.createErrorReply(
+                    QDBusError::ServiceUnknown,
+                    "The name org.freedesktop.secrets was not provided by any .service files"));
+            case Mode::Dismiss:
+                return send(locked(message));
+            case Mode::Serve:
+                return send(served(message));
+        }
+    }
+
+    // A locked keyring whose unlock prompt is dismissed (gnome-keyring dismisses it also when it cannot
+    // show it): it refuses to change the locked collection, and asked to unlock it, it brings a prompt that
+    // ends dismissed.
+    QDBusMessage locked(const QDBusMessage& m) {
+        const QString method = m.member();
+        if (method == "CreateItem" || method == "Delete")
+            return m.createErrorReply("org.freedesktop.Secret.Error.IsLocked",
+                                      "Cannot create an item in a locked collection");
+        if (method == "Unlock")
+            return m.createReply({QVariant::fromValue(QList<QDBusObjectPath>()),
+                                  QVariant::fromValue(QDBusObjectPath(kUnlockPrompt))});
+        if (method == "Prompt") {
+            send(m.createReply());
+            QDBusMessage completed =
+                QDBusMessage::createSignal(kUnlockPrompt, "org.freedesktop.Secret.Prompt", "Completed");
+            completed << true
+                      << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QList<QDBusObjectPath>())));
+            return completed;
+        }
+        return served(m);
     }
 
     void send(const QDBusMessage& message) { m_connection.send(message); }
@@ -283,7 +317,7 @@ private:
     QDBusConnection m_connection;
     mutable std::mutex m_mutex;
     bool m_holding = false;
-    bool m_serving = false;
+    Mode m_mode = Mode::Refuse;
     int m_received = 0;
     std::vector<QDBusMessage> m_held;
     std::map<QString, Item> m_items;  // by object path
@@ -322,7 +356,7 @@ SlowSecretService::SlowSecretService() {
 }
 
 SlowSecretService::~SlowSecretService() {
-    if (m_service) m_service->release(false);
+    if (m_service) m_service->release(Service::Mode::Refuse);
 }
 
 void SlowSecretService::hold() {
@@ -330,11 +364,19 @@ void SlowSecretService::hold() {
 }
 
 void SlowSecretService::refuse() {
-    if (m_service) m_service->release(false);
+    if (m_service) m_service->release(Service::Mode::Refuse);
 }
 
 void SlowSecretService::serve() {
-    if (m_service) m_service->release(true);
+    if (m_service) m_service->release(Service::Mode::Serve);
+}
+
+void SlowSecretService::dismiss() {
+    if (m_service) m_service->release(Service::Mode::Dismiss);
+}
+
+void SlowSecretService::vanish() {
+    if (m_service) m_service->release(Service::Mode::Vanish);
 }
 
 int SlowSecretService::received() const {

@@ -1,7 +1,8 @@
 // A secret service of the test's own on a private session bus, which this process uses from then on: it
 // refuses every call, as a desktop keyring does whose unlock prompt is cancelled, or serves it as an
 // unlocked keyring does (in memory, in plain sessions only); at once or, while held, only when told to, as
-// a keyring does whose prompt is answered after a while.
+// a keyring does whose prompt is answered after a while. It can also stand for a locked keyring whose unlock
+// prompt is dismissed, and for a session where no secret service runs.
 #pragma once
 
 #include <string>
@@ -27,6 +28,11 @@ public:
     void refuse();
     // Serves every held call, and every later one at once (the prompt is answered OK).
     void serve();
+    // Answers every held call, and every later one at once, as a locked keyring whose unlock prompt the user
+    // dismisses (or that cannot show one).
+    void dismiss();
+    // Answers every held call, and every later one at once, as the bus does when no secret service runs.
+    void vanish();
     int received() const;
     int held() const;
 

@@ -60,6 +60,16 @@ const StringTable& wavrekStrings() {
          "Для отмены последнего увеличения нажмите\r\nлевую кнопку мыши и, удерживая её, потяните мышь\r\n "
          "влево вверх"},
         {51, "Пароль не сохранён"},
+        {52,
+         "Связка ключей не ответила: возможно, она ждёт разблокировки в своём окне. Разблокируйте её там; "
+         "пароль будет сохранён, как только она ответит."},
+        {53,
+         "Связка ключей заблокирована: её не разблокировали, когда она об этом просила. Разблокируйте "
+         "связку ключей и введите пароль снова, чтобы сохранить его."},
+        {54,
+         "В этом сеансе не работает связка ключей (служба секретов): пароль хранится только до выхода из "
+         "программы. Чтобы он сохранялся, запускайте Wavrek в сеансе рабочего стола со связкой ключей."},
+        {55, "Связка ключей не сохранила пароль: %s. Введите пароль снова, чтобы повторить попытку."},
         {500, "Program Language - English"},
         {501, "Wavrek 1.6"},
         {502, " Show "},
@@ -110,6 +120,18 @@ const StringTable& wavrekStrings() {
         {549, "Samples"},
         {550, "To cancel the latest enlargement, click\r\nmouse's left button and drag it\r\n up leftward"},
         {551, "Password not saved"},
+        {552,
+         "The keyring has not answered: it may be waiting to be unlocked in a window of its own. Unlock it "
+         "there; the password is saved as soon as it answers."},
+        {553,
+         "The keyring is locked: it was not unlocked when it asked. Unlock the keyring, then type the "
+         "password "
+         "again to save it."},
+        {554,
+         "No keyring (secret service) runs in this session: the password is kept only until the program "
+         "ends. "
+         "To keep it, start Wavrek in a desktop session that has a keyring."},
+        {555, "The keyring did not keep the password: %s. Type the password again to try once more."},
     };
     return table;
 }

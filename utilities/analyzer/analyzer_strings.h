@@ -55,8 +55,12 @@ constexpr int kDbm = 47;
 constexpr int kRssiUnits = 48;
 constexpr int kSamples = 49;
 constexpr int kUnzoomLastHint = 50;
-// Our own: the code of an accepted login did not reach the secret store.
+// Our own: the code of an accepted login did not reach the secret store, and why (the note's tip).
 constexpr int kCodeNotSaved = 51;
+constexpr int kKeyringNoAnswer = 52;
+constexpr int kKeyringLocked = 53;
+constexpr int kKeyringAbsent = 54;
+constexpr int kKeyringOther = 55;
 }  // namespace wavrek_text
 
 }  // namespace vessari

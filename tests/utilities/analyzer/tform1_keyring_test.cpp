@@ -69,6 +69,9 @@ TEST_F(TForm1KeyringTest, TheWindowGoesOnWhileTheKeyringAsksAndSaysWhenTheCodeWa
     keyring.refuse();
     ASSERT_TRUE(test::waitUntil([&] { return !note->text().isEmpty(); }, "the keyring's answer"));
     EXPECT_EQ(note->text().toStdString(), "Пароль не сохранён");
+    EXPECT_EQ(note->toolTip().toStdString(),
+              "Связка ключей не сохранила пароль: the test's keyring refused. Введите пароль снова, чтобы "
+              "повторить попытку.");
     EXPECT_TRUE(note->isVisible());
     EXPECT_TRUE(code->isEnabled());
     EXPECT_EQ(code->text().toStdString(), "1234");
@@ -91,6 +94,10 @@ TEST_F(TForm1KeyringTest, ALateRefusalChangesNothing) {
     QTest::keyClicks(code, "1234");
     ASSERT_TRUE(test::waitUntil([&] { return !note->text().isEmpty(); }, "the window's giving up the store"));
     EXPECT_EQ(note->text().toStdString(), "Password not saved");
+    EXPECT_EQ(
+        note->toolTip().toStdString(),
+        "The keyring has not answered: it may be waiting to be unlocked in a window of its own. Unlock it "
+        "there; the password is saved as soon as it answers.");
     EXPECT_TRUE(code->isEnabled());
     ASSERT_TRUE(test::waitUntil([&] { return keyring.held() > 0; }, "the store reaching the keyring"));
     // The prompt is cancelled at last: the window goes on as it was.
@@ -119,6 +126,7 @@ TEST_F(TForm1KeyringTest, ACodeTheKeyringStoresLateTakesTheNoteAndThePlainCodeAw
     keyring.serve();
     awaitEveryJob();
     EXPECT_EQ(note->text().toStdString(), "");
+    EXPECT_EQ(note->toolTip().toStdString(), "");
     EXPECT_FALSE(settings->contains("Code"));
     EXPECT_EQ(test::readSecret(secrets, "Code"), QByteArray("\x12\x34"));
     EXPECT_EQ(code->text().toStdString(), "1234");
@@ -155,6 +163,54 @@ TEST_F(TForm1KeyringTest, ACodeTheKeyringReadsLateFillsTheBoxWhenNobodyHasTypedI
         if (c.shown == "1234") {
             EXPECT_TRUE(waitUntil([&] { return sent(test::kLogin1234); }));
         }
+        form.reset();
+        awaitEveryJob();
+    }
+}
+
+// The note's tip says why the keyring kept no code and what to do, in the window's language.
+TEST_F(TForm1KeyringTest, TheNoteSaysWhyTheCodeWasNotSavedAndWhatToDo) {
+    struct Case {
+        const char* name;
+        void (test::SlowSecretService::*answer)();
+        int base;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"locked, its unlock prompt dismissed", &test::SlowSecretService::dismiss, 500,
+         "The keyring is locked: it was not unlocked when it asked. Unlock the keyring, then type the "
+         "password "
+         "again to save it."},
+        {"no secret service", &test::SlowSecretService::vanish, 500,
+         "No keyring (secret service) runs in this session: the password is kept only until the program "
+         "ends. "
+         "To keep it, start Wavrek in a desktop session that has a keyring."},
+        {"locked, its unlock prompt dismissed, in Russian", &test::SlowSecretService::dismiss, 0,
+         "Связка ключей заблокирована: её не разблокировали, когда она об этом просила. Разблокируйте "
+         "связку ключей и введите пароль снова, чтобы сохранить его."},
+        {"no secret service, in Russian", &test::SlowSecretService::vanish, 0,
+         "В этом сеансе не работает связка ключей (служба секретов): пароль хранится только до выхода из "
+         "программы. Чтобы он сохранялся, запускайте Wavrek в сеансе рабочего стола со связкой ключей."},
+    };
+    KeychainSecretStore patient(service, test::kHangGuard);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        store("Lng", c.base);
+        keyring.serve();
+        secretStore = &patient;
+        auto form = makeForm();
+        auto* code = find<QLineEdit>(*form, "MaskEdit1");
+        auto* note = find<QLabel>(*form, "CodeNote");
+        ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the keyring's answer to the read"));
+        (keyring.*c.answer)();
+        QTest::keyClicks(code, "1234");
+        ASSERT_TRUE(test::waitUntil([&] { return !note->text().isEmpty(); }, "the keyring's answer"));
+        // The reason, then the secret service's own words.
+        const QStringList tip = note->toolTip().split('\n');
+        ASSERT_EQ(tip.size(), 2) << note->toolTip().toStdString();
+        EXPECT_EQ(tip[0].toStdString(), c.why);
+        EXPECT_TRUE(tip[1].startsWith('(') && tip[1].endsWith(')')) << tip[1].toStdString();
+        EXPECT_EQ(code->text().toStdString(), "1234");
         form.reset();
         awaitEveryJob();
     }

@@ -22,6 +22,7 @@
 #include "tests/support/fifo_trap.h"
 #include "tests/support/layout_checks.h"
 #include "tests/support/person_input.h"
+#include "tests/support/picture_on_failure.h"
 #include "tests/utilities/analyzer/form_fixture.h"
 #include "utilities/analyzer/channel_logs.h"
 
@@ -60,6 +61,63 @@ TEST_F(TForm1Test, FirstStartAsksTheLanguageInRussianAndStartsWithEverySwitchCle
     EXPECT_FALSE(find<QCheckBox>(*form, "CheckBox21")->isChecked());
     EXPECT_TRUE(find<QLineEdit>(*form, "MaskEdit1")->text().isEmpty());
     EXPECT_FALSE(settings->contains("Lng"));
+}
+
+// Watching channel levels as the README has a newcomer try it, from a first start: the language chosen for
+// good makes the settings, in which the missing switches read as the default password alone; chosen for
+// this run only, nothing is stored and every switch is clear.
+TEST_F(TForm1Test, TheReadmeRecipeFromAFirstStartDrawsBothChannels) {
+    sim.device().withState([](sim::ExpanderState& s) {
+        s.rssi.setFixed(1, 20);
+        s.rssi.setFixed(8, 40);
+    });
+    for (const bool askNoMore : {true, false}) {
+        SCOPED_TRACE(askNoMore ? "asked no more" : "asked again");
+        // A fresh home: no settings file at all.
+        settings->clear();
+        settings->sync();
+        std::filesystem::remove(settings->fileName().toStdString());
+        // The language: "Program Language - English", the box ticked or not, "OK".
+        QTimer::singleShot(0, [askNoMore] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            auto* english = dialog->findChild<QRadioButton*>("RadioGroup1Item1");
+            EXPECT_EQ(english->text().toStdString(), "Program Language - English");
+            test::clickButton(english);
+            if (askNoMore) test::clickButton(dialog->findChild<QCheckBox*>("CheckBox1"));
+            test::clickButton(dialog->findChild<QPushButton*>("OKBtn"));
+        });
+        auto form = makeForm();
+        test::PictureOnFailure picture(*form, "wavrek-readme");
+        EXPECT_EQ(settings->contains("Lng"), askNoMore);
+        // "Port": the simulator. "Default password" is ticked when the language was stored; else it is
+        // ticked now. Ticked, it disables the "Password" box.
+        test::chooseText(find<QComboBox>(*form, "ComboBox1"),
+                         QString::fromStdString("Vessari simulated expander (" + simName() + ")"));
+        auto* defaultCode = find<QCheckBox>(*form, "CheckBox20");
+        EXPECT_EQ(defaultCode->text().toStdString(), "Default password");
+        EXPECT_EQ(defaultCode->isChecked(), askNoMore);
+        if (!askNoMore) test::clickButton(defaultCode);
+        EXPECT_TRUE(defaultCode->isChecked());
+        EXPECT_FALSE(find<QLineEdit>(*form, "MaskEdit1")->isEnabled());
+        // "Activate", the first "channel 1" (434 MHz) and the second (868 MHz).
+        auto* activate = find<QCheckBox>(*form, "CheckBox21");
+        EXPECT_EQ(activate->text().toStdString(), "Activate");
+        EXPECT_FALSE(activate->isChecked());
+        test::clickButton(activate);
+        for (const char* box : {"CheckBox1", "CheckBox7"}) {
+            EXPECT_EQ(find<QCheckBox>(*form, box)->text().toStdString(), "channel 1");
+            EXPECT_FALSE(find<QCheckBox>(*form, box)->isChecked());
+            test::clickButton(find<QCheckBox>(*form, box));
+        }
+        EXPECT_EQ(find<QGroupBox>(*form, "GroupBox3")->title().toStdString(),
+                  " Data selection period: 5 sec. ");
+        // Both traces are drawn in turn, at their levels.
+        AnalyzerChart& chart = form->chart();
+        ASSERT_TRUE(waitUntil([&] { return chart.series(0)->count() > 0 && chart.series(6)->count() > 0; }));
+        EXPECT_EQ(chart.series(0)->at(0).y(), 1.5 * 20 - 140);
+        EXPECT_EQ(chart.series(6)->at(0).y(), 1.5 * 40 - 140);
+    }
 }
 
 TEST_F(TForm1Test, HintsShowAfterOneAndAHalfSecondsAndHideAfterSix) {
@@ -400,7 +458,8 @@ TEST_F(TForm1Test, EveryControlIsWholeAtTheFirstAndTheSmallestSizeAndTheStatusTe
         for (const QSize size : {form->size(), form->minimumSize()}) {
             form->resize(size);
             QApplication::processEvents();
-            const test::PictureOnFailure picture(*form, QString("wavrek-%1-%2").arg(c.base).arg(size.width()));
+            const test::PictureOnFailure picture(*form,
+                                                 QString("wavrek-%1-%2").arg(c.base).arg(size.width()));
             for (int n = 1; n <= 13; ++n) {
                 auto* box = find<QCheckBox>(*form, QString("CheckBox%1").arg(n));
                 EXPECT_GE(box->width(), box->sizeHint().width()) << n;

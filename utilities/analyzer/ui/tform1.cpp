@@ -3,13 +3,13 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QHBoxLayout>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyleOptionButton>
 #include <QStylePainter>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "utilities/analyzer/analyzer_strings.h"
@@ -234,12 +234,13 @@ void TForm1::fitSizes() {
     const QFontMetrics titles(m_chart->leftAxis()->titleFont());
     int levelTitle = 0;
     for (int unit : {kDbm, kRssiUnits})
-        levelTitle = std::max(levelTitle, titles.horizontalAdvance(qs(text(kLevelTitle) + ", " + text(unit))));
+        levelTitle =
+            std::max(levelTitle, titles.horizontalAdvance(qs(text(kLevelTitle) + ", " + text(unit))));
     // Above them the legend, with all 26 series of the history view, every title whole.
     const ChartLegend* legend = m_chart->legend();
     const int legendHeight = legend->heightFor(legend->widthIn(chartWidth), AnalyzerChart::kSeries);
-    const int chartHeight = std::max(3 * big.height(), levelTitle) + 4 * small.height() + 3 * titles.height() +
-                            kPlotMargins / 2 + legendHeight;
+    const int chartHeight = std::max(3 * big.height(), levelTitle) + 4 * small.height() +
+                            3 * titles.height() + kPlotMargins / 2 + legendHeight;
     m_chart->view()->setMinimumSize(chartWidth, chartHeight);
 
     QLayout* whole = layout();
@@ -248,7 +249,8 @@ void TForm1::fitSizes() {
     setMinimumSize(least);
     // The chart takes most of the window: at least twice the side column, and each status text whole.
     const int sideWidth = m_side->sizeHint().width();
-    const int chartFirst = std::max({chartWidth, widestText + 2 * kStatusMargin + kPlotMargins, 2 * sideWidth});
+    const int chartFirst =
+        std::max({chartWidth, widestText + 2 * kStatusMargin + kPlotMargins, 2 * sideWidth});
     QSize first(least.width() - chartWidth + chartFirst, std::max(least.height(), chartFirst * 2 / 3));
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         first = first.boundedTo(screen->availableGeometry().size()).expandedTo(least);
@@ -481,19 +483,47 @@ void TForm1::storeCode(std::uint16_t word) {
     // unlock it.
     ++m_codeStores;
     const int store = ++m_lastCodeStore;
-    m_codeNote->clear();
+    showCodeNote({});
     updateCodeBox();
     saveWavrekCode(*m_options.settings, *m_options.secrets, word, this,
-                   [this, store](bool saved, SecretStore::Arrival arrival) {
+                   [this, store](const SecretStore::Outcome& outcome, SecretStore::Arrival arrival) {
                        if (arrival == SecretStore::Arrival::InTime) {
                            --m_codeStores;
                            updateCodeBox();
                        }
                        // The note speaks of the last accepted code alone; a late answer only ever says that
                        // the keyring stored it after all.
-                       if (store == m_lastCodeStore)
-                           m_codeNote->setText(saved ? QString() : qs(text(kCodeNotSaved)));
+                       if (store == m_lastCodeStore) showCodeNote(outcome);
                    });
+}
+
+// The note under the code box says that the code was not saved; its tip says why and what to do, with the
+// secret service's own words.
+void TForm1::showCodeNote(const SecretStore::Outcome& outcome) {
+    if (outcome.ok()) {
+        m_codeNote->clear();
+        m_codeNote->setToolTip(QString());
+        return;
+    }
+    m_codeNote->setText(qs(text(kCodeNotSaved)));
+    const std::string detail = outcome.detail.toStdString();
+    QString reason;
+    switch (outcome.failure) {
+        case SecretStore::Failure::NoAnswer:
+            reason = qs(text(kKeyringNoAnswer));
+            break;
+        case SecretStore::Failure::Locked:
+            reason = qs(text(kKeyringLocked));
+            break;
+        case SecretStore::Failure::NoService:
+            reason = qs(text(kKeyringAbsent));
+            break;
+        case SecretStore::Failure::None:
+        case SecretStore::Failure::Other:
+            m_codeNote->setToolTip(qs(wavrekStrings().format(m_base, kKeyringOther, detail)));
+            return;
+    }
+    m_codeNote->setToolTip(detail.empty() ? reason : reason + "\n(" + qs(detail) + ")");
 }
 
 void TForm1::restartTrace() {
@@ -642,7 +672,8 @@ void TForm1::placeStatusLabel() {
     const QWidget* legend = m_chart->legend();
     const int top = legend->isVisible() ? legend->geometry().bottom() + 1 : 0;
     const QRect area = m_chart->view()->rect().adjusted(kStatusMargin, top, -kStatusMargin, 0);
-    const int line = QFontMetrics(Label5->font()).horizontalAdvance(Label5->text()) + 2 * Label5->margin() + 2;
+    const int line =
+        QFontMetrics(Label5->font()).horizontalAdvance(Label5->text()) + 2 * Label5->margin() + 2;
     const int width = std::min(line, area.width());
     const int height = Label5->heightForWidth(width);
     Label5->setGeometry(QRect(0, 0, width, height > 0 ? height : Label5->sizeHint().height()));

@@ -84,6 +84,7 @@ private:
     void clearPortSelection() override;
     void emptyCodeBox() override;
     void storeCode(std::uint16_t word) override;
+    void showCodeNote(const SecretStore::Outcome& outcome);
     void restartTrace() override;
 
     void buildWidgets();

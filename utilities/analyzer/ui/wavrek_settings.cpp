@@ -72,12 +72,13 @@ void saveWavrekCode(QSettings& settings, SecretStore& secrets, std::uint16_t wor
     bytes.append(static_cast<char>(word & 0xFF));
     bytes.append(static_cast<char>(word >> 8));
     secrets.write(kCode, bytes, context,
-                  [&settings, stored = std::move(stored)](bool ok, SecretStore::Arrival arrival) {
-                      if (ok) {
+                  [&settings, stored = std::move(stored)](const SecretStore::Outcome& outcome,
+                                                          SecretStore::Arrival arrival) {
+                      if (outcome.ok()) {
                           settings.remove(kCode);
                           settings.sync();
                       }
-                      stored(ok, arrival);
+                      stored(outcome, arrival);
                   });
 }
 

@@ -36,8 +36,8 @@ void saveWavrekValue(QSettings& settings, WavrekValue kind, const QVariant& valu
 
 // `SaveParametr` kind 4: `Code` goes to the secret store only; once it is there (also when the keyring
 // says so late) an older plain value leaves the settings file. Without a secret service nothing is stored.
-// `stored` runs as the secret store's answer does.
-using WavrekStoreAnswer = std::function<void(bool, SecretStore::Arrival)>;
+// `stored` runs as the secret store's answer does, with why nothing was stored.
+using WavrekStoreAnswer = std::function<void(const SecretStore::Outcome&, SecretStore::Arrival)>;
 void saveWavrekCode(QSettings& settings, SecretStore& secrets, std::uint16_t word, QObject* context,
                     WavrekStoreAnswer stored);
 

@@ -37,6 +37,10 @@ struct AnswerFate {
     std::uint32_t lateMs = 0;  // the answer goes out this long after its request (and after those before it)
     std::optional<std::size_t> cutAfter;  // the answer stops after this many bytes and never goes on
     std::vector<std::uint8_t> noise;      // bytes that follow the answer on the line
+    // lateMs runs from when the device gets to the request, once the answer before it is out: a device that
+    // works on one request at a time, so the answers of requests sent meanwhile queue up behind it.
+    bool lateFromTurn = false;
+    bool garbled = false;  // the answer's last byte is wrong: whole, but its checksum fails
     // The answer's bytes and lateness as this fate leaves them.
     void shape(std::vector<std::uint8_t>& bytes, std::uint32_t& late) const;
 };

@@ -17,20 +17,22 @@
 #include "sim/simulated_expander.h"
 #include "sim/simulated_voice_device.h"
 #include "tests/sim/answer_fates.h"
+#include "utilities/cloner/clone_transfer.h"
 #include "voicelib/voice_link.h"
 
 namespace {
 
 using namespace vessari;
 using Bytes = std::vector<std::uint8_t>;
-using sim::AnswerFate;
 using bench::QuietPage;
+using sim::AnswerFate;
 using test::cutAfter;
 using test::lateBy;
 
 class QuietMessages final : public MessageService {
 public:
-    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons, std::optional<MsgAnswer>) override {
+    MsgAnswer show(const std::string& text, const std::string&, MsgIcon, MsgButtons,
+                   std::optional<MsgAnswer>) override {
         last = text;
         return MsgAnswer::Ok;
     }
@@ -96,7 +98,8 @@ void exchangeCosts() {
     };
     for (const auto& c : cases) {
         ExpanderLine l;
-        l.sim.device().withFaults([&](sim::FaultPlan& f) { f.script.assign(c.script.begin(), c.script.end()); });
+        l.sim.device().withFaults(
+            [&](sim::FaultPlan& f) { f.script.assign(c.script.begin(), c.script.end()); });
         bool ok = true;
         const std::uint64_t t = timed(l.clock, [&] {
             ok = l.readBlock(0x6000);
@@ -161,10 +164,11 @@ void monitorCosts() {
                 ++steps;
             } while (page.last.rfind("Norm.", 0) != 0 || steps == 1);
         });
-        std::printf("  %-58s %6llu  (%d steps)\n",
-                    (std::string("a status read ") + std::to_string(ms) + " ms late: until the next good step")
-                        .c_str(),
-                    static_cast<unsigned long long>(t), steps);
+        std::printf(
+            "  %-58s %6llu  (%d steps)\n",
+            (std::string("a status read ") + std::to_string(ms) + " ms late: until the next good step")
+                .c_str(),
+            static_cast<unsigned long long>(t), steps);
     }
     l.sim.device().injectFault(sim::Fault::Silence);
     int steps = 0;
@@ -179,7 +183,8 @@ void monitorCosts() {
 }
 
 void voiceCosts() {
-    std::printf("CalvineRLib's voice link (8-byte block reads, 4 attempts): virtual ms for two reads in a row\n");
+    std::printf(
+        "CalvineRLib's voice link (8-byte block reads, 4 attempts): virtual ms for two reads in a row\n");
     const auto run = [](const std::vector<AnswerFate>& script, bool& ok) {
         VirtualClock clock;
         QuietMessages messages;
@@ -211,11 +216,135 @@ void voiceCosts() {
     }
 }
 
+// A device that fails every answer in one way: silent, garbled (a wrong checksum), busy, or cut after its
+// status (vessari-sim's --fault silence, broken-checksum, busy, cut).
+struct FaultKind {
+    const char* name;
+    sim::Fault fault;
+};
+constexpr FaultKind kFaultKinds[] = {{"silent", sim::Fault::Silence},
+                                     {"garbling", sim::Fault::BrokenChecksum},
+                                     {"busy", sim::Fault::Busy},
+                                     {"cutting", sim::Fault::Cut}};
+
+class SilentView final : public CloneView {
+public:
+    void setStatus(const std::string&) override {}
+    void setProgressRange(int) override {}
+    void setProgress(int) override {}
+    void pump() override {}
+};
+
+// Virtual ms until each program reaches its failure, per fault kind; in brackets the multiple of the silent
+// device's time, and for Talvoro's exchange what the next exchange then costs once the device answers.
+void failureCosts() {
+    std::printf("Failures against a device that fails every answer: virtual ms (x the silent device's)\n");
+    std::printf("  %-44s", "");
+    for (const auto& k : kFaultKinds) std::printf(" %16s", k.name);
+    std::printf("\n");
+    const auto row = [](const char* what, const std::function<std::uint64_t(const FaultKind&)>& cost) {
+        std::printf("  %-44s", what);
+        std::uint64_t silent = 0;
+        for (const auto& k : kFaultKinds) {
+            const std::uint64_t t = cost(k);
+            if (k.fault == sim::Fault::Silence) silent = t;
+            if (t == 0) {
+                std::printf(" %16s", "-");
+                continue;
+            }
+            char cell[32];
+            std::snprintf(cell, sizeof cell, "%llu (%.2fx)", static_cast<unsigned long long>(t),
+                          silent > 0 ? static_cast<double>(t) / static_cast<double>(silent) : 1.0);
+            std::printf(" %16s", cell);
+        }
+        std::printf("\n");
+    };
+    row("Talvoro: a block read's exchange fails", [](const FaultKind& k) {
+        ExpanderLine l;
+        l.sim.device().injectFault(k.fault);
+        return timed(l.clock, [&] { l.readBlock(0x6000); });
+    });
+    row("Talvoro: the next exchange, the device well", [](const FaultKind& k) {
+        ExpanderLine l;
+        l.sim.device().injectFault(k.fault);
+        l.readBlock(0x6000);
+        l.sim.device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+        return timed(l.clock, [&] { l.readBlock(0x6040); });
+    });
+    row("Talvoro: the poll (\"No response from expander!\")", [](const FaultKind& k) {
+        ExpanderLine l;
+        l.sim.device().injectFault(k.fault);
+        PollOptions options;
+        return timed(l.clock, [&] { PollExpander(*l.port, options); });
+    });
+    row("Monitoring: \"No link with expander !\"", [](const FaultKind& k) {
+        ExpanderLine l;
+        l.port->Close();
+        LinkBusy busy;
+        QuietPage page;
+        ResetMonitorState(l.monitor, l.clock.tickCount());
+        MonitorWorker worker(*l.port, busy, l.monitor, l.clock, page, l.messages);
+        MonitorInputs in;
+        in.SystemCode = 0x12;
+        in.SystemCodeLow = 0x34;
+        in.CnAccessCode = kDefaultAccessCode;
+        in.ExpanderPresent = 1;
+        worker.setInputs(in);
+        worker.setExchangeOn(true);
+        l.sim.device().withState([](sim::ExpanderState& s) {
+            s.loggedIn = false;
+            s.setSystemCode(0x1234);
+        });
+        l.sim.device().injectFault(k.fault);
+        int steps = 0;
+        return timed(l.clock, [&] {
+            while (page.last != "No link with expander !" && steps < 1000) {
+                worker.PollStep();
+                ++steps;
+            }
+        });
+    });
+    row("Mirrant: stage 1 until its message", [](const FaultKind& k) {
+        VirtualClock clock;
+        QuietMessages messages;
+        sim::SimulatedExpander source(clock);
+        CloneLink link(clock, messages);
+        CloneTransfer transfer(link, messages, defaultCloneKey());
+        SilentView view;
+        source.device().injectFault(k.fault);
+        link.open(source.portPath(), "COM1");
+        return timed(clock, [&] { transfer.readSource(0x4725, view); });
+    });
+    row("CalvineRLib: a block read fails", [](const FaultKind& k) -> std::uint64_t {
+        if (k.fault == sim::Fault::Busy) return 0;  // a voice device has no busy answer
+        VirtualClock clock;
+        QuietMessages messages;
+        sim::SimulatedVoiceDevice device(clock);
+        voice::VoiceLink link(clock, messages);
+        link.OpenComPort(device.portPath(), "COM1");
+        device.device().injectFault(k.fault);
+        return timed(clock, [&] { link.ReadDeviceBlock(0, 8); });
+    });
+    row("CalvineRLib: the next read, the device well", [](const FaultKind& k) -> std::uint64_t {
+        if (k.fault == sim::Fault::Busy) return 0;
+        VirtualClock clock;
+        QuietMessages messages;
+        sim::SimulatedVoiceDevice device(clock);
+        voice::VoiceLink link(clock, messages);
+        link.OpenComPort(device.portPath(), "COM1");
+        device.device().injectFault(k.fault);
+        link.ReadDeviceBlock(0, 8);
+        device.device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+        return timed(clock, [&] { link.ReadDeviceBlock(8, 8); });
+    });
+}
+
 }  // namespace
 
 int main() {
     exchangeCosts();
     monitorCosts();
     voiceCosts();
+    failureCosts();
     return 0;
 }

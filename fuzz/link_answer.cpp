@@ -34,8 +34,7 @@ std::size_t wholeFrame(std::span<const std::uint8_t> line, std::uint8_t header) 
     if (line.size() < 3 || line[0] != SwapNibbles(header) || line[1] > kMaxAnswerN) return 0;
     const std::size_t length = line[1] + 4u;
     if (line.size() < length || XorChecksum(line.data(), length - 1) != line[length - 1]) return 0;
-    // A frame spliced from an answer cut short and the one behind it is no answer.
-    if (RepeatsItsOwnStart(line.first(length))) return 0;
+    // One request owes one answer: a frame in one piece cannot be two spliced, whatever its data repeat.
     return length;
 }
 

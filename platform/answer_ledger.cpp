@@ -36,16 +36,25 @@ void AnswerLedger::sent(std::span<const std::uint8_t> request, std::uint64_t now
     m_owed.push_back({m_exchange, now, std::vector<std::uint8_t>(request.begin(), request.end())});
     m_lastSent = now;
     m_lastAnswered = false;
+    // A request sent while an answer comes (a retry after it stopped) may be answered right behind it; its
+    // reader, who sees only what comes after it, cannot be handed the two as one.
+    if (!m_answer.empty()) m_splicePossible = m_answerBeforeLastRequest = true;
 }
 
 std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t now) {
     if (bytes.empty()) return 0;
+    const bool paused = now > m_lastArrival + kAnswerGapMs;
     // The bytes of one answer come together: an answer that stopped this long was cut, and what comes now
     // cannot be told from the rest of it.
-    if (m_inStep && !m_answer.empty() && now > m_lastArrival + kAnswerGapMs) {
+    if (m_inStep && !m_answer.empty() && paused) {
         m_inStep = false;
         m_answer.clear();
     }
+    if (paused) {
+        m_holdUntilPause = false;
+        m_watch.clear();
+    }
+    if (counting() && !m_inStep) writeOff(now);  // before the quiet it measures ends with these bytes
     m_lastArrival = now;
     if (!counting()) return bytes.size();
     std::size_t kept = 0;
@@ -53,12 +62,14 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
         bool deliver = true;
         if (!m_inStep) {
             // Nothing can be counted: a reader may have what comes only when nobody else is owed an answer.
-            writeOff(now);
             deliver = allOwedAreOurs();
+            if (deliver) watchForSplice(byte);
         } else {
             if (m_answer.empty()) {
                 writeOff(now);
-                skipUnanswered(byte);
+                skipUnanswered(byte, now);
+                m_splicePossible = m_owed.size() > 1;
+                m_answerBeforeLastRequest = false;
             }
             if (!m_owed.empty()) {
                 if (m_answer.empty()) m_answerOurs = m_owed.front().exchange == m_exchange;
@@ -67,11 +78,16 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
                 auto verdict = m_answer.size() > kLongestAnswer
                                    ? AnswerFraming::Verdict::Broken
                                    : m_framing.measure(m_owed.front().request, m_answer);
-                // Two answers spliced at a cut: neither is whole, and what follows is out of step.
-                if (verdict == AnswerFraming::Verdict::Whole && RepeatsItsOwnStart(m_answer))
-                    verdict = AnswerFraming::Verdict::Broken;
-                if (verdict == AnswerFraming::Verdict::Whole) {
-                    m_owed.pop_front();
+                if (verdict == AnswerFraming::Verdict::Whole && m_splicePossible &&
+                    RepeatsItsOwnStart(m_answer)) {
+                    // Two answers spliced at a cut: neither is whole, and what follows is out of step. A
+                    // reader who could be handed the two as one gets them cut, as they are.
+                    m_inStep = false;
+                    m_answer.clear();
+                    m_holdUntilPause = !m_answerBeforeLastRequest;
+                    deliver = deliver && allOwedAreOurs();
+                } else if (verdict == AnswerFraming::Verdict::Whole) {
+                    settleFront(now);
                     m_answer.clear();
                     m_lastAnswered = m_owed.empty();
                 } else if (verdict == AnswerFraming::Verdict::Broken) {
@@ -82,6 +98,7 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
             }
             // With nothing owed a byte is noise, or an answer later than any waited for: the reader sees it.
         }
+        if (m_holdUntilPause) deliver = false;
         if (deliver) bytes[kept++] = byte;
     }
     return kept;
@@ -97,14 +114,21 @@ void AnswerLedger::lostSight(std::uint64_t now) {
 
 bool AnswerLedger::mayGoOut(std::uint64_t now) {
     if (!counting()) return true;
-    if (m_answer.empty()) writeOff(now);
+    if (m_answer.empty() || !m_inStep) writeOff(now);
     if (m_owed.empty()) return m_inStep;
     if (allOwedAreOurs()) return true;
     return m_inStep && m_answer.empty() && m_lastArrival < m_owed.front().sentAt;
 }
 
 std::uint64_t AnswerLedger::lastAnswerDue() const {
-    return m_lastSent + m_framing.lateLimitMs;
+    return std::max(m_lastSent, m_lastArrival) + m_framing.lateLimitMs;
+}
+
+std::uint64_t AnswerLedger::queueDue() const {
+    if (m_owed.empty()) return m_lastSent + m_framing.lateLimitMs;
+    std::uint64_t due = m_frontFrom;
+    for (const Debt& d : m_owed) due = std::max(due, d.sentAt) + m_framing.lateLimitMs;
+    return due;
 }
 
 void AnswerLedger::reset() {
@@ -112,21 +136,62 @@ void AnswerLedger::reset() {
     m_owed.clear();
     m_answer.clear();
     m_inStep = true;
+    m_holdUntilPause = false;
+    m_frontFrom = 0;
 }
 
 void AnswerLedger::writeOff(std::uint64_t now) {
-    while (!m_owed.empty() && m_owed.front().sentAt + m_framing.lateLimitMs + kQueueMarginMs < now)
+    // Bytes taken now may have come at any time since the line was last found empty: a debt whose limit
+    // passed after that may have been paid by them.
+    now = std::min(now, m_lastLook);
+    const std::uint32_t limit = m_framing.lateLimitMs;
+    if (!m_inStep) {
+        // Out of step no answer can be told from another: what is owed is settled once the line has been
+        // quiet for a limit since the last request and the last byte.
+        if (now > lastAnswerDue() + kQueueMarginMs) {
+            m_owed.clear();
+            m_frontFrom = 0;
+        }
+        return;
+    }
+    // In step, a debt whose limit passed without a byte from the line was never heard (or the device is
+    // deaf): the device was idle, so the next debt's limit runs from its own sending.
+    while (!m_owed.empty() && std::max(m_owed.front().sentAt, m_frontFrom) + limit + kQueueMarginMs < now) {
         m_owed.pop_front();
+        m_frontFrom = 0;
+    }
 }
 
-void AnswerLedger::skipUnanswered(std::uint8_t first) {
+void AnswerLedger::watchForSplice(std::uint8_t byte) {
+    if (m_owed.empty()) return;
+    const auto& request = m_owed.back().request;
+    // Every frame begun since the last pause goes on; any two answers owed may meet at a cut.
+    std::erase_if(m_watch, [&](std::vector<std::uint8_t>& frame) {
+        frame.push_back(byte);
+        const auto verdict = frame.size() > kLongestAnswer ? AnswerFraming::Verdict::Broken
+                                                           : m_framing.measure(request, frame);
+        if (verdict == AnswerFraming::Verdict::Whole && m_owed.size() > 1 && RepeatsItsOwnStart(frame))
+            m_holdUntilPause = true;
+        return verdict != AnswerFraming::Verdict::More;
+    });
+    const std::array<std::uint8_t, 1> start{byte};
+    if (m_framing.measure(request, start) == AnswerFraming::Verdict::More) m_watch.push_back({byte});
+}
+
+void AnswerLedger::settleFront(std::uint64_t now) {
+    m_owed.pop_front();
+    m_frontFrom = now;
+}
+
+void AnswerLedger::skipUnanswered(std::uint8_t first, std::uint64_t now) {
     const std::array<std::uint8_t, 1> start{first};
     const auto answered = std::find_if(m_owed.begin(), m_owed.end(), [&](const Debt& d) {
         return m_framing.measure(d.request, start) != AnswerFraming::Verdict::Broken;
     });
     // No answer owed begins like this: noise, which the framing finds broken below.
-    if (answered == m_owed.end()) return;
+    if (answered == m_owed.end() || answered == m_owed.begin()) return;
     m_owed.erase(m_owed.begin(), answered);
+    m_frontFrom = now;
 }
 
 bool AnswerLedger::allOwedAreOurs() const {

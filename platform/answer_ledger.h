@@ -2,6 +2,18 @@
 // nothing in an answer but that order ties it to its request: so every request sent owes one answer, and
 // every answer that comes pays the oldest debt. A request and its tries make one exchange; an answer that
 // pays a debt of another exchange is never handed to the reader.
+//
+// What this covers, and what it cannot. A device may take up to the framing's limit over a request from the
+// moment it gets to it: the request's sending, or the end of the answer before it when that is later. So a
+// device that queues our requests and answers each in turn within the limit never has an answer taken for
+// another's, however long its queue: answers late by several limits in all, as a queue of retries makes them,
+// are counted as the ones they are. Requests never heard, answers cut, garbled or lost cost a wait, never a
+// wrong answer. Counting cannot tell an answer the device sends twice, or sends unasked, from the next one:
+// such an answer pays the next debt, and from there on every answer is read as the one after it. Only a
+// check of the data can see that, and the programs check where it matters: Mirrant proves an image by a
+// second reading in another order before it clears the source, and reads back what it wrote; Talvoro,
+// Wavrek and CalvineRLib take such an answer as the answer to their request, as they would a device
+// answering with wrong data.
 #pragma once
 
 #include <cstddef>
@@ -17,30 +29,32 @@ namespace vessari {
 struct AnswerFraming {
     enum class Verdict {
         More,    // a possible start of an answer: more bytes are needed to tell
-        Whole,   // exactly one whole answer
-        Broken,  // no answer starts or ends like this: noise, or a frame that went wrong
+        Whole,   // exactly one whole answer, as long as its frame says, whatever its checksum or status
+        Broken,  // no answer starts like this, or its frame cannot be measured: noise
     };
     // What `start`, the bytes from the first of an answer on, is as an answer to `request`. Called again with
     // one more byte after each More, so Whole comes with the answer's last byte.
     std::function<Verdict(std::span<const std::uint8_t> request, std::span<const std::uint8_t> start)>
         measure;
-    // The latest an answer begins after its request. An answer owed longer is taken to be lost.
+    // The latest an answer begins after the device got to its request (its sending, or the end of the answer
+    // before it when that is later). An answer owed longer is taken to be lost.
     std::uint32_t lateLimitMs = 1000;
 };
 
 // An answer cut short and followed at once by the next answer to the same request (a retry's, held back
 // behind the late one) can pass every frame check: cut in its middle, its two halves make a frame with a good
 // header, count and checksum. Such a frame repeats its own start from the cut on, as far as the shorter part
-// reaches; an answer of our devices does not (its data would have to repeat its own header and first bytes).
-// True when, for some inner position, the bytes from there repeat the frame's first n bytes, n being the
-// shorter part and at least min(3, size / 2). A cut one or two bytes from either end is left to the frame
-// check: it breaks the header or the status, or rests on the checksum as any garbled answer does.
+// reaches. True when, for some inner position, the bytes from there repeat the frame's first n bytes, n being
+// the shorter part and at least min(3, size / 2). A cut one or two bytes from either end is left to the frame
+// check: it breaks the header or the status, or rests on the checksum as any garbled answer does. Memory can
+// hold such bytes too, so the ledger asks this only of an answer that may be a splice: one that began while a
+// later answer was owed as well (a retry's, or one queued behind it).
 bool RepeatsItsOwnStart(std::span<const std::uint8_t> frame);
 
 class AnswerLedger {
 public:
-    // Answers queued behind a late one may begin a little after their own limit: a debt is written off this
-    // long after it.
+    // An answer's first byte is seen a little after it began (its line time, a reader's look at the line): a
+    // debt is written off this long after its limit.
     static constexpr std::uint32_t kQueueMarginMs = 100;
     // A pause this long inside an answer means it was cut.
     static constexpr std::uint32_t kAnswerGapMs = 100;
@@ -55,8 +69,15 @@ public:
     void sent(std::span<const std::uint8_t> request, std::uint64_t now);
     // Bytes taken from the line at `now`, in the order they came. The bytes of answers that pay another
     // exchange's debt are taken out; what is left for the reader is moved to the front of `bytes`, and its
-    // count returned.
+    // count returned. A whole frame pays the oldest debt and leaves the line in step, even when its checksum
+    // or status is wrong (the reader refuses it); bytes that frame no answer, or a pause inside an answer,
+    // put the line out of step. An answer that shows a splice (RepeatsItsOwnStart, where one is possible) is
+    // not handed on whole: its last byte and what follows it without a pause are held back, so the reader
+    // sees it cut, as it was.
     std::size_t arrived(std::span<std::uint8_t> bytes, std::uint64_t now);
+    // The line was found empty at `now`: nothing has come that was not taken. A debt is written off only once
+    // the line was found empty after its limit.
+    void looked(std::uint64_t now) { m_lastLook = now; }
     // Bytes left the line unseen (flushed, or came while the port was closed): the count no longer holds.
     void lostSight(std::uint64_t now);
 
@@ -64,8 +85,14 @@ public:
     // is this exchange's own; or the line has stayed silent since every request owed went out (a silent
     // device costs nothing), so whatever answer comes first is counted in order.
     bool mayGoOut(std::uint64_t now);
-    // Past this moment no answer to a request sent so far can begin any more.
+    // Past this moment no answer to a request sent so far can begin any more: a limit after the last request
+    // and after the last byte the line gave (a device working through a queue sends the next answer within a
+    // limit of the last). A line that counts waits no longer than its debts; one out of step, this long.
     std::uint64_t lastAnswerDue() const;
+    // The latest the last answer owed can begin were every answer owed to take the whole limit, one after
+    // another: the longest queue of answers that can be owed. Past it (and a margin) a line that still gives
+    // bytes is babbling.
+    std::uint64_t queueDue() const;
     // When the line last gave bytes (or may have, unseen).
     std::uint64_t lastArrival() const { return m_lastArrival; }
     // After a wait that outlasted every answer owed, and a quiet line: the line starts afresh.
@@ -84,18 +111,31 @@ private:
     };
     // Writes off the debts whose answers can no longer begin; never one whose answer has begun.
     void writeOff(std::uint64_t now);
+    // Out of step the bytes that may be handed to a reader (all owed are this exchange's tries) are framed
+    // from every byte that can begin an answer, so that two answers spliced at a cut are not handed on whole
+    // either.
+    void watchForSplice(std::uint8_t byte);
+    // The front debt is settled at `now`: paid, or found never answered; the device can begin the next.
+    void settleFront(std::uint64_t now);
     // An answer begins with `first`: debts before the first whose answer can begin so were never answered,
     // since answers come in order (a device that ignores a request, as a voice device does a probe).
-    void skipUnanswered(std::uint8_t first);
+    void skipUnanswered(std::uint8_t first, std::uint64_t now);
     bool allOwedAreOurs() const;
 
     AnswerFraming m_framing;
     std::deque<Debt> m_owed;
     std::uint64_t m_exchange = 0;
-    std::vector<std::uint8_t> m_answer;  // the bytes of the answer that has begun
-    bool m_answerOurs = false;           // it pays this exchange's debt: its bytes go to the reader
+    std::vector<std::uint8_t> m_answer;      // the bytes of the answer that has begun
+    bool m_answerOurs = false;               // it pays this exchange's debt: its bytes go to the reader
+    bool m_splicePossible = false;           // a later answer was owed while it came: it may be two spliced
+    bool m_answerBeforeLastRequest = false;  // it began before the last request went out
+    std::vector<std::vector<std::uint8_t>> m_watch;  // out of step: the frames begun since the last pause
+    bool m_holdUntilPause = false;  // a splice a reader could take whole: nothing goes on until a pause
+    // When the device could begin on the front debt: the moment the one before it was paid (0: its sending).
+    std::uint64_t m_frontFrom = 0;
     bool m_inStep = true;
     std::uint64_t m_lastArrival = 0;
+    std::uint64_t m_lastLook = 0;  // when the line was last found empty
     std::uint64_t m_lastSent = 0;  // the last request, also once its debt is written off
     bool m_lastAnswered = false;
 };

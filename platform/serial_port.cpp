@@ -287,25 +287,22 @@ bool SerialPort::settleStepLocked() {
         m_ledger.reset();
         return true;
     }
+    // Answers owed may still come until a limit after the last request and the last byte (counted as they
+    // come, they may settle the debt before); a line that never falls quiet is given up at last.
+    const auto due = [this] {
+        return std::min(m_ledger.lastAnswerDue(), m_ledger.queueDue() + kQuietLimitMs);
+    };
     const std::uint64_t now = m_clock.now();
-    const std::uint64_t due = m_ledger.lastAnswerDue();
-    if (now < due) {
-        // Answers owed may still come: counted as they come, they may settle the debt before the limit.
-        takeForLocked(static_cast<std::uint32_t>(std::min<std::uint64_t>(kWaitSliceMs, due - now)));
+    if (now < due()) {
+        takeForLocked(static_cast<std::uint32_t>(std::min<std::uint64_t>(kWaitSliceMs, due() - now)));
         return m_ledger.mayGoOut(m_clock.now());
     }
-    // No answer owed can begin any more, but one begun may still be coming, or more behind it.
+    // No answer owed can begin any more; what came meanwhile is counted, and may move the limit on.
     awaitPeer();
     drainInputLocked();
-    const std::uint64_t quietFrom = std::max(m_ledger.lastArrival(), due);
-    const std::uint64_t at = m_clock.now();
-    if (at >= quietFrom + kQuietMs || at >= due + kQuietLimitMs) {
-        m_ledger.reset();
-        return true;
-    }
-    takeForLocked(
-        static_cast<std::uint32_t>(std::min<std::uint64_t>(kWaitSliceMs, quietFrom + kQuietMs - at)));
-    return false;
+    if (m_clock.now() < due()) return false;
+    m_ledger.reset();
+    return true;
 }
 
 void SerialPort::takeForLocked(std::uint32_t ms) {
@@ -381,6 +378,11 @@ ssize_t SerialPort::readLine(std::span<std::uint8_t> direct, std::size_t& kept) 
     kept = 0;
     const std::span<std::uint8_t> into = m_readAhead ? std::span<std::uint8_t>(m_ahead) : direct;
     const ssize_t n = ::read(m_fd, into.data(), into.size());
+    if (n == 0 || (n < 0 && errno == EAGAIN)) {
+        const int error = errno;
+        m_ledger.looked(m_clock.now());
+        errno = error;
+    }
     if (n <= 0) return n;
     if (m_virtualClock) m_taken += static_cast<std::size_t>(n);
     // Answers that pay another exchange's debt never reach the reader.

@@ -82,12 +82,15 @@ public:
     // the bytes of an answer that pays an earlier exchange's debt never reach a read. A request goes out at
     // once when nothing is owed, when what is owed is this exchange's own (a try of the same request), or
     // when the line has stayed silent since what is owed went out (a silent device costs nothing). Otherwise
-    // the write first waits for the answers owed, or, when they do not come (lost, cut, or the line out of
-    // step), until none can begin any more and the line has been quiet for kQuietMs. So an answer, however
-    // late within the framing's limit, is never read as another request's. The count survives a close and
-    // an open of the same device, since a late answer does too; another device starts afresh.
+    // the write first waits for the answers owed: until each is paid, or found never answered (its limit
+    // passed with the line silent, counted from when the device could begin on it), or, when the line is out
+    // of step, until it has been quiet for the framing's limit since the last request and the last byte. So
+    // an answer within the limit of the device getting to its request is never read as another request's,
+    // however many queue before it. The whole wait is bounded: each answer owed adds at most a limit, and a
+    // line that never falls quiet is given up kQuietLimitMs after the last answer owed could have begun. The
+    // count survives a close and an open of the same device, since a late answer does too; another device
+    // starts afresh.
     void setAnswerFraming(AnswerFraming framing);
-    static constexpr std::uint32_t kQuietMs = 100;
     // A line that never falls quiet after the limit is given up after this.
     static constexpr std::uint32_t kQuietLimitMs = 1000;
     // The most a wait before a request goes without asking `keepWaiting`.

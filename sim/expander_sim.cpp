@@ -92,7 +92,10 @@ std::vector<PtyPeer::Output> ExpanderSim::receive(std::span<const std::uint8_t> 
         m_requests.push_back(request.frame.raw);
         auto out = answerFrame(request);
         if (!out) continue;
-        if (fate) fate->shape(out->bytes, out->lateMs);
+        if (fate) {
+            fate->shape(out->bytes, out->lateMs);
+            out->lateFromTurn = fate->lateFromTurn;
+        }
         outputs.push_back(std::move(*out));
         if (fate && fate->againAfterMs) {
             Output again = outputs.back();

@@ -40,6 +40,10 @@ struct AnswerFate {
     // The device (or a relay) sends the answer, as this fate leaves it, a second time this long after it; the
     // answers behind it wait for the repeat.
     std::optional<std::uint32_t> againAfterMs;
+    // lateMs runs from when the device gets to the request, once the answer before it is out: a device that
+    // works on one request at a time, so the answers of requests sent meanwhile queue up behind it.
+    bool lateFromTurn = false;
+    bool garbled = false;  // the answer's last byte is wrong: whole, but its checksum fails
     // The answer's bytes and lateness as this fate leaves them.
     void shape(std::vector<std::uint8_t>& bytes, std::uint32_t& late) const;
 };

@@ -15,6 +15,7 @@ public:
         // Time after the request before the bytes go out, on the line's virtual clock when it has one
         // (an answer that comes after the PC stopped waiting for it), else in real time.
         std::uint32_t lateMs = 0;
+        bool lateFromTurn = false;  // lateMs runs from when the answer before this one went out, if later
         std::uint32_t lineUs = 0;  // and the time the request and the answer need on a paced line
         bool hangUpAfter = false;  // the line goes down once these bytes are out
     };

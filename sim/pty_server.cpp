@@ -166,11 +166,14 @@ void PtyServer::receive(const std::uint8_t* bytes, std::size_t count) {
     for (auto& out : m_peer.receive(std::span(bytes, count))) {
         // Without a virtual clock a late answer is held back in real time, as a slow one.
         const std::uint32_t realDelay = out.delayMs + (m_ledger ? 0 : out.lateMs);
-        const auto due = now + std::chrono::milliseconds(realDelay) + std::chrono::microseconds(out.lineUs);
+        auto due = now + std::chrono::milliseconds(realDelay) + std::chrono::microseconds(out.lineUs);
+        // A device that works on one request at a time gets to this one once the answer before it is out.
+        if (!m_ledger && out.lateFromTurn && !m_queue.empty())
+            due = std::max(due, m_queue.back().due + std::chrono::milliseconds(realDelay));
         // A late answer's moment is set when the PC next settles, once the request's line time is on the
         // clock, so that it does not depend on which thread ran first.
         m_queue.push_back({std::move(out.bytes), due, realDelay > 0, out.hangUpAfter,
-                           m_ledger ? out.lateMs : 0u, std::nullopt});
+                           m_ledger ? out.lateMs : 0u, std::nullopt, out.lateFromTurn, std::nullopt});
     }
 }
 
@@ -190,6 +193,7 @@ void PtyServer::writeDue() {
         {
             std::lock_guard lock(m_queueMutex);
             m_queue.pop_front();
+            if (m_ledger) m_lastOutAt = m_ledger->now();
         }
         if (hangUp) {
             // A hang-up drops what the PC has not read yet: the line goes down once it has taken the bytes.
@@ -306,9 +310,17 @@ bool PtyServer::lateOnClock(const Pending& p) const {
 }
 
 void PtyServer::setLateMoments() {
+    const std::uint64_t now = m_ledger->now();
     for (Pending& p : m_queue) {
         if (p.lateMs == 0 || p.virtualDue) continue;
-        p.virtualDue = m_ledger->now() + p.lateMs;
+        if (p.fromTurn) {
+            if (!p.heardAt) p.heardAt = now;
+            // The device gets to it once the answer before it is out.
+            if (&p != &m_queue.front()) continue;
+            p.virtualDue = std::max(*p.heardAt, m_lastOutAt) + p.lateMs;
+        } else {
+            p.virtualDue = now + p.lateMs;
+        }
         m_ledger->addWakeUp(*p.virtualDue);
     }
 }

@@ -48,6 +48,8 @@ private:
         bool hangUpAfter = false;
         std::uint32_t lateMs = 0;                 // late on the virtual clock by this much after the request
         std::optional<std::uint64_t> virtualDue;  // then: not before this time of the virtual clock
+        bool fromTurn = false;                    // lateMs runs from when the answer before it went out
+        std::optional<std::uint64_t> heardAt;     // then: when its request came, on the virtual clock
     };
     // Gives the late answers received since the last settling their moment; under m_queueMutex.
     void setLateMoments();
@@ -92,6 +94,7 @@ private:
     std::atomic<std::uint64_t> m_received{0};  // bytes read from the line, plus any it lost
     mutable std::mutex m_queueMutex;
     std::deque<Pending> m_queue;  // answers in line order
+    std::uint64_t m_lastOutAt = 0;  // when the last answer went out, on the virtual clock
     std::jthread m_thread;
 };
 

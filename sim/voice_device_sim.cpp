@@ -94,7 +94,10 @@ std::vector<PtyPeer::Output> VoiceDeviceSim::receive(std::span<const std::uint8_
             out.hangUpAfter = m_faults.cutHangsUp;
         }
         if (!out.bytes.empty() && m_faults.take(Fault::Late)) out.lateMs = m_faults.nextLateAnswerMs();
-        if (fate) fate->shape(out.bytes, out.lateMs);
+        if (fate) {
+            fate->shape(out.bytes, out.lateMs);
+            out.lateFromTurn = fate->lateFromTurn;
+        }
         if (m_paceBaud > 0) {
             const std::uint64_t bits = 10u * (request.raw.size() + out.bytes.size());
             out.lineUs = static_cast<std::uint32_t>(bits * 1'000'000u / m_paceBaud);

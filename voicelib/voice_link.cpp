@@ -38,7 +38,8 @@ AnswerFraming VoiceAnswerFraming() {
             start[0] != (request[1] ^ kBankAnswerMask))
             return Verdict::Broken;
         if (start.size() < length) return Verdict::More;
-        if (read && (start[1] != request[6] || xorOf(start) != 0)) return Verdict::Broken;
+        // A read's answer of its length is the answer owed whatever its XOR: the reader refuses it.
+        if (read && start[1] != request[6]) return Verdict::Broken;
         return Verdict::Whole;
     };
     return framing;
@@ -104,7 +105,7 @@ bool VoiceLink::withAttempts(Attempt attempt, bool again) {
     int made = 0;
     m_waitGivenUp = false;
     while (!done && made < kAttempts && !m_waitGivenUp) {
-        m_port.purge();
+        m_port.discardLeftovers();
         // Every attempt sends the same request: an answer to any of them is the transfer's.
         m_try = made > 0 || again ? SerialPort::Try::Again : SerialPort::Try::First;
         ++made;
@@ -135,10 +136,9 @@ bool VoiceLink::ReadDeviceBlock(std::uint32_t address, std::uint8_t n, bool agai
             m_frame[6] = n;
             sealRequest(7);
             if (!WriteComBuffer(8) || !ReadComBuffer(n + 4u)) return false;
-            const auto answer = std::span(m_frame).first(n + 4u);
-            // Two answers spliced at a cut pass the checksum; neither is the block.
-            return xorOf(answer) == 0 && m_frame[2] == kStatusRead && m_frame[1] == n &&
-                   !RepeatsItsOwnStart(answer);
+            // (Two answers spliced at a cut never come whole: the port holds back the last byte of a splice.)
+            return xorOf(std::span(m_frame).first(n + 4u)) == 0 && m_frame[2] == kStatusRead &&
+                   m_frame[1] == n;
         },
         again);
 }
@@ -185,7 +185,7 @@ bool VoiceLink::WriteDeviceBlock(std::span<const std::uint8_t> data, std::uint32
 
 std::optional<std::uint8_t> VoiceLink::shortFrame(std::uint8_t n, bool again) {
     m_waitGivenUp = false;
-    m_port.purge();
+    m_port.discardLeftovers();
     m_frame[0] = kShortHeader;
     m_frame[1] = n;
     m_frame[2] = kShortHeader ^ n;
@@ -198,7 +198,7 @@ std::optional<std::uint8_t> VoiceLink::shortFrame(std::uint8_t n, bool again) {
 
 std::optional<DeviceVersion> VoiceLink::readVersion() {
     m_waitGivenUp = false;
-    m_port.purge();
+    m_port.discardLeftovers();
     m_frame[0] = kVersionHeader;
     m_frame[1] = 0x00;
     m_frame[2] = 0x12;

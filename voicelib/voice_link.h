@@ -77,13 +77,12 @@ public:
     // The last transfer or frame was given up by the wait hook, not refused by the device.
     bool waitGivenUp() const { return m_waitGivenUp; }
 
-    // E5 n X after purging both queues; the device's one-byte answer, if any came. `again`: sent once more
+    // E5 n X after dropping what an earlier exchange left on the line; the device's one-byte answer, if any came. `again`: sent once more
     // until the device takes it, so an answer to the earlier one is as good.
     std::optional<std::uint8_t> shortFrame(std::uint8_t n, bool again = false);
     // 7D 00 12 6F; the version from bytes 3 and 4 of the 9-byte answer.
     std::optional<DeviceVersion> readVersion();
 
-    void purge() { m_port.purge(); }
     Clock& clock() { return m_clock; }
 
 private:

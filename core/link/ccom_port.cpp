@@ -172,8 +172,6 @@ int CheckLinkAnswer(std::span<const std::uint8_t> frame, std::uint8_t header) {
     const std::size_t count = frame[1] + 1u;  // status and data bytes
     if (frame.size() < count + 3) return kTransactShort;
     if (frame[count + 2] != XorChecksum(frame.data(), count + 2)) return kTransactBadChecksum;
-    // Two answers spliced at a cut pass the checksum: the frame check fails them all the same.
-    if (RepeatsItsOwnStart(frame.first(count + 3))) return kTransactBadChecksum;
     return kTransactOk;
 }
 

@@ -38,8 +38,8 @@ constexpr int kTransactBadChecksum = 5;
 int CheckLinkAnswerHeader(std::span<const std::uint8_t> start, std::uint8_t header);
 
 // Checks a whole answer frame: the header as above, then the status and N data bytes and the XOR checksum
-// of all before it. A frame that ends before its checksum is kTransactShort, never an answer; one spliced
-// from an answer cut short and the one behind it (RepeatsItsOwnStart) fails as a wrong checksum.
+// of all before it. A frame that ends before its checksum is kTransactShort, never an answer. (Two answers
+// spliced at a cut never get here whole: the port holds back the last byte of a splice.)
 int CheckLinkAnswer(std::span<const std::uint8_t> frame, std::uint8_t header);
 
 // A transaction got the answer to its own request: a good frame and, when its status accepts, exactly the

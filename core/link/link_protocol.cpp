@@ -19,7 +19,8 @@ AnswerFraming ExpanderAnswerFraming() {
         if (start[1] > kMaxAnswerN) return Verdict::Broken;
         const std::size_t length = start[1] + 4u;
         if (start.size() < length) return Verdict::More;
-        return XorChecksum(start.data(), length - 1) == start[length - 1] ? Verdict::Whole : Verdict::Broken;
+        // A whole frame is the answer owed, whatever its checksum: the reader refuses it, the count holds.
+        return start.size() == length ? Verdict::Whole : Verdict::Broken;
     };
     return framing;
 }

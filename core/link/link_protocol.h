@@ -63,8 +63,8 @@ std::uint8_t XorChecksum(const std::uint8_t* bytes, std::size_t count);
 constexpr std::uint32_t kExpanderLateLimitMs = 1000;
 
 // How the answers of an expander (and of a keypad behind it) are framed: the request's header with its
-// nibbles swapped, N at most 0x40, N + 1 status and data bytes and their XOR; for the serial port to count
-// them (serial_port.h).
+// nibbles swapped, N at most 0x40, N + 1 status and data bytes and their XOR (a frame of that length is an
+// answer whatever its checksum); for the serial port to count them (serial_port.h).
 AnswerFraming ExpanderAnswerFraming();
 
 }  // namespace vessari

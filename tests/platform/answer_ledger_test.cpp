@@ -45,6 +45,12 @@ Bytes answer(Bytes data) {
     return a;
 }
 
+// Whether a request may go out at `now`, the line found empty then.
+bool mayGoOutAt(AnswerLedger& ledger, std::uint64_t now) {
+    ledger.looked(now);
+    return ledger.mayGoOut(now);
+}
+
 // What the reader is handed of `bytes` arriving at `now`.
 std::size_t take(AnswerLedger& ledger, Bytes bytes, std::uint64_t now) {
     return ledger.arrived(bytes, now);
@@ -81,7 +87,7 @@ TEST(AnswerLedger, EachReaderIsHandedOnlyTheAnswerToItsOwnExchange) {
         ledger.beginExchange();
         ledger.sent(kRequest, 100);
         ledger.beginExchange();
-        ASSERT_TRUE(ledger.mayGoOut(183));  // silent since the first went out
+        ASSERT_TRUE(mayGoOutAt(ledger, 183));  // silent since the first went out
         ledger.sent(kRequest, 184);
         EXPECT_EQ(feed(ledger, line, {cut}, 300), second);
         EXPECT_EQ(ledger.owed(), 0u);
@@ -113,6 +119,7 @@ TEST(AnswerLedger, ARequestGoesOutAtOnceOnlyWhenNoAnswerOwedCanBeTakenForItsOwn)
          },
          false, false},
         {"the line was not watched", [](AnswerLedger& l) { l.lostSight(150); }, false, false},
+        // The device got to the later request once it had answered the first: its limit runs from then.
         {"an answer came after a later request of its own went out: it pays the old debt",
          [&](AnswerLedger& l) {
              l.beginExchange();
@@ -129,9 +136,59 @@ TEST(AnswerLedger, ARequestGoesOutAtOnceOnlyWhenNoAnswerOwedCanBeTakenForItsOwn)
         ledger.sent(kRequest, 100);
         c.before(ledger);
         ledger.beginExchange();
-        EXPECT_EQ(ledger.mayGoOut(200), c.now);
-        EXPECT_EQ(ledger.mayGoOut(160 + 1000 + AnswerLedger::kQueueMarginMs + 1), c.afterTheLimit);
+        EXPECT_EQ(mayGoOutAt(ledger, 200), c.now);
+        EXPECT_EQ(mayGoOutAt(ledger, 170 + 1000 + AnswerLedger::kQueueMarginMs + 1), c.afterTheLimit);
     }
+}
+
+// Answers queue at the device: each debt's limit runs from when the device could begin on it, the moment
+// the answer before it came, or its own sending when that is later; a debt whose limit passed with the line
+// silent was never heard, and the next runs from its own sending. Three tries of one exchange, a device that
+// takes 500 ms over each once it gets to it; another exchange asks when each of them may go out.
+TEST(AnswerLedger, ADebtsLimitRunsFromWhenTheDeviceCouldBeginOnIt) {
+    const Bytes whole = answer({1, 2});
+    AnswerLedger ledger;
+    ledger.setFraming(testFraming());
+    ledger.beginExchange();
+    for (std::uint64_t at : {84u, 268u, 460u}) ledger.sent(kRequest, at);
+    EXPECT_EQ(ledger.queueDue(), 84u + 3 * 1000u);  // each answer taking the whole limit in turn
+    ledger.beginExchange();
+    const std::uint64_t margin = AnswerLedger::kQueueMarginMs;
+    EXPECT_EQ(take(ledger, Bytes(whole), 584), 0u);  // the first try's: another exchange's, never handed on
+    EXPECT_FALSE(mayGoOutAt(ledger, 584 + 1));
+    EXPECT_EQ(take(ledger, Bytes(whole), 1084), 0u);  // the second's, 816 ms after it went out
+    // The third's limit runs from 1084: past its own sending's limit it is still owed.
+    EXPECT_FALSE(mayGoOutAt(ledger, 460 + 1000 + margin + 1));
+    EXPECT_EQ(ledger.lastAnswerDue(), 1084u + 1000u);
+    EXPECT_EQ(take(ledger, Bytes(whole), 1584), 0u);  // 1,124 ms after it went out: still the third's
+    EXPECT_TRUE(mayGoOutAt(ledger, 1584 + 1));
+    EXPECT_EQ(ledger.owed(), 0u);
+
+    // The same three tries, and only the first answered: the other two were never heard, and their limits
+    // run from their own sending once the first's has passed in silence.
+    AnswerLedger silent;
+    silent.setFraming(testFraming());
+    silent.beginExchange();
+    for (std::uint64_t at : {84u, 268u, 460u}) silent.sent(kRequest, at);
+    silent.beginExchange();
+    take(silent, Bytes(whole), 584);
+    EXPECT_FALSE(mayGoOutAt(silent, 584 + 1000 + margin));
+    EXPECT_TRUE(mayGoOutAt(silent, 584 + 1000 + margin + 1));
+}
+
+// Bytes are counted when the line is read, which may be long after they came: a debt whose limit passed
+// while nobody looked at the line is paid by the answer found there, never written off for the next to pay.
+TEST(AnswerLedger, AnAnswerFoundAfterItsLimitPaysItsDebtWhenTheLineWasNotWatched) {
+    AnswerLedger ledger;
+    ledger.setFraming(testFraming());
+    ledger.beginExchange();
+    ledger.sent(kRequest, 100);
+    ledger.looked(150);
+    ledger.beginExchange();
+    ledger.sent(kRequest, 160);                      // the line was silent since the first went out
+    EXPECT_EQ(take(ledger, answer({1}), 3000), 0u);  // the first's, found late: never handed on
+    EXPECT_EQ(take(ledger, answer({2}), 3000), 4u);
+    EXPECT_EQ(ledger.owed(), 0u);
 }
 
 // The tries of one exchange may always go out, and any answer to them is the exchange's.
@@ -141,7 +198,7 @@ TEST(AnswerLedger, TriesOfOneExchangeTakeEachOthersAnswers) {
     ledger.beginExchange();
     ledger.sent(kRequest, 100);
     take(ledger, {0x55}, 150);  // out of step
-    EXPECT_TRUE(ledger.mayGoOut(200));
+    EXPECT_TRUE(mayGoOutAt(ledger, 200));
     ledger.sent(kRequest, 200);
     EXPECT_EQ(take(ledger, answer({9}), 250), 4u);  // handed to the reader: nobody else is owed
 }
@@ -155,7 +212,7 @@ TEST(AnswerLedger, AnAnswerThatCannotBeTheOldestsPaysTheNext) {
     ledger.beginExchange();
     ledger.sent(toKeypad, 100);
     ledger.beginExchange();
-    ASSERT_TRUE(ledger.mayGoOut(190));
+    ASSERT_TRUE(mayGoOutAt(ledger, 190));
     ledger.sent(kRequest, 190);
     EXPECT_EQ(take(ledger, answer({7, 8}), 200), 5u);
     EXPECT_EQ(ledger.owed(), 0u);
@@ -169,7 +226,7 @@ TEST(AnswerLedger, WithoutAFramingEverythingPasses) {
     ledger.sent(kRequest, 100);
     EXPECT_EQ(take(ledger, {1, 2, 3}, 110), 3u);
     ledger.beginExchange();
-    EXPECT_TRUE(ledger.mayGoOut(111));
+    EXPECT_TRUE(mayGoOutAt(ledger, 111));
 }
 
 }  // namespace

@@ -16,6 +16,21 @@ inline sim::AnswerFate lateBy(std::uint32_t ms) {
     return {false, ms, std::nullopt, {}};
 }
 
+// Answered `ms` after the device gets to the request: once the answer before it is out, so that the answers
+// of tries sent meanwhile queue up behind it.
+inline sim::AnswerFate queuedBy(std::uint32_t ms) {
+    sim::AnswerFate fate = lateBy(ms);
+    fate.lateFromTurn = true;
+    return fate;
+}
+
+// A whole answer whose checksum fails.
+inline sim::AnswerFate garbled(std::uint32_t lateMs = 0) {
+    sim::AnswerFate fate = lateBy(lateMs);
+    fate.garbled = true;
+    return fate;
+}
+
 inline sim::AnswerFate cutAfter(std::size_t keep) {
     return {false, 0, keep, {}};
 }

@@ -1,5 +1,6 @@
 // Random scripts of answer fates for the property tests of the links: a far end that answers its requests
-// in order, each answer at once or late by up to the link's bound, some cut short at any byte, some
+// in order, each answer at once or late by up to the link's bound (from the request, or from when the device
+// gets to it, so that answers queue), some whole with a wrong checksum, some cut short at any byte, some
 // requests never heard, and on an expander's line noise after an answer.
 #pragma once
 
@@ -40,6 +41,10 @@ struct FateOdds {
     // Out of 100 requests: how many are answered as asked, and how many never reach the device.
     std::uint32_t cleanPercent = 45;
     std::uint32_t lostPercent = 8;
+    // Out of 100 late answers, how many are late from when the device gets to their request (queued behind
+    // the answers before them); out of 100 answers not cut, how many come whole with a wrong checksum.
+    std::uint32_t queuedPercent = 30;
+    std::uint32_t garbledPercent = 10;
 };
 
 inline std::uint32_t randomBelow(std::mt19937& rng, std::uint32_t n) {
@@ -73,6 +78,8 @@ inline sim::AnswerFate randomFate(std::mt19937& rng, const FateOdds& odds) {
         else
             fate.lateMs = 1 + randomBelow(rng, odds.lateLimitMs);
     }
+    fate.lateFromTurn = fate.lateMs > 0 && randomBelow(rng, 100) < odds.queuedPercent;
+    fate.garbled = !cut && randomBelow(rng, 100) < odds.garbledPercent;
     if (cut) {
         if (!odds.cutMarks.empty() && randomBelow(rng, 2) == 0)
             fate.cutAfter = odds.cutMarks[randomBelow(rng, static_cast<std::uint32_t>(odds.cutMarks.size()))];
@@ -107,7 +114,8 @@ inline std::string describeScript(const std::deque<sim::AnswerFate>& script) {
             continue;
         }
         std::string parts;
-        if (fate.lateMs > 0) parts += "late" + std::to_string(fate.lateMs);
+        if (fate.lateMs > 0) parts += (fate.lateFromTurn ? "queued" : "late") + std::to_string(fate.lateMs);
+        if (fate.garbled) parts += (parts.empty() ? "" : "+") + std::string("garbled");
         if (fate.cutAfter) parts += (parts.empty() ? "" : "+") + ("cut" + std::to_string(*fate.cutAfter));
         if (!fate.noise.empty())
             parts += (parts.empty() ? "" : "+") + ("noise" + std::to_string(fate.noise.size()));

@@ -82,6 +82,7 @@ public:
     }
 
     bool open() { return m_sim.ok() && m_port.Open() == kOpenOk; }
+    std::uint64_t now() { return m_clock.now(); }
 
     // Every block its own contents, the expander logged in, and the fates of the requests to come.
     void setUp(std::deque<sim::AnswerFate> script) {

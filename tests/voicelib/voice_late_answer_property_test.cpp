@@ -6,12 +6,14 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "platform/virtual_clock.h"
 #include "sim/simulated_voice_device.h"
+#include "tests/sim/answer_fates.h"
 #include "tests/sim/random_fates.h"
 #include "tests/support/scripted_messages.h"
 #include "voicelib/voice_link.h"
@@ -53,6 +55,8 @@ public:
         }
         m_sim.device().withFaults([&](sim::FaultPlan& f) { f.script = std::move(script); });
     }
+
+    std::uint64_t now() { return m_clock.now(); }
 
     void run(VoiceOperation operation, std::size_t place, std::mt19937& rng, LinkTally& tally) {
         const std::uint32_t address = addressOfPlace(place);
@@ -165,6 +169,48 @@ TEST(VoiceLinkLateAnswers, AreNeverTakenForAnotherRequestsAnswer) {
     });
     EXPECT_EQ(failed, std::vector<unsigned>{}) << "cases with another request's answer taken";
     tally.expectMostGotThrough();
+}
+
+// A device that fails every answer to a transfer's attempts in one way reaches the transfer's failure within
+// a bound of the time a silent device takes: garbled answers within half as long again, answers cut anywhere
+// within twice as long; for every transfer, on the virtual clock.
+TEST(VoiceLinkLateAnswers, FailuresComeWithinTheirBoundOfASilentDevicesTime) {
+    const struct {
+        const char* what;
+        sim::AnswerFate fate;
+        double bound;
+    } kinds[] = {
+        {"garbled", garbled(), 1.5},
+        {"garbled and late", garbled(700), 1.5},
+        {"cut after 1 byte", cutAfter(1), 2.0},
+        {"cut after 3", cutAfter(3), 2.0},
+        {"cut in its middle", cutAfter(6), 2.0},
+    };
+    // Nothing when the transfer got through (a write's answer carries no check: garbled, it still says so).
+    const auto failureTime = [](VoiceOperation operation,
+                                const sim::AnswerFate& fate) -> std::optional<std::uint64_t> {
+        std::mt19937 rng(5);
+        VoiceFarEnd end;
+        EXPECT_TRUE(end.open());
+        end.setUp(rng, std::deque<sim::AnswerFate>(voice::kAttempts, fate));
+        LinkTally tally;
+        const std::uint64_t start = end.now();
+        end.run(operation, kSlots + 1, rng, tally);
+        if (tally.readsTaken + tally.writesConfirmed > 0) return std::nullopt;
+        return end.now() - start;
+    };
+    for (const auto operation :
+         {VoiceOperation::Read, VoiceOperation::WriteBlock, VoiceOperation::WriteHeader}) {
+        SCOPED_TRACE(testing::Message() << "operation " << static_cast<int>(operation));
+        const auto silent = failureTime(operation, kLost);
+        ASSERT_TRUE(silent);
+        for (const auto& kind : kinds) {
+            SCOPED_TRACE(kind.what);
+            if (const auto t = failureTime(operation, kind.fate)) {
+                EXPECT_LE(static_cast<double>(*t), kind.bound * static_cast<double>(*silent));
+            }
+        }
+    }
 }
 
 // A read's answer cut in its middle and followed at once by the answer to the next attempt: the halves XOR

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "platform/serial_port.h"
+#include "tests/sim/answer_fates.h"
+#include "tests/sim/lookalike_data.h"
 #include "tests/support/fake_serial_devices.h"
 #include "tests/support/serial_reasons.h"
 #include "tests/voicelib/voice_link_fixture.h"
@@ -25,6 +27,26 @@ TEST_F(VoiceLinkTest, ReadTakesTheFourthAnswerAfterThreeBadChecksums) {
     EXPECT_EQ(wire(), std::vector<Bytes>(4, request));
     const auto data = link.blockData(8);
     EXPECT_EQ(Bytes(data.begin(), data.end()), (Bytes{0x00, 0x04, 0x00, 0x00, 0x3F, 0x00, 0x01, 0x80}));
+}
+
+// Memory holding bytes that look like their own answer's start: every read takes them whole at its first
+// attempt.
+TEST_F(VoiceLinkTest, AReadTakesDataThatRepeatTheirOwnAnswersStart) {
+    ASSERT_TRUE(open());
+    constexpr std::uint32_t kAddress = 2048;
+    for (const std::uint8_t n : {std::uint8_t{8}, std::uint8_t{254}}) {
+        for (const auto& row : test::lookalikeData({0x7D, n, 0x80}, n)) {
+            SCOPED_TRACE(testing::Message() << int(n) << " bytes, " << row.what);
+            device().withState([&](sim::VoiceDeviceState& s) {
+                std::copy(row.data.begin(), row.data.end(), s.memory().begin() + kAddress);
+            });
+            device().clearRequests();
+            ASSERT_TRUE(link.ReadDeviceBlock(kAddress, n));
+            const auto data = link.blockData(n);
+            EXPECT_EQ(Bytes(data.begin(), data.end()), row.data);
+            EXPECT_EQ(wire().size(), 1u);
+        }
+    }
 }
 
 TEST_F(VoiceLinkTest, FourRefusedAttemptsFail) {
@@ -81,6 +103,33 @@ TEST_F(VoiceLinkTest, AnAnswerThatComesAfterItsReadIsNeverTakenForTheNextBlock) 
             }
         }
         EXPECT_GT(wire().size(), 4u);  // every read was asked for again
+    }
+}
+
+// A device that works on one request at a time, each answer some time after it gets to the request: the
+// answers to a read's attempts queue up, the later ones more than three seconds after their own attempt
+// (3.9 s and on). The next block's read waits for them and never takes one as its own.
+TEST_F(VoiceLinkTest, AnswersQueuedBehindEachOtherAreNeverTakenForTheNextBlock) {
+    device().withState([](sim::VoiceDeviceState& s) {
+        s.setEntry(0, 1024, 16128, 1);
+        s.setEntry(1, 20000, 30000, 2);
+    });
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(link.ReadDeviceBlock(8, 8));
+    const auto second = link.blockData(8);
+    const Bytes entry1(second.begin(), second.end());
+    for (const std::uint32_t turn : {1300u, 1950u, 3000u}) {
+        SCOPED_TRACE(testing::Message() << turn << " ms a request");
+        device().withFaults([&](sim::FaultPlan& f) { f.script.assign(8, test::queuedBy(turn)); });
+        (void)link.ReadDeviceBlock(0, 8);
+        if (link.ReadDeviceBlock(8, 8)) {
+            const auto data = link.blockData(8);
+            EXPECT_EQ(Bytes(data.begin(), data.end()), entry1);
+        }
+        device().withFaults([](sim::FaultPlan& f) { f.script.clear(); });
+        ASSERT_TRUE(link.ReadDeviceBlock(8, 8));
+        const auto data = link.blockData(8);
+        EXPECT_EQ(Bytes(data.begin(), data.end()), entry1);
     }
 }
 

@@ -96,7 +96,6 @@ AnalyzerRadio::Answer AnalyzerRadio::exchange(std::span<const std::uint8_t> requ
     if (m_port.write(request, SerialPort::Try::First, [this] { return !m_stop.stop_requested(); }) ==
         request.size())
         answer = readAnswer(answerBytes);
-    if (!answer.checksumOk) m_lateAnswerPossible = true;
     // An unplugged adapter: the port is let go, so the worker's next open says why it is gone.
     if (!answer.complete && m_port.lineLost()) m_port.close();
     return answer;
@@ -117,9 +116,8 @@ AnalyzerRadio::Answer AnalyzerRadio::readAnswer(std::size_t answerBytes) {
     answer.bytes[0] = kAnswerHeader;
     const std::size_t got = m_port.read(std::span(answer.bytes).subspan(1));
     answer.complete = got == answerBytes;
-    // Two answers spliced at a cut pass the checksum; neither is this one.
-    answer.checksumOk = answer.complete && XorChecksum(answer.bytes.data(), answer.bytes.size()) == 0 &&
-                        !RepeatsItsOwnStart(answer.bytes);
+    // (Two answers spliced at a cut never come whole: the port holds back the last byte of a splice.)
+    answer.checksumOk = answer.complete && XorChecksum(answer.bytes.data(), answer.bytes.size()) == 0;
     return answer;
 }
 
@@ -192,8 +190,6 @@ bool AnalyzerRadio::SelectChannel(int n) {
             return false;
         }
         m_homeChannel = m_currentChannel;
-        // A channel read that may have been a late answer does not spare the switch.
-        if (m_lateAnswerPossible) m_currentChannel = kNoChannel;
     }
     m_services.view.setLegend(n, true);
     if (m_currentChannel == n) {
@@ -209,16 +205,8 @@ bool AnalyzerRadio::SelectChannel(int n) {
     const auto code = static_cast<std::uint8_t>(channelCode(n));
     const auto request = frame({EXP_CMD_WRITE_ROM, kChannelAddress >> 8, kChannelAddress & 0xFF, code});
     const Answer answer = exchange(request, 3);
+    // The port never hands on an answer owed to an earlier request: this one is the switch's own.
     if (!answer.checksumOk || !accepted(answer.status())) return false;
-    // The answer may be a late one of an earlier request while this switch was never heard: the expander
-    // is on channel n only when its channel byte says so.
-    if (m_lateAnswerPossible) {
-        if (!ReadChannel() || m_currentChannel != n) {
-            m_currentChannel = kNoChannel;
-            return false;
-        }
-        m_lateAnswerPossible = false;
-    }
     m_currentChannel = n;
     m_services.clock.sleep(kChannelSettleMs);
     clearStatus();

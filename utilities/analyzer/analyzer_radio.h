@@ -105,10 +105,6 @@ private:
     int m_homeChannel = kNoChannel;
     int m_currentChannel = kNoChannel;
     bool m_relogin = false;
-    // An exchange ended without a good answer: its answer may still come, after the next request's
-    // leftovers were discarded, and be read as that request's. Until a switch is proved by reading the
-    // channel back, no answer alone says which channel the expander is on.
-    bool m_lateAnswerPossible = false;
     std::uint64_t m_periodStart = 0;
     std::uint32_t m_period = 0;
     enum class Label { Unknown, Clear, Shown } m_label = Label::Unknown;

@@ -18,6 +18,7 @@
 #include "platform/serial_port.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
+#include "tests/sim/answer_fates.h"
 #include "tests/support/hang_guard.h"
 
 namespace vessari {
@@ -71,37 +72,84 @@ protected:
     SerialPort port{clock};
 };
 
-// After an answer cut or broken the line is out of step: a try of the same request goes out at once and
-// takes its answer; a request of another exchange waits until no answer owed can begin (a second after the
-// last request) and the line has been quiet for 100 ms, then reads its own answer.
-TEST_F(AnswerOrderTest, OutOfStepARequestOfAnotherExchangeWaitsForTheLimitAndAQuietLine) {
+// After an answer cut the line is out of step: a try of the same request goes out at once and takes its
+// answer; a request of another exchange waits until no answer owed can begin, a second after the last byte
+// of the line (the retry's answer), then reads its own answer. A whole answer with a wrong checksum pays its
+// debt and leaves the line in step: nothing waits.
+TEST_F(AnswerOrderTest, OnlyALineOutOfStepMakesARequestOfAnotherExchangeWaitForTheLimit) {
     const struct {
         const char* what;
         std::function<void(sim::FaultPlan&)> fault;
+        bool firstTaken;  // the first try's answer is good
+        std::uint64_t wait;
     } cases[] = {
-        {"cut after 3 bytes",
-         [](sim::FaultPlan& f) {
-             f.script = {{false, 0, 3, {}}};
-         }},
-        {"a wrong checksum", [](sim::FaultPlan& f) { f.inject(sim::Fault::BrokenChecksum, 1); }},
+        {"cut after 3 bytes", [](sim::FaultPlan& f) { f.script = {test::cutAfter(3)}; }, false, 1000},
+        {"a wrong checksum", [](sim::FaultPlan& f) { f.inject(sim::Fault::BrokenChecksum, 1); }, false, 0},
+        {"a wrong status", [](sim::FaultPlan& f) { f.inject(sim::Fault::Busy, 1); }, false, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         sim.device().withFaults(c.fault);
         const std::uint64_t sent = clock.now();
-        ask(kReadA);
+        EXPECT_NE(ask(kReadA), kAnswerA);
         EXPECT_EQ(ask(kReadA, SerialPort::Try::Again), kAnswerA);
         const std::uint64_t retried = clock.now();
         EXPECT_LT(retried - sent, 300u);  // no wait for the try
 
         EXPECT_EQ(ask(kReadB), kAnswerB);
         const std::uint64_t waited = clock.now() - retried;
-        EXPECT_GE(waited, 1000u + SerialPort::kQuietMs - 100u);  // from the retry's send, a little before
-        EXPECT_LE(waited, 1000u + SerialPort::kQuietMs + 100u);
+        EXPECT_GE(waited + 100u, c.wait);  // the limit runs from the retry's answer, a little before
+        EXPECT_LE(waited, c.wait + 100u);
         // Once in step again nothing waits.
         const std::uint64_t before = clock.now();
         EXPECT_EQ(ask(kReadA), kAnswerA);
         EXPECT_LT(clock.now() - before, 20u);
+    }
+}
+
+// A device that works on one request at a time, each answer some time after it gets to the request: the
+// answers to the tries of one exchange queue up, each later than a second after its own request when the
+// queue is long. Three tries get nothing; the next exchange, let out after a pause, never reads one of them
+// as its own, and gets its own answer.
+TEST_F(AnswerOrderTest, AnswersQueuedBehindEachOtherAreNeverTakenForTheNextExchanges) {
+    const struct {
+        const char* what;
+        std::uint32_t turnMs;  // from the device getting to a request to its answer
+        std::uint32_t pauseMs;
+    } cases[] = {
+        {"500 ms a request, the next exchange after the first answer came", 500, 320},
+        {"500 ms a request, the next exchange after the second answer came", 500, 830},
+        {"630 ms a request: the third try's answer 1,200-1,260 ms after it", 630, 320},
+        {"1000 ms a request, the limit itself", 1000, 900},
+        {"90 ms a request: each try's answer meets the next try", 90, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim.device().withFaults([&](sim::FaultPlan& f) {
+            f.script = {test::queuedBy(c.turnMs), test::queuedBy(c.turnMs), test::queuedBy(c.turnMs),
+                        test::queuedBy(c.turnMs), test::queuedBy(c.turnMs), test::queuedBy(c.turnMs)};
+        });
+        Bytes got = ask(kReadA);
+        for (int i = 0; i < 2 && got.empty(); ++i) got = ask(kReadA, SerialPort::Try::Again);
+        EXPECT_TRUE(got.empty() || got == kAnswerA);
+        clock.sleep(c.pauseMs);
+        const std::uint64_t before = clock.now();
+        got = ask(kReadB);
+        for (int i = 0; i < 9 && got.empty(); ++i) got = ask(kReadB, SerialPort::Try::Again);
+        // Its own answer, or none when its tries were over before the device got to them.
+        if (c.turnMs < 1000) {
+            EXPECT_EQ(got, kAnswerB);
+        }
+        EXPECT_TRUE(got.empty() || got == kAnswerB);
+        // The wait lasts no longer than the queue: each answer owed adds at most its time.
+        EXPECT_LE(clock.now() - before, 6u * c.turnMs + 400u);
+        // What is left of the queue is waited for (or, on a line silent since it went out, counted first),
+        // and the next exchange gets its own answer.
+        sim.device().withFaults([](sim::FaultPlan& f) { f.script.clear(); });
+        got = ask(kReadA);
+        for (int i = 0; i < 9 && got.empty(); ++i) got = ask(kReadA, SerialPort::Try::Again);
+        EXPECT_EQ(got, kAnswerA);
+        EXPECT_EQ(ask(kReadB), kAnswerB);
     }
 }
 

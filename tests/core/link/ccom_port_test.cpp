@@ -6,6 +6,7 @@
 
 #include "core/link/link_protocol.h"
 #include "tests/core/link/link_fixture.h"
+#include "tests/sim/lookalike_data.h"
 #include "tests/support/fake_serial_devices.h"
 #include "tests/support/serial_reasons.h"
 
@@ -48,6 +49,35 @@ TEST(CComPortOpen, TheMessageNamesThePortAndAddsTheSystemsReason) {
         EXPECT_EQ(shown[0].caption, "Error");
         EXPECT_EQ(shown[0].icon, MsgIcon::Error);
     }
+}
+
+// Memory holding bytes that look like their own answer's start (AD 04 80 AD 04 80 01 01 for a 4-byte read):
+// every read takes them whole at its first try, with no message. The frame check alone takes such answers.
+TEST_F(LinkTest, AReadTakesDataThatRepeatTheirOwnAnswersStart) {
+    loginDirectly();
+    EXPECT_EQ(CheckLinkAnswer(Bytes{0xAD, 0x04, 0x80, 0xAD, 0x04, 0x80, 0x01, 0x01}, LINK_HDR_EXPANDER),
+              kTransactOk);
+    for (const std::size_t size : {std::size_t{4}, std::size_t{64}}) {
+        Bytes out(size + 1);
+        const Bytes request{EXP_CMD_READ_ROM, 0x60, 0x00, static_cast<std::uint8_t>(size)};
+        const int expected = static_cast<int>(size + 1);
+        ASSERT_EQ(port.ExchangeDefault(kExchangeTries, request, out, expected, kExchangeDelayMs), kLinkOk);
+        const std::uint8_t status = out[0];
+        for (const auto& row : lookalikeData({0xAD, static_cast<std::uint8_t>(size), status}, size)) {
+            SCOPED_TRACE(testing::Message() << size << " bytes, " << row.what);
+            device().withState([&](sim::ExpanderState& s) {
+                for (std::size_t i = 0; i < size; ++i)
+                    s.memory.setRom(static_cast<std::uint32_t>(kRomStart + i), row.data[i]);
+            });
+            device().clearRequests();
+            std::fill(out.begin(), out.end(), 0);
+            EXPECT_EQ(port.ExchangeDefault(kExchangeTries, request, out, expected, kExchangeDelayMs),
+                      kLinkOk);
+            EXPECT_EQ(Bytes(out.begin() + 1, out.end()), row.data);
+            EXPECT_EQ(wire().size(), 1u);
+        }
+    }
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 TEST_F(LinkTest, OpenPortStaysOpenUntilMarkedClosedThenSwitches) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -65,6 +66,51 @@ TEST(TalvoroLinkLateAnswers, AreNeverTakenForAnotherRequestsAnswer) {
     });
     EXPECT_EQ(failed, std::vector<unsigned>{}) << "cases with another request's answer taken";
     tally.expectMostGotThrough();
+}
+
+// A device that fails every answer to a step's requests in one way reaches the step's failure within a
+// bound of the time a silent device takes: garbled answers (whole, with a wrong checksum) within half as long
+// again, answers cut anywhere within twice as long; for every operation and block, on the virtual clock.
+TEST(TalvoroLinkLateAnswers, FailuresComeWithinTheirBoundOfASilentDevicesTime) {
+    const struct {
+        const char* what;
+        sim::AnswerFate fate;
+        double bound;
+    } kinds[] = {
+        {"garbled", garbled(), 1.5},
+        {"garbled and late", garbled(200), 1.5},
+        {"cut after 1 byte", cutAfter(1), 2.0},
+        {"cut after its status", cutAfter(3), 2.0},
+        {"cut in its middle", cutAfter(34), 2.0},
+        {"cut before its last byte", cutAfter(67), 2.0},
+    };
+    // Nothing when the fate leaves the answer whole (a cut past the end of a write's short answer).
+    const auto failureTime = [](const FarEndStep& step,
+                                const sim::AnswerFate& fate) -> std::optional<std::uint64_t> {
+        std::mt19937 rng(5);
+        TalvoroFarEnd end = farEnd(rng);
+        EXPECT_TRUE(end.open());
+        end.setUp(std::deque<sim::AnswerFate>(kExchangeTries, fate));
+        const std::uint64_t start = end.now();
+        const FarEndOutcome outcome = end.run(step);
+        for (const auto& fault : outcome.faults) ADD_FAILURE() << fault;
+        if (outcome.done) return std::nullopt;
+        return end.now() - start;
+    };
+    for (std::uint8_t operation = 0; operation < kFarEndOperations; ++operation) {
+        for (std::size_t block = 0; block < kFarEndBlockCount; ++block) {
+            const FarEndStep step{static_cast<FarEndOperation>(operation), block};
+            SCOPED_TRACE(testing::Message() << nameOf(step.operation) << " of block " << block);
+            const auto silent = failureTime(step, kLost);
+            ASSERT_TRUE(silent);
+            for (const auto& kind : kinds) {
+                SCOPED_TRACE(kind.what);
+                if (const auto t = failureTime(step, kind.fate)) {
+                    EXPECT_LE(static_cast<double>(*t), kind.bound * static_cast<double>(*silent));
+                }
+            }
+        }
+    }
 }
 
 // The shortest cases that took another request's answer when a failed try was followed by a fixed quiet

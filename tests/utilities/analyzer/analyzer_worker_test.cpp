@@ -308,8 +308,8 @@ TEST_F(AnalyzerWorkerTest, ALostSessionAndItsFailedLoginsNeverCarryASampleToAnot
 }
 
 // The switch to channel 1 is answered late and its answer lands once the switch to channel 2 is on the
-// wire. Whether the expander heard that switch or not, the late answer never proves it: the channel is read
-// back, and every sample stored for a channel carries that channel's level.
+// wire. Whether the expander heard that switch or not, the late answer never proves it: the port counts it
+// as the first switch's, and every sample stored for a channel carries that channel's level.
 class AnalyzerLateAnswerTest : public AnalyzerWorkerTest, public ::testing::WithParamInterface<bool> {};
 
 TEST_P(AnalyzerLateAnswerTest, ALateSwitchAnswerNeverProvesTheNextSwitch) {
@@ -334,16 +334,14 @@ TEST_P(AnalyzerLateAnswerTest, ALateSwitchAnswerNeverProvesTheNextSwitch) {
     expectSamplesTrue(taken(), {{1, 20}, {2, 33}});
 
     // The late answer is counted as the first switch's and never taken for the second. A switch the expander
-    // heard answers for itself, and is proved by reading the channel back before it is sampled; one it did
-    // not hear is given up until the next cycle.
+    // heard answers for itself and is sampled at once; one it did not hear is given up until the next cycle.
     const auto w = wire();
     const auto select2 = std::find(w.begin(), w.end(), kSelect2);
     ASSERT_LT(select2 + 2, w.end());
     if (secondLost) {
         EXPECT_EQ(*(select2 + 1), kLoginDefault);
     } else {
-        EXPECT_EQ(*(select2 + 1), kReadChannel);
-        EXPECT_EQ(*(select2 + 2), kReadRssi);
+        EXPECT_EQ(*(select2 + 1), kReadRssi);
     }
 }
 

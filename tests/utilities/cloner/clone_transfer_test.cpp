@@ -8,6 +8,7 @@
 
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
+#include "tests/sim/lookalike_data.h"
 #include "tests/support/fake_serial_devices.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/serial_reasons.h"
@@ -199,6 +200,33 @@ TEST_F(CloneTransferTest, StageOneLeavesTheSourceBlankWithTheDefaultCodeAndResta
     const std::uint64_t step = times[2 + 128 + 2 * 72 + 1] - times[2 + 128 + 2 * 72];
     EXPECT_GE(step, 40u);
     EXPECT_LT(step, 60u);
+}
+
+// Source memory holding blocks that look like their own answer's start (AD 40 81 ...): stage 1 reads each
+// at its first try, and stage 2 puts them into the target as they were.
+TEST_F(CloneTransferTest, BlocksThatRepeatTheirOwnAnswersStartAreClonedAsTheyAre) {
+    programUnit(source.device(), 0x41, 0x1234, 7);
+    const auto rows = test::lookalikeData({0xAD, 0x40, 0x81}, kCloneBlockSize);
+    constexpr std::uint32_t kFirst = 0x7800;  // above the event log, so copied to the target
+    source.device().withState([&](sim::ExpanderState& s) {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            for (std::size_t i = 0; i < kCloneBlockSize; ++i)
+                s.memory.setRom(static_cast<std::uint32_t>(kFirst + 64 * r + i), rows[r].data[i]);
+        }
+    });
+    const Bytes original = settingsMemory(source.device(), 0x8000);
+    ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
+    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u);
+
+    target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
+    ASSERT_EQ(stage2(0x1234), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+    const Bytes copied = settingsMemory(target.device(), 0x8000);
+    EXPECT_EQ(copied, expectedCopy(original));
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const auto at = copied.begin() + static_cast<std::ptrdiff_t>(kFirst - 0x6000 + 64 * r);
+        EXPECT_EQ(Bytes(at, at + 64), rows[r].data) << rows[r].what;
+    }
 }
 
 TEST_F(CloneTransferTest, StageTwoWritesTheImageTopDownAndGivesTheTargetTheSourceCode) {

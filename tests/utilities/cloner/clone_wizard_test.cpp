@@ -763,9 +763,9 @@ TEST_F(CloneWizardTest, ASourceThatSendsEveryAnswerTwiceIsClearedOnlyOnceItsImag
     EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, source, 0x8000));
 }
 
-// A cut answer leaves the line out of step: the next request waits until no answer owed can come (about
-// 1.1 s). Meanwhile the window runs its queue: its timers fire, and a close request is refused as during any
-// running stage; the stage then goes on to its end.
+// A cut answer leaves the line out of step: the next request waits until no answer owed can come (a second
+// after the last byte). Meanwhile the window runs its queue: its timers fire, and a close request is refused
+// as during any running stage; the stage then goes on to its end.
 TEST_F(CloneWizardTest, WhileAnAnswerOwedIsWaitedForTheWindowRunsItsEventsAndStaysOpen) {
     programSource(0x41, 0x4725, 9);
     // The login and the identity; the first block's first answer cut, its second whole; then the next block.
@@ -801,7 +801,7 @@ TEST_F(CloneWizardTest, WhileAnAnswerOwedIsWaitedForTheWindowRunsItsEventsAndSta
     for (const Look& l : looks)
         if (l.requests == kBeforeWait) during.push_back(l.at);
     ASSERT_FALSE(during.empty());
-    EXPECT_GE(during.back() - during.front(), 1000u);
+    EXPECT_GE(during.back() - during.front(), 900u);
     for (std::size_t k = 1; k < during.size(); ++k) EXPECT_LE(during[k] - during[k - 1], 100u) << k;
     // No question was asked and the stage ended as it does without the cut.
     EXPECT_TRUE(messages.texts().empty());

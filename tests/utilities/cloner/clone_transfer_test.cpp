@@ -216,7 +216,8 @@ TEST_F(CloneTransferTest, BlocksThatRepeatTheirOwnAnswersStartAreClonedAsTheyAre
     });
     const Bytes original = settingsMemory(source.device(), 0x8000);
     ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
-    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u);
+    // Every read at its first try: the 128 blocks, and the proving readings of the 72 kept ones.
+    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 2 * 72u);
 
     target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
     ASSERT_EQ(stage2(0x1234), CloneTransfer::Result::Done);

@@ -11,8 +11,7 @@ const int StrokeDialog::kCheckIds[kPartitionChecks] = {1037, 1038, 1039, 1050, 1
 
 StrokeDialog::StrokeDialog(const SystemModel& m, std::string name, const Stroke& stroke, int position,
                            int deviceExpander)
-    : m_model(m),
-      m_name(std::move(name)),
+    : m_name(std::move(name)),
       m_stroke(stroke),
       m_automatic(position == kAutomaticStroke),
       m_actions(StrokeActionItems(m_automatic, deviceExpander == 0)),

@@ -55,7 +55,6 @@ public:
 private:
     bool singlePartition() const;
 
-    const SystemModel& m_model;
     std::string m_name;
     Stroke m_stroke;
     bool m_automatic;

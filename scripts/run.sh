@@ -16,7 +16,9 @@ esac
 shift || true
 
 scripts/bootstrap.sh || fail "installing the build dependencies failed"
-cmake --preset release >/dev/null || fail "configuring the release build failed"
+# A warning stops the tests' builds, not a user: a newer compiler's new warning must not keep the program
+# from starting (it is still printed).
+cmake --preset release -DVESSARI_WERROR=OFF >/dev/null || fail "configuring the release build failed"
 cmake --build --preset release -j "$(nproc)" || fail "building the release failed"
 
 binary="build/release/bin/$exe"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cstddef>
 #include <cstdio>
@@ -27,11 +28,19 @@ void placeHeldKeyBlock(ExpanderState& s, int slot) {
     s.keys.block->keyHeld = true;
 }
 
+// Digits of `base` (10 or 16) and nothing else: strtoul alone would also take leading blanks, a sign and,
+// in base 16, a "0x", none of which the usage gives.
 std::optional<unsigned long> parseNumber(const char* text, int base, unsigned long max) {
+    if (*text == '\0') return std::nullopt;
+    for (const char* c = text; *c; ++c) {
+        const bool digit =
+            base == 16 ? std::isxdigit(static_cast<unsigned char>(*c)) != 0 : *c >= '0' && *c <= '9';
+        if (!digit) return std::nullopt;
+    }
     char* end = nullptr;
     errno = 0;
     const unsigned long v = std::strtoul(text, &end, base);
-    if (errno != 0 || end == text || *end != '\0' || v > max) return std::nullopt;
+    if (errno != 0 || *end != '\0' || v > max) return std::nullopt;
     return v;
 }
 
@@ -40,14 +49,6 @@ using Refusal = std::string;
 
 std::string quoted(const std::string& text) {
     return "'" + text + "'";
-}
-
-bool isFourDigits(const char* text) {
-    if (std::strlen(text) != 4) return false;
-    for (const char* c = text; *c; ++c) {
-        if (*c < '0' || *c > '9') return false;
-    }
-    return true;
 }
 
 // "D.D.D.D.D", digits 0-3 from the top (bits 8-9) down.
@@ -281,8 +282,10 @@ Refusal takeNumberOption(const std::string& arg, const std::string& value, SimOp
         return {};
     }
     if (arg == "--access-code") {
-        if (!isFourDigits(value.c_str())) return "the access code is four decimal digits: " + quoted(value);
-        o.accessCode = static_cast<std::uint16_t>(std::strtoul(value.c_str(), nullptr, 16));
+        // Four hexadecimal digits, packed two to a byte as the login sends them.
+        const auto v = value.size() == 4 ? parseNumber(value.c_str(), 16, 0xFFFF) : std::nullopt;
+        if (!v) return "the access code is four hexadecimal digits: " + quoted(value);
+        o.accessCode = static_cast<std::uint16_t>(*v);
         return {};
     }
     if (arg == "--identity" || arg == "--subtype") {
@@ -359,11 +362,11 @@ Refusal takeOption(const std::string& arg, const std::string& value, SimOptions&
     return takeNumberOption(arg, value, o);
 }
 
-// An option as the person typed it.
-using Taken = std::pair<std::string, std::string>;
+// An option as the person typed it: a switch (--demo, --keypad) has no value.
+using Taken = std::pair<std::string, std::optional<std::string>>;
 
 std::string typed(const Taken& t) {
-    return t.first + " " + t.second;
+    return t.second ? t.first + " " + *t.second : t.first;
 }
 
 // What an argument sets that the simulator holds once, and why a second one that sets it is refused.
@@ -374,7 +377,8 @@ struct Slot {
 
 // The arguments have been read once already, so they read again.
 std::vector<Slot> slotsOf(const Taken& t) {
-    const auto& [arg, value] = t;
+    const std::string& arg = t.first;
+    const std::string value = t.second.value_or("");
     if (arg == "--system-code" || arg == "--system-file")
         return {{"system code", "both give the system code; give one"}};
     if (arg == "--node") {
@@ -499,12 +503,9 @@ std::optional<SimOptions> parseSimOptions(std::span<const std::string> args, std
             o.help = true;
             return o;
         }
-        if (args[i] == "--demo") {
-            o.demo = true;
-            continue;
-        }
-        if (args[i] == "--keypad") {
-            o.keypad = true;
+        if (args[i] == "--demo" || args[i] == "--keypad") {
+            (args[i] == "--demo" ? o.demo : o.keypad) = true;
+            taken.emplace_back(args[i], std::nullopt);
             continue;
         }
         if (!takesValue(args[i])) return refuse("unknown option " + quoted(args[i]));

@@ -12,7 +12,7 @@ std::string SimUsage() {
     char demoCode[8];
     std::snprintf(demoCode, sizeof demoCode, "%04X", kDemoSystemCode);
     std::string text =
-        "usage: vessari-sim [--system-code HHHH | --system-file FILE.sts] [--access-code DDDD]\n"
+        "usage: vessari-sim [--system-code HHHH | --system-file FILE.sts] [--access-code HHHH]\n"
         "                   [--identity HH] [--subtype HH] [--number N]\n"
         "                   [--fault NAME[:COUNT[:AFTER]]]... [--rssi CODE:LEVEL]... [--rssi-seed N]\n"
         "                   [--offer-device T:S:IDENTIFIER[:short-range]] [--demo] [--keypad]\n"
@@ -20,7 +20,9 @@ std::string SimUsage() {
         "       vessari-sim --routing static|dynamic [--node N[:D.D.D.D.D]]... [--router R]... [options]\n"
         "       vessari-sim --voice calvine-r|tovn [--voice-version M.mm] [--fault NAME[:COUNT[:AFTER]]]...\n"
         "Serves a simulated expander on a pseudo-terminal, prints its path and announces it to the\n"
-        "programs' port lists. Codes and bytes are hexadecimal; the access code is four digits.\n"
+        "programs' port lists. Codes and bytes are hexadecimal, digits only; the access code is four\n"
+        "digits (4725 unless given). Each option is given once (--fault, --node, --router, --rssi\n"
+        "and --key-block once for each fault, node, router, channel code and expander).\n"
         "--system-file takes the system code from a system file saved by Talvoro, so the expander\n"
         "belongs to that system.\n"
         "With --routing the expander is the central node (number 0) of a radio network that reaches\n"

@@ -178,7 +178,7 @@ TEST_F(GsmSheet, PresetsFillAndLockTheServiceCentre) {
 // ---------------------------------------------------------------- the telephone table
 
 TEST_F(GsmSheet, ATelephoneWrittenByTheDialog) {
-    smsPage([this](QWidget* sms, QTableWidget* table) {
+    smsPage([](QWidget* sms, QTableWidget* table) {
         EXPECT_EQ(phoneMenu(table), std::vector<std::string>{"addPhone"});
         test::DialogScript phone;
         phone.then([](QDialog* p) {

@@ -481,10 +481,10 @@ TEST(TriggerPages, TheTwoPagesOfASheetStoreDisjointBits) {
 
 TEST(TriggerPages, TablesStoreOnlyTheirBitsAndTheTimeLimitation) {
     const PageContext context{.node = 2, .item = 40, .form = 1};
-    const std::size_t radio = offsetof(SystemModel, Expanders) + 2 * sizeof(ExpanderRecord) +
-                              offsetof(ExpanderRecord, Devices) + 40 * sizeof(ChildDeviceRecord) +
-                              offsetof(ChildDeviceRecord, RadioSettings);
-    const auto timeLimit = [radio](std::vector<std::uint8_t>& mask) {
+    constexpr std::size_t radio = offsetof(SystemModel, Expanders) + 2 * sizeof(ExpanderRecord) +
+                                  offsetof(ExpanderRecord, Devices) + 40 * sizeof(ChildDeviceRecord) +
+                                  offsetof(ChildDeviceRecord, RadioSettings);
+    const auto timeLimit = [](std::vector<std::uint8_t>& mask) {
         mask[radio + 1] |= 0x20;
         mask[radio + 2] |= 0x30;
     };

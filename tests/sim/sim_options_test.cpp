@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/files/sts_archive.h"
+#include "core/model/access_code.h"
 #include "core/model/system_model.h"
 #include "platform/program_dir.h"
 #include "sim/demo_activity.h"
@@ -104,6 +105,30 @@ TEST(SimOptions, TheSystemCodeComesFromASystemFile) {
     const std::string shortContainer =
         writeFile(dir.path() / "short.sts", std::vector<char>(container.begin(), container.end()));
     EXPECT_EQ(SystemCodeOfFile(shortContainer), 0x3456);
+}
+
+// The access code is four hexadecimal digits, packed two to a byte as the login sends them; 4725 unless
+// given.
+TEST(SimOptions, TheAccessCodeIsFourHexadecimalDigits) {
+    const struct {
+        Args args;
+        std::uint16_t code;
+    } cases[] = {
+        {{}, 0x4725},
+        {{"--access-code", "1234"}, 0x1234},
+        {{"--access-code", "12AB"}, 0x12AB},
+        {{"--access-code", "abcd"}, 0xABCD},
+        {{"--access-code", "0000"}, 0x0000},
+        {{"--access-code", "FFFF"}, 0xFFFF},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "(none)" : c.args[1]);
+        const auto o = parseSimOptions(c.args);
+        ASSERT_TRUE(o.has_value());
+        ExpanderState s;
+        applySimOptions(*o, s);
+        EXPECT_EQ(s.accessCode, makeAccessCode(c.code));
+    }
 }
 
 TEST(SimOptions, FaultsByNameWithCountAndStart) {
@@ -211,6 +236,13 @@ TEST(SimOptions, EveryValidFormIsAccepted) {
         {"--demo", "--system-file", demo},
         {"--system-file", bare, "--demo", "--routing", "static", "--node", "5:1.3.0.0.0"},
         {"--access-code", "1234"},
+        {"--access-code", "12AB"},
+        {"--access-code", "ffff"},
+        {"--access-code", "0000"},
+        {"--system-code", "00FF"},
+        {"--fault", "slow@0100:01:00"},
+        {"--node", "04", "--routing", "dynamic"},
+        {"--demo", "--keypad"},
         {"--system-code", "12AB", "--access-code", "1234", "--identity", "41"},
         {"--identity", "FF", "--subtype", "00", "--number", "15"},
         {"--fault", "silence"},
@@ -307,8 +339,37 @@ TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
         {{"--system-file", fifo.path().string()}, notSystem + fifo.path().string() + " (not a regular file)"},
         {{"--system-code", "12AG"}, "the system code is hexadecimal, 0000-FFFF: '12AG'"},
         {{"--system-code", "10000"}, "the system code is hexadecimal, 0000-FFFF: '10000'"},
-        {{"--access-code", "12x4"}, "the access code is four decimal digits: '12x4'"},
-        {{"--access-code", "12345"}, "the access code is four decimal digits: '12345'"},
+        {{"--access-code", "12x4"}, "the access code is four hexadecimal digits: '12x4'"},
+        {{"--access-code", "12345"}, "the access code is four hexadecimal digits: '12345'"},
+        {{"--access-code", "123"}, "the access code is four hexadecimal digits: '123'"},
+        {{"--access-code", "12G4"}, "the access code is four hexadecimal digits: '12G4'"},
+        {{"--access-code", " 123"}, "the access code is four hexadecimal digits: ' 123'"},
+        {{"--access-code", "0x12"}, "the access code is four hexadecimal digits: '0x12'"},
+        {{"--access-code", "+123"}, "the access code is four hexadecimal digits: '+123'"},
+        {{"--access-code", ""}, "the access code is four hexadecimal digits: ''"},
+        // Digits only where the usage gives digits: no blank, sign or prefix that strtoul would skip.
+        {{"--system-code", "0x12"}, "the system code is hexadecimal, 0000-FFFF: '0x12'"},
+        {{"--system-code", " 12"}, "the system code is hexadecimal, 0000-FFFF: ' 12'"},
+        {{"--system-code", "-1"}, "the system code is hexadecimal, 0000-FFFF: '-1'"},
+        {{"--system-code", ""}, "the system code is hexadecimal, 0000-FFFF: ''"},
+        {{"--identity", "0x4"}, "the identity is one hexadecimal byte, 00-FF: '0x4'"},
+        {{"--subtype", "+1"}, "the subtype is one hexadecimal byte, 00-FF: '+1'"},
+        {{"--number", " 3"}, "an expander's number is 0-15: ' 3'"},
+        {{"--number", "-0"}, "an expander's number is 0-15: '-0'"},
+        {{"--rssi", "8: 40"}, "--rssi takes CODE:LEVEL, each 0-255: '8: 40'"},
+        {{"--rssi-seed", "-1"}, "the seed is a decimal number below 4294967296: '-1'"},
+        {{"--rssi-seed", "0x10"}, "the seed is a decimal number below 4294967296: '0x10'"},
+        {{"--fault", "slow@ 100"}, "a slow answer's lateness is 1-60000 ms: 'slow@ 100'"},
+        {{"--fault", "slow@+100"}, "a slow answer's lateness is 1-60000 ms: 'slow@+100'"},
+        {{"--fault", "silence: 1"}, "a fault's COUNT is a number of answers, 1 or more: 'silence: 1'"},
+        {{"--fault", "busy:1:-0"}, "a fault's AFTER is a number of answers: 'busy:1:-0'"},
+        {{"--offer-device", "3:0:+1234567"}, "the radio id takes 8 hexadecimal digits: '3:0:+1234567'"},
+        {{"--offer-device", "3:0:0x123456"}, "the radio id takes 8 hexadecimal digits: '3:0:0x123456'"},
+        {{"--key-block", "0: 5"}, "a key block's slot is 1-63: '0: 5'"},
+        {{"--routing", "dynamic", "--node", " 5"},
+         "a node is expander 1-15 (0 is the central node on the line): ' 5'"},
+        {{"--routing", "dynamic", "--router", "+1"}, "a router's number is 0-15: '+1'"},
+        {{"--voice", "tovn", "--voice-version", "1. 5"}, "the version is M.mm, each part 0-255: '1. 5'"},
         {{"--identity", "100"}, "the identity is one hexadecimal byte, 00-FF: '100'"},
         {{"--subtype", "x"}, "the subtype is one hexadecimal byte, 00-FF: 'x'"},
         {{"--number", "16"}, "an expander's number is 0-15: '16'"},
@@ -408,6 +469,10 @@ TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
          "--offer-device 3:0:12345678 and --offer-device 4:1:12345679: give --offer-device once"},
         {{"--access-code", "1234", "--access-code", "4725"},
          "--access-code 1234 and --access-code 4725: give --access-code once"},
+        {{"--access-code", "12ab", "--access-code", "12AB"},
+         "--access-code 12ab and --access-code 12AB: give --access-code once"},
+        {{"--demo", "--demo"}, "--demo and --demo: give --demo once"},
+        {{"--keypad", "--number", "3", "--keypad"}, "--keypad and --keypad: give --keypad once"},
         {{"--identity", "41", "--identity", "58"}, "--identity 41 and --identity 58: give --identity once"},
         {{"--subtype", "1", "--subtype", "1"}, "--subtype 1 and --subtype 1: give --subtype once"},
         {{"--number", "3", "--number", "5"}, "--number 3 and --number 5: give --number once"},

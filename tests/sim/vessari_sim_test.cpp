@@ -269,7 +269,8 @@ TEST(VessariSim, RefusesOptionsItCannotServe) {
         std::vector<std::string> args;
         std::string said;
     } cases[] = {
-        {{"--access-code", "12x4"}, "vessari-sim: the access code is four decimal digits: '12x4'"},
+        {{"--access-code", "12x4"}, "vessari-sim: the access code is four hexadecimal digits: '12x4'"},
+        {{"--demo", "--demo"}, "vessari-sim: --demo and --demo: give --demo once"},
         {{"--routing", "dynamic", "--node", "4", "--node", "4"},
          "vessari-sim: --node 4 and --node 4: two nodes numbered 4"},
         {{"--system-file", notes},

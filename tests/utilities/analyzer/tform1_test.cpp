@@ -568,8 +568,17 @@ TEST_F(TForm1Test, ARefusedLogClearsTheLogSwitchAndIsReportedWhenTickedAndWhenTh
         // Nothing is logged, and the switch says so: the logs that did open are closed again.
         EXPECT_FALSE(logSwitch->isChecked());
         EXPECT_FALSE(form->logs().isOpen());
+        // A sample drawn after the refusal: the trace grows, or it begins again with a new sampling
+        // period (then it holds fewer points than the one before, never more than a whole period's).
         const auto drawn = form->chart().rawPoints(1).size();
-        ASSERT_TRUE(waitUntil([&] { return form->chart().rawPoints(1).size() > drawn; }));
+        std::size_t seen = drawn;
+        bool begunAgain = false;
+        ASSERT_TRUE(waitUntil([&] {
+            const std::size_t now = form->chart().rawPoints(1).size();
+            begunAgain = begunAgain || now < seen;
+            seen = now;
+            return now > drawn || (begunAgain && now > 0);
+        }));
         EXPECT_EQ(std::filesystem::file_size(logPath(logs.path(), 2)), 44u);
         // Each tick is refused and reported again.
         test::clickButton(logSwitch);

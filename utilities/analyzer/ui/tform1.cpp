@@ -97,7 +97,7 @@ void TForm1::buildWidgets() {
     Label5->hide();
     m_chart->view()->viewport()->installEventFilter(this);
 
-    auto named = [this](auto* w, const char* name) {
+    auto named = [](auto* w, const char* name) {
         w->setObjectName(name);
         w->setToolTipDuration(6000);
         return w;

@@ -129,25 +129,42 @@ void exchangeCosts() {
                 static_cast<unsigned long long>(poll));
 }
 
-void monitorCosts() {
-    std::printf("Monitoring: virtual ms\n");
+// The monitoring worker on a simulated central expander with the exchange switched on, not yet logged in.
+struct MonitorLine {
     ExpanderLine l;
-    l.port->Close();
     LinkBusy busy;
     QuietPage page;
-    ResetMonitorState(l.monitor, l.clock.tickCount());
-    MonitorWorker worker(*l.port, busy, l.monitor, l.clock, page, l.messages);
-    MonitorInputs in;
-    in.SystemCode = 0x12;
-    in.SystemCodeLow = 0x34;
-    in.CnAccessCode = kDefaultAccessCode;
-    in.ExpanderPresent = 1;
-    worker.setInputs(in);
-    worker.setExchangeOn(true);
-    l.sim.device().withState([](sim::ExpanderState& s) {
-        s.loggedIn = false;
-        s.setSystemCode(0x1234);
-    });
+    MonitorWorker worker{openedFor(l), busy, l.monitor, l.clock, page, l.messages};
+
+    MonitorLine() {
+        MonitorInputs in;
+        in.SystemCode = 0x12;
+        in.SystemCodeLow = 0x34;
+        in.CnAccessCode = kDefaultAccessCode;
+        in.ExpanderPresent = 1;
+        worker.setInputs(in);
+        worker.setExchangeOn(true);
+        l.sim.device().withState([](sim::ExpanderState& s) {
+            s.loggedIn = false;
+            s.setSystemCode(0x1234);
+        });
+    }
+
+private:
+    // The worker opens the port itself, on a freshly reset monitoring table.
+    static CComPort& openedFor(ExpanderLine& line) {
+        line.port->Close();
+        ResetMonitorState(line.monitor, line.clock.tickCount());
+        return *line.port;
+    }
+};
+
+void monitorCosts() {
+    std::printf("Monitoring: virtual ms\n");
+    MonitorLine m;
+    auto& l = m.l;
+    auto& page = m.page;
+    auto& worker = m.worker;
     const std::uint64_t good = timed(l.clock, [&] {
         worker.PollStep();
         worker.PollStep();
@@ -278,23 +295,10 @@ void failureCosts() {
         return timed(l.clock, [&] { PollExpander(*l.port, options); });
     });
     row("Monitoring: \"No link with expander !\"", [](const FaultKind& k) {
-        ExpanderLine l;
-        l.port->Close();
-        LinkBusy busy;
-        QuietPage page;
-        ResetMonitorState(l.monitor, l.clock.tickCount());
-        MonitorWorker worker(*l.port, busy, l.monitor, l.clock, page, l.messages);
-        MonitorInputs in;
-        in.SystemCode = 0x12;
-        in.SystemCodeLow = 0x34;
-        in.CnAccessCode = kDefaultAccessCode;
-        in.ExpanderPresent = 1;
-        worker.setInputs(in);
-        worker.setExchangeOn(true);
-        l.sim.device().withState([](sim::ExpanderState& s) {
-            s.loggedIn = false;
-            s.setSystemCode(0x1234);
-        });
+        MonitorLine m;
+        auto& l = m.l;
+        auto& page = m.page;
+        auto& worker = m.worker;
         l.sim.device().injectFault(k.fault);
         int steps = 0;
         return timed(l.clock, [&] {

@@ -73,9 +73,10 @@ void TMyThreade::Execute(std::stop_token stop) {
             m_clock.sleep(1);
             const std::string name = m_controls.portName();
             if (m_controls.polling && !name.empty() && !m_radio.OpenRadioPort(name)) {
-                // No further attempt until the user picks a port.
-                m_radio.clearPortSelection();
+                // No further attempt until the user picks a port; the port is forgotten before the window
+                // hears of it, so whoever is told finds it gone.
                 m_controls.setPortName({});
+                m_radio.clearPortSelection();
             }
             continue;
         }

@@ -129,6 +129,19 @@ void exchangeCosts() {
                 static_cast<unsigned long long>(poll));
 }
 
+// CalvineRLib's link open on a simulated voice device that fails every answer as `fault` says.
+struct FaultyVoiceLine {
+    VirtualClock clock;
+    QuietMessages messages;
+    sim::SimulatedVoiceDevice device{clock};
+    voice::VoiceLink link{clock, messages};
+
+    explicit FaultyVoiceLine(sim::Fault fault) {
+        link.OpenComPort(device.portPath(), "COM1");
+        device.device().injectFault(fault);
+    }
+};
+
 // The monitoring worker on a simulated central expander with the exchange switched on, not yet logged in.
 struct MonitorLine {
     ExpanderLine l;
@@ -321,25 +334,15 @@ void failureCosts() {
     });
     row("CalvineRLib: a block read fails", [](const FaultKind& k) -> std::uint64_t {
         if (k.fault == sim::Fault::Busy) return 0;  // a voice device has no busy answer
-        VirtualClock clock;
-        QuietMessages messages;
-        sim::SimulatedVoiceDevice device(clock);
-        voice::VoiceLink link(clock, messages);
-        link.OpenComPort(device.portPath(), "COM1");
-        device.device().injectFault(k.fault);
-        return timed(clock, [&] { link.ReadDeviceBlock(0, 8); });
+        FaultyVoiceLine v(k.fault);
+        return timed(v.clock, [&] { v.link.ReadDeviceBlock(0, 8); });
     });
     row("CalvineRLib: the next read, the device well", [](const FaultKind& k) -> std::uint64_t {
         if (k.fault == sim::Fault::Busy) return 0;
-        VirtualClock clock;
-        QuietMessages messages;
-        sim::SimulatedVoiceDevice device(clock);
-        voice::VoiceLink link(clock, messages);
-        link.OpenComPort(device.portPath(), "COM1");
-        device.device().injectFault(k.fault);
-        link.ReadDeviceBlock(0, 8);
-        device.device().withFaults([](sim::FaultPlan& f) { f.clear(); });
-        return timed(clock, [&] { link.ReadDeviceBlock(8, 8); });
+        FaultyVoiceLine v(k.fault);
+        v.link.ReadDeviceBlock(0, 8);
+        v.device.device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+        return timed(v.clock, [&] { v.link.ReadDeviceBlock(8, 8); });
     });
 }
 

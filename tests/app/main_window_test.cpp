@@ -36,7 +36,9 @@ namespace {
 
 class MainWindow : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { start(); }
+    // Talvoro starts on the test's program directory, as from its own folder.
+    void start() {
         state = std::make_unique<AppState>(clock, messages);
         CMainDlg::StartOptions options;
         options.programDir = programDir.dir();
@@ -248,12 +250,7 @@ TEST_F(MainWindow, TheEventsTabFirstShownAfterAnotherTabReadsAsWhenShownFirst) {
     command(32771)->trigger();
     ASSERT_EQ(exits, std::vector<int>{0});
     window.reset();
-    state = std::make_unique<AppState>(clock, messages);
-    CMainDlg::StartOptions options;
-    options.programDir = programDir.dir();
-    options.exitProcess = [this](int code) { exits.push_back(code); };
-    options.seed = 1;
-    window = std::make_unique<CMainDlg>(*state, options);
+    start();
     window->show();
     QApplication::processEvents();
     ASSERT_EQ(tabs()->currentIndex(), kConfigurationTab);

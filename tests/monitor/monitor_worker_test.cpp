@@ -136,6 +136,7 @@ TEST_F(MonitorTest, ACuttingExpanderShowsNoLinkAtThe35thStepInAtMostTwiceTheSile
     EXPECT_EQ(silentSteps, 35);
     EXPECT_EQ(cutSteps, 35);
     EXPECT_LE(cut, 2 * silent) << "silent " << silent;
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 TEST_F(MonitorTest, WhileTheLinkIsBusyTheCounterStaysBelowTheLimitAndThePortIsLeftAlone) {

@@ -1,5 +1,6 @@
 // What answers that come late, cut or never cost the links, on the virtual clock (so the figures are the
 // line's own time, whatever the machine does): each case against the same requests answered in time.
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -185,21 +186,31 @@ void monitorCosts() {
     std::printf("  %-58s %6llu\n", "login step, then a good step", static_cast<unsigned long long>(good));
     const std::uint64_t step = timed(l.clock, [&] { worker.PollStep(); });
     std::printf("  %-58s %6llu\n", "a good step", static_cast<unsigned long long>(step));
-    for (const std::uint32_t ms : {300u, 1000u}) {
-        l.sim.device().withFaults([&](sim::FaultPlan& f) { f.script = {{}, {}, lateBy(ms)}; });
+    // The step's answers fare as `script` says; the steps until the next good one, and how far the counter
+    // towards "No link" rose meanwhile.
+    const auto untilGood = [&](const std::string& what, const std::vector<AnswerFate>& script) {
+        l.sim.device().withFaults([&](sim::FaultPlan& f) { f.script.assign(script.begin(), script.end()); });
         int steps = 0;
+        std::int32_t highest = 0;
+        bool good =
+            false;  // a good step sets the counter to 0 (a failed one leaves the status line as it was)
         const std::uint64_t t = timed(l.clock, [&] {
             do {
                 worker.PollStep();
                 ++steps;
-            } while (page.last.rfind("Norm.", 0) != 0 || steps == 1);
+                std::lock_guard lock(l.monitor.mutex);
+                highest = std::max(highest, l.monitor.NoLinkCounter);
+                good = l.monitor.NoLinkCounter == 0 && page.last.rfind("Norm.", 0) == 0;
+            } while ((!good || steps == 1) && steps < 1000);
         });
-        std::printf(
-            "  %-58s %6llu  (%d steps)\n",
-            (std::string("a status read ") + std::to_string(ms) + " ms late: until the next good step")
-                .c_str(),
-            static_cast<unsigned long long>(t), steps);
-    }
+        std::printf("  %-58s %6llu  (%d steps, counter up to %d)\n",
+                    (what + ": until the next good step").c_str(), static_cast<unsigned long long>(t), steps,
+                    static_cast<int>(highest));
+    };
+    for (const std::uint32_t ms : {300u, 1000u})
+        untilGood("a status read " + std::to_string(ms) + " ms late", {{}, {}, lateBy(ms)});
+    untilGood("a status read cut after its status", {{}, {}, cutAfter(3)});
+    untilGood("the session read cut after its status", {cutAfter(3)});
     l.sim.device().injectFault(sim::Fault::Silence);
     int steps = 0;
     const std::uint64_t t = timed(l.clock, [&] {

@@ -101,10 +101,12 @@ void MonitorWorker::pause(std::uint32_t ms) {
     }
 }
 
-MonitorWorker::Reply MonitorWorker::transact(std::span<const std::uint8_t> request, int expected) {
+MonitorWorker::Reply MonitorWorker::transact(std::span<const std::uint8_t> request, int expected,
+                                             LineWait lineWait) {
     Reply r;
     // An answer this read still owes is counted by the port and never read as the next request's.
-    r.result = m_port.TransactDefault(request, r.bytes, expected, r.received);
+    r.result =
+        m_port.TransactDefault(request, r.bytes, expected, r.received, SerialPort::Try::First, lineWait);
     return r;
 }
 
@@ -446,7 +448,8 @@ int MonitorWorker::LoginSession() {
 
 void MonitorWorker::EndSession() {
     const std::array<std::uint8_t, 1> request{EXP_CMD_END_SESSION};
-    transact(request, 1);
+    // Counted by nothing, and the last word before the port closes: it goes out once the line allows.
+    transact(request, 1, LineWait::UntilSettled);
 }
 
 }  // namespace vessari

@@ -86,7 +86,10 @@ private:
     void loginStep();
     void setStatus(const std::string& text);
 
-    Reply transact(std::span<const std::uint8_t> request, int expected);
+    // One attempt, no retry: a failure only counts towards "No link". So a request waits for the line no
+    // longer than for its answer; one that found the line out of step goes unsent and counts as silence.
+    Reply transact(std::span<const std::uint8_t> request, int expected,
+                   LineWait lineWait = LineWait::AnswerTime);
     Reply readMemory(std::uint8_t command, std::uint16_t address, int count);
     Reply readRam(std::uint16_t address, int count) { return readMemory(EXP_CMD_READ_RAM, address, count); }
     Reply writeClock();

@@ -17,6 +17,12 @@ constexpr std::uint32_t kBusyWaitShortMs = 100;  // device modes 0 and 2
 constexpr std::uint32_t kBusyWaitLongMs = 400;   // the other modes
 // A wait between tries asks the wait hook at least this often.
 constexpr std::uint32_t kWaitSliceMs = SerialPort::kWaitSliceMs;
+// The link's read and write time-outs.
+constexpr SerialPort::Timeouts kLinkTimeouts{};
+constexpr std::uint32_t kAnswerStartBytes = 3;  // header, N and status: read before the rest
+// How long a transaction waits for an answer to begin: what a silent device costs it.
+constexpr std::uint32_t kAnswerTimeMs =
+    kLinkTimeouts.readPerByte * kAnswerStartBytes + kLinkTimeouts.readConstant;
 
 const std::function<bool()> kNoWaitHook;
 
@@ -56,7 +62,7 @@ int CComPort::Open(MessageService& messages) {
         line.rtsCts = SettingsFlags::RtsCts::test(m_settings.Flags);
         opened = m_port.open(path, line);
         if (opened == SerialPort::OpenResult::Ok) {
-            m_port.setTimeouts(SerialPort::Timeouts{});
+            m_port.setTimeouts(kLinkTimeouts);
             m_open = true;
             return kOpenOk;
         }
@@ -135,19 +141,19 @@ void CComPort::MarkClosed() {
 }
 
 int CComPort::Transact(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                       int& received, std::uint8_t header, SerialPort::Try attempt) {
+                       int& received, std::uint8_t header, SerialPort::Try attempt, LineWait lineWait) {
     std::lock_guard lock(m_mutex);
-    return transactLocked(data, out, expected, received, header, attempt);
+    return transactLocked(data, out, expected, received, header, attempt, lineWait);
 }
 
 int CComPort::TransactDefault(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                              int& received, SerialPort::Try attempt) {
-    return Transact(data, out, expected, received, LINK_HDR_EXPANDER, attempt);
+                              int& received, SerialPort::Try attempt, LineWait lineWait) {
+    return Transact(data, out, expected, received, LINK_HDR_EXPANDER, attempt, lineWait);
 }
 
 int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                             int& received, std::uint8_t header, SerialPort::Try attempt) {
-    const int result = frameLocked(data, out, expected, received, header, attempt);
+                             int& received, std::uint8_t header, SerialPort::Try attempt, LineWait lineWait) {
+    const int result = frameLocked(data, out, expected, received, header, attempt, lineWait);
     // An unplugged adapter: the device is let go (a replugged one gets its old name back only then), and
     // the next Open, the monitoring's too, says why it is gone.
     if (result != kTransactOk && m_port.lineLost()) {
@@ -175,8 +181,17 @@ int CheckLinkAnswer(std::span<const std::uint8_t> frame, std::uint8_t header) {
     return kTransactOk;
 }
 
+std::function<bool()> CComPort::lineWaitHook(LineWait lineWait) const {
+    const std::function<bool()>& hook = waitHookHere();
+    if (lineWait == LineWait::UntilSettled) return hook;
+    // Asked after each slice of the wait: it ends at the first one that reaches the answer's time-out.
+    return [this, &hook, start = m_clock.now()] {
+        return m_clock.now() - start < kAnswerTimeMs && (!hook || hook());
+    };
+}
+
 int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                          int& received, std::uint8_t header, SerialPort::Try attempt) {
+                          int& received, std::uint8_t header, SerialPort::Try attempt, LineWait lineWait) {
     const std::size_t n = data.size();
     if (n < 1 || n > kMaxRequestData) return kTransactNoAnswer;
     m_port.discardLeftovers();
@@ -187,8 +202,9 @@ int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uin
     m_send[1] = static_cast<std::uint8_t>(n - 1);
     std::copy(data.begin(), data.end(), m_send.begin() + 2);
     m_send[n + 2] = XorChecksum(m_send.data(), n + 2);
-    // Answers owed to another request are waited for first; the wait hook keeps a window live meanwhile.
-    if (m_port.write(std::span(m_send.data(), n + 3), attempt, waitHookHere()) != n + 3)
+    // Answers owed to another request are waited for first (or, given up, the request is not sent); the wait
+    // hook keeps a window live meanwhile.
+    if (m_port.write(std::span(m_send.data(), n + 3), attempt, lineWaitHook(lineWait)) != n + 3)
         return kTransactNoAnswer;
 
     if (m_port.read(std::span(m_receive.data(), 3)) < 3) return kTransactNoAnswer;

@@ -56,6 +56,16 @@ constexpr int kLinkDenied = 4;
 constexpr int kLinkBusy = 5;
 constexpr int kLinkOtherStatus = 6;
 
+// How long a transaction's request may wait for the answers owed to another request before it goes out.
+enum class LineWait {
+    // Until they are paid or can no longer come (serial_port.h): retries and programming rely on it.
+    UntilSettled,
+    // No longer than the transaction would then wait for its own answer: a caller that sends one attempt and
+    // only counts failures (the monitoring's polls) gets no answer, the request unsent, as from a silent
+    // device, and a line out of step after a cut falls quiet and settles meanwhile.
+    AnswerTime,
+};
+
 // What every caller passes to Exchange.
 constexpr int kExchangeTries = 10;
 constexpr std::uint32_t kExchangeDelayMs = 20;
@@ -83,11 +93,13 @@ public:
     // One frame out, one answer in. Copies at most `expected` answer bytes (status first) and never
     // more than the answer holds; `received` := N + 1. `Try::Again` repeats the last request (a poll
     // until the device answers): an answer to an earlier one of them is as good. An answer owed to
-    // another request is never taken (serial_port.h).
+    // another request is never taken (serial_port.h); `lineWait` says how long the request waits for it.
     int Transact(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected, int& received,
-                 std::uint8_t header, SerialPort::Try attempt = SerialPort::Try::First);
+                 std::uint8_t header, SerialPort::Try attempt = SerialPort::Try::First,
+                 LineWait lineWait = LineWait::UntilSettled);
     int TransactDefault(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                        int& received, SerialPort::Try attempt = SerialPort::Try::First);
+                        int& received, SerialPort::Try attempt = SerialPort::Try::First,
+                        LineWait lineWait = LineWait::UntilSettled);
 
     // Transactions until the answer is accepted or refused, with the waits of the status table;
     // every failure is shown once.
@@ -136,9 +148,13 @@ private:
     };
 
     int transactLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                       int& received, std::uint8_t header, SerialPort::Try attempt);
+                       int& received, std::uint8_t header, SerialPort::Try attempt,
+                       LineWait lineWait = LineWait::UntilSettled);
     int frameLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
-                    int& received, std::uint8_t header, SerialPort::Try attempt);
+                    int& received, std::uint8_t header, SerialPort::Try attempt, LineWait lineWait);
+    // What the request's wait for the line asks between its slices: the hook set on this thread, and with
+    // LineWait::AnswerTime whether the wait is still within the answer's time-out.
+    std::function<bool()> lineWaitHook(LineWait lineWait) const;
     ExchangeOutcome exchangeLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                                    int expected, std::uint32_t delayMs, std::uint8_t header);
     int reportExchange(const ExchangeOutcome& outcome);

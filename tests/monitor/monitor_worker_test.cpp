@@ -1,6 +1,8 @@
 // The monitoring worker end to end: the worker's steps on the test thread against a simulated expander.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/monitor/monitor_fixture.h"
 #include "tests/support/serial_reasons.h"
 
@@ -8,6 +10,8 @@ namespace vessari::test {
 namespace {
 
 const CalendarTime kTestCalendar{2026, 1, 2, 14, 10, 7};
+constexpr const char* kNorm = "Norm.  Connected to Ostra 0, device: ''TMEK'', ver.8 ";
+constexpr const char* kNoLink = "No link with expander !";
 
 // A poll step's reads after the two session reads (ROM 0x6000 and RAM 0x004C), in their order, for a CN of
 // static routing with firmware 8.
@@ -102,6 +106,37 @@ TEST_F(MonitorTest, BrokenFramesShowNoLinkAtThe35thStep) {
     EXPECT_EQ(page.statuses.back(), "No link with expander !");
     EXPECT_FALSE(monitor.LinkOk.load());
     EXPECT_EQ(monitor.CurrentLevel, 0xFF);
+}
+
+// An expander that cuts every answer after its status shows "No link with expander !" at the 35th step, as a
+// silent one does, and in at most twice its time: after a cut the line is out of step for a second, and a
+// read waits for it no longer than for an answer, then counts as unanswered, unsent. Once the fault ends, a
+// good step brings "Norm." back.
+TEST_F(MonitorTest, ACuttingExpanderShowsNoLinkAtThe35thStepInAtMostTwiceTheSilentTime) {
+    worker.PollStep();
+    worker.PollStep();
+    ASSERT_EQ(page.statuses.back(), kNorm);
+    const auto untilNoLink = [&](sim::Fault fault) {
+        device().injectFault(fault);
+        int steps = 0;
+        const std::uint64_t start = clock.now();
+        while (page.statuses.back() != kNoLink && steps < 100) {
+            worker.PollStep();
+            ++steps;
+        }
+        const std::uint64_t took = clock.now() - start;
+        device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+        for (int step = 0; step < 30 && page.statuses.back() != kNorm; ++step) worker.PollStep();
+        EXPECT_EQ(page.statuses.back(), kNorm);
+        EXPECT_EQ(counter(), 0);
+        return std::pair{steps, took};
+    };
+    const auto [silentSteps, silent] = untilNoLink(sim::Fault::Silence);
+    const auto [cutSteps, cut] = untilNoLink(sim::Fault::Cut);
+    EXPECT_EQ(silentSteps, 35);
+    EXPECT_EQ(cutSteps, 35);
+    EXPECT_LE(cut, 2 * silent) << "silent " << silent;
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 TEST_F(MonitorTest, WhileTheLinkIsBusyTheCounterStaysBelowTheLimitAndThePortIsLeftAlone) {
@@ -282,14 +317,9 @@ TEST_F(MonitorTest, ALateAnswerIsNeverTakenAsTheNextPollsOwn) {
               "Wrong system code!  It's connected to Ostra 0 of system 56 instead of system 12");
 }
 
-// An answer that comes after its read gave up, at any read of a step and late by anything up to a second,
-// is never taken for a later read's answer (many of them have answers of the same length): every table
-// holds what it held or its own new bytes. Up to a second answer time-out late, every other read of the step
-// takes its own new bytes; later still, the reads whose answers queue behind the late one give up too. Once
-// the answers owed have come, a step reads everything whole.
-constexpr const char* kNorm = "Norm.  Connected to Ostra 0, device: ''TMEK'', ver.8 ";
-
-class MonitorLateAnswer : public MonitorTest, public ::testing::WithParamInterface<std::tuple<int, int>> {
+// The expander's state in two generations, each read whole by a good step: a failed read leaves its tables
+// with the first generation's bytes, and none may ever hold another read's.
+class MonitorGenerations : public MonitorTest {
 protected:
     static constexpr std::uint8_t kLevel[3] = {0, 0x11, 0x2A};
 
@@ -333,6 +363,16 @@ protected:
             if (allNew && counter() == 0) return true;
         }
         return false;
+    }
+    // The first generation, read by the login and a good step.
+    void startWithFirst() {
+        inputs.SyncTime = false;
+        setInputs(inputs);
+        fill(1);
+        worker.PollStep();
+        worker.PollStep();
+        for (const StatusRead& r : kStepStatusReads)
+            ASSERT_EQ(held(r), expected(r, 1)) << std::hex << r.address;
     }
     // What the tables hold for a read.
     Bytes held(const StatusRead& r) {
@@ -384,15 +424,17 @@ protected:
     }
 };
 
+// An answer that comes after its read gave up, at any read of a step and late by anything up to a second,
+// is never taken for a later read's answer (many of them have answers of the same length): every table
+// holds what it held or its own new bytes. Up to a second answer time-out late, every other read of the step
+// takes its own new bytes; later still, the reads whose answers queue behind the late one give up too. Once
+// the answers owed have come, a step reads everything whole.
+class MonitorLateAnswer : public MonitorGenerations,
+                          public ::testing::WithParamInterface<std::tuple<int, int>> {};
+
 TEST_P(MonitorLateAnswer, IsNeverTakenForAnotherRead) {
     const auto [late, lateMs] = GetParam();  // the answer's place in the step: 0 and 1 are the session reads
-    inputs.SyncTime = false;
-    setInputs(inputs);
-    fill(1);
-    worker.PollStep();
-    worker.PollStep();
-    for (const StatusRead& r : kStepStatusReads) ASSERT_EQ(held(r), expected(r, 1)) << std::hex << r.address;
-
+    startWithFirst();
     fill(2);
     device().withFaults([&, late = late, lateMs = lateMs](sim::FaultPlan& f) {
         f.lateAnswersMs = {static_cast<std::uint32_t>(lateMs)};
@@ -423,11 +465,7 @@ INSTANTIATE_TEST_SUITE_P(EveryRead, MonitorLateAnswer,
 // answer, so every table keeps what it held and the step ends without a good poll; once it answers in time
 // the next step reads it whole.
 TEST_F(MonitorLateAnswer, EveryAnswerLateLeavesEveryTableAsItWas) {
-    inputs.SyncTime = false;
-    setInputs(inputs);
-    fill(1);
-    worker.PollStep();
-    worker.PollStep();
+    startWithFirst();
     fill(2);
     for (const std::uint32_t lateMs : {90u, 120u, 160u, 400u, 1000u}) {
         SCOPED_TRACE(lateMs);
@@ -446,8 +484,92 @@ TEST_F(MonitorLateAnswer, EveryAnswerLateLeavesEveryTableAsItWas) {
     EXPECT_EQ(counter(), 0);
 }
 
+// An answer cut at any read of a step (after its first byte, after its status, or short of only its
+// checksum) is never taken, nor is anything after it taken for another read: every table holds what it held
+// or its own new bytes, and the reads before the cut take theirs. The line is then out of step for a second:
+// the reads meanwhile go unsent and count as unanswered, far below "No link with expander !"; then a good
+// step reads everything whole and the counter is 0.
+class MonitorCutAnswer : public MonitorGenerations,
+                         public ::testing::WithParamInterface<std::tuple<int, int>> {
+public:
+    static constexpr int kAllButTheChecksum = 0;
+
+protected:
+    // The answer of the read at `place` in a step: header, N, status, the data and the checksum.
+    static std::size_t answerSize(int place) {
+        constexpr int kSessionReads[] = {7, 5};  // ROM 0x6000, RAM 0x004C
+        const int count = place < 2 ? kSessionReads[place] : kStepStatusReads[place - 2].count;
+        return static_cast<std::size_t>(count) + 4;
+    }
+};
+
+TEST_P(MonitorCutAnswer, IsNeverTakenAndTheLineRecovers) {
+    const auto [place, kept] = GetParam();  // the answer's place in the step: 0 and 1 are the session reads
+    startWithFirst();
+    fill(2);
+    device().withFaults([&, place = place, kept = kept](sim::FaultPlan& f) {
+        f.cutBytes = kept == kAllButTheChecksum ? answerSize(place) - 1 : static_cast<std::size_t>(kept);
+        f.inject(sim::Fault::Cut, 1, place);
+    });
+    worker.PollStep();
+    for (int i = 0; i < static_cast<int>(std::size(kStepStatusReads)); ++i) {
+        const StatusRead& r = kStepStatusReads[i];
+        const Bytes now = held(r);
+        if (i + 2 < place) {
+            EXPECT_EQ(now, expected(r, 2)) << std::hex << r.address;
+        } else if (i + 2 == place) {
+            EXPECT_EQ(now, expected(r, 1)) << std::hex << r.address;
+        } else {
+            EXPECT_TRUE(now == expected(r, 1) || now == expected(r, 2)) << std::hex << r.address;
+        }
+    }
+    // A second of steps whose reads go unsent (each as long as an unanswered read), then a good one.
+    EXPECT_TRUE(stepsUntilAllNew(kExpanderLateLimitMs / 80 + 2));
+    EXPECT_EQ(counter(), 0);
+    EXPECT_EQ(page.statuses.back(), kNorm);
+    for (const std::string& status : page.statuses) EXPECT_NE(status, kNoLink);
+}
+
+// Each of the 22 answers of a step, cut after its header byte, after its status, and short of its checksum.
+INSTANTIATE_TEST_SUITE_P(EveryRead, MonitorCutAnswer,
+                         ::testing::Combine(::testing::Range(0, 22),
+                                            ::testing::Values(1, 3, MonitorCutAnswer::kAllButTheChecksum)));
+
+// An expander that cuts every answer once the session is read, wherever it cuts: no read takes another's
+// bytes, so every table keeps what it held, and no step is good; once it answers whole, a good step reads
+// everything.
+TEST_F(MonitorCutAnswer, EveryAnswerCutLeavesEveryTableAsItWas) {
+    startWithFirst();
+    fill(2);
+    const std::size_t normShown = page.statuses.size();
+    for (const std::size_t kept : {1u, 3u, 4u}) {
+        SCOPED_TRACE(kept);
+        device().withFaults([&](sim::FaultPlan& f) {
+            f.clear();
+            f.cutBytes = kept;
+            f.inject(sim::Fault::Cut, sim::FaultPlan::kAlways, 2);
+        });
+        clock.sleep(kExpanderLateLimitMs + 200);  // the line falls quiet after the cuts before
+        takeWire();
+        for (int step = 0; step < 4; ++step) {
+            worker.PollStep();
+            for (const StatusRead& r : kStepStatusReads)
+                EXPECT_EQ(held(r), expected(r, 1)) << std::hex << r.address;
+            // The first step reads the session and meets the first cut.
+            if (step == 0) {
+                EXPECT_GE(takeWire().size(), 3u);
+            }
+        }
+    }
+    for (std::size_t i = normShown; i < page.statuses.size(); ++i) EXPECT_NE(page.statuses[i], kNorm);
+    device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+    EXPECT_TRUE(stepsUntilAllNew(kExpanderLateLimitMs / 80 + 2));
+    EXPECT_EQ(counter(), 0);
+}
+
 // Status answers that lose their checksum (the line lost mid-answer) leave the tables as they were: a
-// poll whose every read is cut ends the step, and what came of each answer is never taken.
+// poll whose every read is cut ends the step, and what came of each answer is never taken. After the first
+// cut the line is out of step: the reads go unsent until it has been quiet a second, and then are cut too.
 TEST_F(MonitorTest, CutStatusAnswersLeaveTheTablesAsTheyWere) {
     setRam(0x0380, {0x03, 0x00});  // armed
     device().withState([](sim::ExpanderState& s) {
@@ -458,19 +580,36 @@ TEST_F(MonitorTest, CutStatusAnswersLeaveTheTablesAsTheyWere) {
     setRam(0x00EE, {0x11, 0x22});  // noise, traffic
     setRam(0x05C0, Bytes(64, 0x33));
     worker.PollStep();
-    const auto cutFrom = [&](int after) {
+    // The reads of a step from `from` on, in their order, `count` of them.
+    const auto reads = [](std::size_t from, std::size_t count) {
+        std::vector<Bytes> frames{romRead(0x6000, 7), ramRead(0x004C, 5)};
+        for (const StatusRead& r : kStepStatusReads) frames.push_back(ramRead(r.address, r.count));
+        return std::vector<Bytes>(frames.begin() + static_cast<std::ptrdiff_t>(from),
+                                  frames.begin() + static_cast<std::ptrdiff_t>(from + count));
+    };
+    // A step with every answer from the `after`th on cut, on a line that has been quiet for a second; true
+    // when its frames are the step's reads up to the first cut one, then some of the reads after it.
+    const auto cutFrom = [&](std::size_t after, std::size_t readsAfter) {
+        clock.sleep(kExpanderLateLimitMs + 200);
         takeWire();
         device().withFaults([&](sim::FaultPlan& f) {
             f.clear();
             f.cutBytes = 4;  // header, N, status and one data byte: a 1-byte read lacks only its checksum
-            f.inject(sim::Fault::Cut, sim::FaultPlan::kAlways, after);
+            f.inject(sim::Fault::Cut, sim::FaultPlan::kAlways, static_cast<int>(after));
         });
         worker.PollStep();
-        return takeWire().size();
+        const std::vector<Bytes> frames = takeWire();
+        if (frames.size() <= after || frames.size() >= after + readsAfter) return false;
+        if (!std::equal(frames.begin(), frames.begin() + static_cast<std::ptrdiff_t>(after + 1),
+                        reads(0, after + 1).begin()))
+            return false;
+        const std::vector<Bytes> later = reads(after + 1, readsAfter - 1);
+        return std::ranges::all_of(frames.begin() + static_cast<std::ptrdiff_t>(after + 1), frames.end(),
+                                   [&](const Bytes& f) { return std::ranges::count(later, f) == 1; });
     };
 
     // After the two session reads every partition read is cut: the step ends with them.
-    EXPECT_EQ(cutFrom(2), 2u + 12u);
+    EXPECT_TRUE(cutFrom(2, 12));
     {
         std::lock_guard lock(monitor.mutex);
         EXPECT_EQ(monitor.PartitionStateArrays[4][0], 0);
@@ -478,7 +617,7 @@ TEST_F(MonitorTest, CutStatusAnswersLeaveTheTablesAsTheyWere) {
         EXPECT_EQ(monitor.PowerControlBit, 0);
     }
     // Then the partitions come whole and every link-quality read is cut.
-    EXPECT_EQ(cutFrom(14), 2u + 12u + 8u);
+    EXPECT_TRUE(cutFrom(14, 8));
     std::lock_guard lock(monitor.mutex);
     EXPECT_EQ(monitor.PartitionStateArrays[4][0], 0x0003);
     EXPECT_EQ(monitor.CurrentLevel, 0x2A);
@@ -489,8 +628,9 @@ TEST_F(MonitorTest, CutStatusAnswersLeaveTheTablesAsTheyWere) {
 }
 
 // An event record whose answer is cut at any byte, then met by silence or by the line going down, gives
-// no line and no sound and keeps the index; after silence the next step reads the record whole. A line
-// lost mid-answer leaves the port closed, as an unplugged adapter does.
+// no line and no sound and keeps the index; after silence, once the line has been quiet a second (the steps
+// meanwhile send nothing), a step reads the record whole. A line lost mid-answer leaves the port closed, as
+// an unplugged adapter does.
 class MonitorCutRecord : public MonitorTest, public ::testing::WithParamInterface<std::tuple<int, bool>> {};
 
 TEST_P(MonitorCutRecord, IsNeverTaken) {
@@ -519,8 +659,16 @@ TEST_P(MonitorCutRecord, IsNeverTaken) {
     EXPECT_TRUE(worker.exchangeOn());
     if (hangUp) return;
 
-    worker.PollStep();
-    EXPECT_EQ(takeWire().at(2), romRead(0x6928, 8));
+    std::vector<Bytes> sent;
+    for (int step = 0; step < 20 && sent.empty(); ++step) {
+        worker.PollStep();
+        sent = takeWire();
+        if (sent.empty()) {
+            EXPECT_TRUE(page.lines.empty());
+        }
+    }
+    ASSERT_EQ(sent.size(), 3u + std::size(kStepStatusReads));
+    EXPECT_EQ(sent[2], romRead(0x6928, 8));
     ASSERT_EQ(page.lines.size(), 2u);
     EXPECT_EQ(page.lines[0].record, (LogEvent{0x10, 0x85, 0x01, 0x01, 0x00, 0x0B, 0x8A, 0x07}));
     EXPECT_EQ(page.sounds, std::vector<int>{kSoundAlarm});

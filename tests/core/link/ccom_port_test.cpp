@@ -472,6 +472,51 @@ TEST_F(LinkTest, TheWaitHookRunsOnItsOwnThreadThroughEveryWaitAndStopsThem) {
     EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
 }
 
+// A transaction that waits for the line no longer than for its answer (one attempt that only counts, as the
+// monitoring's reads): after a cut it gives up once an answer's time-out (83 ms) has passed, within one slice
+// of the wait, its request unsent, as against a silent device. It never runs the hook another thread set.
+// Once the line has been quiet for the answers' limit, the request goes out at once and takes its answer.
+TEST_F(LinkTest, AWaitForTheLineOfAnAnswersTimeEndsUnsent) {
+    loginDirectly();
+    device().withState([](sim::ExpanderState& s) { s.memory.setRam(0x10, 0x11); });
+    const Bytes read{EXP_CMD_READ_RAM, 0x00, 0x10, 0x01};
+    int engineHookCalls = 0;
+    CComPort::WaitHookScope engineHook(port, [&] {
+        ++engineHookCalls;
+        return true;
+    });
+    constexpr std::uint64_t kAnswerTimeMs = 83;
+    std::vector<std::uint64_t> waits;
+    int unsent = 0;
+    Bytes out(2);
+    int last = -1;
+    std::thread worker([&] {
+        int received = 0;
+        device().injectFault(sim::Fault::Cut, 1);
+        EXPECT_EQ(port.TransactDefault(read, out, 2, received), kTransactShort);
+        device().clearRequests();
+        for (int i = 0; i < 3; ++i) {
+            const std::uint64_t start = clock.now();
+            const int result =
+                port.TransactDefault(read, out, 2, received, SerialPort::Try::First, LineWait::AnswerTime);
+            waits.push_back(clock.now() - start);
+            unsent += result == kTransactNoAnswer;
+        }
+        clock.sleep(kExpanderLateLimitMs);
+        last = port.TransactDefault(read, out, 2, received, SerialPort::Try::First, LineWait::AnswerTime);
+    });
+    worker.join();
+    EXPECT_EQ(unsent, 3);
+    for (const std::uint64_t took : waits) {
+        EXPECT_GE(took, kAnswerTimeMs);
+        EXPECT_LE(took, kAnswerTimeMs + SerialPort::kWaitSliceMs);
+    }
+    EXPECT_EQ(last, kTransactOk);
+    EXPECT_EQ(out, (Bytes{0x80, 0x11}));
+    EXPECT_EQ(wire(), (std::vector<Bytes>{{0xDA, 0x03, 0x00, 0x00, 0x10, 0x01, 0xC8}}));
+    EXPECT_EQ(engineHookCalls, 0);
+}
+
 // Cancel during the wait between tries: a silent device is asked once, not ten times.
 TEST_F(LinkTest, AHookThatSaysStopEndsTheTriesOfASilentDevice) {
     device().injectFault(sim::Fault::Silence);

@@ -115,10 +115,11 @@ int main(int argc, char** argv) {
     std::printf("%s\n", expander.portPath().c_str());
     std::fflush(stdout);
     // The path alone goes to the output, for scripts; how to drive the simulator goes beside it.
-    std::fprintf(stderr,
-                 "vessari-sim: process %d; kill -USR1 %d exchanges the expander for a blank one, "
-                 "Ctrl+C stops it\n",
-                 static_cast<int>(::getpid()), static_cast<int>(::getpid()));
+    const int pid = static_cast<int>(::getpid());
+    std::fprintf(stderr, "vessari-sim: process %d; kill -USR1 %d exchanges the expander for a blank one, ", pid,
+                 pid);
+    if (options->keypad) std::fprintf(stderr, "kill -USR2 %d opens the keypad's window again, ", pid);
+    std::fprintf(stderr, "Ctrl+C stops it\n");
     tellIfUnannounced(announcement);
 
     std::jthread demo;

@@ -294,15 +294,21 @@ TEST(VessariSim, RefusesOptionsItCannotServe) {
     }
 }
 
-// Every kind of device names its process beside the path, for the signals a person sends it.
+// Every kind of device names its process beside the path, for the signals a person sends it; with a keypad,
+// the signal that opens the keypad's window again too.
 TEST(VessariSim, NamesItsProcessIdAfterThePathInEveryMode) {
-    const std::vector<std::vector<std::string>> modes{{}, {"--demo"}, {"--voice", "tovn"}};
-    for (const auto& args : modes) {
+    const std::vector<std::pair<std::vector<std::string>, bool>> modes{
+        {{}, false}, {{"--demo"}, false}, {{"--keypad"}, true}, {{"--voice", "tovn"}, false}};
+    for (const auto& [args, keypad] : modes) {
         SimProcess sim(args);
         ASSERT_EQ(sim.firstLine().rfind("/dev/", 0), 0u);
         const std::string line = sim.errorLine();
-        EXPECT_EQ(line.rfind("vessari-sim: process " + std::to_string(sim.pid()) + ";", 0), 0u) << line;
+        const std::string pid = std::to_string(sim.pid());
+        EXPECT_EQ(line.rfind("vessari-sim: process " + pid + ";", 0), 0u) << line;
         EXPECT_NE(line.find("Ctrl+C stops it"), std::string::npos) << line;
+        EXPECT_EQ(line.find("kill -USR2 " + pid + " opens the keypad's window again") != std::string::npos,
+                  keypad)
+            << line;
     }
 }
 

@@ -33,7 +33,14 @@ void AnswerLedger::setFraming(AnswerFraming framing) {
 
 void AnswerLedger::sent(std::span<const std::uint8_t> request, std::uint64_t now) {
     if (!counting()) return;
-    m_owed.push_back({m_exchange, now, std::vector<std::uint8_t>(request.begin(), request.end())});
+    // A polling link sends a request every few milliseconds: the buffers of settled debts are used again.
+    std::vector<std::uint8_t> bytes;
+    if (!m_spare.empty()) {
+        bytes = std::move(m_spare.back());
+        m_spare.pop_back();
+    }
+    bytes.assign(request.begin(), request.end());
+    m_owed.push_back({m_exchange, now, std::move(bytes)});
     m_lastSent = now;
     m_lastAnswered = false;
     // A request sent while an answer comes (a retry after it stopped) may be answered right behind it; its
@@ -157,7 +164,7 @@ void AnswerLedger::writeOff(std::uint64_t now) {
     // In step, a debt whose limit passed without a byte from the line was never heard (or the device is
     // deaf): the device was idle, so the next debt's limit runs from its own sending.
     while (!m_owed.empty() && std::max(m_owed.front().sentAt, m_frontFrom) + limit + kQueueMarginMs < now) {
-        m_owed.pop_front();
+        dropFront();
         m_frontFrom = 0;
     }
 }
@@ -178,12 +185,18 @@ void AnswerLedger::watchForSplice(std::uint8_t byte) {
     if (m_framing.measure(request, start) == AnswerFraming::Verdict::More) m_watch.push_back({byte});
 }
 
-void AnswerLedger::settleFront(std::uint64_t now) {
+void AnswerLedger::dropFront() {
+    if (m_spare.size() < kSpareBuffers) m_spare.push_back(std::move(m_owed.front().request));
     m_owed.pop_front();
+}
+
+void AnswerLedger::settleFront(std::uint64_t now) {
+    dropFront();
     m_frontFrom = now;
 }
 
 void AnswerLedger::skipUnanswered(std::uint8_t first, std::uint64_t now) {
+    if (m_owed.size() < 2) return;  // the front debt is the only one this answer can pay
     const std::array<std::uint8_t, 1> start{first};
     const auto answered = std::find_if(m_owed.begin(), m_owed.end(), [&](const Debt& d) {
         return m_framing.measure(d.request, start) != AnswerFraming::Verdict::Broken;

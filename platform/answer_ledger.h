@@ -117,6 +117,7 @@ private:
     void watchForSplice(std::uint8_t byte);
     // The front debt is settled at `now`: paid, or found never answered; the device can begin the next.
     void settleFront(std::uint64_t now);
+    void dropFront();
     // An answer begins with `first`: debts before the first whose answer can begin so were never answered,
     // since answers come in order (a device that ignores a request, as a voice device does a probe).
     void skipUnanswered(std::uint8_t first, std::uint64_t now);
@@ -124,6 +125,8 @@ private:
 
     AnswerFraming m_framing;
     std::deque<Debt> m_owed;
+    static constexpr std::size_t kSpareBuffers = 4;
+    std::vector<std::vector<std::uint8_t>> m_spare;  // request buffers of settled debts, to be used again
     std::uint64_t m_exchange = 0;
     std::vector<std::uint8_t> m_answer;      // the bytes of the answer that has begun
     bool m_answerOurs = false;               // it pays this exchange's debt: its bytes go to the reader

@@ -231,7 +231,7 @@ void SerialPort::purgeLocked() {
 void SerialPort::drainInputLocked() {
     while (true) {
         m_aheadBegin = m_aheadEnd = 0;
-        std::array<std::uint8_t, 256> sink{};
+        std::array<std::uint8_t, 256> sink;  // what is read is dropped: no need to clear it first
         std::size_t kept = 0;
         const ssize_t n = readLine(sink, kept);
         if (n > 0 || (n < 0 && errno == EINTR)) continue;

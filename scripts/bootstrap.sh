@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-    build-essential cmake ninja-build pkg-config
+    build-essential cmake ninja-build pkg-config mold
     qt6-base-dev qt6-charts-dev qt6-multimedia-dev qt6-serialport-dev qtkeychain-qt6-dev
     qt6-translations-l10n
     libgl-dev libqt6opengl6-dev zlib1g-dev googletest libgtest-dev libgmock-dev

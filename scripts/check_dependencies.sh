@@ -7,19 +7,20 @@ cd "$(dirname "$0")/.."
 status=0
 report() { echo "$1: $2"; status=1; }
 
-# forbidden prefixes of quoted includes, by the folder a file lives in
-forbidden_for() {
+# forbidden prefixes of quoted includes, by the folder a file lives in; set in place (no subshell per file,
+# which made the check take seconds)
+set_forbidden_for() {
     case "$1" in
-        platform/*) echo "core/ editor/ monitor/ app/ utilities/ voicelib/ sim/" ;;
-        core/*) echo "editor/ monitor/ app/ utilities/ voicelib/ sim/" ;;
-        editor/*) echo "monitor/ app/ utilities/ voicelib/ sim/" ;;
-        monitor/*) echo "app/ utilities/ voicelib/ sim/" ;;
-        utilities/* | voicelib/*) echo "editor/ monitor/ app/ sim/" ;;
-        sim/*) echo "editor/ monitor/ app/ utilities/ voicelib/" ;;
+        platform/*) forbidden="core/ editor/ monitor/ app/ utilities/ voicelib/ sim/" ;;
+        core/*) forbidden="editor/ monitor/ app/ utilities/ voicelib/ sim/" ;;
+        editor/*) forbidden="monitor/ app/ utilities/ voicelib/ sim/" ;;
+        monitor/*) forbidden="app/ utilities/ voicelib/ sim/" ;;
+        utilities/* | voicelib/*) forbidden="editor/ monitor/ app/ sim/" ;;
+        sim/*) forbidden="editor/ monitor/ app/ utilities/ voicelib/" ;;
         # The one target whose input is a far end's script plays the simulated expander against the link.
-        fuzz/far_end_script.cpp) echo "app/" ;;
-        fuzz/*) echo "app/ sim/" ;;
-        *) echo "" ;;
+        fuzz/far_end_script.cpp) forbidden="app/" ;;
+        fuzz/*) forbidden="app/ sim/" ;;
+        *) forbidden="" ;;
     esac
 }
 
@@ -47,7 +48,7 @@ while IFS=$'\t' read -r file inc; do
         inc=${inc%\"}
         if [ "$file" != "${forbidden_file:-}" ]; then
             forbidden_file=$file
-            forbidden=$(forbidden_for "$file")
+            set_forbidden_for "$file"
         fi
         for prefix in $forbidden; do
             [[ "$inc" == "$prefix"* ]] && report "$file" "includes \"$inc\" against the dependency direction"

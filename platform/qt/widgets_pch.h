@@ -1,4 +1,4 @@
-// Qt headers nearly every widget file includes, precompiled once per widget library (see the ui CMake files).
+// Qt headers nearly every widget file includes, precompiled once for all the widget libraries.
 #pragma once
 
 #include <QCheckBox>

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QPointer>
 #include <QtTest/QTest>
 
 #include <unistd.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "platform/qt/secret_store.h"
 #include "platform/qt/user_settings.h"
@@ -73,11 +75,20 @@ protected:
         o.logDir = logs.path();
         auto form = std::make_unique<TForm1>(o);
         form->show();
+        forms.emplace_back(form.get());
         return form;
     }
 
-    // Runs the window's events until the condition holds (see waitOnVirtualTime).
+    // Runs the window's events until the condition holds (see waitOnVirtualTime). Until a window has the
+    // keyring's answer to its read of the code its worker idles, and the idle loop moves the virtual clock
+    // as fast as the machine runs it: that wait is measured in real time, against a hang only, and the
+    // worker's time starts after it.
     ::testing::AssertionResult waitUntil(const std::function<bool()>& condition) {
+        for (const QPointer<TForm1>& form : forms) {
+            if (!test::waitUntil([&] { return !form || !form->codeReading(); },
+                                 "the keyring's answer to the window's read of the code"))
+                return ::testing::AssertionFailure() << "the keyring never answered the window";
+        }
         return waitOnVirtualTime(clock, condition, 60'000, [] { QApplication::processEvents(); });
     }
 
@@ -107,6 +118,7 @@ protected:
     // A service name of this test process alone: test processes share the session's keyring.
     KeychainSecretStore secrets{QString("Vessari test Quendal %1").arg(::getpid())};
     SecretStore* secretStore = &secrets;  // where the window keeps its code
+    std::vector<QPointer<TForm1>> forms;  // every window made, to wait for its keyring
 };
 
 }  // namespace vessari::test

@@ -215,9 +215,10 @@ TEST_F(TForm1Test, AnOlderPlainCodeIsReadAndMovedToTheKeyringByTheNextAcceptedLo
     auto* code = find<QLineEdit>(*form, "MaskEdit1");
     ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the keyring's answer to the read"));
     EXPECT_EQ(code->text().toStdString(), "1234");
-    ASSERT_TRUE(test::waitUntil([&] { return test::readSecret(secrets, "Code").has_value(); },
-                                "the code in the keyring"));
-    EXPECT_FALSE(settings->contains("Code"));
+    // The plain code goes only once the keyring has confirmed the write, which the window hears after the
+    // keyring already holds it.
+    ASSERT_TRUE(test::waitUntil([&] { return !settings->contains("Code"); }, "the plain code removed"));
+    EXPECT_EQ(test::readSecret(secrets, "Code"), QByteArray("\x12\x34", 2));
 }
 
 TEST_F(TForm1Test, WrongCodeShowsOneBoxAndEmptiesTheCodeBox) {

@@ -60,6 +60,8 @@ public:
 
     int languageBase() const { return m_base; }
     AnalyzerChart& chart() { return *m_chart; }
+    // The code of the settings is still asked of the keyring: the worker does not poll yet.
+    bool codeReading() const { return m_codeReading; }
     ChannelLogs& logs() { return m_logs; }
     TMyThreade* worker() { return m_worker.get(); }
     AnalyzerControls& controls() { return m_controls; }

@@ -89,6 +89,9 @@ public:
     // is this exchange's own; or the line has stayed silent since every request owed went out (a silent
     // device costs nothing), so whatever answer comes first is counted in order.
     bool mayGoOut(std::uint64_t now);
+    // Nothing is owed and the line is in step: mayGoOut holds at any moment and changes nothing, so a polling
+    // link need not read the clock to ask it.
+    bool settled() const { return m_inStep && m_owed.empty(); }
     // Past this moment no answer to a request sent so far can begin any more: a limit after the last request
     // and after the last byte the line gave (a device working through a queue sends the next answer within a
     // limit of the last). A line that counts waits no longer than its debts; one out of step, this long.

@@ -433,7 +433,9 @@ TEST(AnswerLedger, AReadIsCountedAsItsBytesOneAtATime) {
                     byByte.looked(now);
                     log << now << " looked\n";
                 } else if (op < 98) {
-                    same = same && whole.mayGoOut(now) == byByte.mayGoOut(now);
+                    // As the port asks: a settled line is not asked at all, which must change nothing.
+                    const bool mayGoOut = whole.settled() || whole.mayGoOut(now);
+                    same = same && mayGoOut == byByte.mayGoOut(now);
                     log << now << " may go out\n";
                 } else {
                     whole.lostSight(now);

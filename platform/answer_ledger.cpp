@@ -117,7 +117,8 @@ std::optional<std::size_t> AnswerLedger::takeWholeAnswer(std::span<const std::ui
     using Verdict = AnswerFraming::Verdict;
     const std::size_t n = bytes.size();
     // One byte costs the byte loop one measure too.
-    if (n < 2 || n > kLongestAnswer || !m_inStep || !m_answer.empty() || m_holdUntilPause) return std::nullopt;
+    if (n < 2 || n > kLongestAnswer || !m_inStep || !m_answer.empty() || m_holdUntilPause)
+        return std::nullopt;
     // What the byte loop does first on an answer's first byte; when the bytes are not one whole answer it
     // does it again, which changes nothing.
     writeOff(now);

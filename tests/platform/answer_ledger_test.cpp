@@ -7,8 +7,8 @@
 #include <deque>
 #include <functional>
 #include <iterator>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -238,8 +238,8 @@ TEST(AnswerLedger, WithoutAFramingEverythingPasses) {
 struct DeviceKind {
     const char* name;
     AnswerFraming framing;
-    std::vector<Bytes> requests;                                // each answered differently
-    std::size_t rare = 0;                                       // the last ones, sent seldom
+    std::vector<Bytes> requests;                                 // each answered differently
+    std::size_t rare = 0;                                        // the last ones, sent seldom
     std::function<Bytes(const Bytes&, std::mt19937&)> answerTo;  // an answer to a request, data at random
 };
 
@@ -268,18 +268,24 @@ DeviceKind expanderKind() {
     return kind;
 }
 
-// The voice device's kind: an answer's length is fixed by its request, its first byte is the request's, and
-// the framing looks no further than that length (a longer start is Whole too). A rare request is answered
-// by as many bytes as the longest answer the ledger takes, or more.
 std::size_t fixedLength(std::span<const std::uint8_t> request) {
     return request[1] | static_cast<std::size_t>(request[2]) << 8;
 }
 
+// The voice device's kind: an answer's length is fixed by its request, its first byte is the request's, and
+// the framing looks no further than that length (a longer start is Whole too). A rare request is answered
+// by as many bytes as the longest answer the ledger takes, or more.
 DeviceKind fixedLengthKind() {
     DeviceKind kind{"fixed lengths",
                     {},
-                    {{0x21, 3, 0}, {0x22, 6, 0}, {0x23, 1, 0}, {0x21, 4, 0}, {0x22, 9, 0}, {0x23, 2, 0},
-                     {0x24, 0x00, 0x04}, {0x24, 0x01, 0x04}},
+                    {{0x21, 3, 0},
+                     {0x22, 6, 0},
+                     {0x23, 1, 0},
+                     {0x21, 4, 0},
+                     {0x22, 9, 0},
+                     {0x23, 2, 0},
+                     {0x24, 0x00, 0x04},
+                     {0x24, 0x01, 0x04}},
                     2,
                     {}};
     kind.framing.lateLimitMs = 300;
@@ -334,9 +340,9 @@ Bytes nextOnLine(const DeviceKind& kind, std::deque<Bytes>& heard, std::mt19937&
     }
     // The same answer twice, or cut and followed by a retry's whole
     const Bytes whole = answerNext();
-    return append(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(
-                                                         rng() % 2 == 0 ? whole.size() : rng() % whole.size())),
-                  whole, whole.size());
+    const std::size_t first = rng() % 2 == 0 ? whole.size() : rng() % whole.size();
+    return append(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(first)), whole,
+                  whole.size());
 }
 
 // What the port does before a request while answers are owed that it waited for long enough: true when the
@@ -377,7 +383,8 @@ TEST(AnswerLedger, AReadIsCountedAsItsBytesOneAtATime) {
             std::deque<Bytes> heard;
             std::ostringstream log;
             std::uint64_t now = 1000;
-            const std::uint64_t steps[] = {0, 1, 3, 20, 99, AnswerLedger::kAnswerGapMs + 1, 290, 600, 1150, 1300};
+            const std::uint64_t steps[] = {0,   1,   3,    20,  99, AnswerLedger::kAnswerGapMs + 1,
+                                           290, 600, 1150, 1300};
             bool same = true;
             for (int step = 0; step < 60 && same; ++step) {
                 now += steps[rng() % std::size(steps)];
@@ -385,7 +392,7 @@ TEST(AnswerLedger, AReadIsCountedAsItsBytesOneAtATime) {
                 if (op < 30) {
                     // As the port does: a request waits for the answers owed, and a line that stayed quiet
                     // past them starts afresh.
-                    if (!startsAfresh(whole, now) != !startsAfresh(byByte, now)) same = false;
+                    if (startsAfresh(whole, now) != startsAfresh(byByte, now)) same = false;
                     const std::size_t choices = kind.requests.size() - (rng() % 16 == 0 ? 0 : kind.rare);
                     const Bytes& request = kind.requests[rng() % choices];
                     if (rng() % 4 != 0) {

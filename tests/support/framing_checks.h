@@ -24,8 +24,12 @@ inline ::testing::AssertionResult MoreOnlyAfterMore(const AnswerFraming& framing
     for (int i = 0; i < 3; ++i) line.push_back(static_cast<std::uint8_t>(rng()));
     for (std::size_t at = 0; at <= answer.size(); ++at) {
         const std::uint8_t was = line[at];
-        const std::uint8_t changes[] = {0x00, 0xFF, line[0], static_cast<std::uint8_t>(was ^ 0x01),
-                                        static_cast<std::uint8_t>(was ^ 0x80), static_cast<std::uint8_t>(rng())};
+        const std::uint8_t changes[] = {0x00,
+                                        0xFF,
+                                        line[0],
+                                        static_cast<std::uint8_t>(was ^ 0x01),
+                                        static_cast<std::uint8_t>(was ^ 0x80),
+                                        static_cast<std::uint8_t>(rng())};
         for (std::uint8_t change : changes) {
             // At the answer's end: the answer itself, with its first byte after it changed.
             line[at] = change;

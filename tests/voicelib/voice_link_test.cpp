@@ -330,7 +330,8 @@ TEST(VoiceAnswerFraming, FindsAStartMoreOnlyWhileEveryShorterOneIs) {
     cases.push_back({{kShortHeader, 0x05, kShortHeader ^ 0x05}, {0x05 ^ kBankAnswerMask}});
     cases.push_back({{kVersionHeader, 0x00, 0x12, 0x6F}, {kVersionHeader, 0, 0, 2, 7, 0, 0, 0, 0}});
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "request " << int(c.request[0]) << ", answer of " << c.answer.size());
+        SCOPED_TRACE(testing::Message()
+                     << "request " << int(c.request[0]) << ", answer of " << c.answer.size());
         EXPECT_TRUE(test::MoreOnlyAfterMore(framing, c.request, c.answer));
     }
 }

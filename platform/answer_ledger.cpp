@@ -64,6 +64,7 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
     if (counting() && !m_inStep) writeOff(now);  // before the quiet it measures ends with these bytes
     m_lastArrival = now;
     if (!counting()) return bytes.size();
+    if (const auto kept = takeWholeAnswer(bytes, now)) return *kept;
     std::size_t kept = 0;
     for (const std::uint8_t byte : bytes) {
         bool deliver = true;
@@ -109,6 +110,35 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
         if (deliver) bytes[kept++] = byte;
     }
     return kept;
+}
+
+std::optional<std::size_t> AnswerLedger::takeWholeAnswer(std::span<const std::uint8_t> bytes,
+                                                         std::uint64_t now) {
+    using Verdict = AnswerFraming::Verdict;
+    const std::size_t n = bytes.size();
+    // One byte costs the byte loop one measure too.
+    if (n < 2 || n > kLongestAnswer || !m_inStep || !m_answer.empty() || m_holdUntilPause)
+        return std::nullopt;
+    // What the byte loop does first on an answer's first byte; when the bytes are not one whole answer it
+    // does it again, which changes nothing.
+    writeOff(now);
+    if (m_owed.empty()) return std::nullopt;
+    const Debt& front = m_owed.front();
+    // Since a start that is More has every shorter start More, the byte loop would find More up to the
+    // last byte and Whole there: the bytes are the whole answer, and nothing of the next. Its first byte
+    // then begins the front debt's answer, so the loop would skip no debt as never answered (an answer to a
+    // later debt is left to it).
+    if (m_framing.measure(front.request, bytes) != Verdict::Whole ||
+        m_framing.measure(front.request, bytes.first(n - 1)) != Verdict::More)
+        return std::nullopt;
+    const bool splicePossible = m_owed.size() > 1;
+    if (splicePossible && RepeatsItsOwnStart(bytes)) return std::nullopt;  // the byte loop holds it back
+    m_splicePossible = splicePossible;
+    m_answerBeforeLastRequest = false;
+    m_answerOurs = front.exchange == m_exchange;
+    settleFront(now);
+    m_lastAnswered = m_owed.empty();
+    return m_answerOurs ? n : 0;
 }
 
 void AnswerLedger::lostSight(std::uint64_t now) {

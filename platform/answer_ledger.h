@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -32,8 +33,11 @@ struct AnswerFraming {
         Whole,   // exactly one whole answer, as long as its frame says, whatever its checksum or status
         Broken,  // no answer starts like this, or its frame cannot be measured: noise
     };
-    // What `start`, the bytes from the first of an answer on, is as an answer to `request`. Called again with
-    // one more byte after each More, so Whole comes with the answer's last byte.
+    // What `start`, the bytes from the first of an answer on, is as an answer to `request`, from these alone.
+    // A start that is More has every shorter start More too: once a start is Whole or Broken, no longer one
+    // is More. So Whole comes with an answer's last byte, and bytes that are Whole while all but their last
+    // are More are exactly one whole answer (whatever a longer start is: Whole, for a framing that looks no
+    // further than an answer's length, or Broken), which the ledger tells by two measures of a whole read.
     std::function<Verdict(std::span<const std::uint8_t> request, std::span<const std::uint8_t> start)>
         measure;
     // The latest an answer begins after the device got to its request (its sending, or the end of the answer
@@ -85,6 +89,9 @@ public:
     // is this exchange's own; or the line has stayed silent since every request owed went out (a silent
     // device costs nothing), so whatever answer comes first is counted in order.
     bool mayGoOut(std::uint64_t now);
+    // Nothing is owed and the line is in step: mayGoOut holds at any moment and changes nothing, so a polling
+    // link need not read the clock to ask it.
+    bool settled() const { return m_inStep && m_owed.empty(); }
     // Past this moment no answer to a request sent so far can begin any more: a limit after the last request
     // and after the last byte the line gave (a device working through a queue sends the next answer within a
     // limit of the last). A line that counts waits no longer than its debts; one out of step, this long.
@@ -118,6 +125,11 @@ private:
     // The front debt is settled at `now`: paid, or found never answered; the device can begin the next.
     void settleFront(std::uint64_t now);
     void dropFront();
+    // The common case of a polling link, framed with two measures instead of one per byte: the bytes of one
+    // read are exactly the whole answer to the front debt, which begins with them. Then it leaves everything
+    // as the byte loop would and returns what the reader is handed; otherwise nothing (the byte loop frames
+    // them).
+    std::optional<std::size_t> takeWholeAnswer(std::span<const std::uint8_t> bytes, std::uint64_t now);
     // An answer begins with `first`: debts before the first whose answer can begin so were never answered,
     // since answers come in order (a device that ignores a request, as a voice device does a probe).
     void skipUnanswered(std::uint8_t first, std::uint64_t now);

@@ -281,7 +281,7 @@ std::size_t SerialPort::write(std::span<const std::uint8_t> bytes, Try attempt,
 }
 
 bool SerialPort::settleStepLocked() {
-    if (m_ledger.mayGoOut(m_clock.now())) return true;
+    if (m_ledger.settled() || m_ledger.mayGoOut(m_clock.now())) return true;
     // Nothing more can come on a line that is gone, and the request will not go out on it either.
     if (m_lineLost) {
         m_ledger.reset();

@@ -2,9 +2,13 @@
 // another exchange may go out without waiting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <iterator>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -227,6 +231,238 @@ TEST(AnswerLedger, WithoutAFramingEverythingPasses) {
     EXPECT_EQ(take(ledger, {1, 2, 3}, 110), 3u);
     ledger.beginExchange();
     EXPECT_TRUE(mayGoOutAt(ledger, 111));
+}
+
+// A device for the sequences below: what its answers look like to a framing, and which requests it has
+// heard and not answered yet, oldest first.
+struct DeviceKind {
+    const char* name;
+    AnswerFraming framing;
+    std::vector<Bytes> requests;                                 // each answered differently
+    std::size_t rare = 0;                                        // the last ones, sent seldom
+    std::function<Bytes(const Bytes&, std::mt19937&)> answerTo;  // an answer to a request, data at random
+};
+
+// The expander's kind: a header from the request, a count, that many bytes and a checksum; a whole frame is
+// an answer whatever its checksum, and bytes past its length break it.
+DeviceKind expanderKind() {
+    DeviceKind kind{"counted frames", {}, {{0xDA, 0x01}, {0xE5, 0x02}, {0xDA, 0x03}}, 0, {}};
+    kind.framing.lateLimitMs = 1000;
+    kind.framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
+        if (start[0] != static_cast<std::uint8_t>(request[0] << 4 | request[0] >> 4)) return Verdict::Broken;
+        if (start.size() < 2) return Verdict::More;
+        if (start[1] > 8) return Verdict::Broken;
+        const std::size_t length = start[1] + 4u;
+        if (start.size() < length) return Verdict::More;
+        return start.size() == length ? Verdict::Whole : Verdict::Broken;
+    };
+    kind.answerTo = [](const Bytes& request, std::mt19937& rng) {
+        Bytes a{static_cast<std::uint8_t>(request[0] << 4 | request[0] >> 4),
+                static_cast<std::uint8_t>(rng() % 4 + (rng() % 8 == 0 ? 0 : request[1]))};
+        for (int i = 0; i <= a[1]; ++i) a.push_back(static_cast<std::uint8_t>(rng() % 3 == 0 ? a[0] : rng()));
+        std::uint8_t x = 0;
+        for (auto b : a) x ^= b;
+        a.push_back(rng() % 8 == 0 ? static_cast<std::uint8_t>(~x) : x);
+        return a;
+    };
+    return kind;
+}
+
+std::size_t fixedLength(std::span<const std::uint8_t> request) {
+    return request[1] | static_cast<std::size_t>(request[2]) << 8;
+}
+
+// The voice device's kind: an answer's length is fixed by its request, its first byte is the request's, and
+// the framing looks no further than that length (a longer start is Whole too). A rare request is answered
+// by as many bytes as the longest answer the ledger takes, or more.
+DeviceKind fixedLengthKind() {
+    DeviceKind kind{"fixed lengths",
+                    {},
+                    {{0x21, 3, 0},
+                     {0x22, 6, 0},
+                     {0x23, 1, 0},
+                     {0x21, 4, 0},
+                     {0x22, 9, 0},
+                     {0x23, 2, 0},
+                     {0x24, 0x00, 0x04},
+                     {0x24, 0x01, 0x04}},
+                    2,
+                    {}};
+    kind.framing.lateLimitMs = 300;
+    kind.framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
+        if (start[0] != request[0]) return Verdict::Broken;
+        return start.size() < fixedLength(request) ? Verdict::More : Verdict::Whole;
+    };
+    kind.answerTo = [](const Bytes& request, std::mt19937& rng) {
+        Bytes a{request[0]};
+        // Short answers repeat their first byte often (a splice must show); long ones seldom, as data does.
+        const std::uint32_t repeats = fixedLength(request) < 16 ? 3 : 256;
+        while (a.size() < fixedLength(request))
+            a.push_back(static_cast<std::uint8_t>(rng() % repeats == 0 ? a[0] : rng()));
+        return a;
+    };
+    return kind;
+}
+
+// What a device puts on the line next: mostly the answer it owes, whole; or answers cut, run together with
+// the next, repeated or spliced to a retry's, a request ignored, noise.
+Bytes nextOnLine(const DeviceKind& kind, std::deque<Bytes>& heard, std::mt19937& rng) {
+    auto answerNext = [&] {
+        if (heard.empty()) return Bytes{static_cast<std::uint8_t>(rng())};
+        Bytes a = kind.answerTo(heard.front(), rng);
+        heard.pop_front();
+        return a;
+    };
+    auto append = [](Bytes a, const Bytes& b, std::size_t count) {
+        a.insert(a.end(), b.begin(), b.begin() + static_cast<std::ptrdiff_t>(std::min(count, b.size())));
+        return a;
+    };
+    const auto choice = rng() % 100;
+    if (heard.empty() && choice < 86) return {};  // a silent line, or noise below
+    if (choice < 70) return answerNext();
+    if (choice < 76) {  // two answers, or one and the start of the next
+        const Bytes first = answerNext();
+        const Bytes second = answerNext();
+        return append(first, second, rng() % 2 == 0 ? second.size() : rng() % second.size());
+    }
+    if (choice < 81) {  // cut
+        const Bytes whole = answerNext();
+        return Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(rng() % whole.size()));
+    }
+    if (choice < 86) {  // a request never answered
+        if (!heard.empty()) heard.pop_front();
+        return answerNext();
+    }
+    if (choice < 93) {  // noise
+        Bytes noise(1 + rng() % 4);
+        for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
+        return noise;
+    }
+    // The same answer twice, or cut and followed by a retry's whole
+    const Bytes whole = answerNext();
+    const std::size_t first = rng() % 2 == 0 ? whole.size() : rng() % whole.size();
+    return append(Bytes(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(first)), whole,
+                  whole.size());
+}
+
+// What the port does before a request while answers are owed that it waited for long enough: true when the
+// line then starts afresh.
+bool startsAfresh(AnswerLedger& ledger, std::uint64_t now) {
+    if (ledger.mayGoOut(now)) return false;
+    if (now < std::min(ledger.lastAnswerDue(), ledger.queueDue() + 1000)) return false;
+    ledger.reset();
+    return true;
+}
+
+// A read that is one whole answer is framed at once, every other byte by byte; either way the ledger counts
+// as if it had taken every byte alone. The same random sequences of requests, reads (whole answers, answers
+// split over reads or cut by a pause, answers run together, noise) and looks at the line are fed to one
+// ledger as they come and to another a byte at a time (each byte at its read's moment, so every pause falls
+// where it did): the reader is handed the same bytes, and the count stays the same.
+TEST(AnswerLedger, AReadIsCountedAsItsBytesOneAtATime) {
+    for (const DeviceKind& kind : {expanderKind(), fixedLengthKind()}) {
+        SCOPED_TRACE(kind.name);
+        int reads = 0;
+        int framedAtOnce = 0;
+        for (std::uint32_t seed = 1; seed <= 1500; ++seed) {
+            std::mt19937 rng(seed);
+            std::size_t measuresWhole = 0;
+            std::size_t measuresByByte = 0;
+            auto counted = [&kind](std::size_t& calls) {
+                AnswerFraming f = kind.framing;
+                f.measure = [&calls, measure = kind.framing.measure](auto request, auto start) {
+                    ++calls;
+                    return measure(request, start);
+                };
+                return f;
+            };
+            AnswerLedger whole;
+            AnswerLedger byByte;
+            whole.setFraming(counted(measuresWhole));
+            byByte.setFraming(counted(measuresByByte));
+            std::deque<Bytes> heard;
+            std::ostringstream log;
+            std::uint64_t now = 1000;
+            const std::uint64_t steps[] = {0,   1,   3,    20,  99, AnswerLedger::kAnswerGapMs + 1,
+                                           290, 600, 1150, 1300};
+            bool same = true;
+            for (int step = 0; step < 60 && same; ++step) {
+                now += steps[rng() % std::size(steps)];
+                const auto op = rng() % 100;
+                if (op < 30) {
+                    // As the port does: a request waits for the answers owed, and a line that stayed quiet
+                    // past them starts afresh.
+                    if (startsAfresh(whole, now) != startsAfresh(byByte, now)) same = false;
+                    const std::size_t choices = kind.requests.size() - (rng() % 16 == 0 ? 0 : kind.rare);
+                    const Bytes& request = kind.requests[rng() % choices];
+                    if (rng() % 4 != 0) {
+                        whole.beginExchange();
+                        byByte.beginExchange();
+                    }
+                    whole.sent(request, now);
+                    byByte.sent(request, now);
+                    if (rng() % 10 != 0) heard.push_back(request);
+                    log << now << " sent " << int(request[0]) << "\n";
+                } else if (op < 80) {
+                    const Bytes line = nextOnLine(kind, heard, rng);
+                    // In one read mostly; else cut into reads, a moment apart or a pause.
+                    std::vector<std::size_t> ends;
+                    if (rng() % 4 == 0 && line.size() > 1) ends.push_back(1 + rng() % (line.size() - 1));
+                    if (rng() % 10 == 0 && line.size() > 1) ends.push_back(1 + rng() % (line.size() - 1));
+                    std::sort(ends.begin(), ends.end());
+                    ends.push_back(line.size());
+                    std::size_t from = 0;
+                    for (std::size_t end : ends) {
+                        if (end == from) continue;
+                        if (from > 0) now += rng() % 8 == 0 ? AnswerLedger::kAnswerGapMs + 1 : rng() % 3;
+                        Bytes read(line.begin() + static_cast<std::ptrdiff_t>(from),
+                                   line.begin() + static_cast<std::ptrdiff_t>(end));
+                        log << now << " read of " << read.size() << ":";
+                        for (std::size_t i = 0; i < std::min<std::size_t>(read.size(), 16); ++i)
+                            log << ' ' << int(read[i]);
+                        log << "\n";
+                        Bytes handedByByte;
+                        const std::size_t callsBefore = measuresByByte;
+                        for (std::uint8_t b : read) {
+                            std::uint8_t one = b;
+                            if (byByte.arrived(std::span(&one, 1), now) == 1) handedByByte.push_back(b);
+                        }
+                        const std::size_t wholeCallsBefore = measuresWhole;
+                        const std::size_t kept = whole.arrived(read, now);
+                        read.resize(kept);
+                        same = same && read == handedByByte;
+                        ++reads;
+                        if (measuresWhole - wholeCallsBefore < measuresByByte - callsBefore) ++framedAtOnce;
+                        from = end;
+                    }
+                } else if (op < 90) {
+                    whole.looked(now);
+                    byByte.looked(now);
+                    log << now << " looked\n";
+                } else if (op < 98) {
+                    // As the port asks: a settled line is not asked at all, which must change nothing.
+                    const bool mayGoOut = whole.settled() || whole.mayGoOut(now);
+                    same = same && mayGoOut == byByte.mayGoOut(now);
+                    log << now << " may go out\n";
+                } else {
+                    whole.lostSight(now);
+                    byByte.lostSight(now);
+                    log << now << " lost sight\n";
+                }
+                same = same && whole.inStep() == byByte.inStep() && whole.owed() == byByte.owed() &&
+                       whole.lastRequestAnswered() == byByte.lastRequestAnswered() &&
+                       whole.lastArrival() == byByte.lastArrival() &&
+                       whole.lastAnswerDue() == byByte.lastAnswerDue() &&
+                       whole.queueDue() == byByte.queueDue();
+            }
+            if (!same) {
+                ADD_FAILURE() << "seed " << seed << ", the ledgers part after:\n" << log.str();
+                break;
+            }
+        }
+        // The comparison proves something only where reads were framed at once: a fair share of them.
+        EXPECT_GT(framedAtOnce, reads / 20) << framedAtOnce << " of " << reads << " reads framed at once";
+    }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "tests/sim/answer_fates.h"
 #include "tests/sim/lookalike_data.h"
 #include "tests/support/fake_serial_devices.h"
+#include "tests/support/framing_checks.h"
 #include "tests/support/serial_reasons.h"
 #include "tests/voicelib/voice_link_fixture.h"
 
@@ -301,6 +302,38 @@ TEST_F(VoiceLinkTest, APortHeldElsewhereGivesTheNotOpenMessage) {
     EXPECT_EQ(messages.shown()[0].caption, "");
     EXPECT_FALSE(link.ReadDeviceBlock(0, 8));
     EXPECT_FALSE(link.WriteComBuffer(3));
+}
+
+// Every answer the link reads (a block of any length, a written block or entry, a short frame, the version),
+// and a read's answer that gives another count: a start is More only while every shorter start is.
+TEST(VoiceAnswerFraming, FindsAStartMoreOnlyWhileEveryShorterOneIs) {
+    using namespace voice;
+    const AnswerFraming framing = VoiceAnswerFraming();
+    struct Case {
+        Bytes request;
+        Bytes answer;
+    };
+    std::vector<Case> cases;
+    for (int n : {1, 2, 64, 255}) {
+        Bytes read{kRequestHeader, 4, kCmdRead, 0x00, 0x04, 0x00, static_cast<std::uint8_t>(n), 0x00};
+        Bytes answer{kRequestHeader, static_cast<std::uint8_t>(n), kStatusRead};
+        for (int i = 0; i < n; ++i) answer.push_back(static_cast<std::uint8_t>(i * 37));
+        answer.push_back(0x00);
+        cases.push_back({read, answer});
+        answer[1] ^= 0x01;  // another count
+        cases.push_back({read, answer});
+    }
+    const Bytes written{kRequestHeader, 0x04, kStatusWritten, 0x00};
+    cases.push_back({{kRequestHeader, 0x03, kCmdWriteBlock, 0x00, 0x04, 0x00}, written});
+    cases.push_back({{kRequestHeader, 0x0B, kCmdWriteEntry, 0x00, 0x00, 0x08}, written});
+    cases.push_back({{kShortHeader, 0x05, kShortHeader ^ 0x05}, {0x05}});
+    cases.push_back({{kShortHeader, 0x05, kShortHeader ^ 0x05}, {0x05 ^ kBankAnswerMask}});
+    cases.push_back({{kVersionHeader, 0x00, 0x12, 0x6F}, {kVersionHeader, 0, 0, 2, 7, 0, 0, 0, 0}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "request " << int(c.request[0]) << ", answer of " << c.answer.size());
+        EXPECT_TRUE(test::MoreOnlyAfterMore(framing, c.request, c.answer));
+    }
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
 #include "tests/sim/answer_fates.h"
+#include "tests/support/framing_checks.h"
 #include "tests/support/hang_guard.h"
 
 namespace vessari {
@@ -233,6 +234,23 @@ TEST_F(AnswerOrderTest, TheWaitAsksTheHookEverySliceAndEndsWhenItSaysSo) {
     EXPECT_GE(last - sent, 400u);
     sim.settle();
     EXPECT_TRUE(sim.device().requests().empty());
+}
+
+// An expander's answers and a keypad's through it, of every count up to the largest and past it: a start is
+// More only while every shorter start is.
+TEST(ExpanderAnswerFraming, FindsAStartMoreOnlyWhileEveryShorterOneIs) {
+    const AnswerFraming framing = ExpanderAnswerFraming();
+    for (std::uint8_t header : {LINK_HDR_EXPANDER, LINK_HDR_KEYPAD}) {
+        for (int n : {0, 1, 4, kMaxAnswerN - 1, int{kMaxAnswerN}, kMaxAnswerN + 1}) {
+            SCOPED_TRACE(testing::Message() << "header " << int(header) << ", N " << n);
+            Bytes request{header, 0x03, EXP_CMD_READ_RAM, 0x07, 0x10, static_cast<std::uint8_t>(n)};
+            request.push_back(XorChecksum(request.data(), request.size()));
+            Bytes answer{SwapNibbles(header), static_cast<std::uint8_t>(n), EXP_ST_OK};
+            for (int i = 0; i < n; ++i) answer.push_back(static_cast<std::uint8_t>(i * 37));
+            answer.push_back(XorChecksum(answer.data(), answer.size()));
+            EXPECT_TRUE(test::MoreOnlyAfterMore(framing, request, answer));
+        }
+    }
 }
 
 }  // namespace

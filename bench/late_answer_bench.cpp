@@ -192,8 +192,8 @@ void monitorCosts() {
         l.sim.device().withFaults([&](sim::FaultPlan& f) { f.script.assign(script.begin(), script.end()); });
         int steps = 0;
         std::int32_t highest = 0;
-        bool good =
-            false;  // a good step sets the counter to 0 (a failed one leaves the status line as it was)
+        // A good step sets the counter to 0 (a failed one leaves the status line as it was).
+        bool good = false;
         const std::uint64_t t = timed(l.clock, [&] {
             do {
                 worker.PollStep();

@@ -30,6 +30,9 @@ void FitColumnWidths(QHeaderView* header, std::vector<int> widths, int room, con
         const double keep = std::max(0.0, 1.0 - static_cast<double>(total - room) / slack);
         for (std::size_t i = 0; i < widths.size(); ++i)
             widths[i] = titles[i] + static_cast<int>((widths[i] - titles[i]) * keep);
+        // What the rounding left goes to the last column, so the columns end where the room does.
+        const int left = room - std::accumulate(widths.begin(), widths.end(), 0);
+        if (keep > 0 && left > 0) widths.back() += left;
     }
     for (int i = 0; i < static_cast<int>(widths.size()); ++i) header->resizeSection(i, widths[i]);
 }

@@ -28,7 +28,7 @@ void ShowEveryColumn(QTableView* table);
 // Sets the columns of a list to the widths asked for, none narrower than its title nor than its entry in
 // `least` (the widest cell text, where a column must show its cells whole). When they do not all fit into
 // `room` pixels, each gives way in proportion to what it has beyond that least width, so that every column
-// stays in sight as long as the least widths themselves fit.
+// stays in sight as long as the least widths themselves fit, and together they fill the room.
 void FitColumnWidths(QHeaderView* header, std::vector<int> widths, int room,
                      const std::vector<int>& least = {});
 

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QScopedValueRollback>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QTableWidget>
@@ -92,6 +93,7 @@ void CConfig::buildControls() {
     m_list->verticalHeader()->hide();
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
     connect(m_list, &QWidget::customContextMenuRequested, this, &CConfig::OnListContextMenu);
     connect(m_list, &QTableWidget::cellDoubleClicked, this, &CConfig::onListDoubleClicked);
     QStringList titles;
@@ -101,6 +103,9 @@ void CConfig::buildControls() {
     header->setSortIndicatorShown(true);
     header->setSectionsClickable(true);
     connect(header, &QHeaderView::sectionClicked, this, &CConfig::onHeaderClicked);
+    connect(header, &QHeaderView::sectionResized, this, [this] {
+        if (!m_fittingColumns) m_columnsByPerson = true;
+    });
     showSortMark();
 
     auto* layout = new QGridLayout(this);
@@ -248,21 +253,24 @@ void CConfig::showSortMark() {
 
 void CConfig::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    if (!m_columnsSized) sizeColumns();
+    sizeColumns();
 }
 
-// Column widths are set once, from the list's width when the tab is first shown.
+// The columns share the list's width, from when the tab is first shown. A tab shown as the window starts
+// gets its final width only after that first showing, so the shares follow the list's width until a person
+// sets a column's width.
 void CConfig::sizeColumns() {
     const int width = m_list->viewport()->width();
-    if (width <= 0) return;
+    if (m_columnsByPerson || !m_list->isVisible() || width <= 0) return;
     // The shares add up to more than the width; the columns give way so that all of them are seen.
     std::vector<int> widths;
     for (const double share : kColumnShares) widths.push_back(static_cast<int>(width * share));
+    const QScopedValueRollback fitting(m_fittingColumns, true);
     FitColumnWidths(m_list->horizontalHeader(), std::move(widths), width);
-    m_columnsSized = true;
 }
 
 bool CConfig::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list->viewport() && event->type() == QEvent::Resize) sizeColumns();
     // A click in the tree counts as touching the model.
     if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonPress)
         m_state.untouchedNew = false;

@@ -182,7 +182,8 @@ private:
     std::array<QTreeWidgetItem*, kNodeCount> m_nodeItems{};  // the items of expanders and routers
     std::vector<DeviceListRow> m_rows;  // list rows in insertion order with their sort texts
     ListSortMarks m_sortMarks;
-    bool m_columnsSized = false;
+    bool m_fittingColumns = false;   // while the columns are set to their shares of the list's width
+    bool m_columnsByPerson = false;  // a person has set a column's width: the widths are theirs from then on
     ConfigNodeUi m_nodeUi{*this};
     ConfigChildUi m_childUi{*this};
     ConfigSystemUi m_systemUi{*this};

@@ -3,6 +3,12 @@
 #include "platform/qt/secret_store.h"
 
 #include <qt6keychain/keychain.h>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QDBusVariant>
 #include <QTimer>
 
 #include <memory>
@@ -30,10 +36,61 @@ SecretStore::Outcome outcomeOf(const QKeychain::Job* job) {
     return {Failure::Other, text};
 }
 
+constexpr char kSecretService[] = "org.freedesktop.secrets";
+// The keyring answers these questions at once, also while it shows a window: the bound only keeps a
+// keyring that has hung from holding the caller's answer back.
+constexpr int kStateCallMs = 400;
+
+QDBusPendingCallWatcher* askSecretService(const QString& path, const QString& interface,
+                                          const QString& method, const QVariantList& arguments,
+                                          QObject* context) {
+    QDBusMessage call = QDBusMessage::createMethodCall(kSecretService, path, interface, method);
+    call.setArguments(arguments);
+    // A child of the context: gone with it, answer and all.
+    return new QDBusPendingCallWatcher(QDBusConnection::sessionBus().asyncCall(call, kStateCallMs), context);
+}
+
+// Whether the keyring the secret service stores into by default is locked or missing, as the service
+// itself says: `told(true)` when it is, `told(false)` when it is open or the service does not say. Runs
+// nothing once the context is gone.
+void askWhetherLocked(QObject* context, std::function<void(bool)> told) {
+    auto* alias = askSecretService("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "ReadAlias",
+                                   {QString("default")}, context);
+    QObject::connect(alias, &QDBusPendingCallWatcher::finished, context,
+                     [context, told](QDBusPendingCallWatcher* answered) {
+                         answered->deleteLater();
+                         const QDBusPendingReply<QDBusObjectPath> reply = *answered;
+                         if (reply.isError()) return told(false);
+                         // "/": no keyring is there to store into; it was never made.
+                         const QString path = reply.value().path();
+                         if (path == "/") return told(true);
+                         auto* locked = askSecretService(
+                             path, "org.freedesktop.DBus.Properties", "Get",
+                             {QString("org.freedesktop.Secret.Collection"), QString("Locked")}, context);
+                         QObject::connect(locked, &QDBusPendingCallWatcher::finished, context,
+                                          [told](QDBusPendingCallWatcher* said) {
+                                              said->deleteLater();
+                                              const QDBusPendingReply<QDBusVariant> state = *said;
+                                              told(!state.isError() && state.value().variant().toBool());
+                                          });
+                     });
+}
+
+// Answers a store or a removal. A keyring whose window to create or unlock it was cancelled or closed makes
+// the library fail with whatever the keyring said to its next try ("Object does not exist ..."), which names
+// no reason of ours: the keyring's own state then tells whether it was that.
+void answerWithReason(SecretStore::Outcome outcome, SecretStore::Arrival arrival, QObject* context,
+                      const SecretStore::Answer& answer) {
+    if (outcome.failure != SecretStore::Failure::Other) return answer(outcome, arrival);
+    askWhetherLocked(context, [outcome, arrival, answer](bool locked) mutable {
+        if (locked) outcome.failure = SecretStore::Failure::Locked;
+        answer(outcome, arrival);
+    });
+}
+
 // Starts `job`, which deletes itself once it has ended (the keyring's answer reaches the job itself, even
 // after the limit). `ended` runs on the context's thread: once in time, with the job when it ends within
-// `limit`, with none when the limit comes first; and once more, late, when the job ends after the limit
-// and has succeeded.
+// `limit`, with none when the limit comes first; and once more, late, when the job ends after the limit.
 void start(QKeychain::Job* job, std::chrono::milliseconds limit, QObject* context,
            std::function<void(const QKeychain::Job*, SecretStore::Arrival)> ended) {
     job->setAutoDelete(true);
@@ -41,10 +98,7 @@ void start(QKeychain::Job* job, std::chrono::milliseconds limit, QObject* contex
     job->setInsecureFallback(false);
     auto waiting = std::make_shared<bool>(true);
     QObject::connect(job, &QKeychain::Job::finished, context, [waiting, ended](QKeychain::Job* j) {
-        if (std::exchange(*waiting, false))
-            ended(j, SecretStore::Arrival::InTime);
-        else if (succeeded(j))
-            ended(j, SecretStore::Arrival::Late);
+        ended(j, std::exchange(*waiting, false) ? SecretStore::Arrival::InTime : SecretStore::Arrival::Late);
     });
     QTimer::singleShot(limit, context, [waiting, ended] {
         if (std::exchange(*waiting, false)) ended(nullptr, SecretStore::Arrival::InTime);
@@ -58,8 +112,10 @@ void KeychainSecretStore::read(const QString& key, QObject* context, ReadAnswer 
     auto* job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
     start(job, m_limit, context, [answer = std::move(answer)](const QKeychain::Job* ended, Arrival arrival) {
-        if (!succeeded(ended)) return answer(std::nullopt, arrival);
-        answer(static_cast<const QKeychain::ReadPasswordJob*>(ended)->binaryData(), arrival);
+        if (succeeded(ended))
+            return answer(static_cast<const QKeychain::ReadPasswordJob*>(ended)->binaryData(), arrival);
+        // Late, the caller already has its answer: none.
+        if (arrival == Arrival::InTime) answer(std::nullopt, arrival);
     });
 }
 
@@ -68,17 +124,19 @@ void KeychainSecretStore::write(const QString& key, const QByteArray& secret, QO
     auto* job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setBinaryData(secret);
-    start(job, m_limit, context, [answer = std::move(answer)](const QKeychain::Job* ended, Arrival arrival) {
-        answer(outcomeOf(ended), arrival);
-    });
+    start(job, m_limit, context,
+          [context, answer = std::move(answer)](const QKeychain::Job* ended, Arrival arrival) {
+              answerWithReason(outcomeOf(ended), arrival, context, answer);
+          });
 }
 
 void KeychainSecretStore::remove(const QString& key, QObject* context, Answer answer) {
     auto* job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    start(job, m_limit, context, [answer = std::move(answer)](const QKeychain::Job* ended, Arrival arrival) {
-        answer(outcomeOf(ended), arrival);
-    });
+    start(job, m_limit, context,
+          [context, answer = std::move(answer)](const QKeychain::Job* ended, Arrival arrival) {
+              answerWithReason(outcomeOf(ended), arrival, context, answer);
+          });
 }
 
 }  // namespace vessari

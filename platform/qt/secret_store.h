@@ -16,7 +16,9 @@ namespace vessari {
 // then: once, `InTime`, with what the secret service answered, or with none (false) when it has not
 // answered within the store's limit. A secret service that answers after that limit has still done what
 // it was asked when it succeeds (the user unlocked the keyring at last): that success runs the answer a
-// second time, `Late`. A late failure changes nothing the caller was not already told.
+// second time, `Late`. So does a late failure of a store or a removal (the user cancelled or closed the
+// keyring's window at last): a caller told that the keyring has not answered learns that it will not, and
+// why. A late failure of a read tells its caller nothing new and runs nothing.
 class SecretStore {
 public:
     enum class Arrival { InTime, Late };
@@ -24,7 +26,8 @@ public:
     enum class Failure {
         None,       // done
         NoAnswer,   // no answer within the store's limit: the keyring may be waiting to be unlocked
-        Locked,     // the keyring is locked (its unlock prompt was dismissed, or it could not ask)
+        Locked,     // the keyring is locked or was never made: its window to unlock or to create it was
+                    // cancelled or closed, or it could not show one
         NoService,  // no secret service runs in this session
         Other,      // anything else (a refusal); `detail` holds the service's own words
     };

@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -28,6 +29,7 @@
 #include "tests/support/hang_guard.h"
 #include "tests/support/layout_checks.h"
 #include "tests/support/person_input.h"
+#include "tests/support/picture_on_failure.h"
 #include "tests/support/scripted_messages.h"
 #include "tests/support/temp_dir.h"
 
@@ -272,6 +274,54 @@ TEST_F(MainWindow, TheEventsTabFirstShownAfterAnotherTabReadsAsWhenShownFirst) {
     for (int c = 0; c < header->count(); ++c)
         EXPECT_GE(header->sectionSize(c), header->sectionSizeHint(c)) << "column " << c;
     for (const std::string& cut : test::CutCellFaults(list, 1)) ADD_FAILURE() << cut;
+}
+
+// The child device list's columns share its width whatever tab Talvoro starts on: its header ends where the
+// list does.
+TEST_F(MainWindow, TheChildDeviceHeaderFillsItsListWhateverTabTalvoroStartsOn) {
+    for (const int startTab : {kConfigurationTab, kEventsTab}) {
+        SCOPED_TRACE(startTab == kConfigurationTab ? "started on Configuration" : "started on Events");
+        // Talvoro ends on the tab and starts again on it, as the settings file remembers.
+        showTab(startTab);
+        command(32771)->trigger();
+        window.reset();
+        start();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        test::PictureOnFailure picture(*window, "configuration-tab");
+        ASSERT_EQ(tabs()->currentIndex(), startTab);
+        showTab(kConfigurationTab);
+        auto* list = window->builtPage(kConfigurationTab)->findChild<QTableWidget*>("1005");
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->horizontalHeader()->length(), list->viewport()->width());
+    }
+}
+
+// The child device list's columns follow its width as the window is resized, until a person sets a column's
+// width: then the widths are theirs.
+TEST_F(MainWindow, TheChildDeviceColumnsFollowTheListsWidthUntilAPersonSetsOne) {
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    showTab(kConfigurationTab);
+    auto* list = window->builtPage(kConfigurationTab)->findChild<QTableWidget*>("1005");
+    ASSERT_NE(list, nullptr);
+    const QHeaderView* header = list->horizontalHeader();
+    const auto widen = [&](int by) {
+        const int before = list->viewport()->width();
+        window->resize(window->width() + by, window->height());
+        return test::waitUntil([&] { return list->viewport()->width() > before; }, "the list's new width");
+    };
+    ASSERT_TRUE(widen(120));
+    EXPECT_EQ(header->length(), list->viewport()->width());
+    // The person widens the "Device" column; the window grows again, and the column keeps its width.
+    const int shared = list->columnWidth(0);
+    test::dragColumnEdge(list, 0, 40);
+    const int device = list->columnWidth(0);
+    EXPECT_EQ(device, shared + 40);
+    const int comments = list->columnWidth(5);
+    ASSERT_TRUE(widen(80));
+    EXPECT_EQ(list->columnWidth(0), device);
+    EXPECT_EQ(list->columnWidth(5), comments);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The secret store against a secret service that answers late (tests/support/slow_secret_service.h): a job
-// whose caller stopped waiting ends on its own; what it did reaches the caller when it succeeded, and a
-// late refusal reaches nobody.
+// whose caller stopped waiting ends on its own; what it did reaches the caller, and so does why a store or
+// a removal failed at last, but not a read's late failure.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -127,26 +127,50 @@ TEST_F(SecretStoreTest, AnAnswerWithinTheLimitIsTheCallersOnce) {
     }
 }
 
-TEST_F(SecretStoreTest, AnAnswerAfterTheLimitCountsWhenItIsASuccessAndTheJobEndsOnItsOwn) {
+TEST_F(SecretStoreTest, AnAnswerAfterTheLimitReachesTheCallerUnlessAReadFailsAndTheJobEndsOnItsOwn) {
+    using Keyring = test::SlowSecretService;
     struct Case {
         const char* name;
         Call call;
-        bool served;      // the prompt is answered OK at last, else cancelled
-        bool callerGone;  // the caller (a window) is gone before the keyring answers
+        void (Keyring::*answer)();  // how the prompt ends at last
+        bool callerGone;            // the caller (a window) is gone before the keyring answers
         std::vector<std::string> answers;
         std::optional<QByteArray> kept;
     };
     const Case cases[] = {
-        {"read, refused", Call::Read, false, false, {"no"}, kSecret},
-        {"write, refused", Call::Write, false, false, {"no, no answer"}, {}},
-        {"remove, refused", Call::Remove, false, false, {"no, no answer"}, kSecret},
-        {"read, refused, caller gone", Call::Read, false, true, {"no"}, kSecret},
-        {"write, refused, caller gone", Call::Write, false, true, {"no, no answer"}, {}},
-        {"read, served", Call::Read, true, false, {"no", "late yes"}, kSecret},
-        {"write, served", Call::Write, true, false, {"no, no answer", "late yes"}, kSecret},
-        {"remove, served", Call::Remove, true, false, {"no, no answer", "late yes"}, {}},
-        {"read, served, caller gone", Call::Read, true, true, {"no"}, kSecret},
-        {"write, served, caller gone", Call::Write, true, true, {"no, no answer"}, kSecret},
+        {"read, refused", Call::Read, &Keyring::refuse, false, {"no"}, kSecret},
+        {"write, refused", Call::Write, &Keyring::refuse, false, {"no, no answer", "late no, other"}, {}},
+        {"remove, refused",
+         Call::Remove,
+         &Keyring::refuse,
+         false,
+         {"no, no answer", "late no, other"},
+         kSecret},
+        {"write, unlock dismissed",
+         Call::Write,
+         &Keyring::dismiss,
+         false,
+         {"no, no answer", "late no, locked"},
+         {}},
+        {"write, making the keyring dismissed",
+         Call::Write,
+         &Keyring::neverMade,
+         false,
+         {"no, no answer", "late no, locked"},
+         {}},
+        {"read, refused, caller gone", Call::Read, &Keyring::refuse, true, {"no"}, kSecret},
+        {"write, refused, caller gone", Call::Write, &Keyring::refuse, true, {"no, no answer"}, {}},
+        {"write, making the keyring dismissed, caller gone",
+         Call::Write,
+         &Keyring::neverMade,
+         true,
+         {"no, no answer"},
+         {}},
+        {"read, served", Call::Read, &Keyring::serve, false, {"no", "late yes"}, kSecret},
+        {"write, served", Call::Write, &Keyring::serve, false, {"no, no answer", "late yes"}, kSecret},
+        {"remove, served", Call::Remove, &Keyring::serve, false, {"no, no answer", "late yes"}, {}},
+        {"read, served, caller gone", Call::Read, &Keyring::serve, true, {"no"}, kSecret},
+        {"write, served, caller gone", Call::Write, &Keyring::serve, true, {"no, no answer"}, kSecret},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -162,7 +186,12 @@ TEST_F(SecretStoreTest, AnAnswerAfterTheLimitCountsWhenItIsASuccessAndTheJobEnds
         // The job goes on and reaches the keyring.
         ASSERT_TRUE(test::waitUntil([&] { return keyring.held() > 0; }, "the call reaching the keyring"));
         if (c.callerGone) caller.reset();
-        c.served ? keyring.serve() : keyring.refuse();
+        (keyring.*c.answer)();
+        // A late answer comes of itself, with no limit of the store's to pass first.
+        if (c.answers.size() > 1) {
+            ASSERT_TRUE(
+                test::waitUntil([&] { return answers.size() == c.answers.size(); }, "the late answer"));
+        }
         EXPECT_EQ(kept(), c.kept);
         EXPECT_EQ(answers, c.answers);
     }
@@ -181,6 +210,9 @@ TEST_F(SecretStoreTest, AFailedStoreSaysWhy) {
         {"refused", &test::SlowSecretService::refuse, "other", "the test's keyring refused"},
         {"locked, its unlock prompt dismissed", &test::SlowSecretService::dismiss, "locked",
          "Cannot create an item in a locked collection"},
+        // The library passes on what the keyring said to its second try: the keyring's state tells why.
+        {"never made, its prompt to make it dismissed", &test::SlowSecretService::neverMade, "locked",
+         "Object does not exist at path “/org/freedesktop/secrets/collection/login”"},
         {"no secret service", &test::SlowSecretService::vanish, "no service",
          "The name org.freedesktop.secrets was not provided by any .service files"},
     };

@@ -14,6 +14,7 @@
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QRadioButton>
 #include <QStyle>
 #include <QTabBar>
@@ -161,6 +162,23 @@ inline void clickHeader(QTableView* table, int column) {
         return;
     }
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(x, header->height() / 2));
+}
+
+// Drags the right edge of a column's header section `dx` pixels to the right (left when negative), as a
+// person widens or narrows the column.
+inline void dragColumnEdge(QTableView* table, int column, int dx) {
+    if (!person_input_detail::reachable(table, "table")) return;
+    QHeaderView* header = table->horizontalHeader();
+    const int edge = header->sectionViewportPosition(column) + header->sectionSize(column) - 1;
+    const int y = header->height() / 2;
+    const auto mouse = [header](QEvent::Type type, int x, int y, Qt::MouseButtons held) {
+        QMouseEvent event(type, QPointF(x, y), header->viewport()->mapToGlobal(QPointF(x, y)), Qt::LeftButton,
+                          held, {});
+        QApplication::sendEvent(header->viewport(), &event);
+    };
+    mouse(QEvent::MouseButtonPress, edge, y, Qt::LeftButton);
+    mouse(QEvent::MouseMove, edge + dx, y, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, edge + dx, y, Qt::NoButton);
 }
 
 // ---------------------------------------------------------------- buttons and boxes

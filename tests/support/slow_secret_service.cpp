@@ -122,6 +122,7 @@ constexpr char kCollection[] = "/org/freedesktop/secrets/collection/test";
 constexpr char kSession[] = "/org/freedesktop/secrets/session/plain";
 constexpr char kNoPrompt[] = "/";
 constexpr char kUnlockPrompt[] = "/org/freedesktop/secrets/prompt/unlock";
+constexpr char kCreatePrompt[] = "/org/freedesktop/secrets/prompt/create";
 
 using Attributes = QMap<QString, QString>;
 
@@ -179,7 +180,7 @@ public:
         return true;
     }
 
-    enum class Mode { Refuse, Serve, Dismiss, Vanish };
+    enum class Mode { Refuse, Serve, Dismiss, NeverMade, Vanish };
 
     // Refuses at once from now on, and forgets every secret.
     void reset() {
@@ -228,6 +229,8 @@ private:
                     "The name org.freedesktop.secrets was not provided by any .service files"));
             case Mode::Dismiss:
                 return send(locked(message));
+            case Mode::NeverMade:
+                return send(neverMade(message));
             case Mode::Serve:
                 return send(served(message));
         }
@@ -250,6 +253,30 @@ private:
                 QDBusMessage::createSignal(kUnlockPrompt, "org.freedesktop.Secret.Prompt", "Completed");
             completed << true
                       << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QList<QDBusObjectPath>())));
+            return completed;
+        }
+        return served(m);
+    }
+
+    // A keyring never made, as gnome-keyring answers: its default collection names one that does not exist;
+    // asked to create it, it brings a prompt that ends dismissed (the user cancelled or closed it), after
+    // which the library tries the store once more and fails.
+    QDBusMessage neverMade(const QDBusMessage& m) {
+        const QString method = m.member();
+        if (method == "CreateItem")
+            return m.createErrorReply(
+                QDBusError::UnknownMethod,
+                QString::fromUtf8(
+                    "Object does not exist at path “/org/freedesktop/secrets/collection/login”"));
+        if (method == "CreateCollection")
+            return m.createReply({QVariant::fromValue(QDBusObjectPath("/")),
+                                  QVariant::fromValue(QDBusObjectPath(kCreatePrompt))});
+        if (method == "ReadAlias") return m.createReply(QVariant::fromValue(QDBusObjectPath("/")));
+        if (method == "Prompt") {
+            send(m.createReply());
+            QDBusMessage completed =
+                QDBusMessage::createSignal(kCreatePrompt, "org.freedesktop.Secret.Prompt", "Completed");
+            completed << true << QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusObjectPath("/"))));
             return completed;
         }
         return served(m);
@@ -373,6 +400,10 @@ void SlowSecretService::serve() {
 
 void SlowSecretService::dismiss() {
     if (m_service) m_service->release(Service::Mode::Dismiss);
+}
+
+void SlowSecretService::neverMade() {
+    if (m_service) m_service->release(Service::Mode::NeverMade);
 }
 
 void SlowSecretService::vanish() {

@@ -31,6 +31,10 @@ public:
     // Answers every held call, and every later one at once, as a locked keyring whose unlock prompt the user
     // dismisses (or that cannot show one).
     void dismiss();
+    // Answers every held call, and every later one at once, as a desktop whose keyring was never made:
+    // asked to store, it brings its window to create one, which the user cancels or closes (or that it
+    // cannot show).
+    void neverMade();
     // Answers every held call, and every later one at once, as the bus does when no secret service runs.
     void vanish();
     int received() const;

@@ -1,6 +1,6 @@
 // Wavrek's window with a keyring that answers late (a desktop asking the user to unlock it): the window
-// goes on meanwhile; an answer after the window stopped waiting counts when it is a success, and a late
-// refusal changes nothing.
+// goes on meanwhile; an answer after the window stopped waiting counts, a stored code as a failure's reason,
+// but a late failure to read changes nothing.
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -77,36 +77,64 @@ TEST_F(TForm1KeyringTest, TheWindowGoesOnWhileTheKeyringAsksAndSaysWhenTheCodeWa
     EXPECT_EQ(code->text().toStdString(), "1234");
 }
 
-TEST_F(TForm1KeyringTest, ALateRefusalChangesNothing) {
+// The keyring fails after the window stopped waiting for it (its window to make or unlock the keyring is
+// cancelled or closed at last): the note says why at once, and the window goes on as it was.
+TEST_F(TForm1KeyringTest, AKeyringThatFailsLateSaysWhyTheCodeWasNotSaved) {
+    const char* const locked =
+        "The keyring is locked: it was not unlocked when it asked. Unlock the keyring, then type the "
+        "password "
+        "again to save it.";
+    struct Case {
+        const char* name;
+        void (test::SlowSecretService::*answer)();
+        const char* why;
+    };
+    const Case cases[] = {
+        {"its window to make the keyring closed", &test::SlowSecretService::neverMade, locked},
+        {"its window to unlock the keyring closed", &test::SlowSecretService::dismiss, locked},
+        {"refused", &test::SlowSecretService::refuse,
+         "The keyring did not keep the password: the test's keyring refused. Type the password again to try "
+         "once more."},
+    };
     store("Lng", 500);
-    auto form = makeFormBeforeTheKeyringAnswers();
-    auto* code = find<QLineEdit>(*form, "MaskEdit1");
-    auto* note = find<QLabel>(*form, "CodeNote");
-    // The code of the settings is asked of the keyring: the box waits for it, until the window gives up.
-    EXPECT_FALSE(code->isEnabled());
-    ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the window's giving up the read"));
-    EXPECT_TRUE(code->text().isEmpty());
-    keyring.refuse();
-    awaitEveryJob();
-    EXPECT_TRUE(code->text().isEmpty());
-    // The keyring is asked to store the code of an accepted login, and the window gives up again.
-    keyring.hold();
-    QTest::keyClicks(code, "1234");
-    ASSERT_TRUE(test::waitUntil([&] { return !note->text().isEmpty(); }, "the window's giving up the store"));
-    EXPECT_EQ(note->text().toStdString(), "Password not saved");
-    EXPECT_EQ(
-        note->toolTip().toStdString(),
-        "The keyring has not answered: it may be waiting to be unlocked in a window of its own. Unlock it "
-        "there; the password is saved as soon as it answers.");
-    EXPECT_TRUE(code->isEnabled());
-    ASSERT_TRUE(test::waitUntil([&] { return keyring.held() > 0; }, "the store reaching the keyring"));
-    // The prompt is cancelled at last: the window goes on as it was.
-    keyring.refuse();
-    awaitEveryJob();
-    const auto drawn = form->chart().rawPoints(0).size();
-    ASSERT_TRUE(waitUntil([&] { return form->chart().rawPoints(0).size() > drawn; }));
-    EXPECT_EQ(code->text().toStdString(), "1234");
-    EXPECT_EQ(note->text().toStdString(), "Password not saved");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto form = makeFormBeforeTheKeyringAnswers();
+        auto* code = find<QLineEdit>(*form, "MaskEdit1");
+        auto* note = find<QLabel>(*form, "CodeNote");
+        // The code of the settings is asked of the keyring: the box waits for it, until the window gives up.
+        EXPECT_FALSE(code->isEnabled());
+        ASSERT_TRUE(test::waitUntil([&] { return code->isEnabled(); }, "the window's giving up the read"));
+        EXPECT_TRUE(code->text().isEmpty());
+        // A read that fails late tells the box nothing.
+        keyring.refuse();
+        awaitEveryJob();
+        EXPECT_TRUE(code->text().isEmpty());
+        // The keyring is asked to store the code of an accepted login, and the window gives up again.
+        keyring.hold();
+        QTest::keyClicks(code, "1234");
+        ASSERT_TRUE(
+            test::waitUntil([&] { return !note->text().isEmpty(); }, "the window's giving up the store"));
+        EXPECT_EQ(note->text().toStdString(), "Password not saved");
+        EXPECT_EQ(note->toolTip().toStdString(),
+                  "The keyring has not answered: it may be waiting to be unlocked in a window of its own. "
+                  "Unlock it "
+                  "there; the password is saved as soon as it answers.");
+        EXPECT_TRUE(code->isEnabled());
+        ASSERT_TRUE(test::waitUntil([&] { return keyring.held() > 0; }, "the store reaching the keyring"));
+        (keyring.*c.answer)();
+        // The reason comes with the keyring's answer, not with a limit of the window's.
+        ASSERT_TRUE(test::waitUntil([&] { return note->toolTip().split('\n').front() == c.why; },
+                                    "the keyring's late answer"))
+            << note->toolTip().toStdString();
+        EXPECT_EQ(note->text().toStdString(), "Password not saved");
+        const auto drawn = form->chart().rawPoints(0).size();
+        ASSERT_TRUE(waitUntil([&] { return form->chart().rawPoints(0).size() > drawn; }));
+        EXPECT_EQ(code->text().toStdString(), "1234");
+        EXPECT_TRUE(code->isEnabled());
+        form.reset();
+        awaitEveryJob();
+    }
 }
 
 TEST_F(TForm1KeyringTest, ACodeTheKeyringStoresLateTakesTheNoteAndThePlainCodeAway) {
@@ -181,6 +209,9 @@ TEST_F(TForm1KeyringTest, TheNoteSaysWhyTheCodeWasNotSavedAndWhatToDo) {
          "The keyring is locked: it was not unlocked when it asked. Unlock the keyring, then type the "
          "password "
          "again to save it."},
+        {"never made, its prompt to make it dismissed", &test::SlowSecretService::neverMade, 500,
+         "The keyring is locked: it was not unlocked when it asked. Unlock the keyring, then type the "
+         "password again to save it."},
         {"no secret service", &test::SlowSecretService::vanish, 500,
          "No keyring (secret service) runs in this session: the password is kept only until the program "
          "ends. "

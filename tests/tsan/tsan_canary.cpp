@@ -151,14 +151,19 @@ bool reported(const char* self, const CanaryRace& race) {
     return seen;
 }
 
-// The `race:` lines that are not anchored at the start of a name. Such a line matches its words anywhere in
-// any frame's function, file or module name, ours included, so what it hides depends on how our own code
-// is named and laid out.
+// The `race:` (and `race_top:`) lines that are not anchored at the start of a name. Such a line matches its
+// words anywhere in a frame's function, file or module name, ours included, so what it hides depends on
+// how our own code is named and laid out.
 std::vector<std::string> unanchoredRaceLines(const char* path) {
     std::vector<std::string> found;
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) {
-        if (line.rfind("race:", 0) == 0 && line.compare(5, 1, "^") != 0) found.push_back(line);
+        const std::size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos) continue;
+        for (const std::string type : {"race:", "race_top:"}) {
+            if (line.compare(start, type.size(), type) == 0 && line.compare(start + type.size(), 1, "^") != 0)
+                found.push_back(line);
+        }
     }
     return found;
 }

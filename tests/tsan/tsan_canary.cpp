@@ -60,18 +60,24 @@ int finish(std::thread& worker) {
     return result;
 }
 
-// A std::thread and a slot that Qt's event loop runs from a QTimer.
-int raceWorkerAndSlot(QCoreApplication& app) {
-    std::thread worker([] {
-        canaryWriteFromWorker();
-        firstWriteDone();
-    });
+// The GUI thread's side of a race with `worker`: a slot that Qt's event loop runs from a QTimer writes once
+// the worker has.
+int raceWithSlot(QCoreApplication& app, std::thread& worker) {
     QTimer::singleShot(0, &app, [&app] {
         awaitFirstWrite();
         canaryWriteFromSlot();
         app.quit();
     });
     return finish(worker);
+}
+
+// A std::thread and a slot.
+int raceWorkerAndSlot(QCoreApplication& app) {
+    std::thread worker([] {
+        canaryWriteFromWorker();
+        firstWriteDone();
+    });
+    return raceWithSlot(app, worker);
 }
 
 // A worker posts a functor to the GUI thread with QMetaObject::invokeMethod and goes on writing: the
@@ -102,12 +108,7 @@ int raceCalledFunctorAndSlot(QCoreApplication& app) {
             firstWriteDone();
         });
     });
-    QTimer::singleShot(0, &app, [&app] {
-        awaitFirstWrite();
-        canaryWriteFromSlot();
-        app.quit();
-    });
-    return finish(worker);
+    return raceWithSlot(app, worker);
 }
 
 struct CanaryRace {

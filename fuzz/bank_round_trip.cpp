@@ -75,9 +75,9 @@ fuzz::Bytes foreignBank(const std::array<ForeignPlace, kBankPlaces>& places) {
         std::memcpy(&h.names[i][1], places[i].name.data(), places[i].name.size());
         audio.insert(audio.end(), places[i].size, static_cast<std::uint8_t>(0x50 + 0x20 * i));
     }
-    fuzz::Bytes out(kBankHeaderSize);
+    fuzz::Bytes out(kBankHeaderSize + audio.size());
     std::memcpy(out.data(), &h, kBankHeaderSize);
-    out.insert(out.end(), audio.begin(), audio.end());
+    std::copy(audio.begin(), audio.end(), out.begin() + kBankHeaderSize);
     return out;
 }
 

@@ -24,7 +24,7 @@ constexpr std::uint8_t kSentinel = 0xEE;
 
 fuzz::Bytes answer(std::uint8_t header, std::uint8_t status, std::span<const std::uint8_t> data) {
     fuzz::Bytes out{SwapNibbles(header), static_cast<std::uint8_t>(data.size()), status};
-    out.insert(out.end(), data.begin(), data.end());
+    for (std::uint8_t b : data) out.push_back(b);
     out.push_back(XorChecksum(out.data(), out.size()));
     return out;
 }

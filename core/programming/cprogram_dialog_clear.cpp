@@ -1,4 +1,5 @@
 // Clearing an expander or router: the blank image and areas, the access code reset and the restart.
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -164,9 +165,10 @@ int CProgramDialog::ClearExpander() {
     StepPause();
     const AccessCodeBytes& current =
         router ? m.Routers[i - kExpanderCount].AccessCode : m.Expanders[i].AccessCode;
-    std::vector<std::uint8_t> request{EXP_CMD_LOGIN};
-    request.insert(request.end(), std::begin(current), std::end(current));
-    request.insert(request.end(), 4, 0xFF);
+    // The login command, the current code and the blank code (all 0xFF) as the new one.
+    std::array<std::uint8_t, 1 + 2 * sizeof(AccessCodeBytes)> request{EXP_CMD_LOGIN};
+    const auto blank = std::copy(std::begin(current), std::end(current), request.begin() + 1);
+    std::fill(blank, request.end(), std::uint8_t{0xFF});
     std::array<std::uint8_t, 1> answer{};
     if (port().ExchangeDefault(1, request, answer, 1, kExchangeDelayMs) != kLinkOk)
         return clearing.close(kRunConnectFailed);

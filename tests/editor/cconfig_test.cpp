@@ -79,8 +79,10 @@ protected:
         std::vector<std::string> out;
         for (int r = 0; r < list->rowCount(); ++r) {
             std::string line;
-            for (int c = 0; c < list->columnCount(); ++c)
-                line += (c ? "|" : "") + list->item(r, c)->text().toStdString();
+            for (int c = 0; c < list->columnCount(); ++c) {
+                if (c) line += '|';
+                line += list->item(r, c)->text().toStdString();
+            }
             out.push_back(line);
         }
         return out;

@@ -133,8 +133,8 @@ TEST_F(SystemDevicePages, ANewTransmittersFirstOkStoresSixHours) {
         EXPECT_EQ(child<QComboBox>(d, "1022")->currentText().toStdString(), "6 hours");
         EXPECT_EQ(child<QLineEdit>(d, "1001")->text().toStdString(), "555");
     });
-    Bytes expected{0x02, 0x2B, 0x68, 0x01, 0x0A, 0x00, 0x11};
-    expected.insert(expected.end(), 9, 0x12);
+    const Bytes expected{0x02, 0x2B, 0x68, 0x01, 0x0A, 0x00, 0x11, 0x12,
+                         0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12, 0x12};
     EXPECT_EQ(block(k, 0, 16), expected);
     EXPECT_FALSE(isSaved(model()));
 }

@@ -62,7 +62,7 @@ TEST(ProtocolLog, AnOverLongFileLosesItsOldestTenthOnWholeLines) {
     const auto path = dir.path() / "ProtocolFilt.txt";
     // 2,097,153 bytes: lines of 100 bytes, the first line feed at or after 209,715 ends at byte 209,799.
     std::string content;
-    while (content.size() + 100 <= 2'097'100) content += std::string(99, 'x') + "\n";
+    while (content.size() + 100 <= 2'097'100) content.append(99, 'x') += '\n';
     content += std::string(2'097'153 - content.size(), 'y');
     ASSERT_EQ(content.size(), 2'097'153u);
     writeAll(path, content);
@@ -81,7 +81,7 @@ TEST(ProtocolLog, AnOverLongFileLosesItsOldestTenthOnWholeLines) {
 TEST(ProtocolLog, TheCutNeverLosesTheNewestLine) {
     constexpr std::size_t kUnder = 2'097'150;  // two bytes below the limit
     std::string ruled;  // 100-byte lines up to 100,000 bytes, then no line feed to the limit
-    while (ruled.size() < 100'000) ruled += std::string(99, 'x') + "\n";
+    while (ruled.size() < 100'000) ruled.append(99, 'x') += '\n';
     ruled += std::string(kUnder - ruled.size(), 'y');
     const struct {
         const char* name;

@@ -195,8 +195,8 @@ TEST_F(ServiceTab, ExportThroughTheMenuWritesTheFileByteForByte) {
     test::DialogScript script;
     script.then(acceptDefaultName());
     exportFromMenu();
-    const std::string header =
-        "\nN \tDevice          \t\tSmoke\t\tTemp        \t\tContamination\t\tComments" + std::string(24, ' ');
+    std::string header = "\nN \tDevice          \t\tSmoke\t\tTemp        \t\tContamination\t\tComments";
+    header.append(24, ' ');
     EXPECT_EQ(test::readFileText(exported()),
               "Date and time: 04/12/2026 09:05:03\n"
               "System Code: 2A\n"

@@ -42,7 +42,7 @@ const Bytes kRequest{0xDA, 0x01, 0x02};
 
 Bytes answer(Bytes data) {
     Bytes a{0xAD, static_cast<std::uint8_t>(data.size())};
-    a.insert(a.end(), data.begin(), data.end());
+    for (std::uint8_t b : data) a.push_back(b);
     std::uint8_t x = 0;
     for (auto b : a) x ^= b;
     a.push_back(x);

@@ -15,7 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes frame(std::initializer_list<std::uint8_t> data) {
     Bytes f{0xE5, static_cast<std::uint8_t>(data.size() - 1)};
-    f.insert(f.end(), data.begin(), data.end());
+    for (std::uint8_t b : data) f.push_back(b);
     std::uint8_t x = 0;
     for (std::uint8_t b : f) x ^= b;
     f.push_back(x);

@@ -114,13 +114,16 @@ inline std::string describeScript(const std::deque<sim::AnswerFate>& script) {
             continue;
         }
         std::string parts;
-        if (fate.lateMs > 0) parts += (fate.lateFromTurn ? "queued" : "late") + std::to_string(fate.lateMs);
-        if (fate.garbled) parts += (parts.empty() ? "" : "+") + std::string("garbled");
-        if (fate.cutAfter) parts += (parts.empty() ? "" : "+") + ("cut" + std::to_string(*fate.cutAfter));
-        if (!fate.noise.empty())
-            parts += (parts.empty() ? "" : "+") + ("noise" + std::to_string(fate.noise.size()));
-        if (fate.againAfterMs)
-            parts += (parts.empty() ? "" : "+") + ("again" + std::to_string(*fate.againAfterMs));
+        const auto add = [&parts](const char* part, const std::string& count) {
+            if (!parts.empty()) parts += '+';
+            parts += part;
+            parts += count;
+        };
+        if (fate.lateMs > 0) add(fate.lateFromTurn ? "queued" : "late", std::to_string(fate.lateMs));
+        if (fate.garbled) add("garbled", "");
+        if (fate.cutAfter) add("cut", std::to_string(*fate.cutAfter));
+        if (!fate.noise.empty()) add("noise", std::to_string(fate.noise.size()));
+        if (fate.againAfterMs) add("again", std::to_string(*fate.againAfterMs));
         out << (parts.empty() ? "-" : parts);
     }
     return out.str();

@@ -195,7 +195,7 @@ private:
     void checkReport(int result, FarEndOutcome& outcome) {
         const std::vector<std::string> expected(result == kLinkOk ? 0 : 1, kFarEndNoResponse);
         if ((result != kLinkOk && result != kLinkNoResponse) || m_messages.texts != expected)
-            outcome.faults.push_back("a failed exchange says that the device did not answer, once");
+            outcome.faults.emplace_back("a failed exchange says that the device did not answer, once");
     }
 
     Fill m_fill;

@@ -335,7 +335,7 @@ TEST(VessariSim, ServesAnnouncedVoiceDevice) {
 
 Bytes frame(Bytes data) {
     Bytes f{LINK_HDR_EXPANDER, static_cast<std::uint8_t>(data.size() - 1)};
-    f.insert(f.end(), data.begin(), data.end());
+    for (std::uint8_t b : data) f.push_back(b);
     f.push_back(XorChecksum(f.data(), f.size()));
     return f;
 }
@@ -378,7 +378,7 @@ TEST(VessariSim, ServesTheCentralNodeOfANetwork) {
 // An answer frame of the expander carrying `data` (the status first).
 Bytes answerFrame(Bytes data) {
     Bytes f{0xAD, static_cast<std::uint8_t>(data.size() - 1)};
-    f.insert(f.end(), data.begin(), data.end());
+    for (std::uint8_t b : data) f.push_back(b);
     f.push_back(XorChecksum(f.data(), f.size()));
     return f;
 }

@@ -112,7 +112,10 @@ TEST_F(DeviceTransferTest, WritesTheComputerListFromAddress1024AndEmptiesTheRest
 
 TEST_F(DeviceTransferTest, MessagesBeyondTheDeviceMemoryAreNotWritten) {
     voice::MessageRows rows;
-    for (int i = 0; i < 3; ++i) rows[i] = {"m", waveFile("m" + std::to_string(i), 10 * 16000 + 1, 3), 11};
+    for (int i = 0; i < 3; ++i) {
+        const std::string digit = std::to_string(i);
+        rows[i] = {"m", waveFile("m" + digit, 10 * 16000 + 1, 3), 11};
+    }
     messages.answer(MsgAnswer::Yes);
     EXPECT_EQ(transfer.writeComputerRows(port(), rows), voice::WriteEnd::NotStarted);
     EXPECT_EQ(messages.texts().back(), "Недостаточно памяти для записи");

@@ -13,7 +13,7 @@ namespace vessari::test {
 using Bytes = std::vector<std::uint8_t>;
 
 inline void putTag(Bytes& b, const char* tag) {
-    b.insert(b.end(), tag, tag + 4);
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
 inline void put32(Bytes& b, std::uint32_t v) {

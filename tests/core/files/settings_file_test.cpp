@@ -104,7 +104,7 @@ TEST_F(SettingsFileTest, AFailedWriteKeepsTheOldFileWhole) {
     ASSERT_TRUE(test::withFileSizeLimit(100, [&] { file.Save(); }));
 
     EXPECT_EQ(test::readFileBytes(dir.path() / "talvoro.ini"), before);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{std::to_string(EFBIG) + " : System error."});
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{std::to_string(EFBIG).append(" : System error.")});
     int entries = 0;
     for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.path())) ++entries;
     EXPECT_EQ(entries, 1);  // no temporary file left behind

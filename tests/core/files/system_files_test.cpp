@@ -250,7 +250,7 @@ TEST_F(SystemFilesTest, AHeaderShorterThanItsStreamOpensPartlyWithTheWarning) {
 
 // A name as long as a file system takes is saved and opens again.
 TEST_F(SystemFilesTest, ASystemUnderTheLongestNameIsSavedAndOpened) {
-    const auto target = path((std::string(251, 'p') + ".sts").c_str());
+    const auto target = path(std::string(251, 'p').append(".sts").c_str());
     state.model().SystemCode = 0x5A;
     ASSERT_EQ(files.savePath(target), 0);
     EXPECT_TRUE(messages.shown().empty());

@@ -13,10 +13,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 // A message the receiver keeps: kind 2, code `code`, `data` from byte 17.
 Bytes keptMessage(std::uint8_t code, const Bytes& data = {}) {
-    Bytes message =
-        ldvMessage({0x12, 0, 0, 0, static_cast<std::uint8_t>(data.size()), 0x01}, 17 + data.size());
+    Bytes message = ldvMessage({0x12, 0, 0, 0, static_cast<std::uint8_t>(data.size()), 0x01}, 17);
     message[16] = code;
-    std::copy(data.begin(), data.end(), message.begin() + 17);
+    for (std::uint8_t b : data) message.push_back(b);
     return message;
 }
 

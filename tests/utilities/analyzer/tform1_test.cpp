@@ -170,9 +170,10 @@ TEST_F(TForm1Test, ThePortArgumentSelectsAndStoresAListedPortOnly) {
         EXPECT_EQ(form->controls().portName(), "COM12");
         EXPECT_EQ(settings->value("ComName").toString().toStdString(), "COM5");
     }
-    auto form = makeForm({"-" + simName()});
+    const std::string name = simName();
+    auto form = makeForm({"-" + name});
     EXPECT_EQ(find<QComboBox>(*form, "ComboBox1")->currentText().toStdString(),
-              "Vessari simulated expander (" + simName() + ")");
+              "Vessari simulated expander (" + name + ")");
     EXPECT_EQ(settings->value("ComName").toString().toStdString(), simName());
 }
 

@@ -11,7 +11,7 @@ namespace {
 // A request frame to the expander: header, length, data, XOR.
 Bytes frame(Bytes data) {
     Bytes f{LINK_HDR_EXPANDER, static_cast<std::uint8_t>(data.size() - 1)};
-    f.insert(f.end(), data.begin(), data.end());
+    for (std::uint8_t b : data) f.push_back(b);
     f.push_back(XorChecksum(f.data(), f.size()));
     return f;
 }

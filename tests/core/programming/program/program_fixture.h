@@ -24,7 +24,7 @@ inline const Bytes kRestart{0xDA, 0x00, 0x08, 0xD2};
 // A request frame to the expander: header, length, data, checksum.
 inline Bytes requestFrame(std::initializer_list<std::uint8_t> data) {
     Bytes frame{LINK_HDR_EXPANDER, static_cast<std::uint8_t>(data.size() - 1)};
-    frame.insert(frame.end(), data.begin(), data.end());
+    for (std::uint8_t b : data) frame.push_back(b);
     frame.push_back(XorChecksum(frame.data(), frame.size()));
     return frame;
 }

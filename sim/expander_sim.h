@@ -60,8 +60,9 @@ public:
     void clearRequests();
 
 private:
-    std::optional<std::vector<std::uint8_t>> answerData(const RequestDecoder::Decoded& request);
-    std::optional<Output> answerFrame(const RequestDecoder::Decoded& request);
+    // `busy`: the request is answered busy whatever it asks.
+    std::optional<std::vector<std::uint8_t>> answerData(const RequestDecoder::Decoded& request, bool busy);
+    std::optional<Output> answerFrame(const RequestDecoder::Decoded& request, bool busy = false);
     CommandHandler* handlerFor(std::uint8_t command) const;
 
     Clock& m_clock;

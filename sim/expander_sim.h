@@ -60,9 +60,11 @@ public:
     void clearRequests();
 
 private:
-    // `busy`: the request is answered busy whatever it asks.
-    std::optional<std::vector<std::uint8_t>> answerData(const RequestDecoder::Decoded& request, bool busy);
-    std::optional<Output> answerFrame(const RequestDecoder::Decoded& request, bool busy = false);
+    // A fate may have the request answered busy, or accepted, without carrying it out.
+    std::optional<std::vector<std::uint8_t>> answerData(const RequestDecoder::Decoded& request,
+                                                        const AnswerFate* fate);
+    std::optional<Output> answerFrame(const RequestDecoder::Decoded& request,
+                                      const AnswerFate* fate = nullptr);
     CommandHandler* handlerFor(std::uint8_t command) const;
 
     Clock& m_clock;

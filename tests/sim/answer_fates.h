@@ -38,6 +38,13 @@ inline sim::AnswerFate answeredBusy() {
     return fate;
 }
 
+// Answered as accepted, the request not carried out: a write that does not take.
+inline sim::AnswerFate unheeded() {
+    sim::AnswerFate fate;
+    fate.unheeded = true;
+    return fate;
+}
+
 inline sim::AnswerFate cutAfter(std::size_t keep) {
     return {false, 0, keep, {}};
 }

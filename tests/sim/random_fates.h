@@ -117,6 +117,7 @@ inline std::string describeScript(const std::deque<sim::AnswerFate>& script) {
         if (fate.lateMs > 0) parts += (fate.lateFromTurn ? "queued" : "late") + std::to_string(fate.lateMs);
         if (fate.garbled) parts += (parts.empty() ? "" : "+") + std::string("garbled");
         if (fate.busy) parts += (parts.empty() ? "" : "+") + std::string("busy");
+        if (fate.unheeded) parts += (parts.empty() ? "" : "+") + std::string("unheeded");
         if (fate.cutAfter) parts += (parts.empty() ? "" : "+") + ("cut" + std::to_string(*fate.cutAfter));
         if (!fate.noise.empty())
             parts += (parts.empty() ? "" : "+") + ("noise" + std::to_string(fate.noise.size()));

@@ -9,6 +9,7 @@
 
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
+#include "tests/sim/answer_fates.h"
 #include "tests/sim/lookalike_data.h"
 #include "tests/support/fake_serial_devices.h"
 #include "tests/support/scripted_messages.h"
@@ -775,6 +776,78 @@ TEST_F(CloneTransferTest, AProgrammedTargetIsWrittenOnlyWhenTheUserAgrees) {
     const auto frames = wire(target);
     EXPECT_EQ(frames[3], frames[0]);  // logged in again after the question
     EXPECT_EQ(framesWithCommand(frames, 0x03).size(), 128u);
+}
+
+// A block whose write the expander accepts without carrying it out, once or at every attempt: it is read
+// back and written again, and when its twenty attempts never take, the stage stops there and names the
+// block. Stage 1 leaves the source cleared below it and untouched above; stage 2 can be run again.
+TEST_F(CloneTransferTest, ABlockThatDoesNotTakeItsWriteIsWrittenAgainOrNamed) {
+    const auto writesOf = [](std::uint32_t address) {
+        return [address](std::span<const std::uint8_t> r) {
+            return r.size() > 4 && r[2] == 0x03 && addressOf(Bytes(r.begin(), r.end())) == address;
+        };
+    };
+    const auto unheededWrites = [&](sim::SimulatedExpander& unit, std::uint32_t address, std::size_t count) {
+        unit.device().withFaults([&](sim::FaultPlan& f) {
+            f.script.assign(count, test::unheeded());
+            f.scriptTakes = writesOf(address);
+        });
+    };
+    const CloneMemory blank = BuildBlankTemplate();
+    const Bytes blankBytes(blank.begin(), blank.end());
+    programUnit(source.device(), 0x41, 0x1234, 7);
+    const Bytes original = settingsMemory(source.device(), 0x8000);
+
+    // Stage 1: 0x6040 never takes its clearing.
+    unheededWrites(source, 0x6040, 20);
+    EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Failed);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              "Расширитель 1 не очищен: блок по адресу 0x6040 после записи содержит прежние данные, запись в "
+              "расширитель не выполнена.");
+    EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+    EXPECT_EQ(view.progress, 0);
+    EXPECT_TRUE(transfer.imageComplete());
+    auto frames = wire(source);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), writesOf(0x6040)), 20);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), writesOf(0x6080)), 0);
+    Bytes expected = original;
+    std::copy_n(blankBytes.begin(), 64, expected.begin());
+    EXPECT_EQ(settingsMemory(source.device(), 0x8000), expected);
+
+    // Repeated, the clearing takes at its second write.
+    unheededWrites(source, 0x6040, 1);
+    source.device().clearRequests();
+    messages.clear();
+    EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+    frames = wire(source);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), writesOf(0x6040)), 2);
+    EXPECT_EQ(settingsMemory(source.device(), 0x8000), blankBytes);
+
+    // Stage 2: 0x7800 never takes its write, then takes it at the second.
+    target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
+    unheededWrites(target, 0x7800, 20);
+    messages.clear();
+    EXPECT_EQ(stage2(0x1234), CloneTransfer::Result::Failed);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Запись в расширитель 2 не выполнена: блок по адресу "
+                                       "0x7800 после записи содержит другие данные."});
+    frames = wire(target);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), writesOf(0x7800)), 20);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), writesOf(0x77C0)), 0);
+    EXPECT_EQ(codeOf(target.device()), kDefaultAccessCode);
+
+    unheededWrites(target, 0x7800, 1);
+    target.device().clearRequests();
+    messages.clear();
+    EXPECT_EQ(stage2(0x1234), CloneTransfer::Result::Done);  // its identity block still blank: no question
+    EXPECT_TRUE(messages.texts().empty());
+    frames = wire(target);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), writesOf(0x7800)), 2);
+    EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
+    EXPECT_EQ(codeOf(target.device()), makeAccessCode(0x1234));
 }
 
 }  // namespace

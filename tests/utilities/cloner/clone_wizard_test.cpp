@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -761,6 +762,65 @@ TEST_F(CloneWizardTest, ASourceThatSendsEveryAnswerTwiceIsClearedOnlyOnceItsImag
     test::clickButton(find<QPushButton>("stage2Next"));
     EXPECT_EQ(visibleTabs(), std::vector<QString>{"Завершение работы"});
     EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, source, 0x8000));
+}
+
+// Source and target that send every other answer twice, 100 to 300 ms apart, through both stages: each block
+// written is read back by proving readings, so a repeat taken for a write's answer costs a reading, never
+// the stage. The clone ends on the last page, the source blank and the target exactly the source.
+TEST_F(CloneWizardTest, AnExpanderThatRepeatsAnswersLaterIsClonedWholeAndExact) {
+    programSource(0x41, 0x4725, 9);
+    const Bytes source = memory(0x8000);
+    const auto repeating = [] {
+        Fates fates = inTime(2);
+        for (std::uint32_t k = 0; k < 5000; ++k)
+            fates.push_back(k % 2 == 0 ? sentTwice(100 + k * 53 % 201) : sim::AnswerFate{});
+        return fates;
+    };
+    const Fates fates = repeating();
+    unit.device().withFaults([&](sim::FaultPlan& f) { f.script.assign(fates.begin(), fates.end()); });
+    runStage1(0x4725);
+    test::PictureOnFailure picture(*wizard, "answers-repeated");
+    EXPECT_TRUE(messages.shown().empty()) << testing::PrintToString(messages.texts());
+    ASSERT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+    const CloneMemory blank = BuildBlankTemplate();
+    EXPECT_EQ(memory(0x8000), Bytes(blank.begin(), blank.end()));
+
+    connectBlankTarget(0x41);
+    const Bytes blankTarget = memory(0x8000);
+    unit.device().withFaults([&](sim::FaultPlan& f) { f.script.assign(fates.begin(), fates.end()); });
+    test::clickButton(find<QPushButton>("stage2Next"));
+    EXPECT_TRUE(messages.shown().empty()) << testing::PrintToString(messages.texts());
+    EXPECT_EQ(visibleTabs(), std::vector<QString>{"Завершение работы"});
+    EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, source, 0x8000));
+}
+
+// The clearing write of 0x6040 never heard, and the answer to the write before it sent again in its place:
+// the repeat passes for the write's answer, but the block reads back as it was, so it is written again. The
+// source never reaches stage 2 with its bytes.
+TEST_F(CloneWizardTest, AClearingNeverHeardIsWrittenAgainBeforeStageTwo) {
+    for (const std::uint32_t again : {120u, 150u, 200u}) {
+        SCOPED_TRACE(again);
+        restartProgram();
+        messages.clear();
+        programSource(0x12, 0x4725, 4);
+        unit.device().withState([](sim::ExpanderState& s) {
+            for (std::uint32_t a = 0x6040; a < 0x6044; ++a) s.memory.setRom(a, 0x5A);
+        });
+        // The fates fall on the login and the writes: 0x6000's answered twice, 0x6040's never heard.
+        unit.device().withFaults([&](sim::FaultPlan& f) {
+            f.script = {{}, sentTwice(again), kLost};
+            f.scriptTakes = [](std::span<const std::uint8_t> r) {
+                return r.size() > 2 && r[2] != 0x00 && r[2] != 0x01;
+            };
+        });
+        runStage1(0x4725);
+        EXPECT_TRUE(takeScript().empty());
+        unit.device().withFaults([](sim::FaultPlan& f) { f.scriptTakes = nullptr; });
+        EXPECT_TRUE(messages.texts().empty()) << testing::PrintToString(messages.texts());
+        EXPECT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+        const CloneMemory blank = BuildBlankTemplate();
+        EXPECT_EQ(memory(0x78C0), Bytes(blank.begin(), blank.begin() + 0x18C0));
+    }
 }
 
 // A cut answer leaves the line out of step: the next request waits until no answer owed can come (a second

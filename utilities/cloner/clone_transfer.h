@@ -44,7 +44,7 @@ public:
     // and a repeated stage only clears. Each block cleared, and the new code, are proven as the image is:
     // a status answer may be another request's.
     Result readSource(std::uint16_t code, CloneView& view);
-    // Stage 2 on an open port: the image goes into the target from the top down, each kept block proven by
+    // Stage 2 on an open port: the image goes into the target from the top down, each block proven by
     // reading it back, and the target gets `newCode`.
     Result writeTarget(std::uint16_t newCode, CloneView& view);
 

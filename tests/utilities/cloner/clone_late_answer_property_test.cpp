@@ -635,5 +635,66 @@ TEST(MirrantLateAnswers, StageTwoNeverTakesAnUnheardWriteOrCodeChangeOnAStatusAn
     }
 }
 
+// The same at random: the requests that are not reads (the logins, writes, code changes, restarts and
+// session ends) lost, answered busy, or answered twice 100 to 300 ms later, the readings answered as asked.
+Script unheardScript(std::mt19937& rng) {
+    Script script;
+    for (std::size_t k = 0; k < 400; ++k) {
+        const std::uint32_t roll = randomBelow(rng, 100);
+        sim::AnswerFate fate;
+        if (roll < 10)
+            fate = kLost;
+        else if (roll < 18)
+            fate = answeredBusy();
+        else if (roll < 45)
+            fate = sentTwice(100 + randomBelow(rng, 201));
+        script.push_back(fate);
+    }
+    return script;
+}
+
+TEST(MirrantLateAnswers, NeitherStageEndsDoneOnAnUnheardWriteOrCodeChangeAtRandom) {
+    constexpr unsigned kRuns = 16;
+    const auto writesOnly = [](sim::ExpanderSim& device) {
+        device.withFaults([](sim::FaultPlan& f) {
+            f.scriptTakes = [](std::span<const std::uint8_t> r) { return !isRead(r); };
+        });
+    };
+    int done = 0;
+    auto failed = failingSeeds(kRuns, [&](unsigned seed) {
+        std::mt19937 rng(seed);
+        StageOneWorld world(rng);
+        writesOnly(world.source.device());
+        const Script script = unheardScript(rng);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeScript(script));
+        const auto result = world.run(script);
+        world.check(result);
+        if (result == CloneTransfer::Result::Done) ++done;
+    });
+    EXPECT_EQ(failed, std::vector<unsigned>{}) << "stage 1 runs with an unheard write or code change taken";
+    EXPECT_GT(done, static_cast<int>(kRuns) / 2);
+    RecordProperty("stage 1 done", done);
+
+    std::mt19937 sourceRng(99);
+    StageOneWorld first(sourceRng);
+    ASSERT_EQ(first.run({}), CloneTransfer::Result::Done);
+    const Bytes expected = imageOf(first.original);
+    done = 0;
+    failed = failingSeeds(kRuns, [&](unsigned seed) {
+        std::mt19937 rng(seed);
+        first.messages.clear();
+        StageTwoWorld world(first.transfer, first.link, first.messages, first.clock);
+        writesOnly(world.target.device());
+        const Script script = unheardScript(rng);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeScript(script));
+        const auto result = world.run(script);
+        world.check(result, expected);
+        if (result == CloneTransfer::Result::Done) ++done;
+    });
+    EXPECT_EQ(failed, std::vector<unsigned>{}) << "stage 2 runs with an unheard write or code change taken";
+    EXPECT_GT(done, static_cast<int>(kRuns) / 2);
+    RecordProperty("stage 2 done", done);
+}
+
 }  // namespace
 }  // namespace vessari::test

@@ -268,17 +268,15 @@ TEST_F(CloneTransferTest, StageTwoWritesTheImageTopDownAndGivesTheTargetTheSourc
         if (addressOf(w) < 0x6800 || addressOf(w) >= 0x7600) continue;
         EXPECT_EQ(Bytes(w.begin() + 5, w.end() - 1), Bytes(64, 0xFF)) << std::hex << addressOf(w);
     }
-    // Each kept block (all but 0x6800-0x75FF) is read back in two parts once written, before the next one is
-    // written; the proving readings go on from stage 1's 201. After the code change and the restart, a login
-    // with the new code and a proving reading of the first block, in a session that then ends.
+    // Each block is read back in two parts once written, before the next one is written; the proving readings
+    // go on from stage 1's 201. After the code change and the restart, a login with the new code and a
+    // proving reading of the first block, in a session that then ends.
     const auto reads = framesWithCommand(frames, 0x01);
-    ASSERT_EQ(reads.size(), 1u + 2 * 72u + 2u);
-    std::vector<std::uint32_t> kept;
-    for (std::uint32_t a = 0x7FC0; a >= 0x6000; a -= 64) {
-        if (a < 0x6800 || a >= 0x7600) kept.push_back(a);
-    }
-    auto proving = provingReads(kept, 201);
-    for (const auto& r : provingReads({0x6000}, 201 + 72)) proving.push_back(r);
+    ASSERT_EQ(reads.size(), 1u + 2 * 128u + 2u);
+    std::vector<std::uint32_t> downwards;
+    for (std::uint32_t a = 0x7FC0; a >= 0x6000; a -= 64) downwards.push_back(a);
+    auto proving = provingReads(downwards, 201);
+    for (const auto& r : provingReads({0x6000}, 201 + 128)) proving.push_back(r);
     EXPECT_EQ(readsOf(reads, 1), proving);
     const auto firstWrite =
         static_cast<std::size_t>(std::find(frames.begin(), frames.end(), writes[0]) - frames.begin());
@@ -435,7 +433,7 @@ TEST_F(CloneTransferTest, CutAnswersAreAskedForAgainAndNeverTaken) {
     EXPECT_TRUE(transfer.warning().empty());
     const auto frames = wire(target);
     // The blank check twice, the reading back, and the first block's with the new code.
-    EXPECT_EQ(framesWithCommand(frames, 0x01).size(), 2u + 2 * 72u + 2u);
+    EXPECT_EQ(framesWithCommand(frames, 0x01).size(), 2u + 2 * 128u + 2u);
     EXPECT_EQ(framesWithCommand(frames, 0x03).size(), 2u * 128u);
     EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
 }

@@ -462,8 +462,8 @@ TEST_F(CloneWizardTest, ATargetThatDoesNotConfirmItsNewCodeEndsWithAWarning) {
 
     connectBlankTarget(0x12);
     unit.device().clearRequests();
-    // The target falls silent once the whole image is in it and read back: the blank check and the 43 kept
-    // blocks in two parts each (looked at whenever the queue runs).
+    // The target falls silent once the whole image is in it and read back: the blank check and the 99 blocks
+    // in two parts each (looked at whenever the queue runs).
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const auto frames = unit.device().requests();
@@ -471,7 +471,7 @@ TEST_F(CloneWizardTest, ATargetThatDoesNotConfirmItsNewCodeEndsWithAWarning) {
             return std::count_if(frames.begin(), frames.end(),
                                  [&](const Bytes& f) { return f.size() > 2 && f[2] == command; });
         };
-        if (count(0x03) == 99 && count(0x01) == 1 + 2 * 43) unit.device().injectFault(sim::Fault::Silence);
+        if (count(0x03) == 99 && count(0x01) == 1 + 2 * 99) unit.device().injectFault(sim::Fault::Silence);
     });
     watch.start(0);
     test::clickButton(find<QPushButton>("stage2Next"));
@@ -648,9 +648,10 @@ TEST_F(CloneWizardTest, AFileOfAnExpanderOfAnotherMemorySizeIsRefusedAndTheHeldI
 // memory, or with "no answer"; never on its next page with another block's bytes in the image or a write
 // confirmed that the expander never heard.
 TEST_F(CloneWizardTest, ACloneAnsweredLateInAPatternEndsWholeAndExactOrWithNoAnswer) {
-    // Stage 1 asks for the login and the identity, then reads 128 blocks, the identity and the 72 kept blocks
-    // again, and clears them; stage 2 asks for the login, the identity and the first block, then writes 128
-    // blocks and reads back the 72 kept ones.
+    // Stage 1 asks for the login and the identity, then reads 128 blocks and the 72 kept blocks again, and
+    // clears them, each read back in two parts before the next; stage 2 asks for the login, the identity and
+    // the first block, then writes 128 blocks, each read back so. The fates from there fall on the writes
+    // and the readings back in turn.
     constexpr std::size_t kBeforeReads = 2, kBeforeClearing = 2 + 128 + 2 * 72, kBeforeWrites = 3;
     enum class End { Done, NoAnswer, Either };
     const struct {

@@ -41,8 +41,8 @@ std::optional<Frame> bytesAnswer(std::span<const std::uint8_t> answer, std::uint
 bool restartAnswer(std::span<const std::uint8_t> answer);
 
 // Bytes no answer to a request whose answer carries `count` bytes after its status can be: another header,
-// or a count that is neither `count` nor 0 (the status alone, which any request may get). What came cut
-// short, or nothing, is not such an answer.
+// a count that is neither `count` nor 0, or for a read an accepted status alone (a refusal or a busy status
+// alone any request may get). What came cut short, or nothing, is not such an answer.
 bool outOfForm(std::span<const std::uint8_t> answer, std::uint8_t count);
 
 }  // namespace vessari::clone_frames

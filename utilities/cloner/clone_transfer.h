@@ -22,7 +22,7 @@ struct CloneExchangeRules {
     int loginAttempts = 250;
     int readAttempts = 20;
     int writeAttempts = 20;
-    int confirmAttempts = 4;  // code change and restart
+    int confirmAttempts = 4;  // code change, restart and end of session
     std::uint32_t loginWait = 40;
     std::uint32_t identityWait = 40;
     std::uint32_t blockReadWait = 30;

@@ -358,14 +358,16 @@ TEST(MirrantLateAnswers, TheShortestCasesEndWholeAndExact) {
     const auto late = [](std::uint32_t ms) { return sim::AnswerFate{false, ms, std::nullopt, {}}; };
     const sim::AnswerFate lost{true, 0, std::nullopt, {}};
     const sim::AnswerFate atOnce{};
-    // Login, identity and the two readings answered at once, then the writes: 0x6000's first attempt is
-    // answered 295 ms late, which the third attempt takes (100 ms apart, the others' answers come behind
-    // it); 0x6040 at once; the first write of 0x6080 never heard.
-    Script clearing(kFirstBlockWrite, atOnce);
+    // The fates fall on all but the proving readings, which answer at once. Login, identity and the block
+    // reads answered at once, then the writes: 0x6000's first attempt is answered 295 ms late, which the
+    // third attempt takes (100 ms apart, the others' answers come behind it); 0x6040 at once; the first write
+    // of 0x6080 never heard.
+    constexpr std::size_t kBeforeWrites = 2 + 99;
+    Script clearing(kBeforeWrites, atOnce);
     clearing.insert(clearing.end(), {late(295), atOnce, atOnce, atOnce, lost});
     // The same, 0x6000's first attempt answered after its 100 ms and taken by the second, whose own answer
     // comes after that; the first write of 0x6040 never heard.
-    Script straggling(kFirstBlockWrite, atOnce);
+    Script straggling(kBeforeWrites, atOnce);
     straggling.insert(straggling.end(), {late(150), late(200), lost});
     const struct {
         const char* what;
@@ -387,6 +389,9 @@ TEST(MirrantLateAnswers, TheShortestCasesEndWholeAndExact) {
         SCOPED_TRACE(c.what);
         std::mt19937 rng(5);
         StageOneWorld world(rng);
+        world.source.device().withFaults([](sim::FaultPlan& f) {
+            f.scriptTakes = [](std::span<const std::uint8_t> r) { return !isProvingRead(r); };
+        });
         const auto result = world.run(c.script);
         EXPECT_EQ(result, CloneTransfer::Result::Done);
         world.check(result);

@@ -357,6 +357,37 @@ void failureCosts() {
     });
 }
 
+// Mirrant's two stages with expanders that answer at once: what reading back every block written, and the
+// new code, costs a clean clone.
+void mirrantCleanCosts() {
+    std::printf(
+        "\nMirrant's clean stages (the source read, proven and cleared; the target written): virtual ms\n");
+    for (const std::uint8_t identity : {std::uint8_t{0x41}, std::uint8_t{0x12}}) {
+        VirtualClock clock;
+        QuietMessages messages;
+        sim::SimulatedExpander source(clock);
+        sim::SimulatedExpander target(clock);
+        source.device().withState([&](sim::ExpanderState& s) {
+            s.setIdentity(identity);
+            for (std::uint32_t a = 0x6000; a < 0x8000; ++a)
+                s.memory.setRom(a, static_cast<std::uint8_t>(a * 7));
+        });
+        target.device().withState([&](sim::ExpanderState& s) { s.setIdentity(identity); });
+        CloneLink link(clock, messages);
+        CloneTransfer transfer(link, messages, defaultCloneKey());
+        SilentView view;
+        link.open(source.portPath(), "COM1");
+        const auto one = timed(clock, [&] { transfer.readSource(kDefaultAccessCodeValue, view); });
+        link.close();
+        link.open(target.portPath(), "COM1");
+        const auto two = timed(clock, [&] { transfer.writeTarget(kDefaultAccessCodeValue, view); });
+        link.close();
+        std::printf("  identity %02X: stage 1 %llu, stage 2 %llu%s\n", identity,
+                    static_cast<unsigned long long>(one), static_cast<unsigned long long>(two),
+                    messages.last.empty() ? "" : " (not done)");
+    }
+}
+
 }  // namespace
 
 int main() {
@@ -364,5 +395,6 @@ int main() {
     monitorCosts();
     voiceCosts();
     failureCosts();
+    mirrantCleanCosts();
     return 0;
 }

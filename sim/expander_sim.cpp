@@ -90,7 +90,7 @@ std::vector<PtyPeer::Output> ExpanderSim::receive(std::span<const std::uint8_t> 
         const auto fate = m_faults.nextFate(request.frame.raw);
         if (fate && fate->lost) continue;
         m_requests.push_back(request.frame.raw);
-        auto out = answerFrame(request);
+        auto out = answerFrame(request, fate ? &*fate : nullptr);
         if (!out) continue;
         if (fate) {
             fate->shape(out->bytes, out->lateMs);
@@ -119,7 +119,8 @@ CommandHandler* ExpanderSim::handlerFor(std::uint8_t command) const {
     return nullptr;
 }
 
-std::optional<std::vector<std::uint8_t>> ExpanderSim::answerData(const RequestDecoder::Decoded& request) {
+std::optional<std::vector<std::uint8_t>> ExpanderSim::answerData(const RequestDecoder::Decoded& request,
+                                                                 const AnswerFate* fate) {
     ExpanderState& s = m_state;
     HandlerContext context{s, m_clock, m_faults};
     // The device's own work goes on whether or not it answers this frame.
@@ -129,7 +130,9 @@ std::optional<std::vector<std::uint8_t>> ExpanderSim::answerData(const RequestDe
         return m_keypad->answer(request.frame.data, request.checksumOk);
     if (request.frame.header != LINK_HDR_EXPANDER) return std::nullopt;
     if (m_faults.take(Fault::Silence)) return std::nullopt;
-    if (m_faults.take(Fault::Busy)) return std::vector<std::uint8_t>{s.status(EXP_ST_BUSY)};
+    if ((fate && fate->busy) || m_faults.take(Fault::Busy))
+        return std::vector<std::uint8_t>{s.status(EXP_ST_BUSY)};
+    if (fate && fate->unheeded) return std::vector<std::uint8_t>{s.status(EXP_ST_OK)};
     if (m_faults.take(Fault::StatusAnswer)) return std::vector<std::uint8_t>{m_faults.statusAnswer};
     if (m_faults.take(Fault::LostSession)) {
         // Guess: the answer keeps its size (the RSSI byte behind the status), so the PC reads the status.
@@ -151,8 +154,9 @@ std::optional<std::vector<std::uint8_t>> ExpanderSim::answerData(const RequestDe
     return answer;
 }
 
-std::optional<PtyPeer::Output> ExpanderSim::answerFrame(const RequestDecoder::Decoded& request) {
-    auto data = answerData(request);
+std::optional<PtyPeer::Output> ExpanderSim::answerFrame(const RequestDecoder::Decoded& request,
+                                                        const AnswerFate* fate) {
+    auto data = answerData(request, fate);
     if (!data) return std::nullopt;
     const std::uint8_t header = request.frame.header;
     Output out;

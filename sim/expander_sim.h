@@ -60,8 +60,11 @@ public:
     void clearRequests();
 
 private:
-    std::optional<std::vector<std::uint8_t>> answerData(const RequestDecoder::Decoded& request);
-    std::optional<Output> answerFrame(const RequestDecoder::Decoded& request);
+    // A fate may have the request answered busy, or accepted, without carrying it out.
+    std::optional<std::vector<std::uint8_t>> answerData(const RequestDecoder::Decoded& request,
+                                                        const AnswerFate* fate);
+    std::optional<Output> answerFrame(const RequestDecoder::Decoded& request,
+                                      const AnswerFate* fate = nullptr);
     CommandHandler* handlerFor(std::uint8_t command) const;
 
     Clock& m_clock;

@@ -44,6 +44,10 @@ struct AnswerFate {
     // works on one request at a time, so the answers of requests sent meanwhile queue up behind it.
     bool lateFromTurn = false;
     bool garbled = false;  // the answer's last byte is wrong: whole, but its checksum fails
+    bool busy = false;     // the device answers busy (its status alone) and does not carry the request out
+    // The device answers with its accepted status alone but does not carry the request out: a write that
+    // does not take.
+    bool unheeded = false;
     // The answer's bytes and lateness as this fate leaves them.
     void shape(std::vector<std::uint8_t>& bytes, std::uint32_t& late) const;
 };

@@ -31,6 +31,20 @@ inline sim::AnswerFate garbled(std::uint32_t lateMs = 0) {
     return fate;
 }
 
+// Answered busy: the request is not carried out.
+inline sim::AnswerFate answeredBusy() {
+    sim::AnswerFate fate;
+    fate.busy = true;
+    return fate;
+}
+
+// Answered as accepted, the request not carried out: a write that does not take.
+inline sim::AnswerFate unheeded() {
+    sim::AnswerFate fate;
+    fate.unheeded = true;
+    return fate;
+}
+
 inline sim::AnswerFate cutAfter(std::size_t keep) {
     return {false, 0, keep, {}};
 }

@@ -121,6 +121,8 @@ inline std::string describeScript(const std::deque<sim::AnswerFate>& script) {
         };
         if (fate.lateMs > 0) add(fate.lateFromTurn ? "queued" : "late", std::to_string(fate.lateMs));
         if (fate.garbled) add("garbled", "");
+        if (fate.busy) add("busy", "");
+        if (fate.unheeded) add("unheeded", "");
         if (fate.cutAfter) add("cut", std::to_string(*fate.cutAfter));
         if (!fate.noise.empty()) add("noise", std::to_string(fate.noise.size()));
         if (fate.againAfterMs) add("again", std::to_string(*fate.againAfterMs));

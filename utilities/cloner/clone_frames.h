@@ -22,6 +22,7 @@ Frame readBlock(std::uint32_t address);
 Frame readBytes(std::uint32_t address, std::uint8_t count);
 Frame writeBlock(std::uint32_t address, std::span<const std::uint8_t, kCloneBlockSize> data);
 Frame codeChange(const AccessCode& oldCode, const AccessCode& newCode);
+Frame endSession();
 Frame restart();
 
 enum class StatusAnswer { Accepted, WrongCode, NotAccepted };
@@ -38,5 +39,10 @@ std::optional<Block> blockAnswer(std::span<const std::uint8_t> answer);
 std::optional<Frame> bytesAnswer(std::span<const std::uint8_t> answer, std::uint8_t count);
 // Taken from the last 0xAD received, as a restarting expander may send other bytes first.
 bool restartAnswer(std::span<const std::uint8_t> answer);
+
+// Bytes no answer to a request whose answer carries `count` bytes after its status can be: another header,
+// a count that is neither `count` nor 0, or for a read an accepted status alone (a refusal or a busy status
+// alone any request may get). What came cut short, or nothing, is not such an answer.
+bool outOfForm(std::span<const std::uint8_t> answer, std::uint8_t count);
 
 }  // namespace vessari::clone_frames

@@ -1,11 +1,27 @@
 // Opening Mirrant's port and running one attempt of an exchange.
 #include "utilities/cloner/clone_link.h"
 
+#include <optional>
+
 #include "core/link/link_protocol.h"
+#include "utilities/cloner/clone_frames.h"
 #include "utilities/cloner/clone_texts.h"
 #include "utilities/cloner/clone_view.h"
 
 namespace vessari {
+namespace {
+
+// The bytes after the status that the answer to `request` carries: a read's count, none for the others. A
+// restarting expander may send other bytes before its answer, so its answer takes any form.
+std::optional<std::uint8_t> answerCount(std::span<const std::uint8_t> request) {
+    if (request.size() < 3) return std::nullopt;
+    const std::uint8_t command = request[2];
+    if (command == EXP_CMD_RESTART) return std::nullopt;
+    if ((command == EXP_CMD_READ_RAM || command == EXP_CMD_READ_ROM) && request.size() > 5) return request[5];
+    return std::uint8_t{0};
+}
+
+}  // namespace
 
 CloneLink::CloneLink(Clock& clock, MessageService& messages, SerialDevices& devices)
     : m_clock(clock), m_messages(messages), m_port(clock, devices) {
@@ -53,7 +69,13 @@ std::vector<std::uint8_t> CloneLink::attempt(std::span<const std::uint8_t> reque
         return {};
     m_clock.sleep(waitMs);
     answer.resize(m_port.read(answer));
+    const auto count = answerCount(request);
+    if (count && clone_frames::outOfForm(answer, *count)) answerOutOfForm();
     return answer;
+}
+
+void CloneLink::answerOutOfForm() {
+    // Left to the port: it is to make the next request wait until the line has fallen quiet.
 }
 
 }  // namespace vessari

@@ -29,13 +29,18 @@ public:
     // One attempt: the view's queue runs, what waits is read and dropped, the request goes out, and after
     // `waitMs` what has arrived (at most 100 bytes) is the answer. Answers owed to an earlier request are
     // counted and waited for before this one goes out (serial_port.h), with the view's queue running.
-    // `again`: the request is the last one once more, so an answer to either is this one's.
+    // `again`: the request is the last one once more, so an answer to either is this one's. An answer that
+    // cannot be the request's tells the line its count is off.
     std::vector<std::uint8_t> attempt(std::span<const std::uint8_t> request, std::uint32_t waitMs,
                                       CloneView& view, bool again = false);
 
     Clock& clock() { return m_clock; }
 
 private:
+    // The answer just read cannot be its request's (clone_frames::outOfForm), so the readers refuse it: the
+    // count of answers owed is off, and the line must fall quiet before the next request is trusted.
+    void answerOutOfForm();
+
     Clock& m_clock;
     MessageService& m_messages;
     SerialPort m_port;

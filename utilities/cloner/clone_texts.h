@@ -90,6 +90,13 @@ inline constexpr char kSourceRestartUnconfirmed[] = "Расширитель 1 н
 inline constexpr char kTargetCodeUnconfirmed[] =
     "Расширитель 2 не подтвердил смену кода доступа: новый код доступа может быть не установлен.";
 inline constexpr char kTargetRestartUnconfirmed[] = "Расширитель 2 не подтвердил перезапуск.";
+// A block that reads back otherwise than it was written, each time it was written: "... 0x6040 ...".
+inline constexpr char kSourceBlockNotClearedStart[] = "Расширитель 1 не очищен: блок по адресу 0x";
+inline constexpr char kSourceBlockNotClearedEnd[] =
+    " после записи содержит прежние данные, запись в расширитель не выполнена.";
+inline constexpr char kTargetBlockNotWrittenStart[] =
+    "Запись в расширитель 2 не выполнена: блок по адресу 0x";
+inline constexpr char kTargetBlockNotWrittenEnd[] = " после записи содержит другие данные.";
 inline constexpr char kLoadHint[] = "Загрузить считанные настройки из файла клонирования";
 inline constexpr char kSaveHint[] = "Сохранить считанные настройки в файл клонирования";
 inline constexpr char kFileExistsStart[] = "Файл ";

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,13 @@ using Script = std::deque<sim::AnswerFate>;
 
 constexpr char kNoAnswerMessage[] = "Нет ответа от расширителя";
 constexpr char kWrongCodeMessage[] = "Неверный код доступа";
+// A block that reads back otherwise each time it was written: "... 0x6040 ...".
+constexpr char kNotClearedStart[] = "Расширитель 1 не очищен: блок по адресу 0x";
+constexpr char kNotWrittenStart[] = "Запись в расширитель 2 не выполнена: блок по адресу 0x";
+constexpr char kSourceCodeWarning[] =
+    "Расширитель 1 не подтвердил смену кода доступа: код доступа по умолчанию может быть не установлен.";
+constexpr char kTargetCodeWarning[] =
+    "Расширитель 2 не подтвердил смену кода доступа: новый код доступа может быть не установлен.";
 // The smallest kind: 99 blocks up to 0x78C0, a block write waited for 100 ms.
 constexpr std::uint8_t kSmallKind = 0x12;
 constexpr std::uint32_t kSmallTop = 0x78C0;
@@ -104,9 +113,26 @@ std::optional<std::uint32_t> firstDifference(const Bytes& got, const Bytes& expe
 // A failed stage says so once, with its own message.
 void expectFailureMessage(const ScriptedMessages& messages) {
     const auto texts = messages.texts();
+    const auto notTaken = [&](const char* start) {
+        return texts.size() == 1 && texts[0].rfind(start, 0) == 0;
+    };
     EXPECT_TRUE(texts == std::vector<std::string>{kNoAnswerMessage} ||
-                texts == std::vector<std::string>{kWrongCodeMessage})
+                texts == std::vector<std::string>{kWrongCodeMessage} || notTaken(kNotClearedStart) ||
+                notTaken(kNotWrittenStart))
         << testing::PrintToString(texts);
+}
+
+AccessCode codeOf(sim::SimulatedExpander& unit) {
+    unit.settle();
+    return unit.device().withState([](sim::ExpanderState& s) { return s.accessCode; });
+}
+
+// A stage that ends "Done" has given the expander its new code, or says that it may not have.
+void expectCodeOrWarning(sim::SimulatedExpander& unit, const AccessCode& code, const std::string& warning,
+                         const char* expected) {
+    if (codeOf(unit) == code) return;
+    EXPECT_NE(warning.find(expected), std::string::npos)
+        << "\"Done\" with the code unchanged and no warning: " << testing::PrintToString(warning);
 }
 
 // A fresh link and stage on a clock of their own, and a fresh source with distinct blocks.
@@ -151,6 +177,7 @@ struct StageOneWorld {
             EXPECT_EQ(wrong, std::nullopt)
                 << "\"Done\" with the block at " << std::hex << *wrong << " not cleared";
             EXPECT_TRUE(messages.texts().empty()) << testing::PrintToString(messages.texts());
+            expectCodeOrWarning(source, kDefaultAccessCode, transfer.warning(), kSourceCodeWarning);
             return;
         }
         expectFailureMessage(messages);
@@ -195,6 +222,7 @@ struct StageTwoWorld {
             EXPECT_EQ(wrong, std::nullopt)
                 << "\"Done\" with the block at " << std::hex << *wrong << " not written";
             EXPECT_TRUE(messages.texts().empty()) << testing::PrintToString(messages.texts());
+            expectCodeOrWarning(target, makeAccessCode(kSourceCode), transfer.warning(), kTargetCodeWarning);
             return;
         }
         expectFailureMessage(messages);
@@ -215,6 +243,7 @@ struct StageTwoWorld {
             return;
         }
         EXPECT_TRUE(messages.texts().empty()) << testing::PrintToString(messages.texts());
+        expectCodeOrWarning(target, makeAccessCode(kSourceCode), transfer.warning(), kTargetCodeWarning);
         const Bytes now = settingsUpToTop(target);
         for (std::uint32_t a = kCloneMemoryStart; a < kSmallTop; a += kCloneBlockSize) {
             if (isSkippedCloneBlock(a)) continue;
@@ -252,8 +281,14 @@ constexpr std::uint32_t kFirstBlockRead = 2;
 constexpr std::uint32_t kFirstBlockWrite = kFirstBlockRead + 99 + 2 * 43;
 constexpr std::size_t kReadWindow = 10;
 constexpr std::size_t kWriteWindow = 16;
-// Stage 2 writes blocks, whose attempts (20 of 100 ms) outlast any answer: every request has a random fate.
+// Stage 2 writes blocks, whose attempts (20 of 100 ms) outlast any answer: every request but the proving
+// readings that follow each write has a random fate (a reading's 20 attempts of 30 ms are over before a very
+// late answer comes, as stage 1's windows show).
 constexpr std::size_t kStageTwoFates = 150;
+
+bool isProvingRead(std::span<const std::uint8_t> request) {
+    return request.size() > 5 && request[2] == 0x01 && request[5] != kCloneBlockSize;
+}
 
 struct StageOneScript {
     Script script;
@@ -303,6 +338,9 @@ TEST(MirrantLateAnswers, StageTwoNeverTakesAnUnheardWrite) {
         std::mt19937 rng(seed);
         first.messages.clear();
         StageTwoWorld world(first.transfer, first.link, first.messages, first.clock);
+        world.target.device().withFaults([](sim::FaultPlan& f) {
+            f.scriptTakes = [](std::span<const std::uint8_t> r) { return !isProvingRead(r); };
+        });
         const Script script = randomScript(rng, cloneOdds(), kStageTwoFates);
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeScript(script));
         const auto result = world.run(script);
@@ -320,14 +358,16 @@ TEST(MirrantLateAnswers, TheShortestCasesEndWholeAndExact) {
     const auto late = [](std::uint32_t ms) { return sim::AnswerFate{false, ms, std::nullopt, {}}; };
     const sim::AnswerFate lost{true, 0, std::nullopt, {}};
     const sim::AnswerFate atOnce{};
-    // Login, identity and the two readings answered at once, then the writes: 0x6000's first attempt is
-    // answered 295 ms late, which the third attempt takes (100 ms apart, the others' answers come behind
-    // it); 0x6040 at once; the first write of 0x6080 never heard.
-    Script clearing(kFirstBlockWrite, atOnce);
+    // The fates fall on all but the proving readings, which answer at once. Login, identity and the block
+    // reads answered at once, then the writes: 0x6000's first attempt is answered 295 ms late, which the
+    // third attempt takes (100 ms apart, the others' answers come behind it); 0x6040 at once; the first write
+    // of 0x6080 never heard.
+    constexpr std::size_t kBeforeWrites = 2 + 99;
+    Script clearing(kBeforeWrites, atOnce);
     clearing.insert(clearing.end(), {late(295), atOnce, atOnce, atOnce, lost});
     // The same, 0x6000's first attempt answered after its 100 ms and taken by the second, whose own answer
     // comes after that; the first write of 0x6040 never heard.
-    Script straggling(kFirstBlockWrite, atOnce);
+    Script straggling(kBeforeWrites, atOnce);
     straggling.insert(straggling.end(), {late(150), late(200), lost});
     const struct {
         const char* what;
@@ -349,6 +389,9 @@ TEST(MirrantLateAnswers, TheShortestCasesEndWholeAndExact) {
         SCOPED_TRACE(c.what);
         std::mt19937 rng(5);
         StageOneWorld world(rng);
+        world.source.device().withFaults([](sim::FaultPlan& f) {
+            f.scriptTakes = [](std::span<const std::uint8_t> r) { return !isProvingRead(r); };
+        });
         const auto result = world.run(c.script);
         EXPECT_EQ(result, CloneTransfer::Result::Done);
         world.check(result);
@@ -457,7 +500,6 @@ TEST(MirrantLateAnswers, StageTwoNeverEndsDoneWithAnAnswerSentTwiceOrVeryLate) {
     }
 }
 
-
 // Two answers sent twice, each timed so that its repeat is taken for the first reading of the block between
 // them (0x7700, `FF 00 ...` between blocks of FF): once upwards, once downwards. Two readings of 64 bytes
 // would agree on the neighbours' FF; the proving readings take no answer of another request's.
@@ -484,6 +526,179 @@ TEST(MirrantLateAnswers, ARepeatTakenForTheSameBlockInBothReadingsIsNeverProof) 
         world.check(result);
         EXPECT_EQ(result, CloneTransfer::Result::Done);
     }
+}
+
+// A block write or a code change never heard, while an earlier status answer comes again in its place: the
+// repeat passes every check of the answer, so only reading back tells. The fates fall on the logins, writes,
+// code changes, restarts and session ends (the readings answer as asked). Never "Done" with a block not
+// cleared or not written, nor with the code unchanged and no warning.
+bool isRead(std::span<const std::uint8_t> request) {
+    return request.size() > 2 && (request[2] == 0x00 || request[2] == 0x01);
+}
+
+std::size_t blockIndex(std::uint32_t address) {
+    return (address - kCloneMemoryStart) / kCloneBlockSize;
+}
+
+struct UnheardCase {
+    std::string what;
+    Script script;
+    bool codeChangeLost;
+};
+
+// Stage 1 over the small kind: the login, then the writes from 0x6000 up.
+std::vector<UnheardCase> unheardClearingCases() {
+    std::vector<UnheardCase> cases;
+    for (const std::uint32_t again : {120u, 150u, 200u}) {
+        const std::string after = ", the answer before it again " + std::to_string(again) + " ms later";
+        // The login and the writes below `address`, the last of them answered twice.
+        const auto upTo = [again](std::uint32_t address) {
+            Script s(blockIndex(address));
+            s.push_back(sentTwice(again));
+            return s;
+        };
+        for (const std::uint32_t lost : {0x6040u, 0x7000u, 0x7880u}) {
+            Script s = upTo(lost);
+            s.push_back(kLost);
+            char at[8];
+            std::snprintf(at, sizeof at, "%04X", lost);
+            cases.push_back({std::string("the clearing write of 0x") + at + " lost" + after, s, false});
+        }
+        Script busy = upTo(0x7400);
+        busy.insert(busy.end(), {answeredBusy(), kLost});
+        cases.push_back({"the clearing write of 0x7400 busy, then lost" + after, busy, false});
+        // Every attempt at the code change lost.
+        Script code = upTo(kSmallTop);
+        code.insert(code.end(), 4, kLost);
+        cases.push_back({"the code change lost" + after, code, true});
+        // The restart's answer comes again in the window of the login with the new code, which is lost.
+        code.insert(code.end(), {sentTwice(170), kLost});
+        cases.push_back({"the code change lost" + after +
+                             ", the login with the new code lost and the restart's "
+                             "answer again in its place",
+                         code, true});
+    }
+    return cases;
+}
+
+TEST(MirrantLateAnswers, StageOneNeverTakesAnUnheardClearingOrCodeChangeOnAStatusAnswerSentTwice) {
+    for (const auto& c : unheardClearingCases()) {
+        SCOPED_TRACE(c.what);
+        std::mt19937 rng(3);
+        StageOneWorld world(rng);
+        world.source.device().withFaults([](sim::FaultPlan& f) {
+            f.scriptTakes = [](std::span<const std::uint8_t> r) { return !isRead(r); };
+        });
+        const auto result = world.run(c.script);
+        world.check(result);
+        // Each block found otherwise is written again and proven: the stage ends as without the fault.
+        EXPECT_EQ(result, CloneTransfer::Result::Done);
+        if (c.codeChangeLost) {
+            EXPECT_EQ(codeOf(world.source), makeAccessCode(kSourceCode));
+        }
+    }
+}
+
+TEST(MirrantLateAnswers, StageTwoNeverTakesAnUnheardWriteOrCodeChangeOnAStatusAnswerSentTwice) {
+    std::mt19937 sourceRng(99);
+    StageOneWorld first(sourceRng);
+    ASSERT_EQ(first.run({}), CloneTransfer::Result::Done);
+    const Bytes expected = imageOf(first.original);
+    for (const std::uint32_t again : {120u, 150u, 200u}) {
+        const std::string after = ", the answer before it again " + std::to_string(again) + " ms later";
+        // The login, then the writes from the top down: 0x7880 first, 0x6000 last.
+        const auto upTo = [again](std::size_t writesBefore) {
+            Script s(writesBefore);
+            s.push_back(sentTwice(again));
+            return s;
+        };
+        Script lastWrite = upTo(98);
+        lastWrite.push_back(kLost);
+        Script busyWrite = upTo(40);
+        busyWrite.insert(busyWrite.end(), {answeredBusy(), kLost});
+        Script code = upTo(99);
+        code.insert(code.end(), 4, kLost);
+        const UnheardCase cases[] = {
+            {"the write of 0x6000 lost" + after, lastWrite, false},
+            {"a write busy, then lost" + after, busyWrite, false},
+            {"the code change lost" + after, code, true},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            first.messages.clear();
+            StageTwoWorld world(first.transfer, first.link, first.messages, first.clock);
+            world.target.device().withFaults([](sim::FaultPlan& f) {
+                f.scriptTakes = [](std::span<const std::uint8_t> r) { return !isRead(r); };
+            });
+            const auto result = world.run(c.script);
+            world.check(result, expected);
+            EXPECT_EQ(result, CloneTransfer::Result::Done);
+            if (c.codeChangeLost) {
+                EXPECT_EQ(codeOf(world.target), kDefaultAccessCode);
+            }
+        }
+    }
+}
+
+// The same at random: the requests that are not reads (the logins, writes, code changes, restarts and
+// session ends) lost, answered busy, or answered twice 100 to 300 ms later, the readings answered as asked.
+Script unheardScript(std::mt19937& rng) {
+    Script script;
+    for (std::size_t k = 0; k < 400; ++k) {
+        const std::uint32_t roll = randomBelow(rng, 100);
+        sim::AnswerFate fate;
+        if (roll < 10)
+            fate = kLost;
+        else if (roll < 18)
+            fate = answeredBusy();
+        else if (roll < 45)
+            fate = sentTwice(100 + randomBelow(rng, 201));
+        script.push_back(fate);
+    }
+    return script;
+}
+
+TEST(MirrantLateAnswers, NeitherStageEndsDoneOnAnUnheardWriteOrCodeChangeAtRandom) {
+    constexpr unsigned kRuns = 16;
+    const auto writesOnly = [](sim::ExpanderSim& device) {
+        device.withFaults([](sim::FaultPlan& f) {
+            f.scriptTakes = [](std::span<const std::uint8_t> r) { return !isRead(r); };
+        });
+    };
+    int done = 0;
+    auto failed = failingSeeds(kRuns, [&](unsigned seed) {
+        std::mt19937 rng(seed);
+        StageOneWorld world(rng);
+        writesOnly(world.source.device());
+        const Script script = unheardScript(rng);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeScript(script));
+        const auto result = world.run(script);
+        world.check(result);
+        if (result == CloneTransfer::Result::Done) ++done;
+    });
+    EXPECT_EQ(failed, std::vector<unsigned>{}) << "stage 1 runs with an unheard write or code change taken";
+    EXPECT_GT(done, static_cast<int>(kRuns) / 2);
+    RecordProperty("stage 1 done", done);
+
+    std::mt19937 sourceRng(99);
+    StageOneWorld first(sourceRng);
+    ASSERT_EQ(first.run({}), CloneTransfer::Result::Done);
+    const Bytes expected = imageOf(first.original);
+    done = 0;
+    failed = failingSeeds(kRuns, [&](unsigned seed) {
+        std::mt19937 rng(seed);
+        first.messages.clear();
+        StageTwoWorld world(first.transfer, first.link, first.messages, first.clock);
+        writesOnly(world.target.device());
+        const Script script = unheardScript(rng);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeScript(script));
+        const auto result = world.run(script);
+        world.check(result, expected);
+        if (result == CloneTransfer::Result::Done) ++done;
+    });
+    EXPECT_EQ(failed, std::vector<unsigned>{}) << "stage 2 runs with an unheard write or code change taken";
+    EXPECT_GT(done, static_cast<int>(kRuns) / 2);
+    RecordProperty("stage 2 done", done);
 }
 
 }  // namespace

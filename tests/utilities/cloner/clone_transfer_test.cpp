@@ -1,6 +1,7 @@
 // Both stages of cloning end to end, through pseudo-terminals, against simulated expanders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <utility>
@@ -8,6 +9,7 @@
 
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
+#include "tests/sim/answer_fates.h"
 #include "tests/sim/lookalike_data.h"
 #include "tests/support/fake_serial_devices.h"
 #include "tests/support/scripted_messages.h"
@@ -86,7 +88,7 @@ std::vector<Bytes> framesWithCommand(const std::vector<Bytes>& frames, std::uint
 // The proving readings of `blocks` in turn, the first of them the `from`th of the stage: each block in two
 // parts of a length that changes from block to block (2 and 62 bytes, 3 and 61, ... 31 and 33, then again).
 std::vector<std::pair<std::uint32_t, std::uint8_t>> provingReads(const std::vector<std::uint32_t>& blocks,
-                                                                  std::size_t from = 0) {
+                                                                 std::size_t from = 0) {
     std::vector<std::pair<std::uint32_t, std::uint8_t>> out;
     for (std::size_t k = 0; k < blocks.size(); ++k) {
         const auto first = static_cast<std::uint8_t>(2 + (from + k) % 30);
@@ -96,7 +98,8 @@ std::vector<std::pair<std::uint32_t, std::uint8_t>> provingReads(const std::vect
     return out;
 }
 
-std::vector<std::pair<std::uint32_t, std::uint8_t>> readsOf(const std::vector<Bytes>& reads, std::size_t from) {
+std::vector<std::pair<std::uint32_t, std::uint8_t>> readsOf(const std::vector<Bytes>& reads,
+                                                            std::size_t from) {
     std::vector<std::pair<std::uint32_t, std::uint8_t>> out;
     for (std::size_t i = from; i < reads.size(); ++i) out.emplace_back(addressOf(reads[i]), reads[i][5]);
     return out;
@@ -165,34 +168,44 @@ TEST_F(CloneTransferTest, StageOneLeavesTheSourceBlankWithTheDefaultCodeAndResta
     EXPECT_EQ(codeOf(source.device()), kDefaultAccessCode);
 
     const auto frames = wire(source);
-    ASSERT_GE(frames.size(), 4u);
+    ASSERT_GE(frames.size(), 6u);
     EXPECT_EQ(frames[0], (Bytes{0xDA, 0x04, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x00}));
     EXPECT_EQ(frames[1], (Bytes{0xDA, 0x03, 0x00, 0x00, 0x4C, 0x01, 0x94}));
     EXPECT_EQ(frames[2], (Bytes{0xDA, 0x03, 0x01, 0x60, 0x00, 0x40, 0xF8}));
-    EXPECT_EQ(frames[frames.size() - 2],
-              (Bytes{0xDA, 0x08, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x47, 0x25, 0xA5, 0x5A, 0x91}));
-    EXPECT_EQ(frames.back(), (Bytes{0xDA, 0x00, 0x08, 0xD2}));
+    // The code change and the restart, then a login with the default code and a proving reading of the
+    // first block in that session, which ends.
+    const std::size_t n = frames.size();
+    EXPECT_EQ(frames[n - 6], (Bytes{0xDA, 0x08, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x47, 0x25, 0xA5, 0x5A, 0x91}));
+    EXPECT_EQ(frames[n - 5], (Bytes{0xDA, 0x00, 0x08, 0xD2}));
+    EXPECT_EQ(frames[n - 4], (Bytes{0xDA, 0x04, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x44}));
+    EXPECT_EQ(frames.back(), (Bytes{0xDA, 0x00, 0x06, 0xDC}));
 
     // Every block is read before the first one is cleared: 128 reads upwards, the 72 kept blocks (all but
-    // 0x6800-0x75FF) read again downwards in two parts each, then 128 writes upwards.
+    // 0x6800-0x75FF) read again downwards in two parts each; then each of the 128 blocks is cleared upwards
+    // and read back in two parts before the next.
     const auto reads = framesWithCommand(frames, 0x01);
     const auto writes = framesWithCommand(frames, 0x03);
-    ASSERT_EQ(reads.size(), 128u + 2 * 72u);
+    ASSERT_EQ(reads.size(), 128u + 2 * 72u + 2 * 128u + 2u);
     ASSERT_EQ(writes.size(), 128u);
     EXPECT_EQ(frames[2 + 128], (Bytes{0xDA, 0x03, 0x01, 0x7F, 0xC0, 0x02, 0x65}));
     EXPECT_EQ(frames[2 + 128 + 1], (Bytes{0xDA, 0x03, 0x01, 0x7F, 0xC2, 0x3E, 0x5B}));
-    EXPECT_EQ(frames[2 + 128 + 2 * 72], writes.front());
+    std::vector<std::uint32_t> all;
     for (std::size_t i = 0; i < 128; ++i) {
         EXPECT_EQ(addressOf(reads[i]), 0x6000 + 64 * i);
+        EXPECT_EQ(frames[2 + 128 + 2 * 72 + 3 * i], writes[i]);
         EXPECT_EQ(addressOf(writes[i]), 0x6000 + 64 * i);
         EXPECT_EQ(writes[i].size(), 70u);
         EXPECT_EQ(writes[i][1], 0x42);
+        all.push_back(static_cast<std::uint32_t>(0x6000 + 64 * i));
     }
     std::vector<std::uint32_t> kept;
     for (std::uint32_t a = 0x7FC0; a >= 0x6000; a -= 64) {
         if (a < 0x6800 || a >= 0x7600) kept.push_back(a);
     }
-    EXPECT_EQ(readsOf(reads, 128), provingReads(kept));
+    auto proving = provingReads(kept);
+    for (const auto& r : provingReads(all, 72)) proving.push_back(r);
+    for (const auto& r : provingReads({0x6000}, 72 + 128)) proving.push_back(r);
+    EXPECT_EQ(readsOf(reads, 128), proving);
     EXPECT_EQ(view.statuses.back(), "Чтение настроек расширителя 1");
     EXPECT_EQ(view.ranges.back(), 64);
     EXPECT_EQ(view.progress, 64);
@@ -216,8 +229,9 @@ TEST_F(CloneTransferTest, BlocksThatRepeatTheirOwnAnswersStartAreClonedAsTheyAre
     });
     const Bytes original = settingsMemory(source.device(), 0x8000);
     ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
-    // Every read at its first try: the 128 blocks, and the proving readings of the 72 kept ones.
-    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 2 * 72u);
+    // Every read at its first try: the 128 blocks, the proving readings of the 72 kept ones and of the 128
+    // cleared ones, and that of the first block with the new code.
+    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 2 * 72u + 2 * 128u + 2u);
 
     target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
     ASSERT_EQ(stage2(0x1234), CloneTransfer::Result::Done);
@@ -254,19 +268,27 @@ TEST_F(CloneTransferTest, StageTwoWritesTheImageTopDownAndGivesTheTargetTheSourc
         if (addressOf(w) < 0x6800 || addressOf(w) >= 0x7600) continue;
         EXPECT_EQ(Bytes(w.begin() + 5, w.end() - 1), Bytes(64, 0xFF)) << std::hex << addressOf(w);
     }
-    // Before the code change, the kept blocks (all but 0x6800-0x75FF) are read back upwards, in two parts
-    // each; the proving readings go on from stage 1's 72.
+    // Each block is read back in two parts once written, before the next one is written; the proving readings
+    // go on from stage 1's 201. After the code change and the restart, a login with the new code and a
+    // proving reading of the first block, in a session that then ends.
     const auto reads = framesWithCommand(frames, 0x01);
-    ASSERT_EQ(reads.size(), 1u + 2 * 72u);
-    std::vector<std::uint32_t> kept;
-    for (std::uint32_t a = 0x6000; a < 0x8000; a += 64) {
-        if (a < 0x6800 || a >= 0x7600) kept.push_back(a);
-    }
-    EXPECT_EQ(readsOf(reads, 1), provingReads(kept, 72));
-    EXPECT_EQ(frames[frames.size() - 3], reads.back());
-    EXPECT_EQ(frames[frames.size() - 2],
-              (Bytes{0xDA, 0x08, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x12, 0x34, 0xA5, 0x5A, 0x91}));
-    EXPECT_EQ(frames.back(), (Bytes{0xDA, 0x00, 0x08, 0xD2}));
+    ASSERT_EQ(reads.size(), 1u + 2 * 128u + 2u);
+    std::vector<std::uint32_t> downwards;
+    for (std::uint32_t a = 0x7FC0; a >= 0x6000; a -= 64) downwards.push_back(a);
+    auto proving = provingReads(downwards, 201);
+    for (const auto& r : provingReads({0x6000}, 201 + 128)) proving.push_back(r);
+    EXPECT_EQ(readsOf(reads, 1), proving);
+    const auto firstWrite =
+        static_cast<std::size_t>(std::find(frames.begin(), frames.end(), writes[0]) - frames.begin());
+    EXPECT_EQ(frames[firstWrite + 1], reads[1]);
+    EXPECT_EQ(frames[firstWrite + 2], reads[2]);
+    EXPECT_EQ(frames[firstWrite + 3], writes[1]);
+    const std::size_t n = frames.size();
+    EXPECT_EQ(frames[n - 7], reads[reads.size() - 3]);  // the first block's, once written
+    EXPECT_EQ(frames[n - 6], (Bytes{0xDA, 0x08, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x12, 0x34, 0xA5, 0x5A, 0x91}));
+    EXPECT_EQ(frames[n - 5], (Bytes{0xDA, 0x00, 0x08, 0xD2}));
+    EXPECT_EQ(frames[n - 4], (Bytes{0xDA, 0x04, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x00}));
+    EXPECT_EQ(frames.back(), (Bytes{0xDA, 0x00, 0x06, 0xDC}));
     EXPECT_EQ(view.progress, 64);
 }
 
@@ -322,7 +344,7 @@ TEST_F(CloneTransferTest, ASmallerKindMovesLessMemoryAndWaitsLongerForAWrite) {
     view.beforeAttempt = [&](int) { times.push_back(clock.now()); };
     ASSERT_EQ(stage1(0x4725), CloneTransfer::Result::Done);
     const auto frames = wire(source);
-    EXPECT_EQ(framesWithCommand(frames, 0x01).size(), 99u + 2 * 43u);
+    EXPECT_EQ(framesWithCommand(frames, 0x01).size(), 99u + 2 * 43u + 2 * 99u + 2u);
     EXPECT_EQ(framesWithCommand(frames, 0x03).size(), 99u);
     EXPECT_EQ(addressOf(framesWithCommand(frames, 0x03).back()), 0x7880u);
     // A block write's attempt lasts its wait plus the time of 74 bytes on the line.
@@ -395,21 +417,23 @@ TEST_F(CloneTransferTest, CutAnswersAreAskedForAgainAndNeverTaken) {
     ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_TRUE(source.device().withFaults([](sim::FaultPlan& f) { return f.script.empty(); }));
-    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 2 * 72u + 67u);
+    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 2 * 72u + 67u + 2 * 128u + 2u);
 
     // Stage 2: after the login and the identity, the blank check's block answer is cut, then every block
-    // write's answer once, after 1 to 3 of its bytes.
+    // write's answer once, after 1 to 3 of its bytes (the proving readings answered whole).
     target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
     target.device().withFaults([&](sim::FaultPlan& f) {
         f.script = {{}, {}, cut(67), {}};
         for (std::size_t block = 0; block < 128; ++block)
             f.script.insert(f.script.end(), {cut(1 + block % 3), {}});
+        f.scriptTakes = [](std::span<const std::uint8_t> r) { return !(r[2] == 0x01 && r[5] != 64); };
     });
     ASSERT_EQ(stage2(0x1234), CloneTransfer::Result::Done);
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_TRUE(transfer.warning().empty());
     const auto frames = wire(target);
-    EXPECT_EQ(framesWithCommand(frames, 0x01).size(), 2u + 2 * 72u);  // the blank check twice, the reading back
+    // The blank check twice, the reading back, and the first block's with the new code.
+    EXPECT_EQ(framesWithCommand(frames, 0x01).size(), 2u + 2 * 128u + 2u);
     EXPECT_EQ(framesWithCommand(frames, 0x03).size(), 2u * 128u);
     EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
 }
@@ -530,15 +554,17 @@ TEST_F(CloneTransferTest, ASourceThatFallsSilentWhileBeingClearedLeavesAComplete
     ASSERT_EQ(saveCloneFile(file, transfer.image().bytes()), 0);
 
     // A repeated stage 1 clears what is left without reading the half-cleared source again: only its
-    // first block, to know it.
+    // first block, to know it, then the proving readings of what it clears and of the first block with the
+    // new code.
     source.device().withFaults([](sim::FaultPlan& f) { f.clear(); });
     source.device().clearRequests();
     view.beforeAttempt = nullptr;
     const CloneMemory imageBefore = transfer.image().bytes();
     EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
     const auto reads = framesWithCommand(wire(source), 0x01);
-    ASSERT_EQ(reads.size(), 1u);
-    EXPECT_EQ(addressOf(reads[0]), 0x6000u);
+    ASSERT_EQ(reads.size(), 1u + 2 * 128u + 2u);
+    EXPECT_EQ(reads[0], (Bytes{0xDA, 0x03, 0x01, 0x60, 0x00, 0x40, 0xF8}));
+    EXPECT_EQ(std::count_if(reads.begin(), reads.end(), [](const Bytes& r) { return r[5] == 64; }), 1);
     EXPECT_EQ(transfer.image().bytes(), imageBefore);
     const CloneMemory blank = BuildBlankTemplate();
     EXPECT_EQ(settingsMemory(source.device(), 0x8000), Bytes(blank.begin(), blank.end()));
@@ -702,20 +728,23 @@ TEST_F(CloneTransferTest, TheLastAllowedAttemptStillCounts) {
     silenceAfter(0x01, 10, 19);
     EXPECT_EQ(stage1(0x4725), CloneTransfer::Result::Done);
     EXPECT_TRUE(messages.texts().empty());
-    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 2 * 72u + 19u);
+    EXPECT_EQ(framesWithCommand(wire(source), 0x01).size(), 128u + 2 * 72u + 19u + 2 * 128u + 2u);
 }
 
 TEST_F(CloneTransferTest, AnUnconfirmedCodeChangeAndRestartGiveAWarningNotAPlainSuccess) {
     programUnit(source.device(), 0x41, 0x1234, 5);
-    silenceAfter(0x03, 128);
+    silenceAfter(0x01, 128 + 2 * 72 + 2 * 128);  // once the last block cleared is read back
     EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
     EXPECT_TRUE(messages.texts().empty());
     EXPECT_EQ(transfer.warning(),
               "Расширитель 1 не подтвердил смену кода доступа: код доступа по умолчанию может быть не "
               "установлен.\r\nРасширитель 1 не подтвердил перезапуск.");
+    // The code change and the restart get their four attempts, the end of the session too, and the login
+    // with the new code a stage's 250.
     const auto frames = wire(source);
-    EXPECT_EQ(framesWithCommand(frames, 0x07).size(), 1u + 4u);
+    EXPECT_EQ(framesWithCommand(frames, 0x07).size(), 1u + 4u + 250u);
     EXPECT_EQ(framesWithCommand(frames, 0x08).size(), 4u);
+    EXPECT_EQ(framesWithCommand(frames, 0x06).size(), 4u);
 }
 
 TEST_F(CloneTransferTest, AProgrammedTargetIsWrittenOnlyWhenTheUserAgrees) {
@@ -745,6 +774,78 @@ TEST_F(CloneTransferTest, AProgrammedTargetIsWrittenOnlyWhenTheUserAgrees) {
     const auto frames = wire(target);
     EXPECT_EQ(frames[3], frames[0]);  // logged in again after the question
     EXPECT_EQ(framesWithCommand(frames, 0x03).size(), 128u);
+}
+
+// A block whose write the expander accepts without carrying it out, once or at every attempt: it is read
+// back and written again, and when its twenty attempts never take, the stage stops there and names the
+// block. Stage 1 leaves the source cleared below it and untouched above; stage 2 can be run again.
+TEST_F(CloneTransferTest, ABlockThatDoesNotTakeItsWriteIsWrittenAgainOrNamed) {
+    const auto writesOf = [](std::uint32_t address) {
+        return [address](std::span<const std::uint8_t> r) {
+            return r.size() > 4 && r[2] == 0x03 && addressOf(Bytes(r.begin(), r.end())) == address;
+        };
+    };
+    const auto unheededWrites = [&](sim::SimulatedExpander& unit, std::uint32_t address, std::size_t count) {
+        unit.device().withFaults([&](sim::FaultPlan& f) {
+            f.script.assign(count, test::unheeded());
+            f.scriptTakes = writesOf(address);
+        });
+    };
+    const CloneMemory blank = BuildBlankTemplate();
+    const Bytes blankBytes(blank.begin(), blank.end());
+    programUnit(source.device(), 0x41, 0x1234, 7);
+    const Bytes original = settingsMemory(source.device(), 0x8000);
+
+    // Stage 1: 0x6040 never takes its clearing.
+    unheededWrites(source, 0x6040, 20);
+    EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Failed);
+    ASSERT_EQ(messages.shown().size(), 1u);
+    EXPECT_EQ(messages.shown()[0].text,
+              "Расширитель 1 не очищен: блок по адресу 0x6040 после записи содержит прежние данные, запись в "
+              "расширитель не выполнена.");
+    EXPECT_EQ(messages.shown()[0].caption, kAppTitle);
+    EXPECT_EQ(messages.shown()[0].icon, MsgIcon::Error);
+    EXPECT_EQ(view.progress, 0);
+    EXPECT_TRUE(transfer.imageComplete());
+    auto frames = wire(source);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), writesOf(0x6040)), 20);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), writesOf(0x6080)), 0);
+    Bytes expected = original;
+    std::copy_n(blankBytes.begin(), 64, expected.begin());
+    EXPECT_EQ(settingsMemory(source.device(), 0x8000), expected);
+
+    // Repeated, the clearing takes at its second write.
+    unheededWrites(source, 0x6040, 1);
+    source.device().clearRequests();
+    messages.clear();
+    EXPECT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
+    EXPECT_TRUE(messages.texts().empty());
+    frames = wire(source);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), writesOf(0x6040)), 2);
+    EXPECT_EQ(settingsMemory(source.device(), 0x8000), blankBytes);
+
+    // Stage 2: 0x7800 never takes its write, then takes it at the second.
+    target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
+    unheededWrites(target, 0x7800, 20);
+    messages.clear();
+    EXPECT_EQ(stage2(0x1234), CloneTransfer::Result::Failed);
+    EXPECT_EQ(messages.texts(),
+              std::vector<std::string>{"Запись в расширитель 2 не выполнена: блок по адресу "
+                                       "0x7800 после записи содержит другие данные."});
+    frames = wire(target);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), writesOf(0x7800)), 20);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), writesOf(0x77C0)), 0);
+    EXPECT_EQ(codeOf(target.device()), kDefaultAccessCode);
+
+    unheededWrites(target, 0x7800, 1);
+    target.device().clearRequests();
+    messages.clear();
+    EXPECT_EQ(stage2(0x1234), CloneTransfer::Result::Done);  // its identity block still blank: no question
+    EXPECT_TRUE(messages.texts().empty());
+    frames = wire(target);
+    EXPECT_EQ(std::count_if(frames.begin(), frames.end(), writesOf(0x7800)), 2);
+    EXPECT_EQ(settingsMemory(target.device(), 0x8000), expectedCopy(original));
+    EXPECT_EQ(codeOf(target.device()), makeAccessCode(0x1234));
 }
 
 }  // namespace

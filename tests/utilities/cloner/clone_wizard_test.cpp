@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -461,8 +462,8 @@ TEST_F(CloneWizardTest, ATargetThatDoesNotConfirmItsNewCodeEndsWithAWarning) {
 
     connectBlankTarget(0x12);
     unit.device().clearRequests();
-    // The target falls silent once the whole image is in it and read back: the blank check and the 43 kept
-    // blocks in two parts each (looked at whenever the queue runs).
+    // The target falls silent once the whole image is in it and read back: the blank check and the 99 blocks
+    // in two parts each (looked at whenever the queue runs).
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         const auto frames = unit.device().requests();
@@ -470,7 +471,7 @@ TEST_F(CloneWizardTest, ATargetThatDoesNotConfirmItsNewCodeEndsWithAWarning) {
             return std::count_if(frames.begin(), frames.end(),
                                  [&](const Bytes& f) { return f.size() > 2 && f[2] == command; });
         };
-        if (count(0x03) == 99 && count(0x01) == 1 + 2 * 43) unit.device().injectFault(sim::Fault::Silence);
+        if (count(0x03) == 99 && count(0x01) == 1 + 2 * 99) unit.device().injectFault(sim::Fault::Silence);
     });
     watch.start(0);
     test::clickButton(find<QPushButton>("stage2Next"));
@@ -647,9 +648,10 @@ TEST_F(CloneWizardTest, AFileOfAnExpanderOfAnotherMemorySizeIsRefusedAndTheHeldI
 // memory, or with "no answer"; never on its next page with another block's bytes in the image or a write
 // confirmed that the expander never heard.
 TEST_F(CloneWizardTest, ACloneAnsweredLateInAPatternEndsWholeAndExactOrWithNoAnswer) {
-    // Stage 1 asks for the login and the identity, then reads 128 blocks, the identity and the 72 kept blocks
-    // again, and clears them; stage 2 asks for the login, the identity and the first block, then writes 128
-    // blocks and reads back the 72 kept ones.
+    // Stage 1 asks for the login and the identity, then reads 128 blocks and the 72 kept blocks again, and
+    // clears them, each read back in two parts before the next; stage 2 asks for the login, the identity and
+    // the first block, then writes 128 blocks, each read back so. The fates from there fall on the writes
+    // and the readings back in turn.
     constexpr std::size_t kBeforeReads = 2, kBeforeClearing = 2 + 128 + 2 * 72, kBeforeWrites = 3;
     enum class End { Done, NoAnswer, Either };
     const struct {
@@ -761,6 +763,65 @@ TEST_F(CloneWizardTest, ASourceThatSendsEveryAnswerTwiceIsClearedOnlyOnceItsImag
     test::clickButton(find<QPushButton>("stage2Next"));
     EXPECT_EQ(visibleTabs(), std::vector<QString>{"Завершение работы"});
     EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, source, 0x8000));
+}
+
+// Source and target that send every other answer twice, 100 to 300 ms apart, through both stages: each block
+// written is read back by proving readings, so a repeat taken for a write's answer costs a reading, never
+// the stage. The clone ends on the last page, the source blank and the target exactly the source.
+TEST_F(CloneWizardTest, AnExpanderThatRepeatsAnswersLaterIsClonedWholeAndExact) {
+    programSource(0x41, 0x4725, 9);
+    const Bytes source = memory(0x8000);
+    const auto repeating = [] {
+        Fates fates = inTime(2);
+        for (std::uint32_t k = 0; k < 5000; ++k)
+            fates.push_back(k % 2 == 0 ? sentTwice(100 + k * 53 % 201) : sim::AnswerFate{});
+        return fates;
+    };
+    const Fates fates = repeating();
+    unit.device().withFaults([&](sim::FaultPlan& f) { f.script.assign(fates.begin(), fates.end()); });
+    runStage1(0x4725);
+    test::PictureOnFailure picture(*wizard, "answers-repeated");
+    EXPECT_TRUE(messages.shown().empty()) << testing::PrintToString(messages.texts());
+    ASSERT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+    const CloneMemory blank = BuildBlankTemplate();
+    EXPECT_EQ(memory(0x8000), Bytes(blank.begin(), blank.end()));
+
+    connectBlankTarget(0x41);
+    const Bytes blankTarget = memory(0x8000);
+    unit.device().withFaults([&](sim::FaultPlan& f) { f.script.assign(fates.begin(), fates.end()); });
+    test::clickButton(find<QPushButton>("stage2Next"));
+    EXPECT_TRUE(messages.shown().empty()) << testing::PrintToString(messages.texts());
+    EXPECT_EQ(visibleTabs(), std::vector<QString>{"Завершение работы"});
+    EXPECT_EQ(memory(0x8000), clonedInto(blankTarget, source, 0x8000));
+}
+
+// The clearing write of 0x6040 never heard, and the answer to the write before it sent again in its place:
+// the repeat passes for the write's answer, but the block reads back as it was, so it is written again. The
+// source never reaches stage 2 with its bytes.
+TEST_F(CloneWizardTest, AClearingNeverHeardIsWrittenAgainBeforeStageTwo) {
+    for (const std::uint32_t again : {120u, 150u, 200u}) {
+        SCOPED_TRACE(again);
+        restartProgram();
+        messages.clear();
+        programSource(0x12, 0x4725, 4);
+        unit.device().withState([](sim::ExpanderState& s) {
+            for (std::uint32_t a = 0x6040; a < 0x6044; ++a) s.memory.setRom(a, 0x5A);
+        });
+        // The fates fall on the login and the writes: 0x6000's answered twice, 0x6040's never heard.
+        unit.device().withFaults([&](sim::FaultPlan& f) {
+            f.script = {{}, sentTwice(again), kLost};
+            f.scriptTakes = [](std::span<const std::uint8_t> r) {
+                return r.size() > 2 && r[2] != 0x00 && r[2] != 0x01;
+            };
+        });
+        runStage1(0x4725);
+        EXPECT_TRUE(takeScript().empty());
+        unit.device().withFaults([](sim::FaultPlan& f) { f.scriptTakes = nullptr; });
+        EXPECT_TRUE(messages.texts().empty()) << testing::PrintToString(messages.texts());
+        EXPECT_EQ(visibleTabs(), std::vector<QString>{"Этап 2"});
+        const CloneMemory blank = BuildBlankTemplate();
+        EXPECT_EQ(memory(0x78C0), Bytes(blank.begin(), blank.begin() + 0x18C0));
+    }
 }
 
 // A cut answer leaves the line out of step: the next request waits until no answer owed can come (a second

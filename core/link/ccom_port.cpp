@@ -270,12 +270,18 @@ CComPort::ExchangeOutcome CComPort::exchangeLocked(int tries, std::span<const st
             }
             if (nibble == EXP_ST_BUSY) wait = busyWait(m_monitor.DeviceMode.load());
         }
-        if (!waitBetweenTries(wait)) break;
+        if (!waitBetweenTries(wait)) {
+            // After the last try there was nothing left to end: the device failed every one.
+            outcome.cancelled = i + 1 < tries;
+            break;
+        }
     }
     return outcome;
 }
 
 int CComPort::reportExchange(const ExchangeOutcome& outcome) {
+    // Whatever the tries had seen, the user ended them: no fault of the device is reported.
+    if (outcome.cancelled) return kLinkCancelled;
     if (outcome.transactionFailed) {
         showLinkError("No response from device!");
         return kLinkNoResponse;

@@ -158,7 +158,8 @@ private:
                     int& received, std::uint8_t header, SerialPort::Try attempt, LineWait lineWait);
     // What the request's wait for the line asks between its slices: the hook set on this thread, and with
     // LineWait::AnswerTime whether the wait is still within the answer's time-out.
-    std::function<bool()> lineWaitHook(LineWait lineWait) const;
+    // Notes in m_lineWaitStopped whether the hook ended the wait.
+    std::function<bool()> lineWaitHook(LineWait lineWait);
     ExchangeOutcome exchangeLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                                    int expected, std::uint32_t delayMs, std::uint8_t header);
     int reportExchange(const ExchangeOutcome& outcome);
@@ -176,6 +177,7 @@ private:
     mutable std::recursive_mutex m_mutex;
     bool m_open = false;
     std::optional<std::uint64_t> m_loginRefusedAt;
+    bool m_lineWaitStopped = false;  // the last transaction's wait for the line was ended by the hook
     // Touched only by the thread that set it; others see from the owner that it is not theirs.
     std::function<bool()> m_waitHook;
     std::atomic<std::thread::id> m_waitHookOwner{};

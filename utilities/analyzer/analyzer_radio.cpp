@@ -238,7 +238,8 @@ bool AnalyzerRadio::SelectChannel(int n) {
     }
     if (m_homeChannel == kNoChannel) {
         if (!ReadChannel()) {
-            m_services.view.showMessage(text(wavrek_text::kCannotReadChannel));
+            // Polling switched off meanwhile ended the reading; nothing failed.
+            if (c.polling) m_services.view.showMessage(text(wavrek_text::kCannotReadChannel));
             return false;
         }
         m_homeChannel = m_currentChannel;

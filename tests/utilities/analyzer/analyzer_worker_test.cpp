@@ -443,6 +443,28 @@ TEST_P(AnalyzerQueuedExpanderTest, EveryTickedChannelIsSampled) {
     EXPECT_LE(taken().size(), took / answerMs + 1);
 }
 
+// The login's tries to an expander that takes 800 ms over each leave it seconds of answers to work through,
+// which the next request waits for: switching polling off ends that wait at once, and the port is closed.
+TEST_F(AnalyzerWorkerTest, PollingSwitchedOffEndsTheWaitForASlowExpandersQueue) {
+    device().withFaults([&](sim::FaultPlan& f) {
+        f.queuedAnswerMs = 800;
+        f.inject(sim::Fault::Queued);
+    });
+    controls.setChannel(1, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return controls.codeStored.load(); }));  // the login got in
+    ASSERT_GE(countOnWire(kLoginDefault), 5);
+    const auto switchedOff = clock.now();
+    controls.polling = false;
+    ASSERT_TRUE(waitFor([&] { return !radio.portOpen(); }));
+    EXPECT_LT(clock.now() - switchedOff, 1000u);  // not the queue's 10 s
+    EXPECT_EQ(countOnWire(kReadChannel), 0);
+    // Nothing failed but what the user switched off: no message.
+    for (const auto& e : view.events()) EXPECT_NE(e.rfind("message:", 0), 0u) << e;
+}
+
 INSTANTIATE_TEST_SUITE_P(AnswerTimes, AnalyzerQueuedExpanderTest,
                          ::testing::Values(100, 150, 200, 350, 500, 800));
 

@@ -182,7 +182,6 @@ int CheckLinkAnswer(std::span<const std::uint8_t> frame, std::uint8_t header) {
 }
 
 std::function<bool()> CComPort::lineWaitHook(LineWait lineWait) {
-    m_lineWaitStopped = false;
     const std::function<bool()>& hook = waitHookHere();
     // The hook's stop is noted: the request then never went out, for the user's sake, not the device's.
     const auto ask = [this, &hook] {
@@ -197,6 +196,7 @@ std::function<bool()> CComPort::lineWaitHook(LineWait lineWait) {
 
 int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
                           int& received, std::uint8_t header, SerialPort::Try attempt, LineWait lineWait) {
+    m_lineWaitStopped = false;
     const std::size_t n = data.size();
     if (n < 1 || n > kMaxRequestData) return kTransactNoAnswer;
     m_port.discardLeftovers();

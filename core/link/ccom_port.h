@@ -158,7 +158,7 @@ private:
                     int& received, std::uint8_t header, SerialPort::Try attempt, LineWait lineWait);
     // What the request's wait for the line asks between its slices: the hook set on this thread, and with
     // LineWait::AnswerTime whether the wait is still within the answer's time-out.
-    // Notes in m_lineWaitStopped whether the hook ended the wait.
+    // Notes in m_lineWaitStopped (cleared by each transaction) whether the hook ended the wait.
     std::function<bool()> lineWaitHook(LineWait lineWait);
     ExchangeOutcome exchangeLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                                    int expected, std::uint32_t delayMs, std::uint8_t header);

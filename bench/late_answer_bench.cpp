@@ -18,6 +18,8 @@
 #include "sim/simulated_expander.h"
 #include "sim/simulated_voice_device.h"
 #include "tests/sim/answer_fates.h"
+#include "utilities/analyzer/analyzer_radio.h"
+#include "utilities/analyzer/analyzer_strings.h"
 #include "utilities/cloner/clone_transfer.h"
 #include "voicelib/voice_link.h"
 
@@ -390,11 +392,115 @@ void mirrantCleanCosts() {
 
 }  // namespace
 
+// Wavrek's link on a simulated expander, driven as its worker drives it, on a virtual clock of its own.
+struct AnalyzerLine {
+    class QuietView final : public AnalyzerView {
+    public:
+        void showStatus(const std::string& text) override { status = text; }
+        void clearStatus() override {}
+        void hideStatus() override {}
+        void setLegend(int, bool) override {}
+        void showMessage(const std::string& text) override { lastMessage = text; }
+        void clearPortSelection() override {}
+        void emptyCodeBox() override {}
+        void storeCode(std::uint16_t) override {}
+        void restartTrace() override {}
+        std::string status;
+        std::string lastMessage;
+    };
+
+    VirtualClock clock;
+    sim::SimulatedExpander sim{clock};
+    AnalyzerControls controls;
+    SampleBuffer samples;
+    QuietView view;
+    AnalyzerRadio radio{{clock, controls, samples, view, wavrekStrings(), kLanguageEnglish}};
+
+    AnalyzerLine() {
+        controls.polling = true;
+        controls.defaultCode = true;
+        controls.setChannel(1, true);
+        radio.OpenRadioPort(sim.portPath());
+    }
+    // The worker's login: tried again at once until it gets in (at most `tries`).
+    bool login(int tries = 2000) {
+        for (int k = 0; k < tries; ++k) {
+            if (radio.ExpanderLogin()) return true;
+        }
+        return false;
+    }
+    // A channel's period as the worker samples it, ended early by 8 failed reads in a row: the reads made.
+    int failedPeriod() {
+        int failures = 0;
+        int reads = 0;
+        while (failures < 8) {
+            failures = radio.ReadRSSI(1) ? 0 : failures + 1;
+            ++reads;
+        }
+        return reads;
+    }
+};
+
+void analyzerCosts() {
+    std::printf("Wavrek's link: virtual ms\n");
+    {
+        AnalyzerLine l;
+        const std::uint64_t t = timed(l.clock, [&] { l.login(1); });
+        std::printf("  %-58s %6llu  (\"%s\")\n", "answered in time: a login",
+                    static_cast<unsigned long long>(t), l.view.status.c_str());
+    }
+    {
+        AnalyzerLine l;
+        l.sim.device().injectFault(sim::Fault::Silence);
+        const std::uint64_t one = timed(l.clock, [&] { l.login(1); });
+        std::printf("  %-58s %6llu  (\"%s\")\n", "silent expander: a login try until its status text",
+                    static_cast<unsigned long long>(one), l.view.status.c_str());
+        const std::uint64_t ten = timed(l.clock, [&] { l.login(10); });
+        std::printf("  %-58s %6llu\n", "silent expander: ten login tries",
+                    static_cast<unsigned long long>(ten));
+    }
+    {
+        AnalyzerLine l;
+        l.login();
+        l.sim.device().injectFault(sim::Fault::Silence);
+        int reads = 0;
+        const std::uint64_t t = timed(l.clock, [&] { reads = l.failedPeriod(); });
+        std::printf("  %-58s %6llu  (%d reads)\n", "silent expander: a period ended by 8 failed reads",
+                    static_cast<unsigned long long>(t), reads);
+    }
+    for (const std::uint32_t ms : {150u, 400u, 800u}) {
+        AnalyzerLine l;
+        l.sim.device().withFaults([&](sim::FaultPlan& f) {
+            f.queuedAnswerMs = ms;
+            f.inject(sim::Fault::Queued);
+        });
+        bool sampled = false;
+        const std::uint64_t first = timed(l.clock, [&] {
+            if (!l.login() || !l.radio.SelectChannel(1)) return;
+            for (int k = 0; k < 100 && !sampled; ++k) sampled = l.radio.ReadRSSI(1);
+        });
+        char what[80];
+        std::snprintf(what, sizeof what, "one request at a time, %u ms each: login to first sample", ms);
+        std::printf("  %-58s %6llu%s\n", what, static_cast<unsigned long long>(first),
+                    sampled ? "" : "  FAILED");
+        if (!sampled) continue;
+        l.sim.device().withFaults([](sim::FaultPlan& f) {
+            f.clear();
+            f.inject(sim::Fault::Silence);
+        });
+        int reads = 0;
+        const std::uint64_t t = timed(l.clock, [&] { reads = l.failedPeriod(); });
+        std::snprintf(what, sizeof what, "  then silent: a period ended by 8 failed reads");
+        std::printf("  %-58s %6llu  (%d reads)\n", what, static_cast<unsigned long long>(t), reads);
+    }
+}
+
 int main() {
     exchangeCosts();
     monitorCosts();
     voiceCosts();
     failureCosts();
     mirrantCleanCosts();
+    analyzerCosts();
     return 0;
 }

@@ -166,6 +166,10 @@ std::optional<PtyPeer::Output> ExpanderSim::answerFrame(const RequestDecoder::De
     if (m_faults.take(Fault::BrokenChecksum)) out.bytes.back() ^= 0xFF;
     if (m_faults.take(Fault::SlowAnswer)) out.delayMs = m_faults.slowAnswerMs;
     if (m_faults.take(Fault::Late)) out.lateMs = m_faults.nextLateAnswerMs();
+    if (m_faults.take(Fault::Queued)) {
+        out.lateMs = m_faults.queuedAnswerMs;
+        out.lateFromTurn = true;
+    }
     if (header == LINK_HDR_KEYPAD && m_keypad) m_keypad->shapeFrame(out);
     if (m_faults.take(Fault::Cut)) {
         out.bytes.resize(std::min(out.bytes.size(), m_faults.cutBytes));

@@ -27,8 +27,12 @@ enum class Fault {
     LostSession,      // the session ends and the answer's status is 0x28
     Cut,              // the answer stops after its first cutBytes bytes, as when the line is lost mid-answer
     Late,  // the answer goes out lateAnswersMs after the request, on the line's virtual clock in tests
+    // The device works on one request at a time: each answer goes out queuedAnswerMs after the device got to
+    // its request (its arrival, or the answer before it going out, whichever is later), so requests sent
+    // meanwhile queue up behind it. On the line's virtual clock in tests.
+    Queued,
 };
-constexpr std::size_t kFaultCount = 14;
+constexpr std::size_t kFaultCount = 15;
 
 // What becomes of one request and its answer, as a far end that answers one request after another in
 // their order may do with it.
@@ -69,6 +73,7 @@ public:
     bool take(Fault fault);
 
     std::uint32_t slowAnswerMs = 200;
+    std::uint32_t queuedAnswerMs = 150;
     // How long after its request each late answer goes out, in turn; the last one for all after it. The
     // first is past the PC's answer time-out (83 ms for the header) and within the next request's.
     std::vector<std::uint32_t> lateAnswersMs{120};

@@ -96,6 +96,10 @@ constexpr FaultName kFaultNames[] = {
     {"slow", Fault::SlowAnswer,
      "the answer comes 200 ms late, or MS ms with slow@MS (1-60000);\n"
      "                    the answers behind it wait for it"},
+    {"queued", Fault::Queued,
+     "the expander takes one request at a time and answers each 150 ms, or MS ms\n"
+     "                    with queued@MS (1-60000), after it gets to it: requests sent\n"
+     "                    meanwhile wait their turn"},
     {"lost-session", Fault::LostSession, "the session ends and the answer's status is 0x28"},
     {"cut", Fault::Cut, "the answer ends after its status byte, as when the line is lost mid-answer"},
 };
@@ -123,13 +127,16 @@ Refusal parseFault(const std::string& text, FaultOption& option) {
         names += (names.empty() ? "" : ", ") + std::string(entry.name);
     }
     if (!known) return "unknown fault " + quoted(name) + "; faults: " + names;
-    option = FaultOption{known->fault, FaultPlan::kAlways, 0, std::nullopt};
+    option = FaultOption{known->fault, FaultPlan::kAlways, 0, std::nullopt, std::nullopt};
     if (at != std::string::npos) {
-        if (known->fault != Fault::SlowAnswer)
-            return "only slow takes a lateness, as slow@MS: " + quoted(text);
+        const bool queued = known->fault == Fault::Queued;
+        if (known->fault != Fault::SlowAnswer && !queued)
+            return "only slow and queued take a lateness, as slow@MS: " + quoted(text);
         const auto ms = parseNumber(head.c_str() + at + 1, 10, kMaxSlowMs);
-        if (!ms || *ms == 0) return "a slow answer's lateness is 1-60000 ms: " + quoted(text);
-        option.slowMs = static_cast<std::uint32_t>(*ms);
+        if (!ms || *ms == 0)
+            return std::string(queued ? "a queued answer's" : "a slow answer's") +
+                   " lateness is 1-60000 ms: " + quoted(text);
+        (queued ? option.queuedMs : option.slowMs) = static_cast<std::uint32_t>(*ms);
     }
     if (colon == std::string::npos) return {};
     const auto second = text.find(':', colon + 1);
@@ -547,6 +554,7 @@ void applyFaultOptions(const SimOptions& o, ExpanderSim& device) {
     for (const auto& f : o.faults) {
         device.injectFault(f.fault, f.count, f.after);
         if (f.slowMs) device.withFaults([&](FaultPlan& plan) { plan.slowAnswerMs = *f.slowMs; });
+        if (f.queuedMs) device.withFaults([&](FaultPlan& plan) { plan.queuedAnswerMs = *f.queuedMs; });
     }
 }
 

@@ -27,7 +27,8 @@ struct FaultOption {
     Fault fault = Fault::Silence;
     int count = FaultPlan::kAlways;
     int after = 0;
-    std::optional<std::uint32_t> slowMs;  // slow@MS: how late a slow answer comes, else the plan's own
+    std::optional<std::uint32_t> slowMs;    // slow@MS: how late a slow answer comes, else the plan's own
+    std::optional<std::uint32_t> queuedMs;  // queued@MS: how long the device takes over each request
 };
 
 // The faults a person can ask for by name, and what each does.

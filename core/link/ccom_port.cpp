@@ -181,17 +181,22 @@ int CheckLinkAnswer(std::span<const std::uint8_t> frame, std::uint8_t header) {
     return kTransactOk;
 }
 
-std::function<bool()> CComPort::lineWaitHook(LineWait lineWait) const {
+std::function<bool()> CComPort::lineWaitHook(LineWait lineWait) {
     const std::function<bool()>& hook = waitHookHere();
-    if (lineWait == LineWait::UntilSettled) return hook;
-    // Asked after each slice of the wait: it ends at the first one that reaches the answer's time-out.
-    return [this, &hook, start = m_clock.now()] {
-        return m_clock.now() - start < kAnswerTimeMs && (!hook || hook());
+    // The hook's stop is noted: the request then never went out, for the user's sake, not the device's.
+    const auto ask = [this, &hook] {
+        if (!hook || hook()) return true;
+        m_lineWaitStopped = true;
+        return false;
     };
+    if (lineWait == LineWait::UntilSettled) return hook ? std::function<bool()>(ask) : hook;
+    // Asked after each slice of the wait: it ends at the first one that reaches the answer's time-out.
+    return [this, ask, start = m_clock.now()] { return m_clock.now() - start < kAnswerTimeMs && ask(); };
 }
 
 int CComPort::frameLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
                           int& received, std::uint8_t header, SerialPort::Try attempt, LineWait lineWait) {
+    m_lineWaitStopped = false;
     const std::size_t n = data.size();
     if (n < 1 || n > kMaxRequestData) return kTransactNoAnswer;
     m_port.discardLeftovers();
@@ -254,6 +259,10 @@ CComPort::ExchangeOutcome CComPort::exchangeLocked(int tries, std::span<const st
         int received = 0;
         const auto attempt = i == 0 ? SerialPort::Try::First : SerialPort::Try::Again;
         const int result = transactLocked(data, answer, expected, received, header, attempt);
+        if (m_lineWaitStopped) {
+            outcome.cancelled = true;  // the wait for the line was ended before this try went out
+            break;
+        }
         // An accepted answer that is not the one asked for is never a success.
         outcome.transactionFailed = !AnswerInStep(result, received, expected, answer[0]);
         std::uint32_t wait = delayMs;
@@ -270,12 +279,18 @@ CComPort::ExchangeOutcome CComPort::exchangeLocked(int tries, std::span<const st
             }
             if (nibble == EXP_ST_BUSY) wait = busyWait(m_monitor.DeviceMode.load());
         }
-        if (!waitBetweenTries(wait)) break;
+        if (!waitBetweenTries(wait)) {
+            // After the last try there was nothing left to end: the device failed every one.
+            outcome.cancelled = i + 1 < tries;
+            break;
+        }
     }
     return outcome;
 }
 
 int CComPort::reportExchange(const ExchangeOutcome& outcome) {
+    // Whatever the tries had seen, the user ended them: no fault of the device is reported.
+    if (outcome.cancelled) return kLinkCancelled;
     if (outcome.transactionFailed) {
         showLinkError("No response from device!");
         return kLinkNoResponse;

@@ -55,6 +55,8 @@ constexpr int kLinkLoginPause = 3;
 constexpr int kLinkDenied = 4;
 constexpr int kLinkBusy = 5;
 constexpr int kLinkOtherStatus = 6;
+// Ended by the wait hook (the user's Cancel), without a message: the device did nothing wrong.
+constexpr int kLinkCancelled = 7;
 
 // How long a transaction's request may wait for the answers owed to another request before it goes out.
 enum class LineWait {
@@ -102,7 +104,7 @@ public:
                         LineWait lineWait = LineWait::UntilSettled);
 
     // Transactions until the answer is accepted or refused, with the waits of the status table;
-    // every failure is shown once.
+    // every failure is shown once. Ended by the wait hook: kLinkCancelled, nothing shown.
     int Exchange(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
                  std::uint32_t delayMs, std::uint8_t header);
     int ExchangeDefault(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
@@ -116,8 +118,9 @@ public:
 
     // What the link's waits do meanwhile on the thread that sets it (the engine runs its window's queue):
     // asked between the slices of every wait of a transaction or an exchange, the wait for answers owed to
-    // another request included; false (Cancel) ends that wait, and an exchange then ends its tries with the
-    // outcome it has. Other threads (the monitoring worker) never run it. Empty clears it.
+    // another request included; false (Cancel) ends that wait, and an exchange then ends its tries as
+    // cancelled (kLinkCancelled, no message). Other threads (the monitoring worker) never run it. Empty
+    // clears it.
     void SetWaitHook(std::function<bool()> hook);
     // Sets the hook for a scope and clears it after.
     class WaitHookScope {
@@ -144,6 +147,7 @@ public:
 private:
     struct ExchangeOutcome {
         bool transactionFailed = true;
+        bool cancelled = false;  // the wait hook ended the tries
         std::uint8_t status = 0;
     };
 
@@ -154,7 +158,8 @@ private:
                     int& received, std::uint8_t header, SerialPort::Try attempt, LineWait lineWait);
     // What the request's wait for the line asks between its slices: the hook set on this thread, and with
     // LineWait::AnswerTime whether the wait is still within the answer's time-out.
-    std::function<bool()> lineWaitHook(LineWait lineWait) const;
+    // Notes in m_lineWaitStopped (cleared by each transaction) whether the hook ended the wait.
+    std::function<bool()> lineWaitHook(LineWait lineWait);
     ExchangeOutcome exchangeLocked(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
                                    int expected, std::uint32_t delayMs, std::uint8_t header);
     int reportExchange(const ExchangeOutcome& outcome);
@@ -172,6 +177,7 @@ private:
     mutable std::recursive_mutex m_mutex;
     bool m_open = false;
     std::optional<std::uint64_t> m_loginRefusedAt;
+    bool m_lineWaitStopped = false;  // the last transaction's wait for the line was ended by the hook
     // Touched only by the thread that set it; others see from the owner that it is not theirs.
     std::function<bool()> m_waitHook;
     std::atomic<std::thread::id> m_waitHookOwner{};

@@ -109,6 +109,11 @@ void CProgramDialog::OnInitDialog() {
     m_view->setProgress(0);
 }
 
+void CProgramDialog::PressCancel() {
+    m_bCancel = true;
+    ++m_nCancelPresses;
+}
+
 void CProgramDialog::OnDestroy() {
     port().Close();
 }
@@ -127,15 +132,21 @@ DialogEnd CProgramDialog::OnTimer() {
         return DialogEnd::Cancel;
     }
     int result = kRunStopped;
+    m_bLinkCancelled = false;
     {
         LinkBusyScope busy(m_services.linkBusy);
         // The link's own waits (for answers owed, between tries) keep the window live and hear Cancel too.
+        // A press heard there ends the exchange, and every wait of the link after it.
         CComPort::WaitHookScope live(port(), [this] {
+            const int presses = m_nCancelPresses;
             PumpDialogMessages();
-            return !m_bCancel;
+            if (m_nCancelPresses != presses) m_bLinkCancelled = true;
+            return !m_bLinkCancelled;
         });
         result = (*function)(*this);
     }
+    // However the runner took the exchange the user ended, the operation was cancelled, not failed.
+    if (result != kRunOk && m_bLinkCancelled) result = kRunStopped;
     m_nResult = result;
     return Conclude(result);
 }

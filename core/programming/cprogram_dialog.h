@@ -85,6 +85,12 @@ public:
     void OnInitDialog();
     // Runs the operation once and says how the window ends.
     DialogEnd OnTimer();
+    // The window's Cancel, Enter, Esc or close box while the operation runs: m_bCancel is set for the
+    // runner's next waiting point, and a wait of the link heard it in ends its exchange as cancelled.
+    void PressCancel();
+    // A Cancel was heard while the link waited: the operation ends as cancelled (result 10, no link
+    // message), whatever its runner made of the exchange it ended.
+    bool LinkCancelled() const { return m_bLinkCancelled; }
     // The window closes: the port is closed.
     void OnDestroy();
 
@@ -270,6 +276,10 @@ private:
     ProgramTimings m_timings;
     bool m_bCnCodeGotIn = false;  // the last login that succeeded used the CN's code
     bool m_bRadioCancelled = false;
+    // Cancel presses the window has forwarded; the link's waits tell by them a press made while they wait
+    // from m_bCancel, which runners also set themselves to leave a loop.
+    int m_nCancelPresses = 0;
+    bool m_bLinkCancelled = false;
     int m_nClearedNode = -1;  // the node a clearing actually cleared (the one on the line)
     OperationView* m_view;
     NullOperationView m_nullView;

@@ -110,7 +110,7 @@ void ProgramProgressWindow::accept() {
 void ProgramProgressWindow::reject() {
     // While the request runs, its next waiting point sees the flag and ends it cleanly.
     if (m_started) {
-        m_dialog.m_bCancel = true;
+        m_dialog.PressCancel();
         return;
     }
     done(QDialog::Rejected);

@@ -181,6 +181,37 @@ TEST(SimOptions, ASlowAnswerComesAsLateAsAsked) {
     EXPECT_NE(SimUsage().find("200 ms late, or MS ms with slow@MS"), std::string::npos);
 }
 
+// A queued expander takes each request in its turn and answers it as long after as asked, 150 ms when not
+// told; the count and start work as for any fault.
+TEST(SimOptions, AQueuedExpanderAnswersEachRequestInItsTurn) {
+    const struct {
+        const char* fault;
+        std::uint32_t lateMs;
+        int count;
+        int after;
+    } cases[] = {
+        {"queued", 150, FaultPlan::kAlways, 0},
+        {"queued@800", 800, FaultPlan::kAlways, 0},
+        {"queued@100:2:1", 100, 2, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const auto o = parseSimOptions(Args{"--fault", c.fault});
+        ASSERT_TRUE(o.has_value());
+        ASSERT_EQ(o->faults.size(), 1u);
+        ExpanderSim device(systemClock());
+        applyFaultOptions(*o, device);
+        for (int k = 0; k < 4; ++k) {
+            const auto out = device.receive(test::kPollFrame).at(0);
+            const bool queued = k >= c.after && (c.count == FaultPlan::kAlways || k < c.after + c.count);
+            EXPECT_EQ(out.lateMs, queued ? c.lateMs : 0u) << k;
+            EXPECT_EQ(out.lateFromTurn, queued) << k;
+            EXPECT_EQ(out.delayMs, 0u) << k;
+        }
+    }
+    EXPECT_NE(SimUsage().find("with queued@MS (1-60000)"), std::string::npos);
+}
+
 TEST(SimOptions, AnOfferedDeviceAnswersTheSearch) {
     ExpanderState s;
     applySimOptions(*parseSimOptions(Args{"--offer-device", "3:2:0A0B0C0D"}), s);
@@ -377,9 +408,9 @@ TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
         {{"--rssi", "8:256"}, "--rssi takes CODE:LEVEL, each 0-255: '8:256'"},
         {{"--rssi-seed", "x"}, "the seed is a decimal number below 4294967296: 'x'"},
         {{"--fault", "sillence"},
-         "unknown fault 'sillence'; faults: silence, busy, broken-checksum, slow, lost-session, cut"},
+         "unknown fault 'sillence'; faults: silence, busy, broken-checksum, slow, queued, lost-session, cut"},
         {{"--fault", "loud:1"},
-         "unknown fault 'loud'; faults: silence, busy, broken-checksum, slow, lost-session, cut"},
+         "unknown fault 'loud'; faults: silence, busy, broken-checksum, slow, queued, lost-session, cut"},
         {{"--fault", "silence:0"}, "a fault's COUNT is a number of answers, 1 or more: 'silence:0'"},
         {{"--fault", "silence:x"}, "a fault's COUNT is a number of answers, 1 or more: 'silence:x'"},
         {{"--fault", "silence:1:"}, "a fault's AFTER is a number of answers: 'silence:1:'"},
@@ -391,9 +422,11 @@ TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
         {{"--fault", "slow@-1"}, "a slow answer's lateness is 1-60000 ms: 'slow@-1'"},
         {{"--fault", "slow@350:0"}, "a fault's COUNT is a number of answers, 1 or more: 'slow@350:0'"},
         {{"--fault", "slow@350:1:x"}, "a fault's AFTER is a number of answers: 'slow@350:1:x'"},
-        {{"--fault", "busy@100"}, "only slow takes a lateness, as slow@MS: 'busy@100'"},
+        {{"--fault", "busy@100"}, "only slow and queued take a lateness, as slow@MS: 'busy@100'"},
+        {{"--fault", "queued@0"}, "a queued answer's lateness is 1-60000 ms: 'queued@0'"},
+        {{"--fault", "queued@60001:1"}, "a queued answer's lateness is 1-60000 ms: 'queued@60001:1'"},
         {{"--fault", "slow350"},
-         "unknown fault 'slow350'; faults: silence, busy, broken-checksum, slow, lost-session, cut"},
+         "unknown fault 'slow350'; faults: silence, busy, broken-checksum, slow, queued, lost-session, cut"},
         {{"--offer-device", "3:0"}, "--offer-device takes T:S:IDENTIFIER: '3:0'"},
         {{"--offer-device", "0:0:00000001"}, "the device type is 1-31: '0:0:00000001'"},
         {{"--offer-device", "32:0:00000001"}, "the device type is 1-31: '32:0:00000001'"},

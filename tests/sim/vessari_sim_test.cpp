@@ -390,7 +390,10 @@ TEST(VessariSim, ASlowAnswerComesAsLateAsAskedAndTheAnswersBehindItWait) {
         const char* fault;
         std::chrono::milliseconds late;
     } cases[] = {{"slow:1:1", std::chrono::milliseconds(200)},
-                 {"slow@300:1:1", std::chrono::milliseconds(300)}};
+                 {"slow@300:1:1", std::chrono::milliseconds(300)},
+                 // One request at a time: the three reads' answers come 40 ms after one another (within
+                 // the line's gap between bytes, so that one read takes them all).
+                 {"queued@40:3:1", std::chrono::milliseconds(120)}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.fault);
         SimProcess sim(

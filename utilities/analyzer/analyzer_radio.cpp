@@ -2,6 +2,8 @@
 // shows.
 #include "utilities/analyzer/analyzer_radio.h"
 
+#include <algorithm>
+
 #include "core/link/link_protocol.h"
 #include "core/model/access_code.h"
 #include "utilities/analyzer/analyzer_strings.h"
@@ -10,9 +12,22 @@ namespace vessari {
 namespace {
 
 constexpr std::uint8_t kAnswerHeader = 0xAD;
+// The line time of a whole answer at 57600 baud (5 bytes, under 1 ms), with room to spare.
+constexpr std::uint64_t kAnswerLineMs = 5;
 
 bool accepted(std::uint8_t status) {
     return StatusNibble(status) == EXP_ST_OK;
+}
+
+// The reading's time-outs; the first byte of an answer may be waited for longer (headerWaitMs).
+SerialPort::Timeouts readingTimeouts(std::uint32_t headerWaitMs = 0) {
+    SerialPort::Timeouts t;
+    t.readInterval = 65535;
+    t.readPerByte = headerWaitMs ? 0 : AnalyzerRadio::kReadPerByteMs;
+    t.readConstant = headerWaitMs ? headerWaitMs : AnalyzerRadio::kReadConstantMs;
+    t.writePerByte = 10;
+    t.writeConstant = 100;
+    return t;
 }
 
 std::uint8_t digitOf(char c) {
@@ -66,13 +81,12 @@ bool AnalyzerRadio::OpenRadioPort(const std::string& name) {
             m_port.openFailureReason(language));
         return false;
     }
-    SerialPort::Timeouts t;
-    t.readInterval = 65535;
-    t.readPerByte = 5;
-    t.readConstant = 50;
-    t.writePerByte = 10;
-    t.writeConstant = 100;
-    m_port.setTimeouts(t);
+    m_port.setTimeouts(readingTimeouts());
+    m_headerWaitMs = kReadPerByteMs + kReadConstantMs;
+    // Another port may be another expander: its pace is learnt afresh, and no try of it is pending.
+    m_slowExpander = false;
+    m_lastRequest.clear();
+    m_lastAnswered = true;
     return true;
 }
 
@@ -91,19 +105,56 @@ AnalyzerRadio::Answer AnalyzerRadio::exchange(std::span<const std::uint8_t> requ
     // What is left of an earlier answer (one longer than was read, or one that came too late) would be
     // read as this one's.
     m_port.discardLeftovers();
+    Clock& clock = m_services.clock;
+    // The worker sends a request again when it got no answer (a login, an RSSI read): that is another try of
+    // the same exchange, and an expander that answers late pays it with the earlier try's answer.
+    const bool again = !m_lastAnswered && std::ranges::equal(request, m_lastRequest);
+    if (!again) m_lastRequest.assign(request.begin(), request.end());
     Answer answer;
-    // Answers owed to an earlier request are waited for first; the worker's end stops the wait.
-    if (m_port.write(request, SerialPort::Try::First, [this] { return !m_stop.stop_requested(); }) ==
-        request.size())
-        answer = readAnswer(answerBytes);
+    // Answers owed to an earlier request are waited for first; the worker's end, or polling switched off,
+    // stops the wait.
+    const std::uint64_t before = clock.now();
+    const bool sent = m_port.write(request, again ? SerialPort::Try::Again : SerialPort::Try::First, [this] {
+        return !m_stop.stop_requested() && m_services.controls.polling;
+    }) == request.size();
+    const std::uint64_t sentAt = clock.now();
+    if (!again) m_firstTryAt = sentAt;
+    if (sent) {
+        // The request waited for answers owed to earlier ones: they came after their tries had given up.
+        if (sentAt - before > m_headerWaitMs) m_slowExpander = true;
+        const std::uint32_t headerWait = m_slowExpander ? kExpanderLateLimitMs : m_headerWaitMs;
+        answer = readAnswer(answerBytes, headerWait);
+        learnPace(again, headerWait, sentAt, answer, clock.now());
+    }
+    m_lastAnswered = answer.complete;
     // An unplugged adapter: the port is let go, so the worker's next open says why it is gone.
     if (!answer.complete && m_port.lineLost()) m_port.close();
     return answer;
 }
 
-AnalyzerRadio::Answer AnalyzerRadio::readAnswer(std::size_t answerBytes) {
+void AnalyzerRadio::learnPace(bool again, std::uint32_t headerWaitMs, std::uint64_t sentAt,
+                              const Answer& answer, std::uint64_t answerAt) {
+    if (!answer.header) {
+        // Nothing within the limit: the expander is silent now, and a silent one keeps the reading's pace.
+        if (headerWaitMs > m_headerWaitMs) m_slowExpander = false;
+        return;
+    }
+    // (answerAt is when the whole answer was in: its start came at most its line time earlier.)
+    const std::uint64_t inTime = m_headerWaitMs + kAnswerLineMs;
+    if (again) {
+        // An earlier try's answer may have come only now: taken as late, which costs nothing if it was not.
+        if (answerAt - m_firstTryAt > inTime) m_slowExpander = true;
+        return;
+    }
+    m_slowExpander = answerAt - sentAt > inTime;
+}
+
+AnalyzerRadio::Answer AnalyzerRadio::readAnswer(std::size_t answerBytes, std::uint32_t headerWaitMs) {
     Answer answer;
     std::uint8_t byte = 0;
+    // The first byte of a slow expander's answer is waited for longer than the reading's own time-out.
+    const bool longer = headerWaitMs != m_headerWaitMs;
+    if (longer) m_port.setTimeouts(readingTimeouts(headerWaitMs));
     for (int i = 0; i < kHeaderReads; ++i) {
         if (m_port.read(std::span(&byte, 1)) != 1) break;
         if (byte == kAnswerHeader) {
@@ -111,6 +162,7 @@ AnalyzerRadio::Answer AnalyzerRadio::readAnswer(std::size_t answerBytes) {
             break;
         }
     }
+    if (longer) m_port.setTimeouts(readingTimeouts());
     if (!answer.header) return answer;
     answer.bytes.assign(answerBytes + 1, 0);
     answer.bytes[0] = kAnswerHeader;
@@ -186,7 +238,8 @@ bool AnalyzerRadio::SelectChannel(int n) {
     }
     if (m_homeChannel == kNoChannel) {
         if (!ReadChannel()) {
-            m_services.view.showMessage(text(wavrek_text::kCannotReadChannel));
+            // Polling switched off meanwhile ended the reading; nothing failed.
+            if (c.polling) m_services.view.showMessage(text(wavrek_text::kCannotReadChannel));
             return false;
         }
         m_homeChannel = m_currentChannel;

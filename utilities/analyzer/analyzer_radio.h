@@ -33,6 +33,9 @@ public:
     static constexpr std::uint32_t kChannelSettleMs = 250;
     static constexpr int kHeaderReads = 10;
     static constexpr std::uint32_t kRestoreLineMs = 10;
+    // The reading's time-outs: per byte, and on top of every read.
+    static constexpr std::uint32_t kReadPerByteMs = 5;
+    static constexpr std::uint32_t kReadConstantMs = 50;
 
     struct Services {
         Clock& clock;
@@ -94,13 +97,29 @@ private:
     };
 
     Answer exchange(std::span<const std::uint8_t> request, std::size_t answerBytes);
-    Answer readAnswer(std::size_t answerBytes);
+    // The answer to the request just sent; `headerWaitMs` is how long its first byte is waited for.
+    Answer readAnswer(std::size_t answerBytes, std::uint32_t headerWaitMs);
+    // What the last exchange showed of the expander's pace (see m_slowExpander).
+    void learnPace(bool again, std::uint32_t headerWaitMs, std::uint64_t sentAt, const Answer& answer,
+                   std::uint64_t answerAt);
     std::vector<std::uint8_t> frame(std::vector<std::uint8_t> data) const;
     std::string text(int id) const;
     bool waitForWindowToTakeSamples();
 
     Services m_services;
     SerialPort m_port;
+    // The tries of one request: the last request sent, whether an answer to it was taken, and when its first
+    // unanswered try went out. A request sent again while unanswered is a further try of the same exchange,
+    // so an answer to an earlier try is this one's.
+    std::vector<std::uint8_t> m_lastRequest;
+    bool m_lastAnswered = true;
+    std::uint64_t m_firstTryAt = 0;
+    // The expander has shown that it answers after the reading's time-out (it works through a queue, or
+    // takes long over each request): an answer is then waited for as long as it may come. A silent
+    // expander never shows it, so it keeps the reading's own time-out; one that answers in time again, or
+    // not at all within the limit, goes back to it.
+    bool m_slowExpander = false;
+    std::uint32_t m_headerWaitMs = 0;  // the reading's own wait for an answer to begin
     std::stop_token m_stop;
     int m_homeChannel = kNoChannel;
     int m_currentChannel = kNoChannel;

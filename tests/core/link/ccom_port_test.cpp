@@ -417,7 +417,8 @@ TEST_F(LinkTest, TooLongAnswersAreNeverTakenAndEndInNoResponse) {
 // The monitoring worker and the GUI thread may both talk; frames never mix on the line.
 // After an answer cut short the next request first waits for the line to settle (about a second). The wait
 // hook is asked through that wait and between tries, on the thread that set it only: the monitoring worker's
-// exchanges never run a window's queue. A hook that says stop ends the wait unsent and the exchange's tries.
+// exchanges never run a window's queue. A hook that says stop ends the wait unsent and the exchange's tries,
+// as cancelled and without a message.
 TEST_F(LinkTest, TheWaitHookRunsOnItsOwnThreadThroughEveryWaitAndStopsThem) {
     loginDirectly();
     device().withState([](sim::ExpanderState& s) {
@@ -465,11 +466,11 @@ TEST_F(LinkTest, TheWaitHookRunsOnItsOwnThreadThroughEveryWaitAndStopsThem) {
     stop = true;
     device().clearRequests();
     const auto start = clock.now();
-    EXPECT_EQ(port.ExchangeDefault(kExchangeTries, second, out, 2, kExchangeDelayMs), kLinkNoResponse);
+    EXPECT_EQ(port.ExchangeDefault(kExchangeTries, second, out, 2, kExchangeDelayMs), kLinkCancelled);
     EXPECT_LE(clock.now() - start, 2 * SerialPort::kWaitSliceMs);
-    EXPECT_EQ(calls, 2);  // the wait's first slice, then the wait before a second try
+    EXPECT_EQ(calls, 1);  // the wait's first slice: no try follows
     EXPECT_TRUE(wire().empty());
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 // A transaction that waits for the line no longer than for its answer (one attempt that only counts, as the
@@ -517,15 +518,61 @@ TEST_F(LinkTest, AWaitForTheLineOfAnAnswersTimeEndsUnsent) {
     EXPECT_EQ(engineHookCalls, 0);
 }
 
-// Cancel during the wait between tries: a silent device is asked once, not ten times.
-TEST_F(LinkTest, AHookThatSaysStopEndsTheTriesOfASilentDevice) {
-    device().injectFault(sim::Fault::Silence);
+// Cancel during the wait between tries: a silent or busy device is asked once, not ten times, and the
+// exchange ends cancelled without a word against the device. Cancel in the wait after the last try ends
+// nothing: the device failed every try, and says so.
+TEST_F(LinkTest, AHookThatSaysStopEndsTheTriesAsCancelled) {
+    const std::vector<std::string> noResponse{"No response from device!"};
+    const struct {
+        const char* what;
+        sim::Fault fault;
+        int tries;
+        int stopAtCall;  // the hook's call that says stop (1: the first; 0: none)
+        int result;
+        std::size_t sent;
+        bool blamed;  // "No response from device!"
+    } cases[] = {
+        {"silent, stopped at once", sim::Fault::Silence, kExchangeTries, 1, kLinkCancelled, 1, false},
+        {"silent, stopped before the third try", sim::Fault::Silence, kExchangeTries, 2, kLinkCancelled, 2,
+         false},
+        {"busy, stopped in the second busy wait", sim::Fault::Busy, kExchangeTries, 3, kLinkCancelled, 2,
+         false},
+        {"silent, stopped after the last try", sim::Fault::Silence, 1, 1, kLinkNoResponse, 1, true},
+        {"silent, never stopped", sim::Fault::Silence, 3, 0, kLinkNoResponse, 3, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device().withFaults([&](sim::FaultPlan& f) {
+            f.clear();
+            f.inject(c.fault);
+        });
+        int calls = 0;
+        CComPort::WaitHookScope hook(port, [&] { return ++calls != c.stopAtCall; });
+        Bytes out(1);
+        EXPECT_EQ(port.ExchangeDefault(c.tries, Bytes{EXP_CMD_END_SESSION}, out, 1, kExchangeDelayMs),
+                  c.result);
+        EXPECT_EQ(wire().size(), c.sent);
+        EXPECT_EQ(messages.texts(), c.blamed ? noResponse : std::vector<std::string>{});
+        device().clearRequests();
+        messages.clear();
+        // What the device still owes is past before the next case.
+        clock.sleep(kExpanderLateLimitMs + SerialPort::kQuietLimitMs);
+    }
+
+    // A single try that waits for the line after a cut answer, stopped there: it never went out, and the
+    // device is not blamed for it.
+    loginDirectly();
+    device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+    device().injectFault(sim::Fault::Cut, 1);
+    Bytes out(2);
+    int received = 0;
+    EXPECT_EQ(port.TransactDefault(Bytes{EXP_CMD_READ_RAM, 0x00, 0x10, 0x01}, out, 2, received),
+              kTransactShort);
+    device().clearRequests();
     CComPort::WaitHookScope hook(port, [] { return false; });
-    Bytes out(1);
-    EXPECT_EQ(port.ExchangeDefault(kExchangeTries, Bytes{EXP_CMD_END_SESSION}, out, 1, kExchangeDelayMs),
-              kLinkNoResponse);
-    EXPECT_EQ(wire().size(), 1u);
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
+    EXPECT_EQ(port.ExchangeDefault(1, Bytes{EXP_CMD_END_SESSION}, out, 1, kExchangeDelayMs), kLinkCancelled);
+    EXPECT_TRUE(wire().empty());
+    EXPECT_TRUE(messages.texts().empty());
 }
 
 TEST_F(LinkTest, TwoThreadsExchangeWithoutMixingFrames) {

@@ -1,10 +1,12 @@
-// Wavrek's link against answers cut mid-way, end to end through a pty against the simulated expander.
+// Wavrek's link against answers cut mid-way, and its pace with a silent and a slow expander, end to end
+// through a pty against the simulated expander.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "core/link/link_protocol.h"
 #include "platform/virtual_clock.h"
 #include "sim/simulated_expander.h"
 #include "tests/support/fake_serial_devices.h"
@@ -88,6 +90,75 @@ TEST(AnalyzerCutAnswers, AnAnswerCutAtAnyByteIsNeverTaken) {
                 op.takeWhole(line);
             }
         }
+    }
+}
+
+// How long each try waits for its answer. A silent expander gets the reading's own time-out (55 ms) on every
+// try, as it always did. One that has answered late gets its answers waited for up to the answers' limit,
+// until it falls silent (one such wait, then the reading's time-out again) or answers in time again.
+TEST(AnalyzerPace, ASilentExpanderKeepsTheReadingsTimeOutAndASlowOneIsWaitedFor) {
+    constexpr std::uint64_t kReadingMs = 55;
+    constexpr std::uint64_t kSlack = 5;  // the frames' line time
+    CutLine line;
+    ASSERT_TRUE(line.sim.ok());
+    ASSERT_TRUE(line.radio.OpenRadioPort(line.sim.portPath()));
+    const auto timed = [&](const std::function<bool()>& run) {
+        const auto start = line.clock.now();
+        const bool ok = run();
+        return std::pair{ok, line.clock.now() - start};
+    };
+    const auto login = [&] { return line.radio.ExpanderLogin(); };
+    const auto rssi = [&] { return line.radio.ReadRSSI(1); };
+
+    line.sim.device().injectFault(sim::Fault::Silence);
+    for (int k = 0; k < 20; ++k) {
+        const auto [ok, took] = timed(login);
+        EXPECT_FALSE(ok);
+        EXPECT_GE(took, kReadingMs);
+        EXPECT_LE(took, kReadingMs + kSlack) << k;
+    }
+    EXPECT_EQ(line.view.count("status:No respond"), 1);  // shown once, kept while it holds
+
+    // The login's tries, resent as the worker does, are one exchange: an earlier try's late answer gets in.
+    line.sim.device().withFaults([](sim::FaultPlan& f) {
+        f.clear();
+        f.queuedAnswerMs = 300;
+        f.inject(sim::Fault::Queued);
+    });
+    line.clock.sleep(kExpanderLateLimitMs + SerialPort::kQuietLimitMs);  // the silent tries are past
+    int tries = 1;
+    while (!login()) ++tries;
+    EXPECT_LE(tries, 300 / static_cast<int>(kReadingMs) + 2);
+    // From here on each request is answered, however late.
+    for (int k = 0; k < 5; ++k) {
+        const auto [ok, took] = timed(rssi);
+        EXPECT_TRUE(ok) << k;
+        EXPECT_GE(took, 300u) << k;
+    }
+    EXPECT_EQ(line.samples.take().samples.size(), 5u);
+
+    // Silent again: one try waits out the limit, the next ones the reading's time-out.
+    line.sim.device().withFaults([](sim::FaultPlan& f) {
+        f.clear();
+        f.inject(sim::Fault::Silence);
+    });
+    const auto [first, firstTook] = timed(rssi);
+    EXPECT_FALSE(first);
+    EXPECT_GE(firstTook, kExpanderLateLimitMs);
+    EXPECT_LE(firstTook, kExpanderLateLimitMs + kSlack);
+    for (int k = 0; k < 5; ++k) {
+        const auto [ok, took] = timed(rssi);
+        EXPECT_FALSE(ok);
+        EXPECT_LE(took, kReadingMs + kSlack) << k;
+    }
+
+    // Answering in time again: every request is its own try and answered at once.
+    line.sim.device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+    line.clock.sleep(kExpanderLateLimitMs + SerialPort::kQuietLimitMs);
+    for (int k = 0; k < 5; ++k) {
+        const auto [ok, took] = timed(rssi);
+        EXPECT_TRUE(ok) << k;
+        EXPECT_LE(took, kSlack) << k;
     }
 }
 

@@ -413,6 +413,61 @@ TEST_P(AnalyzerRandomFatesTest, EverySampleIsOfItsOwnChannel) {
 
 INSTANTIATE_TEST_SUITE_P(Seeds, AnalyzerRandomFatesTest, ::testing::Range(1u, 31u));
 
+// An expander that takes one request at a time and answers each 100-800 ms after it gets to it (well past
+// the 55 ms the reading waits for an answer to begin) is polled all the same: the login gets in, both
+// ticked channels are selected and sampled, each sample of its own channel, and no message box comes up.
+class AnalyzerQueuedExpanderTest : public AnalyzerWorkerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AnalyzerQueuedExpanderTest, EveryTickedChannelIsSampled) {
+    const auto answerMs = static_cast<std::uint32_t>(GetParam());
+    device().withFaults([&](sim::FaultPlan& f) {
+        f.queuedAnswerMs = answerMs;
+        f.inject(sim::Fault::Queued);
+    });
+    controls.setChannel(1, true);
+    controls.setChannel(7, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    const auto startedAt = clock.now();
+    start();
+    const auto sampled = [&](int channel) {
+        const auto t = taken();
+        return std::any_of(t.begin(), t.end(), [&](const TakenSample& s) { return s.channel == channel; });
+    };
+    ASSERT_TRUE(waitFor([&] { return sampled(1) && sampled(7); }));
+    const auto took = clock.now() - startedAt;
+    worker.reset();
+    expectSamplesTrue(taken(), {{1, 20}, {7, 45}});
+    for (const auto& e : view.events()) EXPECT_NE(e.rfind("message:", 0), 0u) << e;
+    // A sample per answer, not a burst of stale ones: no more samples than the device could answer.
+    EXPECT_LE(taken().size(), took / answerMs + 1);
+}
+
+// The login's tries to an expander that takes 800 ms over each leave it seconds of answers to work through,
+// which the next request waits for: switching polling off ends that wait at once, and the port is closed.
+TEST_F(AnalyzerWorkerTest, PollingSwitchedOffEndsTheWaitForASlowExpandersQueue) {
+    device().withFaults([&](sim::FaultPlan& f) {
+        f.queuedAnswerMs = 800;
+        f.inject(sim::Fault::Queued);
+    });
+    controls.setChannel(1, true);
+    controls.defaultCode = true;
+    controls.polling = true;
+    start();
+    ASSERT_TRUE(waitFor([&] { return controls.codeStored.load(); }));  // the login got in
+    ASSERT_GE(countOnWire(kLoginDefault), 5);
+    const auto switchedOff = clock.now();
+    controls.polling = false;
+    ASSERT_TRUE(waitFor([&] { return !radio.portOpen(); }));
+    EXPECT_LT(clock.now() - switchedOff, 1000u);  // not the queue's 10 s
+    EXPECT_EQ(countOnWire(kReadChannel), 0);
+    // Nothing failed but what the user switched off: no message.
+    for (const auto& e : view.events()) EXPECT_NE(e.rfind("message:", 0), 0u) << e;
+}
+
+INSTANTIATE_TEST_SUITE_P(AnswerTimes, AnalyzerQueuedExpanderTest,
+                         ::testing::Values(100, 150, 200, 350, 500, 800));
+
 TEST_F(AnalyzerWorkerTest, EightFailuresInARowEndAPeriodEarly) {
     device().injectFault(sim::Fault::BrokenChecksum, 8, 3);
     controls.setChannel(1, true);

@@ -120,6 +120,37 @@ TEST_F(TForm1Test, TheReadmeRecipeFromAFirstStartDrawsBothChannels) {
     }
 }
 
+// The README's slow expander (--fault queued@400): chosen, "Default password", "Activate" and both channels
+// as before, and both traces are drawn, a sample every 400 ms or more.
+TEST_F(TForm1Test, TheReadmesSlowExpanderHasBothChannelsDrawn) {
+    sim.device().withState([](sim::ExpanderState& s) {
+        s.rssi.setFixed(1, 20);
+        s.rssi.setFixed(8, 40);
+    });
+    sim.device().withFaults([](sim::FaultPlan& f) {
+        f.queuedAnswerMs = 400;
+        f.inject(sim::Fault::Queued);
+    });
+    store("Lng", 500);
+    auto form = makeForm();
+    test::PictureOnFailure picture(*form, "wavrek-readme-slow");
+    test::chooseText(find<QComboBox>(*form, "ComboBox1"),
+                     QString::fromStdString("Vessari simulated expander (" + simName() + ")"));
+    // "Default password" is ticked, as the stored language leaves it.
+    EXPECT_TRUE(find<QCheckBox>(*form, "CheckBox20")->isChecked());
+    test::clickButton(find<QCheckBox>(*form, "CheckBox21"));
+    for (const char* box : {"CheckBox1", "CheckBox7"}) test::clickButton(find<QCheckBox>(*form, box));
+    AnalyzerChart& chart = form->chart();
+    ASSERT_TRUE(waitUntil([&] { return chart.series(0)->count() > 1 && chart.series(6)->count() > 1; }));
+    EXPECT_EQ(chart.series(0)->at(0).y(), 1.5 * 20 - 140);
+    EXPECT_EQ(chart.series(6)->at(0).y(), 1.5 * 40 - 140);
+    for (const int series : {0, 6}) {
+        const auto* trace = chart.series(series);
+        for (int k = 1; k < trace->count(); ++k) EXPECT_GE(trace->at(k).x() - trace->at(k - 1).x(), 400.0);
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
+
 TEST_F(TForm1Test, HintsShowAfterOneAndAHalfSecondsAndHideAfterSix) {
     store("Lng", 500);
     auto form = makeForm();

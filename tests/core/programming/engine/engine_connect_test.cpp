@@ -61,7 +61,7 @@ TEST_F(ConnectTest, ExpanderConnectionPollsLogsInAndReadsIdentityAndSubtype) {
         s.setSubtype(0x10);
     });
     dialog->m_nExpander = 0;
-    dialog->m_bCancel = true;
+    dialog->PressCancel();
     const auto identityBefore = model->ExpanderIdentity[0];
     const auto start = clock.now();
 
@@ -82,7 +82,7 @@ TEST_F(ConnectTest, ExpanderConnectionPollsLogsInAndReadsIdentityAndSubtype) {
 
 TEST_F(ConnectTest, CancelDuringThePollEndsItWithNoResponse) {
     device().injectFault(sim::Fault::BrokenChecksum);
-    view.onPump = [this](int) { dialog->m_bCancel = true; };
+    view.onPump = [this](int) { dialog->PressCancel(); };
     dialog->m_nExpander = 3;
     ConnectionInfo id;
     EXPECT_EQ(dialog->ConnectExpander(false, id), kRunStopped);
@@ -329,7 +329,7 @@ TEST_F(ConnectTest, CancelDuringTheLoginPauseStopsTheRetry) {
     dialog->m_nExpander = 5;
     view.onPump = [this](int) {
         if (!view.statuses.empty() && view.statuses.back() == "Pause between system entry attempts: 6 sec")
-            dialog->m_bCancel = true;
+            dialog->PressCancel();
     };
     const auto start = clock.now();
     ConnectionInfo id;

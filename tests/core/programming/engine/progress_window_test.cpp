@@ -179,7 +179,8 @@ protected:
 
 // An answer cut short makes the next request wait for the line to settle (about a second). That wait inside
 // the link keeps the window painted and handling its events, and a Cancel clicked during it ends the
-// operation within 200 ms as a failure; the request that waited never goes out.
+// operation within 200 ms as cancelled, without a word against the device; the request that waited never
+// goes out.
 TEST_F(ProgressWindowTest, TheLinksWaitForAnAnswerOwedKeepsTheWindowLiveAndHearsCancel) {
     device().withState([](sim::ExpanderState& s) { s.memory.setRam(0x4C, 0x18); });
     ProgramProgressWindow* window = nullptr;
@@ -213,14 +214,15 @@ TEST_F(ProgressWindowTest, TheLinksWaitForAnAnswerOwedKeepsTheWindowLiveAndHears
     window = &w;
     EXPECT_EQ(w.exec(), QDialog::Rejected);
     EXPECT_EQ(first, kLinkOk);
-    EXPECT_EQ(second, kLinkNoResponse);
+    EXPECT_EQ(second, kLinkCancelled);
+    EXPECT_EQ(dialog->m_nResult, kRunStopped);  // the runner's "exchange failed" was the user's Cancel
     EXPECT_TRUE(dialog->m_bCancel);
     EXPECT_GT(clickAt, secondStart);  // heard inside the exchange's wait
     EXPECT_LE(secondEnd - clickAt, 200u);
     EXPECT_LT(secondEnd - secondStart, 1000u);  // the wait was cut short
     EXPECT_GT(paintsDuringWait, 0);
     EXPECT_TRUE(wire().empty());
-    EXPECT_EQ(messages.texts(), std::vector<std::string>{"No response from device!"});
+    EXPECT_TRUE(messages.texts().empty());
     EXPECT_FALSE(port.IsOpen());
 }
 

@@ -158,7 +158,7 @@ TEST_F(DeviceProgramTest, SearchWithoutTheExpectedDeviceWritesNothing) {
         int searchPumps = 0;
         view.onPump = [&](int) {
             if (view.statuses.back().rfind("Available devices", 0) == 0 && ++searchPumps > 100)
-                dialog->m_bCancel = true;
+                dialog->PressCancel();
         };
         EXPECT_EQ(run(PROG_OP_PROGRAM), DialogEnd::Cancel) << c.name;
         EXPECT_EQ(messages.texts(), c.texts) << c.name;

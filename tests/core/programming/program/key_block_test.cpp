@@ -261,7 +261,7 @@ TEST_F(KeyBlockTest, ASilentBlockFailsAfterTwentySeconds) {
 
 TEST_F(KeyBlockTest, CancelledWaitsEndWithFive) {
     // Cancel while the expander has not yet taken the command: the port stays for the window to close.
-    whenShown("Waiting for command processing start ...", [&] { dialog->m_bCancel = true; });
+    whenShown("Waiting for command processing start ...", [&] { dialog->PressCancel(); });
     EXPECT_EQ(run(PROG_OP_TM_KEYS, 5, 0xC3), DialogEnd::Cancel);
     EXPECT_EQ(dialog->m_nResult, kRunKeyWaitFailed);
     EXPECT_TRUE(messages.texts().empty());
@@ -274,7 +274,7 @@ TEST_F(KeyBlockTest, CancelledWaitsEndWithFive) {
         sim::placeKeyBlock(s, kKeyBlockSlot);  // it forgets the first command
         s.keys.block->keyHeld = true;
     });
-    whenShown("Waiting for command sending to ZEF-R ...", [&] { dialog->m_bCancel = true; });
+    whenShown("Waiting for command sending to ZEF-R ...", [&] { dialog->PressCancel(); });
     EXPECT_EQ(run(PROG_OP_TM_KEYS, 5, 0xC3, 1u << 4), DialogEnd::Cancel);
     EXPECT_EQ(dialog->m_nResult, kRunKeyWaitFailed);
     EXPECT_FALSE(port.IsOpen());
@@ -283,7 +283,7 @@ TEST_F(KeyBlockTest, CancelledWaitsEndWithFive) {
     // A block that never answers the reading.
     onLine([](sim::ExpanderState& s) { s.keys.block.reset(); });
     whenShown(
-        "Waiting for reply from ZEF-R ...", [] {}, 40, [&] { dialog->m_bCancel = true; });
+        "Waiting for reply from ZEF-R ...", [] {}, 40, [&] { dialog->PressCancel(); });
     EXPECT_EQ(run(PROG_OP_TM_COMMAND, 5, 0), DialogEnd::Cancel);
     EXPECT_EQ(dialog->m_nResult, kRunKeyWaitFailed);
     EXPECT_FALSE(port.IsOpen());
@@ -363,7 +363,7 @@ TEST_F(KeyBlockTest, ACancelDuringARadioReadEndsTheWaitWithFive) {
         SCOPED_TRACE(c.wait);
         view.statuses.clear();
         // The first pump of the wait comes from inside its first radio read.
-        whenShown(c.wait, [&] { dialog->m_bCancel = true; });
+        whenShown(c.wait, [&] { dialog->PressCancel(); });
         EXPECT_EQ(run(c.operation, 3, c.item), DialogEnd::Cancel);
         EXPECT_EQ(dialog->m_nResult, kRunKeyWaitFailed);
         EXPECT_TRUE(messages.texts().empty());

@@ -162,7 +162,7 @@ TEST_F(KeypadTransfer, ExportSetsTheKeypadClockWhenAskedTo) {
 
 TEST_F(KeypadTransfer, CancelWhileWaitingEndsWithTen) {
     view.onPump = [this](int n) {
-        if (n == 4) dialog->m_bCancel = true;
+        if (n == 4) dialog->PressCancel();
     };
     EXPECT_EQ(run(PROG_OP_KEYPAD_EXPORT), DialogEnd::Cancel);
     EXPECT_EQ(dialog->m_nResult, kRunStopped);
@@ -176,7 +176,7 @@ TEST_F(KeypadTransfer, CancelWhileWaitingEndsWithTen) {
 TEST_F(KeypadTransfer, CancelBetweenBlocksEndsWithTen) {
     keypad->openWindow();
     view.onPump = [this](int n) {
-        if (n == 100) dialog->m_bCancel = true;
+        if (n == 100) dialog->PressCancel();
     };
     EXPECT_EQ(run(PROG_OP_KEYPAD_IMPORT), DialogEnd::Cancel);
     EXPECT_EQ(dialog->m_nResult, kRunStopped);

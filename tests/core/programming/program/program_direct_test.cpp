@@ -207,7 +207,7 @@ TEST_F(ProgramTest, CancelBetweenRecordsEndsTheSessionWithoutRestart) {
     wireNode(0, kOwnSystemCode, 0x58);
     // Pressed once the second record is written; the window is pumped before each record.
     view.onPump = [this](int) {
-        if (writesSoFar() == 2) dialog->m_bCancel = true;
+        if (writesSoFar() == 2) dialog->PressCancel();
     };
     EXPECT_EQ(program(0), kRunStopped);
     EXPECT_EQ(framesOf(EXP_CMD_WRITE_ROM).size(), 2u);

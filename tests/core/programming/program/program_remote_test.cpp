@@ -201,7 +201,7 @@ TEST_F(RemoteProgramTest, CancelBetweenRecordsEndsTheSessionWithoutRestart) {
     // Pressed once a few packets are through, while the window waits between two records.
     view.onPump = [this](int) {
         if (network->taken().size() >= 3 && view.percents.back() == "Reception:   0 sec ...")
-            dialog->m_bCancel = true;
+            dialog->PressCancel();
     };
     EXPECT_EQ(program(5), kRunStopped);
     const std::size_t sent = network->taken().size();
@@ -276,7 +276,7 @@ TEST_F(RemoteProgramTest, CancelWhileAPacketIsSentEndsTheSession) {
     network->injectFault(5, sim::Fault::Deaf);
     view.onPump = [this](int) {
         if (network->taken().size() == 1 && view.percents.back().rfind("Reception: ", 0) == 0)
-            dialog->m_bCancel = true;
+            dialog->PressCancel();
     };
     EXPECT_EQ(program(5), kRunStopped);
     EXPECT_EQ(network->taken().size(), 1u);
@@ -290,7 +290,7 @@ TEST_F(RemoteProgramTest, CancelDuringTheLoginPauseGivesUp) {
     model->Expanders[5].AccessCode[0] = 0x11;
     view.onPump = [this](int) {
         if (view.statuses.back().rfind("Pause between system entry attempts", 0) == 0)
-            dialog->m_bCancel = true;
+            dialog->PressCancel();
     };
     EXPECT_EQ(program(5), kRunConnectFailed);
     EXPECT_EQ(framesOf(EXP_CMD_LOGIN).size(), 1u);

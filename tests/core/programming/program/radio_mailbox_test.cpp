@@ -214,7 +214,7 @@ TEST_F(MailboxTest, CancelDuringTheRequestGivesOne) {
         view.percents.clear();
         view.onPump = [&](int) {
             if (!view.percents.empty() && view.percents.back().rfind(c.pressedAt, 0) == 0)
-                dialog->m_bCancel = true;
+                dialog->PressCancel();
         };
         EXPECT_EQ(send(0x0100, false, {1}), 1) << c.pressedAt;
         EXPECT_TRUE(dialog->RadioCancelled()) << c.pressedAt;
@@ -224,7 +224,7 @@ TEST_F(MailboxTest, CancelDuringTheRequestGivesOne) {
     }
     // A Cancel left over from before the request does not count.
     view.onPump = nullptr;
-    dialog->m_bCancel = true;
+    dialog->PressCancel();
     EXPECT_EQ(send(0x0100, false, {1}), 0);
     EXPECT_FALSE(dialog->RadioCancelled());
 }
@@ -273,7 +273,7 @@ TEST_F(CommandTest, CommandNeverDeliveredIsGivenUpAtItsLimit) {
 
 TEST_F(CommandTest, CancelStopsTheWaitWithOne) {
     view.onPump = [this](int pumps) {
-        if (pumps == 3) dialog->m_bCancel = true;
+        if (pumps == 3) dialog->PressCancel();
     };
     EXPECT_EQ(command(0, false, 1), 1);
     EXPECT_TRUE(messages.texts().empty());

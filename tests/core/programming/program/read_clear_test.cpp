@@ -291,7 +291,7 @@ TEST_F(ReadClearTest, CancelDuringTheNodeCodesEndsWithoutEndOfSession) {
     messages.answer(MsgAnswer::Yes);
     view.onPump = [this](int) {
         if (!view.statuses.empty() && view.statuses.back() == "Clearance of DM properties ...")
-            dialog->m_bCancel = true;
+            dialog->PressCancel();
     };
     EXPECT_EQ(run(0, PROG_OP_CLEAR), kRunStopped);
     EXPECT_TRUE(framesOf(EXP_CMD_END_SESSION).empty());
@@ -396,7 +396,7 @@ TEST_F(ReadClearTest, CancelledReadingEndsWithoutClosingCommandAndDecodesNothing
     messages.answer(MsgAnswer::Yes);
     // Pressed once the packets of part 1 have started.
     view.onPump = [this](int) {
-        if (network->taken().size() > 10) dialog->m_bCancel = true;
+        if (network->taken().size() > 10) dialog->PressCancel();
     };
     EXPECT_EQ(run(5, PROG_OP_READ), kRunStopped);
     EXPECT_LT(network->taken().size(), 20u);

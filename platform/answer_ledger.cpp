@@ -40,7 +40,7 @@ void AnswerLedger::sent(std::span<const std::uint8_t> request, std::uint64_t now
         m_spare.pop_back();
     }
     bytes.assign(request.begin(), request.end());
-    m_owed.push_back({m_exchange, now, std::move(bytes)});
+    m_owed.push_back({m_exchange, now, std::move(bytes), false});
     m_lastSent = now;
     m_lastAnswered = false;
     // A request sent while an answer comes (a retry after it stopped) may be answered right behind it; its
@@ -95,9 +95,18 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
                     m_holdUntilPause = !m_answerBeforeLastRequest;
                     deliver = deliver && allOwedAreOurs();
                 } else if (verdict == AnswerFraming::Verdict::Whole) {
+                    m_garbles = false;
                     settleFront(now);
                     m_answer.clear();
                     m_lastAnswered = m_owed.empty();
+                } else if (verdict == AnswerFraming::Verdict::Garbled) {
+                    m_answer.clear();
+                    if (m_answerOurs && m_garbles) {
+                        settleFront(now);
+                        m_lastAnswered = m_owed.empty();
+                    } else {
+                        m_owed.front().garbled = true;  // perhaps noise: its answer may still come
+                    }
                 } else if (verdict == AnswerFraming::Verdict::Broken) {
                     m_inStep = false;
                     m_answer.clear();
@@ -136,9 +145,17 @@ std::optional<std::size_t> AnswerLedger::takeWholeAnswer(std::span<const std::ui
     m_splicePossible = splicePossible;
     m_answerBeforeLastRequest = false;
     m_answerOurs = front.exchange == m_exchange;
+    m_garbles = false;
     settleFront(now);
     m_lastAnswered = m_owed.empty();
     return m_answerOurs ? n : 0;
+}
+
+void AnswerLedger::refused() {
+    if (!counting()) return;
+    m_inStep = false;
+    m_answer.clear();
+    m_watch.clear();
 }
 
 void AnswerLedger::lostSight(std::uint64_t now) {
@@ -170,6 +187,7 @@ std::uint64_t AnswerLedger::queueDue() const {
 
 void AnswerLedger::reset() {
     m_lastAnswered = false;
+    m_garbles = false;
     m_owed.clear();
     m_answer.clear();
     m_inStep = true;
@@ -194,6 +212,8 @@ void AnswerLedger::writeOff(std::uint64_t now) {
     // In step, a debt whose limit passed without a byte from the line was never heard (or the device is
     // deaf): the device was idle, so the next debt's limit runs from its own sending.
     while (!m_owed.empty() && std::max(m_owed.front().sentAt, m_frontFrom) + limit + kQueueMarginMs < now) {
+        // Nothing came after the garbled frame in its place: it was the answer, and the line garbles.
+        if (m_owed.front().garbled) m_garbles = true;
         dropFront();
         m_frontFrom = 0;
     }
@@ -221,7 +241,11 @@ void AnswerLedger::dropFront() {
 }
 
 void AnswerLedger::settleFront(std::uint64_t now) {
+    // The garbled frame that came in the place of this answer may have been its answer after all: then the
+    // next debt is one the device never owed.
+    const bool doubt = m_owed.front().garbled;
     dropFront();
+    if (doubt && !m_owed.empty()) m_owed.front().garbled = true;
     m_frontFrom = now;
 }
 

@@ -186,6 +186,11 @@ void SerialPort::setAnswerFraming(AnswerFraming framing) {
     m_ledger.setFraming(std::move(framing));
 }
 
+void SerialPort::refuseAnswer() {
+    std::lock_guard lock(m_mutex);
+    m_ledger.refused();
+}
+
 void SerialPort::setReadAhead(bool on) {
     std::lock_guard lock(m_mutex);
     m_readAhead = on;

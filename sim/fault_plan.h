@@ -27,8 +27,14 @@ enum class Fault {
     LostSession,      // the session ends and the answer's status is 0x28
     Cut,              // the answer stops after its first cutBytes bytes, as when the line is lost mid-answer
     Late,  // the answer goes out lateAnswersMs after the request, on the line's virtual clock in tests
+    // Noise that frames as a whole answer with a wrong checksum (the answer's header, 00 37 00) goes out when
+    // the answer would, and the answer noiseLeadMs after it.
+    NoiseBefore,
 };
-constexpr std::size_t kFaultCount = 14;
+constexpr std::size_t kFaultCount = 15;
+
+// The burst NoiseBefore sends ahead of an answer that begins with `header`.
+std::vector<std::uint8_t> NoiseFrame(std::uint8_t header);
 
 // What becomes of one request and its answer, as a far end that answers one request after another in
 // their order may do with it.
@@ -44,6 +50,9 @@ struct AnswerFate {
     // works on one request at a time, so the answers of requests sent meanwhile queue up behind it.
     bool lateFromTurn = false;
     bool garbled = false;  // the answer's last byte is wrong: whole, but its checksum fails
+    // Bytes that go out when the answer would, the answer following them noiseLeadMs later.
+    std::vector<std::uint8_t> noiseBefore;
+    std::uint32_t noiseLeadMs = 0;
     // The answer's bytes and lateness as this fate leaves them.
     void shape(std::vector<std::uint8_t>& bytes, std::uint32_t& late) const;
 };
@@ -88,6 +97,7 @@ public:
     // Longer than one 6-second reception attempt of the PC, so the echo lands in a later attempt.
     std::uint32_t slowRadioMs = 8000;
     std::uint8_t statusAnswer = 0x30;
+    std::uint32_t noiseLeadMs = 40;  // NoiseBefore: from the burst to the answer
     // A cut answer keeps its header, N and status unless told otherwise; with cutHangsUp the line then
     // goes down (an adapter pulled mid-answer) instead of falling silent.
     std::size_t cutBytes = 3;

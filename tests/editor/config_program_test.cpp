@@ -358,6 +358,46 @@ TEST_F(ConfigProgram, ABlockAnswerCutOrLateIsReadAgainAndTheModelIsTheExpandersO
     }
 }
 
+// Line noise that frames as a whole answer with a wrong checksum (AD 00 37 00) before every tenth long block
+// answer, the answer 30 to 60 ms after it: the noise pays no request's debt, so no block is read as
+// another's; the reading ends with its success and the model a clean reading gives.
+TEST_F(ConfigProgram, NoiseThatFramesAsAnAnswerBeforeEveryTenthLongAnswerLeavesTheReadingExact) {
+    centralNodeOfDistinctBlocks(sim, model());
+    openTab();
+    state.random.Init(7);
+    treeCommand("CN TMEK 0", 42);
+    ASSERT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
+    const auto clean = std::make_unique<SystemModel>(model());
+
+    messages.clear();
+    constexpr int kLongAnswers = 400;  // more than the reading asks for
+    sim.device().withFaults([](sim::FaultPlan& f) {
+        f.clear();
+        f.scriptTakes = [](std::span<const std::uint8_t> request) {
+            return request.size() == 7 && request[2] == EXP_CMD_READ_ROM && request[5] >= 32;
+        };
+        for (int i = 0; i < kLongAnswers; ++i) {
+            sim::AnswerFate fate;
+            if (i % 10 == 9) {
+                fate.noiseBefore = {0xAD, 0x00, 0x37, 0x00};
+                fate.noiseLeadMs = 30 + static_cast<std::uint32_t>(i * 7 % 31);
+            }
+            f.script.push_back(fate);
+        }
+    });
+    state.random.Init(7);
+    treeCommand("CN TMEK 0", 42);
+
+    const std::size_t left = sim.device().withFaults([](sim::FaultPlan& f) {
+        f.scriptTakes = nullptr;
+        return std::exchange(f.script, {}).size();
+    });
+    ASSERT_LE(left + 30, static_cast<std::size_t>(kLongAnswers)) << "the noise fell on few answers";
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
+    EXPECT_EQ(std::memcmp(clean.get(), &model(), sizeof(SystemModel)), 0);
+    EXPECT_EQ(model().JammingLevel, 0x31);
+}
+
 // A device that answers its requests in order, some late past the link's time-out (up to the 1000 ms an
 // answer may come), some cut or never heard: the reading ends with its success and the model a clean
 // reading gives, or with a failure and the model as it was (the same); never a success with another

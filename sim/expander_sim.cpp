@@ -110,8 +110,10 @@ std::vector<PtyPeer::Output> ExpanderSim::receive(std::span<const std::uint8_t> 
             burst.bytes = std::move(noise);
             burst.lateMs = out->lateMs;
             burst.delayMs = out->delayMs;
+            burst.lateFromTurn = out->lateFromTurn;
             outputs.push_back(std::move(burst));
-            out->lateMs += lead;
+            // From its turn the answer's lateness runs from the burst going out, else from the request.
+            out->lateMs = out->lateFromTurn ? lead : out->lateMs + lead;
         }
         outputs.push_back(std::move(*out));
         if (fate && fate->againAfterMs) {

@@ -359,8 +359,10 @@ TEST_F(ConfigProgram, ABlockAnswerCutOrLateIsReadAgainAndTheModelIsTheExpandersO
 }
 
 // Line noise that frames as a whole answer with a wrong checksum (AD 00 37 00) before every tenth long block
-// answer, the answer 30 to 60 ms after it: the noise pays no request's debt, so no block is read as
-// another's; the reading ends with its success and the model a clean reading gives.
+// answer, the answer 30 to 60 ms after it, from a device that takes 10 ms over a block once it gets to it,
+// and 150 ms over the request after a noisy answer (so the retry's own answer comes after the retry's reader
+// has had the answer before it, and after the next request went out): the noise pays no request's debt, so no
+// block is read as another's; the reading ends with its success and the model a clean reading gives.
 TEST_F(ConfigProgram, NoiseThatFramesAsAnAnswerBeforeEveryTenthLongAnswerLeavesTheReadingExact) {
     centralNodeOfDistinctBlocks(sim, model());
     openTab();
@@ -377,7 +379,8 @@ TEST_F(ConfigProgram, NoiseThatFramesAsAnAnswerBeforeEveryTenthLongAnswerLeavesT
             return request.size() == 7 && request[2] == EXP_CMD_READ_ROM && request[5] >= 32;
         };
         for (int i = 0; i < kLongAnswers; ++i) {
-            sim::AnswerFate fate;
+            // The request after a noisy answer (its retry) is answered 150 ms after the device gets to it.
+            sim::AnswerFate fate = test::queuedBy(i % 10 == 0 ? 150 : 10);
             if (i % 10 == 9) {
                 fate.noiseBefore = {0xAD, 0x00, 0x37, 0x00};
                 fate.noiseLeadMs = 30 + static_cast<std::uint32_t>(i * 7 % 31);

@@ -29,6 +29,7 @@ bool RepeatsItsOwnStart(std::span<const std::uint8_t> frame) {
 void AnswerLedger::setFraming(AnswerFraming framing) {
     m_framing = std::move(framing);
     reset();
+    m_releasedExchange.reset();
 }
 
 void AnswerLedger::sent(std::span<const std::uint8_t> request, std::uint64_t now) {
@@ -51,6 +52,8 @@ void AnswerLedger::sent(std::span<const std::uint8_t> request, std::uint64_t now
 std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t now) {
     if (bytes.empty()) return 0;
     const bool paused = now > m_lastArrival + kAnswerGapMs;
+    // What came before this pause tells whether the frame held back was two answers spliced.
+    if (paused && !m_held.empty()) settleHeld();
     // The bytes of one answer come together: an answer that stopped this long was cut, and what comes now
     // cannot be told from the rest of it.
     if (m_inStep && !m_answer.empty() && paused) {
@@ -68,7 +71,11 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
     std::size_t kept = 0;
     for (const std::uint8_t byte : bytes) {
         bool deliver = true;
-        if (!m_inStep) {
+        if (!m_held.empty()) {
+            // Until a pause settles the frame held back, what follows it is kept to be framed then.
+            if (m_afterHeld.size() <= kLongestAnswer) m_afterHeld.push_back(byte);
+            deliver = false;
+        } else if (!m_inStep) {
             // Nothing can be counted: a reader may have what comes only when nobody else is owed an answer.
             deliver = allOwedAreOurs();
             if (deliver) watchForSplice(byte);
@@ -88,12 +95,24 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
                                    : m_framing.measure(m_owed.front().request, m_answer);
                 if (verdict == AnswerFraming::Verdict::Whole && m_splicePossible &&
                     RepeatsItsOwnStart(m_answer)) {
-                    // Two answers spliced at a cut: neither is whole, and what follows is out of step. A
-                    // reader who could be handed the two as one gets them cut, as they are.
-                    m_inStep = false;
-                    m_answer.clear();
-                    m_holdUntilPause = !m_answerBeforeLastRequest;
-                    deliver = deliver && allOwedAreOurs();
+                    if (m_answerBeforeLastRequest) {
+                        // Its reader, who sees only what came after the last request, cannot be handed it
+                        // whole: it is taken for two answers spliced at a cut, and what follows is out of
+                        // step.
+                        m_inStep = false;
+                        m_answer.clear();
+                        deliver = deliver && allOwedAreOurs();
+                    } else {
+                        // Two answers spliced at a cut, or one whose data repeat its start: its last byte is
+                        // held back until a pause shows which (settleHeld).
+                        m_inStep = false;
+                        m_heldExchange = m_owed.front().exchange;
+                        m_held = std::move(m_answer);
+                        m_answer.clear();
+                        m_afterHeld.clear();
+                        m_releasedExchange.reset();
+                        deliver = false;
+                    }
                 } else if (verdict == AnswerFraming::Verdict::Whole) {
                     m_garbles = false;
                     settleFront(now);
@@ -156,11 +175,71 @@ void AnswerLedger::refused() {
     m_inStep = false;
     m_answer.clear();
     m_watch.clear();
+    dropHeld();
+}
+
+void AnswerLedger::dropHeld() {
+    m_held.clear();
+    m_afterHeld.clear();
+}
+
+void AnswerLedger::settleHeld() {
+    using Verdict = AnswerFraming::Verdict;
+    // Had the frame been an answer cut and the next one's start, what followed it until the pause would be
+    // the rest of that next answer: no whole answer. Sound answers to the debts behind it, and nothing more,
+    // show it was whole.
+    std::size_t next = 1;
+    std::vector<std::uint8_t> frame;
+    bool whole = true;
+    for (const std::uint8_t byte : m_afterHeld) {
+        if (next >= m_owed.size()) {
+            whole = false;
+            break;
+        }
+        frame.push_back(byte);
+        const Verdict verdict = m_framing.measure(m_owed[next].request, frame);
+        if (verdict == Verdict::More) continue;
+        if (verdict != Verdict::Whole) {
+            whole = false;
+            break;
+        }
+        frame.clear();
+        ++next;
+    }
+    whole = whole && frame.empty() && !m_owed.empty();
+    if (whole) {
+        // The frame is its debt's answer, and the reader of that exchange may still have it whole.
+        m_releasedExchange = m_owed.front().exchange;
+        m_released = std::move(m_held);
+        for (std::size_t i = 0; i < next; ++i) settleFront(m_lastArrival);
+        m_inStep = true;
+        m_garbles = false;
+        m_lastAnswered = m_owed.empty();
+    }
+    dropHeld();
+}
+
+std::optional<std::uint8_t> AnswerLedger::settleForReader(std::uint64_t now) {
+    if (m_held.empty() || std::min(now, m_lastLook) <= m_lastArrival + kAnswerGapMs) return std::nullopt;
+    settleHeld();
+    auto released = takeReleased();
+    if (!released || released->empty()) return std::nullopt;
+    return released->back();
+}
+
+std::optional<std::vector<std::uint8_t>> AnswerLedger::takeReleased() {
+    if (!m_releasedExchange) return std::nullopt;
+    const bool ours = *m_releasedExchange == m_exchange;
+    m_releasedExchange.reset();
+    if (!ours) return std::nullopt;
+    return std::move(m_released);
 }
 
 void AnswerLedger::lostSight(std::uint64_t now) {
     m_lastArrival = now;
     m_lastAnswered = false;
+    dropHeld();
+    m_releasedExchange.reset();
     if (m_owed.empty() && m_answer.empty()) return;
     m_inStep = false;
     m_answer.clear();
@@ -168,6 +247,11 @@ void AnswerLedger::lostSight(std::uint64_t now) {
 
 bool AnswerLedger::mayGoOut(std::uint64_t now) {
     if (!counting()) return true;
+    if (!m_held.empty()) {
+        // No try goes out into a frame held back: its answer would keep the line from falling quiet.
+        if (std::min(now, m_lastLook) <= m_lastArrival + kAnswerGapMs) return false;
+        settleHeld();
+    }
     if (m_answer.empty() || !m_inStep) writeOff(now);
     if (m_owed.empty()) return m_inStep;
     if (allOwedAreOurs()) return true;
@@ -188,6 +272,7 @@ std::uint64_t AnswerLedger::queueDue() const {
 void AnswerLedger::reset() {
     m_lastAnswered = false;
     m_garbles = false;
+    dropHeld();
     m_owed.clear();
     m_answer.clear();
     m_inStep = true;

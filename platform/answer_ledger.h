@@ -84,8 +84,21 @@ public:
     // the garbled frame) takes garbled frames as answers to its own exchange's debts, until its next sound
     // answer. Bytes that frame no answer, or a pause inside an answer, put the line out of step. An answer
     // that shows a splice (RepeatsItsOwnStart, where one is possible) is not handed on whole: its last byte
-    // and what follows it without a pause are held back, so the reader sees it cut, as it was.
+    // and what follows are held back until a pause. Then, if what followed it was sound answers to the debts
+    // behind it and nothing more, it was whole after all: it and they pay their debts, and it is released for
+    // its exchange's next try (takeReleased); otherwise it was spliced, and the line stays out of step. No
+    // request goes out meanwhile (mayGoOut), so that no answer to another try keeps the line from falling
+    // quiet.
     std::size_t arrived(std::span<std::uint8_t> bytes, std::uint64_t now);
+    // A frame held back as a possible splice and found whole, if it answers a request of the exchange that
+    // is now sending: the bytes its reader is to be handed before anything the line brings. Once only.
+    std::optional<std::vector<std::uint8_t>> takeReleased();
+    // A frame of this exchange is held back as a possible splice: its reader has been handed all of it but
+    // its last byte, which the line settles once it falls quiet.
+    bool holdsOwnFrame() const { return !m_held.empty() && m_heldExchange == m_exchange; }
+    // Settles a held frame once the line, last found empty at `now`, has been quiet long enough: the held
+    // frame's last byte if it was found whole and is this exchange's (its reader has the rest), once only.
+    std::optional<std::uint8_t> settleForReader(std::uint64_t now);
     // The line was found empty at `now`: nothing has come that was not taken. A debt is written off only once
     // the line was found empty after its limit.
     void looked(std::uint64_t now) { m_lastLook = now; }
@@ -130,6 +143,9 @@ private:
         // A garbled frame came where its answer was due: the count may be one too high from here on.
         bool garbled = false;
     };
+    // A pause came after a frame held back as a possible splice: it is settled by what followed it.
+    void settleHeld();
+    void dropHeld();
     // Writes off the debts whose answers can no longer begin; never one whose answer has begun.
     void writeOff(std::uint64_t now);
     // Out of step the bytes that may be handed to a reader (all owed are this exchange's tries) are framed
@@ -159,7 +175,12 @@ private:
     bool m_splicePossible = false;           // a later answer was owed while it came: it may be two spliced
     bool m_answerBeforeLastRequest = false;  // it began before the last request went out
     std::vector<std::vector<std::uint8_t>> m_watch;  // out of step: the frames begun since the last pause
-    bool m_holdUntilPause = false;  // a splice a reader could take whole: nothing goes on until a pause
+    bool m_holdUntilPause = false;     // a splice a reader could take whole: nothing goes on until a pause
+    std::vector<std::uint8_t> m_held;  // a frame that may be two answers spliced, until a pause
+    std::vector<std::uint8_t> m_afterHeld;  // what came after it meanwhile
+    std::vector<std::uint8_t> m_released;   // a held frame found whole, for its exchange's reader
+    std::optional<std::uint64_t> m_releasedExchange;
+    std::uint64_t m_heldExchange = 0;
     // When the device could begin on the front debt: the moment the one before it was paid (0: its sending).
     std::uint64_t m_frontFrom = 0;
     bool m_inStep = true;

@@ -6,6 +6,7 @@
 
 #include "core/link/link_protocol.h"
 #include "tests/core/link/link_fixture.h"
+#include "tests/sim/answer_fates.h"
 #include "tests/sim/lookalike_data.h"
 #include "tests/support/fake_serial_devices.h"
 #include "tests/support/serial_reasons.h"
@@ -75,6 +76,45 @@ TEST_F(LinkTest, AReadTakesDataThatRepeatTheirOwnAnswersStart) {
                       kLinkOk);
             EXPECT_EQ(Bytes(out.begin() + 1, out.end()), row.data);
             EXPECT_EQ(wire().size(), 1u);
+        }
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+// The same data, and data unlike an answer's start, the first try's answer late by 0 to 1000 ms and the
+// later tries' answered behind it: an answer that comes while later tries are owed too may be held back as
+// two answers spliced at a cut, until the line falls quiet and shows it whole (the exchange sends no try into
+// it meanwhile). Every read is taken, with its own bytes, and the next exchange reads its own block.
+TEST_F(LinkTest, ALateReadOfDataThatRepeatTheirOwnAnswersStartIsTakenWhateverItsLateness) {
+    loginDirectly();
+    constexpr std::size_t kSize = 64;
+    const Bytes request{EXP_CMD_READ_ROM, 0x60, 0x00, kSize};
+    const Bytes next{EXP_CMD_READ_ROM, 0x61, 0x00, 4};
+    device().withState([](sim::ExpanderState& s) {
+        for (std::uint32_t i = 0; i < 4; ++i)
+            s.memory.setRom(0x6100 + i, static_cast<std::uint8_t>(0x51 + i));
+    });
+    Bytes first(kSize + 1);
+    ASSERT_EQ(port.ExchangeDefault(kExchangeTries, request, first, kSize + 1, kExchangeDelayMs), kLinkOk);
+    auto rows = lookalikeData({0xAD, kSize, first[0]}, kSize);  // the status carries the device mode
+    Bytes plain(kSize);
+    for (std::size_t i = 0; i < kSize; ++i) plain[i] = static_cast<std::uint8_t>(i * 5 + 1);
+    rows.insert(rows.begin(), {"data unlike the answer's start", plain});
+    for (const auto& row : rows) {
+        device().withState([&](sim::ExpanderState& s) {
+            for (std::size_t i = 0; i < kSize; ++i)
+                s.memory.setRom(static_cast<std::uint32_t>(kRomStart + i), row.data[i]);
+        });
+        for (std::uint32_t late = 0; late <= 1000; late += 10) {
+            SCOPED_TRACE(testing::Message() << row.what << ", " << late << " ms late");
+            device().withFaults([&](sim::FaultPlan& f) { f.script = {test::lateBy(late)}; });
+            Bytes out(kSize + 1);
+            EXPECT_EQ(port.ExchangeDefault(kExchangeTries, request, out, kSize + 1, kExchangeDelayMs),
+                      kLinkOk);
+            EXPECT_EQ(Bytes(out.begin() + 1, out.end()), row.data);
+            Bytes nextOut(5);
+            EXPECT_EQ(port.ExchangeDefault(kExchangeTries, next, nextOut, 5, kExchangeDelayMs), kLinkOk);
+            EXPECT_EQ(Bytes(nextOut.begin() + 1, nextOut.end()), (Bytes{0x51, 0x52, 0x53, 0x54}));
         }
     }
     EXPECT_TRUE(messages.texts().empty());

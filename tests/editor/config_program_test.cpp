@@ -92,6 +92,10 @@ protected:
     QTreeWidget* tree = nullptr;
     QTableWidget* list = nullptr;
     std::vector<std::string> captions;
+
+    // The model's CN of distinct blocks on the line, opened in the tab: the model a reading without faults
+    // gives (nothing when that reading fails). The random sequence starts alike for each reading.
+    std::unique_ptr<SystemModel> cleanReadingOfDistinctBlocks();
 };
 
 TEST_F(ConfigProgram, TreeMenuProgramsTheExpanderAndTheTreeLosesItsMark) {
@@ -312,6 +316,16 @@ void centralNodeOfDistinctBlocks(sim::SimulatedExpander& sim, SystemModel& m) {
     });
 }
 
+std::unique_ptr<SystemModel> ConfigProgram::cleanReadingOfDistinctBlocks() {
+    centralNodeOfDistinctBlocks(sim, model());
+    openTab();
+    state.random.Init(7);
+    treeCommand("CN TMEK 0", 42);
+    if (messages.texts() != std::vector<std::string>{"Properties reading has successfully completed!"})
+        return nullptr;
+    return std::make_unique<SystemModel>(model());
+}
+
 // A block answer cut once, or one that comes after its try gave up while the device answers the next try in
 // time: the block is read again, a late answer is never taken for another block, and the model holds what
 // a reading without the fault gives.
@@ -364,12 +378,8 @@ TEST_F(ConfigProgram, ABlockAnswerCutOrLateIsReadAgainAndTheModelIsTheExpandersO
 // has had the answer before it, and after the next request went out): the noise pays no request's debt, so no
 // block is read as another's; the reading ends with its success and the model a clean reading gives.
 TEST_F(ConfigProgram, NoiseThatFramesAsAnAnswerBeforeEveryTenthLongAnswerLeavesTheReadingExact) {
-    centralNodeOfDistinctBlocks(sim, model());
-    openTab();
-    state.random.Init(7);
-    treeCommand("CN TMEK 0", 42);
-    ASSERT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
-    const auto clean = std::make_unique<SystemModel>(model());
+    const auto clean = cleanReadingOfDistinctBlocks();
+    ASSERT_TRUE(clean);
 
     messages.clear();
     constexpr int kLongAnswers = 400;  // more than the reading asks for
@@ -406,12 +416,8 @@ TEST_F(ConfigProgram, NoiseThatFramesAsAnAnswerBeforeEveryTenthLongAnswerLeavesT
 // reading gives, or with a failure and the model as it was (the same); never a success with another
 // block's bytes.
 TEST_F(ConfigProgram, AReadingAnsweredLateInAPatternEndsWholeAndExactOrFails) {
-    centralNodeOfDistinctBlocks(sim, model());
-    openTab();
-    state.random.Init(7);
-    treeCommand("CN TMEK 0", 42);
-    ASSERT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
-    const auto clean = std::make_unique<SystemModel>(model());
+    const auto clean = cleanReadingOfDistinctBlocks();
+    ASSERT_TRUE(clean);
 
     using sim::AnswerFate;
     using test::cutAfter;

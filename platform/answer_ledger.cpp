@@ -106,7 +106,6 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
                         // Two answers spliced at a cut, or one whose data repeat its start: its last byte is
                         // held back until a pause shows which (settleHeld).
                         m_inStep = false;
-                        m_heldExchange = m_owed.front().exchange;
                         m_held = std::move(m_answer);
                         m_answer.clear();
                         m_afterHeld.clear();
@@ -188,43 +187,49 @@ void AnswerLedger::settleHeld() {
     // Had the frame been an answer cut and the next one's start, what followed it until the pause would be
     // the rest of that next answer: no whole answer. Sound answers to the debts behind it, and nothing more,
     // show it was whole.
-    std::size_t next = 1;
+    std::vector<std::vector<std::uint8_t>> answers{std::move(m_held)};
     std::vector<std::uint8_t> frame;
-    bool whole = true;
+    bool whole = !m_owed.empty();
     for (const std::uint8_t byte : m_afterHeld) {
-        if (next >= m_owed.size()) {
+        if (answers.size() >= m_owed.size()) {
             whole = false;
             break;
         }
         frame.push_back(byte);
-        const Verdict verdict = m_framing.measure(m_owed[next].request, frame);
+        const Verdict verdict = m_framing.measure(m_owed[answers.size()].request, frame);
         if (verdict == Verdict::More) continue;
         if (verdict != Verdict::Whole) {
             whole = false;
             break;
         }
+        answers.push_back(std::move(frame));
         frame.clear();
-        ++next;
-    }
-    whole = whole && frame.empty() && !m_owed.empty();
-    if (whole) {
-        // The frame is its debt's answer, and the reader of that exchange may still have it whole.
-        m_releasedExchange = m_owed.front().exchange;
-        m_released = std::move(m_held);
-        for (std::size_t i = 0; i < next; ++i) settleFront(m_lastArrival);
-        m_inStep = true;
-        m_garbles = false;
-        m_lastAnswered = m_owed.empty();
     }
     dropHeld();
+    if (!whole || !frame.empty()) return;
+    // The first answer to a debt of the exchange now sending is released to its reader, who has had all of
+    // it but its last byte when it is the frame held back, and nothing of it when it came behind that.
+    for (std::size_t i = 0; i < answers.size(); ++i) {
+        if (m_owed[i].exchange != m_exchange) continue;
+        m_releasedExchange = m_exchange;
+        m_releasedHanded = i == 0 ? answers[i].size() - 1 : 0;
+        m_released = std::move(answers[i]);
+        break;
+    }
+    for (std::size_t i = 0; i < answers.size(); ++i) settleFront(m_lastArrival);
+    m_inStep = true;
+    m_garbles = false;
+    m_lastAnswered = m_owed.empty();
 }
 
-std::optional<std::uint8_t> AnswerLedger::settleForReader(std::uint64_t now) {
+std::optional<std::vector<std::uint8_t>> AnswerLedger::settleForReader(std::uint64_t now) {
     if (m_held.empty() || std::min(now, m_lastLook) <= m_lastArrival + kAnswerGapMs) return std::nullopt;
     settleHeld();
+    const std::size_t handed = m_releasedHanded;
     auto released = takeReleased();
-    if (!released || released->empty()) return std::nullopt;
-    return released->back();
+    if (!released) return std::vector<std::uint8_t>{};
+    released->erase(released->begin(), released->begin() + static_cast<std::ptrdiff_t>(handed));
+    return released;
 }
 
 std::optional<std::vector<std::uint8_t>> AnswerLedger::takeReleased() {
@@ -232,6 +237,7 @@ std::optional<std::vector<std::uint8_t>> AnswerLedger::takeReleased() {
     const bool ours = *m_releasedExchange == m_exchange;
     m_releasedExchange.reset();
     if (!ours) return std::nullopt;
+    m_releasedHanded = 0;
     return std::move(m_released);
 }
 

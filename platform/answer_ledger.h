@@ -17,6 +17,7 @@
 // answer to their request, as they would a device answering with wrong data.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -93,12 +94,16 @@ public:
     // A frame held back as a possible splice and found whole, if it answers a request of the exchange that
     // is now sending: the bytes its reader is to be handed before anything the line brings. Once only.
     std::optional<std::vector<std::uint8_t>> takeReleased();
-    // A frame of this exchange is held back as a possible splice: its reader has been handed all of it but
-    // its last byte, which the line settles once it falls quiet.
-    bool holdsOwnFrame() const { return !m_held.empty() && m_heldExchange == m_exchange; }
-    // Settles a held frame once the line, last found empty at `now`, has been quiet long enough: the held
-    // frame's last byte if it was found whole and is this exchange's (its reader has the rest), once only.
-    std::optional<std::uint8_t> settleForReader(std::uint64_t now);
+    // A frame is held back as a possible splice while this exchange is owed an answer (its own, or one that
+    // came behind it): the line settles it once it falls quiet.
+    bool holdsAnswerForThisExchange() const {
+        return !m_held.empty() && std::any_of(m_owed.begin(), m_owed.end(),
+                                              [this](const Debt& d) { return d.exchange == m_exchange; });
+    }
+    // Settles a held frame once the line, last found empty at `now`, has been quiet long enough: then the
+    // bytes of this exchange's answer its reader has not been handed yet (none when there is no such answer),
+    // once only; nothing while the line has not been quiet long enough.
+    std::optional<std::vector<std::uint8_t>> settleForReader(std::uint64_t now);
     // The line was found empty at `now`: nothing has come that was not taken. A debt is written off only once
     // the line was found empty after its limit.
     void looked(std::uint64_t now) { m_lastLook = now; }
@@ -180,7 +185,7 @@ private:
     std::vector<std::uint8_t> m_afterHeld;  // what came after it meanwhile
     std::vector<std::uint8_t> m_released;   // a held frame found whole, for its exchange's reader
     std::optional<std::uint64_t> m_releasedExchange;
-    std::uint64_t m_heldExchange = 0;
+    std::size_t m_releasedHanded = 0;  // of it, the bytes its reader has had
     // When the device could begin on the front debt: the moment the one before it was paid (0: its sending).
     std::uint64_t m_frontFrom = 0;
     bool m_inStep = true;

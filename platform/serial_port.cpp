@@ -366,7 +366,8 @@ std::size_t SerialPort::writeLocked(std::span<const std::uint8_t> bytes) {
 std::size_t SerialPort::read(std::span<std::uint8_t> bytes) {
     std::lock_guard lock(m_mutex);
     std::size_t done = readLocked(bytes);
-    if (done < bytes.size() && m_ledger.holdsOwnFrame()) done += settleHeldLocked(bytes.subspan(done));
+    if (done < bytes.size() && m_ledger.holdsAnswerForThisExchange())
+        done += settleHeldLocked(bytes.subspan(done));
     return done;
 }
 
@@ -383,10 +384,16 @@ std::size_t SerialPort::readLocked(std::span<std::uint8_t> bytes) {
 std::size_t SerialPort::settleHeldLocked(std::span<std::uint8_t> bytes) {
     // This read's answer was held back as a possible splice: the line shows whether it was, once it falls
     // quiet (a limit after the last request and byte at the most).
-    while (m_ledger.holdsOwnFrame() && !m_lineLost && m_clock.now() < m_ledger.lastAnswerDue()) {
-        if (const auto last = m_ledger.settleForReader(m_clock.now())) {
-            bytes[0] = *last;
-            return 1;
+    while (m_ledger.holdsAnswerForThisExchange() && !m_lineLost && m_clock.now() < m_ledger.lastAnswerDue()) {
+        if (const auto rest = m_ledger.settleForReader(m_clock.now())) {
+            // What does not fit this read waits for the next, before anything the line brings.
+            const std::size_t now = std::min(rest->size(), bytes.size());
+            std::copy_n(rest->begin(), now, bytes.begin());
+            const std::size_t later = std::min(rest->size() - now, m_ahead.size());
+            std::copy_n(rest->begin() + static_cast<std::ptrdiff_t>(now), later, m_ahead.begin());
+            m_aheadBegin = 0;
+            m_aheadEnd = later;
+            return now;
         }
         const std::uint64_t quietAt = m_ledger.lastArrival() + AnswerLedger::kAnswerGapMs + 1;
         const std::uint64_t now = m_clock.now();

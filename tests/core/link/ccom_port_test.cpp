@@ -120,6 +120,55 @@ TEST_F(LinkTest, ALateReadOfDataThatRepeatTheirOwnAnswersStartIsTakenWhateverIts
     EXPECT_TRUE(messages.texts().empty());
 }
 
+// As the monitoring reads, one try a request: a read of some data answered 0 to 1000 ms late, then a read of
+// another block answered in time (behind the late answer: the device answers in turn, so it fails when the
+// late answer is later than its time-out allows). Data that repeat their answer's start may be held back as
+// two answers spliced at a cut until the line falls quiet: over the range, both reads are taken as often as
+// with data unlike an answer's start, each with its own bytes.
+TEST_F(LinkTest, SingleTryReadsOfDataThatRepeatTheirStartAreTakenAsOtherDataAre) {
+    loginDirectly();
+    constexpr std::size_t kSize = 64;
+    const Bytes request{EXP_CMD_READ_ROM, 0x60, 0x00, kSize};
+    const Bytes next{EXP_CMD_READ_ROM, 0x61, 0x00, 4};
+    device().withState([](sim::ExpanderState& s) {
+        for (std::uint32_t i = 0; i < 4; ++i)
+            s.memory.setRom(0x6100 + i, static_cast<std::uint8_t>(0x51 + i));
+    });
+    Bytes first(kSize + 1);
+    int received = 0;
+    ASSERT_EQ(port.TransactDefault(request, first, kSize + 1, received), kTransactOk);
+    auto rows = lookalikeData({0xAD, kSize, first[0]}, kSize);  // the status carries the device mode
+    Bytes plain(kSize);
+    for (std::size_t i = 0; i < kSize; ++i) plain[i] = static_cast<std::uint8_t>(i * 5 + 1);
+    rows.insert(rows.begin(), {"data unlike the answer's start", plain});
+    int plainTaken = -1;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        device().withState([&](sim::ExpanderState& s) {
+            for (std::size_t i = 0; i < kSize; ++i)
+                s.memory.setRom(static_cast<std::uint32_t>(kRomStart + i), row.data[i]);
+        });
+        int taken = 0;
+        for (std::uint32_t late = 0; late <= 1000; late += 10) {
+            SCOPED_TRACE(testing::Message() << late << " ms late");
+            device().withFaults([&](sim::FaultPlan& f) { f.script = {test::lateBy(late)}; });
+            Bytes out(kSize + 1);
+            if (port.TransactDefault(request, out, kSize + 1, received) == kTransactOk) {
+                EXPECT_EQ(Bytes(out.begin() + 1, out.end()), row.data);
+                ++taken;
+            }
+            Bytes nextOut(5);
+            if (port.TransactDefault(next, nextOut, 5, received) == kTransactOk) {
+                EXPECT_EQ(Bytes(nextOut.begin() + 1, nextOut.end()), (Bytes{0x51, 0x52, 0x53, 0x54}));
+                ++taken;
+            }
+        }
+        if (plainTaken < 0) plainTaken = taken;
+        EXPECT_GE(taken, plainTaken);
+    }
+    EXPECT_GE(plainTaken, 16);  // both reads whenever the first answer came within its time-out
+}
+
 TEST_F(LinkTest, OpenPortStaysOpenUntilMarkedClosedThenSwitches) {
     setFieldText(settings.PortPath, sizeof settings.PortPath, "/dev/vessari-no-such-port");
     EXPECT_EQ(port.Open(), kOpenOk);  // still the old port

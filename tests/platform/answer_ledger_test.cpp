@@ -21,6 +21,13 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Verdict = AnswerFraming::Verdict;
 
+// A whole frame is sound when its last byte is the XOR of the others, else garbled.
+Verdict byItsChecksum(std::span<const std::uint8_t> frame) {
+    std::uint8_t x = 0;
+    for (std::size_t i = 0; i + 1 < frame.size(); ++i) x ^= frame[i];
+    return x == frame.back() ? Verdict::Whole : Verdict::Garbled;
+}
+
 // A small framing of the expander's kind: the request's first byte with its nibbles swapped, a count n, n
 // bytes and their XOR with the first two (garbled when it fails).
 AnswerFraming testFraming() {
@@ -32,9 +39,7 @@ AnswerFraming testFraming() {
         if (start.size() < 2) return Verdict::More;
         const std::size_t length = start[1] + 3u;
         if (start.size() < length) return Verdict::More;
-        std::uint8_t x = 0;
-        for (std::size_t i = 0; i + 1 < length; ++i) x ^= start[i];
-        return x == start[length - 1] ? Verdict::Whole : Verdict::Garbled;
+        return byItsChecksum(start.first(length));
     };
     return framing;
 }
@@ -353,9 +358,7 @@ DeviceKind expanderKind() {
         const std::size_t length = start[1] + 4u;
         if (start.size() < length) return Verdict::More;
         if (start.size() > length) return Verdict::Broken;
-        std::uint8_t x = 0;
-        for (std::size_t i = 0; i + 1 < length; ++i) x ^= start[i];
-        return x == start[length - 1] ? Verdict::Whole : Verdict::Garbled;
+        return byItsChecksum(start.first(length));
     };
     kind.answerTo = [](const Bytes& request, std::mt19937& rng) {
         Bytes a{static_cast<std::uint8_t>(request[0] << 4 | request[0] >> 4),
@@ -587,157 +590,153 @@ TEST(AnswerLedger, NoiseBeforeAnswersNeverHandsOnAnotherRequestsAnswerAndARepeat
     constexpr std::uint64_t kReadMs = 83;  // a reader's time-out
     constexpr int kTries = 3;
     constexpr std::uint64_t kQuietLimitMs = 1000;  // the port's: a line that never falls quiet is given up
-    {
-        AnswerFraming framing;
-        framing.lateLimitMs = kLimit;
-        // Request: DA, its form (the answer's count), its number. Answer: AD, the count, that many bytes (the
-        // first the request's number), and their XOR with the first two.
-        framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
-            if (start[0] != 0xAD) return Verdict::Broken;
-            if (start.size() < 2) return Verdict::More;
-            if (start[1] != request[1]) return Verdict::Broken;  // another form's answer
-            const std::size_t length = start[1] + 3u;
-            if (start.size() < length) return Verdict::More;
-            if (start.size() > length) return Verdict::Broken;
-            std::uint8_t x = 0;
-            for (std::size_t i = 0; i + 1 < length; ++i) x ^= start[i];
-            return x == start[length - 1] ? Verdict::Whole : Verdict::Garbled;
+    AnswerFraming framing;
+    framing.lateLimitMs = kLimit;
+    // Request: DA, its form (the answer's count), its number. Answer: AD, the count, that many bytes (the
+    // first the request's number), and their XOR with the first two.
+    framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
+        if (start[0] != 0xAD) return Verdict::Broken;
+        if (start.size() < 2) return Verdict::More;
+        if (start[1] != request[1]) return Verdict::Broken;  // another form's answer
+        const std::size_t length = start[1] + 3u;
+        if (start.size() < length) return Verdict::More;
+        if (start.size() > length) return Verdict::Broken;
+        return byItsChecksum(start.first(length));
+    };
+    const auto sealed = [](Bytes a) {
+        std::uint8_t x = 0;
+        for (auto b : a) x ^= b;
+        a.push_back(x);
+        return a;
+    };
+    int wrong = 0;
+    int wrongInShift = 0;
+    int taken = 0;
+    int repeats = 0;
+    int noises = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        AnswerLedger ledger;
+        ledger.setFraming(framing);
+        struct Event {
+            std::uint64_t at;
+            Bytes bytes;
         };
-        const auto sealed = [](Bytes a) {
-            std::uint8_t x = 0;
-            for (auto b : a) x ^= b;
-            a.push_back(x);
-            return a;
-        };
-        int wrong = 0;
-        int wrongInShift = 0;
-        int taken = 0;
-        int repeats = 0;
-        int noises = 0;
-        for (std::uint32_t seed = 1; seed <= 300; ++seed) {
-            std::mt19937 rng(seed);
-            AnswerLedger ledger;
-            ledger.setFraming(framing);
-            struct Event {
-                std::uint64_t at;
-                Bytes bytes;
-            };
-            std::deque<Event> line;        // what the device has yet to put on the line, in time order
-            std::uint64_t deviceFree = 0;  // when the device has sent its last answer
-            std::uint64_t now = 1000;
-            std::ostringstream log;
-            bool shiftOpen = false;
-            std::uint8_t shiftForm = 0;
-            // Bytes arriving up to `until`, each event at its own moment, the line looked at in between; what
-            // the reader is handed of them (with the moment of the first frame's end), until a frame is
-            // whole.
-            const auto pass = [&](std::uint64_t until, Bytes* handed) {
-                while (!line.empty() && line.front().at <= until) {
-                    Event e = std::move(line.front());
-                    line.pop_front();
-                    ledger.looked(e.at - 1);
-                    const std::size_t kept = ledger.arrived(e.bytes, e.at);
-                    log << e.at << " line " << e.bytes.size() << " bytes " << int(e.bytes[1]) << ' '
-                        << int(e.bytes[2]) << " kept " << kept << " owed " << ledger.owed() << " step "
-                        << ledger.inStep() << " garbles " << ledger.garbles() << "\n";
-                    if (handed) handed->insert(handed->end(), e.bytes.begin(), e.bytes.begin() + kept);
-                    if (handed && !handed->empty()) {
-                        now = e.at;
-                        return;
-                    }
+        std::deque<Event> line;        // what the device has yet to put on the line, in time order
+        std::uint64_t deviceFree = 0;  // when the device has sent its last answer
+        std::uint64_t now = 1000;
+        std::ostringstream log;
+        bool shiftOpen = false;
+        std::uint8_t shiftForm = 0;
+        // Bytes arriving up to `until`, each event at its own moment, the line looked at in between; what
+        // the reader is handed of them (with the moment of the first frame's end), until a frame is
+        // whole.
+        const auto pass = [&](std::uint64_t until, Bytes* handed) {
+            while (!line.empty() && line.front().at <= until) {
+                Event e = std::move(line.front());
+                line.pop_front();
+                ledger.looked(e.at - 1);
+                const std::size_t kept = ledger.arrived(e.bytes, e.at);
+                log << e.at << " line " << e.bytes.size() << " bytes " << int(e.bytes[1]) << ' '
+                    << int(e.bytes[2]) << " kept " << kept << " owed " << ledger.owed() << " step "
+                    << ledger.inStep() << " garbles " << ledger.garbles() << "\n";
+                if (handed) handed->insert(handed->end(), e.bytes.begin(), e.bytes.begin() + kept);
+                if (handed && !handed->empty()) {
+                    now = e.at;
+                    return;
                 }
-                ledger.looked(until);
-                now = std::max(now, until);
-            };
-            for (std::uint8_t number = 1; number < 60; ++number) {
-                const std::uint8_t form = static_cast<std::uint8_t>(1 + rng() % 3);
-                const Bytes request{0xDA, form, number};
-                ledger.beginExchange();
-                bool done = false;
-                for (int attempt = 0; attempt < kTries && !done; ++attempt) {
-                    // As the port waits before a request: in slices, until it may go out or nothing owed can
-                    // come any more.
-                    while (!(ledger.settled() || ledger.mayGoOut(now))) {
-                        const std::uint64_t due =
-                            std::min(ledger.lastAnswerDue(), ledger.queueDue() + kQuietLimitMs);
-                        if (now >= due) {
-                            pass(now, nullptr);
-                            if (now >= std::min(ledger.lastAnswerDue(), ledger.queueDue() + kQuietLimitMs)) {
-                                ledger.reset();
-                                log << now << " reset\n";
-                                break;
-                            }
-                            continue;
+            }
+            ledger.looked(until);
+            now = std::max(now, until);
+        };
+        for (std::uint8_t number = 1; number < 60; ++number) {
+            const std::uint8_t form = static_cast<std::uint8_t>(1 + rng() % 3);
+            const Bytes request{0xDA, form, number};
+            ledger.beginExchange();
+            bool done = false;
+            for (int attempt = 0; attempt < kTries && !done; ++attempt) {
+                // As the port waits before a request: in slices, until it may go out or nothing owed can
+                // come any more.
+                while (!(ledger.settled() || ledger.mayGoOut(now))) {
+                    const std::uint64_t due =
+                        std::min(ledger.lastAnswerDue(), ledger.queueDue() + kQuietLimitMs);
+                    if (now >= due) {
+                        pass(now, nullptr);
+                        if (now >= std::min(ledger.lastAnswerDue(), ledger.queueDue() + kQuietLimitMs)) {
+                            ledger.reset();
+                            log << now << " reset\n";
+                            break;
                         }
-                        pass(std::min<std::uint64_t>(due, now + 50), nullptr);
-                    }
-                    ledger.sent(request, now);
-                    log << now << " sent " << int(number) << " try " << attempt << " owed " << ledger.owed()
-                        << "\n";
-                    // The device gets to it once its last answer is out, and takes up to 900 ms over it.
-                    const std::uint64_t turn = std::max(now, deviceFree);
-                    const std::uint64_t at = turn + rng() % 900;
-                    if (rng() % 4 == 0 && at > turn + 1) {
-                        Bytes noise{0xAD, static_cast<std::uint8_t>(rng() % 4)};
-                        for (int i = 0; i < noise[1]; ++i) noise.push_back(static_cast<std::uint8_t>(rng()));
-                        noise = sealed(noise);
-                        noise.back() ^= static_cast<std::uint8_t>(1 + rng() % 255);
-                        line.push_back({turn + 1 + rng() % (at - turn - 1), noise});
-                        ++noises;
-                    }
-                    Bytes data{static_cast<std::uint8_t>(0xAD), form, number};
-                    for (int i = 1; i < form; ++i) data.push_back(static_cast<std::uint8_t>(rng()));
-                    const Bytes reply = sealed(data);
-                    line.push_back({at, reply});
-                    deviceFree = at;
-                    if (!shiftOpen && rng() % 25 == 0) {
-                        // Sent twice, 100-300 ms apart; the answers behind it wait for the repeat.
-                        deviceFree = at + 100 + rng() % 201;
-                        line.push_back({deviceFree, reply});
-                        shiftOpen = true;
-                        shiftForm = form;
-                        ++repeats;
-                    }
-                    Bytes handed;
-                    const std::uint64_t sentAt = now;
-                    pass(sentAt + kReadMs, &handed);
-                    if (handed.size() < 2 || handed[0] != 0xAD) continue;
-                    const std::size_t length = handed[1] + 3u;
-                    // The rest of a frame comes with it: an event is one frame.
-                    if (handed.size() < length) continue;
-                    std::uint8_t x = 0;
-                    for (std::size_t i = 0; i + 1 < length; ++i) x ^= handed[i];
-                    if (x != handed[length - 1]) continue;  // garbled: refused, tried again
-                    if (handed[1] != form) {
-                        ledger.refused();  // a form this request's answer never has
                         continue;
                     }
-                    done = true;
-                    ++taken;
-                    if (handed[2] != number) {
-                        ++wrong;
-                        if (shiftOpen && form == shiftForm)
-                            ++wrongInShift;
-                        else
-                            ADD_FAILURE() << "seed " << seed << ": request " << int(number) << " was handed "
-                                          << int(handed[2]) << "'s answer outside a shift"
-                                          << "\n"
-                                          << log.str();
-                    }
-                    now += 20;
+                    pass(std::min<std::uint64_t>(due, now + 50), nullptr);
                 }
-                if (shiftOpen && form != shiftForm) shiftOpen = false;
+                ledger.sent(request, now);
+                log << now << " sent " << int(number) << " try " << attempt << " owed " << ledger.owed()
+                    << "\n";
+                // The device gets to it once its last answer is out, and takes up to 900 ms over it.
+                const std::uint64_t turn = std::max(now, deviceFree);
+                const std::uint64_t at = turn + rng() % 900;
+                if (rng() % 4 == 0 && at > turn + 1) {
+                    Bytes noise{0xAD, static_cast<std::uint8_t>(rng() % 4)};
+                    for (int i = 0; i < noise[1]; ++i) noise.push_back(static_cast<std::uint8_t>(rng()));
+                    noise = sealed(noise);
+                    noise.back() ^= static_cast<std::uint8_t>(1 + rng() % 255);
+                    line.push_back({turn + 1 + rng() % (at - turn - 1), noise});
+                    ++noises;
+                }
+                Bytes data{static_cast<std::uint8_t>(0xAD), form, number};
+                for (int i = 1; i < form; ++i) data.push_back(static_cast<std::uint8_t>(rng()));
+                const Bytes reply = sealed(data);
+                line.push_back({at, reply});
+                deviceFree = at;
+                if (!shiftOpen && rng() % 25 == 0) {
+                    // Sent twice, 100-300 ms apart; the answers behind it wait for the repeat.
+                    deviceFree = at + 100 + rng() % 201;
+                    line.push_back({deviceFree, reply});
+                    shiftOpen = true;
+                    shiftForm = form;
+                    ++repeats;
+                }
+                Bytes handed;
+                const std::uint64_t sentAt = now;
+                pass(sentAt + kReadMs, &handed);
+                if (handed.size() < 2 || handed[0] != 0xAD) continue;
+                const std::size_t length = handed[1] + 3u;
+                // The rest of a frame comes with it: an event is one frame.
+                if (handed.size() < length) continue;
+                std::uint8_t x = 0;
+                for (std::size_t i = 0; i + 1 < length; ++i) x ^= handed[i];
+                if (x != handed[length - 1]) continue;  // garbled: refused, tried again
+                if (handed[1] != form) {
+                    ledger.refused();  // a form this request's answer never has
+                    continue;
+                }
+                done = true;
+                ++taken;
+                if (handed[2] != number) {
+                    ++wrong;
+                    if (shiftOpen && form == shiftForm)
+                        ++wrongInShift;
+                    else
+                        ADD_FAILURE() << "seed " << seed << ": request " << int(number) << " was handed "
+                                      << int(handed[2]) << "'s answer outside a shift"
+                                      << "\n"
+                                      << log.str();
+                }
                 now += 20;
             }
+            if (shiftOpen && form != shiftForm) shiftOpen = false;
+            now += 20;
         }
-        // The sequences put the cases to the test: noise before many answers, repeats, and answers taken.
-        EXPECT_GT(noises, 2000);
-        EXPECT_GT(repeats, 200);
-        EXPECT_GT(taken, 2000);
-        EXPECT_EQ(wrong, wrongInShift);
-        std::printf("%d answers taken, %d noise frames, %d repeats, %d answers handed another's in a shift\n",
-                    taken, noises, repeats, wrongInShift);
     }
+    // The sequences put the cases to the test: noise before many answers, repeats, and answers taken.
+    EXPECT_GT(noises, 2000);
+    EXPECT_GT(repeats, 200);
+    EXPECT_GT(taken, 2000);
+    EXPECT_EQ(wrong, wrongInShift);
+    std::printf("%d answers taken, %d noise frames, %d repeats, %d answers handed another's in a shift\n",
+                taken, noises, repeats, wrongInShift);
 }
 
 }  // namespace

@@ -46,6 +46,22 @@ AnswerFate lost() {
     return {true, 0, std::nullopt, {}};
 }
 
+// The answer 40 ms behind a burst that frames as a whole answer whose checksum fails.
+AnswerFate noiseBefore() {
+    AnswerFate fate;
+    fate.noiseBefore = sim::NoiseFrame(0xAD);
+    fate.noiseLeadMs = 40;
+    return fate;
+}
+
+// The same for a voice device's 8-byte read: its count and status, and an XOR that fails.
+AnswerFate voiceNoiseBefore() {
+    AnswerFate fate;
+    fate.noiseBefore = {0x7D, 0x08, 0x80, 1, 2, 3, 4, 5, 6, 7, 8, 0x00};
+    fate.noiseLeadMs = 40;
+    return fate;
+}
+
 // An expander on a pty and Talvoro's link to it, logged in, on a virtual clock of its own.
 struct ExpanderLine {
     VirtualClock clock;
@@ -94,6 +110,8 @@ void exchangeCosts() {
     } cases[] = {
         {"first try's answer cut (a failed try)", {cutAfter(3)}},
         {"first try's answer with noise after it", {{false, 0, std::nullopt, {0x55, 0x00}}}},
+        {"first try's answer 40 ms after noise that frames as one", {noiseBefore()}},
+        {"first try's answer garbled", {test::garbled()}},
         {"first try's answer 300 ms late", {lateBy(300)}},
         {"first try's answer 1000 ms late", {lateBy(1000)}},
         {"first try lost (a lost answer)", {lost()}},
@@ -212,6 +230,8 @@ void monitorCosts() {
     for (const std::uint32_t ms : {300u, 1000u})
         untilGood("a status read " + std::to_string(ms) + " ms late", {{}, {}, lateBy(ms)});
     untilGood("a status read cut after its status", {{}, {}, cutAfter(3)});
+    untilGood("a status read garbled", {{}, {}, test::garbled()});
+    untilGood("a status read 40 ms after noise that frames as one", {{}, {}, noiseBefore()});
     untilGood("the session read cut after its status", {cutAfter(3)});
     l.sim.device().injectFault(sim::Fault::Silence);
     int steps = 0;
@@ -251,6 +271,8 @@ void voiceCosts() {
         {"first attempt's answer 1000 ms late", {lateBy(1000)}},
         {"first attempt's answer 3000 ms late", {lateBy(3000)}},
         {"first attempt lost (a lost answer)", {lost()}},
+        {"first attempt's answer garbled", {test::garbled()}},
+        {"first attempt's answer 40 ms after noise that frames as one", {voiceNoiseBefore()}},
     };
     for (const auto& c : cases) {
         const std::uint64_t t = run(c.script, ok);
@@ -260,7 +282,8 @@ void voiceCosts() {
 }
 
 // A device that fails every answer in one way: silent, garbled (a wrong checksum), busy, or cut after its
-// status (vessari-sim's --fault silence, broken-checksum, busy, cut).
+// status; or that sends noise framed as a garbled answer 40 ms before every answer (vessari-sim's --fault
+// silence, broken-checksum, busy, cut, noise-before). An expander that sends noise first answers in the end.
 struct FaultKind {
     const char* name;
     sim::Fault fault;
@@ -268,7 +291,8 @@ struct FaultKind {
 constexpr FaultKind kFaultKinds[] = {{"silent", sim::Fault::Silence},
                                      {"garbling", sim::Fault::BrokenChecksum},
                                      {"busy", sim::Fault::Busy},
-                                     {"cutting", sim::Fault::Cut}};
+                                     {"cutting", sim::Fault::Cut},
+                                     {"noise first", sim::Fault::NoiseBefore}};
 
 class SilentView final : public CloneView {
 public:
@@ -346,12 +370,13 @@ void failureCosts() {
         return timed(clock, [&] { transfer.readSource(0x4725, view); });
     });
     row("CalvineRLib: a block read fails", [](const FaultKind& k) -> std::uint64_t {
-        if (k.fault == sim::Fault::Busy) return 0;  // a voice device has no busy answer
+        // A voice device has no busy answer, and the simulated one sends no noise.
+        if (k.fault == sim::Fault::Busy || k.fault == sim::Fault::NoiseBefore) return 0;
         FaultyVoiceLine v(k.fault);
         return timed(v.clock, [&] { v.link.ReadDeviceBlock(0, 8); });
     });
     row("CalvineRLib: the next read, the device well", [](const FaultKind& k) -> std::uint64_t {
-        if (k.fault == sim::Fault::Busy) return 0;
+        if (k.fault == sim::Fault::Busy || k.fault == sim::Fault::NoiseBefore) return 0;
         FaultyVoiceLine v(k.fault);
         v.link.ReadDeviceBlock(0, 8);
         v.device.device().withFaults([](sim::FaultPlan& f) { f.clear(); });

@@ -8,14 +8,16 @@
 // device that queues our requests and answers each in turn within the limit never has an answer taken for
 // another's, however long its queue: answers late by several limits in all, as a queue of retries makes them,
 // are counted as the ones they are. Requests never heard, answers cut, garbled or lost cost a wait, never a
-// wrong answer. Counting cannot tell an answer the device sends twice, or sends unasked, from the next one:
-// such an answer pays the next debt, and from there on every answer is read as the one after it. Only a
-// check of the data can see that, and the programs check where it matters: Mirrant proves an image by a
-// second reading in another order before it clears the source, and reads back what it wrote; Talvoro,
-// Wavrek and CalvineRLib take such an answer as the answer to their request, as they would a device
-// answering with wrong data.
+// wrong answer. A frame that is whole but garbled may be line noise: it never pays another exchange's debt,
+// and one that may have paid its own exchange's is not trusted to have (below). Counting cannot tell an
+// answer the device sends twice, or sends unasked, from the next one: such an answer pays the next debt, and
+// from there on every answer is read as the one after it. Only a check of the data can see that, and the
+// programs check where it matters: Mirrant proves an image by a second reading in another order before it
+// clears the source, and reads back what it wrote; Talvoro, Wavrek and CalvineRLib take such an answer as the
+// answer to their request, as they would a device answering with wrong data.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -29,15 +31,18 @@ namespace vessari {
 // How a device frames its answers, so that they can be counted as they come.
 struct AnswerFraming {
     enum class Verdict {
-        More,    // a possible start of an answer: more bytes are needed to tell
-        Whole,   // exactly one whole answer, as long as its frame says, whatever its checksum or status
-        Broken,  // no answer starts like this, or its frame cannot be measured: noise
+        More,     // a possible start of an answer: more bytes are needed to tell
+        Whole,    // exactly one whole answer, as long as its frame says, and sound
+        Garbled,  // as long as an answer's frame says, but its checksum or status is wrong: the answer
+                  // garbled, or line noise that happens to frame as one
+        Broken,   // no answer starts like this, or its frame cannot be measured: noise
     };
     // What `start`, the bytes from the first of an answer on, is as an answer to `request`, from these alone.
-    // A start that is More has every shorter start More too: once a start is Whole or Broken, no longer one
-    // is More. So Whole comes with an answer's last byte, and bytes that are Whole while all but their last
-    // are More are exactly one whole answer (whatever a longer start is: Whole, for a framing that looks no
-    // further than an answer's length, or Broken), which the ledger tells by two measures of a whole read.
+    // A start that is More has every shorter start More too: once a start is Whole, Garbled or Broken, no
+    // longer one is More. So Whole comes with an answer's last byte, and bytes that are Whole while all but
+    // their last are More are exactly one whole answer (whatever a longer start is: Whole, for a framing that
+    // looks no further than an answer's length, or Broken), which the ledger tells by two measures of a whole
+    // read.
     std::function<Verdict(std::span<const std::uint8_t> request, std::span<const std::uint8_t> start)>
         measure;
     // The latest an answer begins after the device got to its request (its sending, or the end of the answer
@@ -73,17 +78,40 @@ public:
     void sent(std::span<const std::uint8_t> request, std::uint64_t now);
     // Bytes taken from the line at `now`, in the order they came. The bytes of answers that pay another
     // exchange's debt are taken out; what is left for the reader is moved to the front of `bytes`, and its
-    // count returned. A whole frame pays the oldest debt and leaves the line in step, even when its checksum
-    // or status is wrong (the reader refuses it); bytes that frame no answer, or a pause inside an answer,
-    // put the line out of step. An answer that shows a splice (RepeatsItsOwnStart, where one is possible) is
-    // not handed on whole: its last byte and what follows it without a pause are held back, so the reader
-    // sees it cut, as it was.
+    // count returned. A whole frame pays the oldest debt and leaves the line in step. A garbled one may be
+    // noise: it pays nothing (its reader, if the oldest debt is its exchange's, sees it and refuses it), and
+    // a request of another exchange waits until another answer pays that debt or its limit passes with the
+    // line silent; only a line that has shown that it garbles (such a debt's limit passed with nothing after
+    // the garbled frame) takes garbled frames as answers to its own exchange's debts, until its next sound
+    // answer. Bytes that frame no answer, or a pause inside an answer, put the line out of step. An answer
+    // that shows a splice (RepeatsItsOwnStart, where one is possible) is not handed on whole: its last byte
+    // and what follows are held back until a pause. Then, if what followed it was sound answers to the debts
+    // behind it and nothing more, it was whole after all: it and they pay their debts, and it is released for
+    // its exchange's next try (takeReleased); otherwise it was spliced, and the line stays out of step. No
+    // request goes out meanwhile (mayGoOut), so that no answer to another try keeps the line from falling
+    // quiet.
     std::size_t arrived(std::span<std::uint8_t> bytes, std::uint64_t now);
+    // A frame held back as a possible splice and found whole, if it answers a request of the exchange that
+    // is now sending: the bytes its reader is to be handed before anything the line brings. Once only.
+    std::optional<std::vector<std::uint8_t>> takeReleased();
+    // A frame is held back as a possible splice while this exchange is owed an answer (its own, or one that
+    // came behind it): the line settles it once it falls quiet.
+    bool holdsAnswerForThisExchange() const {
+        return !m_held.empty() && std::any_of(m_owed.begin(), m_owed.end(),
+                                              [this](const Debt& d) { return d.exchange == m_exchange; });
+    }
+    // Settles a held frame once the line, last found empty at `now`, has been quiet long enough: then the
+    // bytes of this exchange's answer its reader has not been handed yet (none when there is no such answer),
+    // once only; nothing while the line has not been quiet long enough.
+    std::optional<std::vector<std::uint8_t>> settleForReader(std::uint64_t now);
     // The line was found empty at `now`: nothing has come that was not taken. A debt is written off only once
     // the line was found empty after its limit.
     void looked(std::uint64_t now) { m_lastLook = now; }
     // Bytes left the line unseen (flushed, or came while the port was closed): the count no longer holds.
     void lostSight(std::uint64_t now);
+    // A reader found that what it was handed cannot be its request's answer (a length or form that answer
+    // never has): the count is off, and the line is out of step until it falls quiet.
+    void refused();
 
     // The next try of this exchange may go out at `now` without waiting: nothing is owed; or all that is owed
     // is this exchange's own; or the line has stayed silent since every request owed went out (a silent
@@ -106,6 +134,8 @@ public:
     void reset();
 
     bool inStep() const { return m_inStep; }
+    // The line has shown that it garbles answers, and has given no sound one since.
+    bool garbles() const { return m_garbles; }
     std::size_t owed() const { return m_owed.size(); }
     // The last request sent has had its whole answer, so the device took every byte of it.
     bool lastRequestAnswered() const { return m_lastAnswered; }
@@ -115,7 +145,12 @@ private:
         std::uint64_t exchange = 0;
         std::uint64_t sentAt = 0;
         std::vector<std::uint8_t> request;
+        // A garbled frame came where its answer was due: the count may be one too high from here on.
+        bool garbled = false;
     };
+    // A pause came after a frame held back as a possible splice: it is settled by what followed it.
+    void settleHeld();
+    void dropHeld();
     // Writes off the debts whose answers can no longer begin; never one whose answer has begun.
     void writeOff(std::uint64_t now);
     // Out of step the bytes that may be handed to a reader (all owed are this exchange's tries) are framed
@@ -145,10 +180,17 @@ private:
     bool m_splicePossible = false;           // a later answer was owed while it came: it may be two spliced
     bool m_answerBeforeLastRequest = false;  // it began before the last request went out
     std::vector<std::vector<std::uint8_t>> m_watch;  // out of step: the frames begun since the last pause
-    bool m_holdUntilPause = false;  // a splice a reader could take whole: nothing goes on until a pause
+    bool m_holdUntilPause = false;     // a splice a reader could take whole: nothing goes on until a pause
+    std::vector<std::uint8_t> m_held;  // a frame that may be two answers spliced, until a pause
+    std::vector<std::uint8_t> m_afterHeld;  // what came after it meanwhile
+    std::vector<std::uint8_t> m_released;   // a held frame found whole, for its exchange's reader
+    std::optional<std::uint64_t> m_releasedExchange;
+    std::size_t m_releasedHanded = 0;  // of it, the bytes its reader has had
     // When the device could begin on the front debt: the moment the one before it was paid (0: its sending).
     std::uint64_t m_frontFrom = 0;
     bool m_inStep = true;
+    bool m_garbles =
+        false;  // a garbled frame was followed by nothing within the limit, and no sound one since
     std::uint64_t m_lastArrival = 0;
     std::uint64_t m_lastLook = 0;  // when the line was last found empty
     std::uint64_t m_lastSent = 0;  // the last request, also once its debt is written off

@@ -91,6 +91,10 @@ public:
     // count survives a close and an open of the same device, since a late answer does too; another device
     // starts afresh.
     void setAnswerFraming(AnswerFraming framing);
+    // The reader found that the answer it was handed cannot be its request's (a length or form that answer
+    // never has): the count of answers is off. The line is taken out of step, so the next request
+    // waits, as after a cut, until the line has fallen quiet.
+    void refuseAnswer();
     // A line that never falls quiet after the limit is given up after this.
     static constexpr std::uint32_t kQuietLimitMs = 1000;
     // The most a wait before a request goes without asking `keepWaiting`.
@@ -120,6 +124,8 @@ private:
     bool settleStepLocked();
     // Takes what comes within `ms` (ending soon after bytes came), through the ledger.
     void takeForLocked(std::uint32_t ms);
+    // The rest of a read whose answer the ledger holds back as a possible splice, once the line settles it.
+    std::size_t settleHeldLocked(std::span<std::uint8_t> bytes);
     // Takes what is queued now, through the ledger, without waiting.
     void drainInputLocked();
     OpenResult failOpen(OpenResult result, const std::string& path, int error);

@@ -96,6 +96,25 @@ std::vector<PtyPeer::Output> ExpanderSim::receive(std::span<const std::uint8_t> 
             fate->shape(out->bytes, out->lateMs);
             out->lateFromTurn = fate->lateFromTurn;
         }
+        std::vector<std::uint8_t> noise;
+        std::uint32_t lead = 0;
+        if (fate && !fate->noiseBefore.empty()) {
+            noise = fate->noiseBefore;
+            lead = fate->noiseLeadMs;
+        } else if (!out->bytes.empty() && m_faults.take(Fault::NoiseBefore)) {
+            noise = NoiseFrame(out->bytes[0]);
+            lead = m_faults.noiseLeadMs;
+        }
+        if (!noise.empty()) {
+            Output burst;
+            burst.bytes = std::move(noise);
+            burst.lateMs = out->lateMs;
+            burst.delayMs = out->delayMs;
+            burst.lateFromTurn = out->lateFromTurn;
+            outputs.push_back(std::move(burst));
+            // From its turn the answer's lateness runs from the burst going out, else from the request.
+            out->lateMs = out->lateFromTurn ? lead : out->lateMs + lead;
+        }
         outputs.push_back(std::move(*out));
         if (fate && fate->againAfterMs) {
             Output again = outputs.back();

@@ -12,6 +12,11 @@ void AnswerFate::shape(std::vector<std::uint8_t>& bytes, std::uint32_t& late) co
     if (lateMs > 0) late = lateMs;
 }
 
+std::vector<std::uint8_t> NoiseFrame(std::uint8_t header) {
+    // Header, N = 0, a status no answer has, and a checksum that fails (it would be header ^ 0x37).
+    return {header, 0x00, 0x37, 0x00};
+}
+
 bool FaultPlan::take(Fault fault) {
     int& left = m_left[index(fault)];
     if (left == 0) return false;

@@ -31,8 +31,14 @@ enum class Fault {
     // its request (its arrival, or the answer before it going out, whichever is later), so requests sent
     // meanwhile queue up behind it. On the line's virtual clock in tests.
     Queued,
+    // Noise that frames as a whole answer with a wrong checksum (the answer's header, 00 37 00) goes out when
+    // the answer would, and the answer noiseLeadMs after it.
+    NoiseBefore,
 };
-constexpr std::size_t kFaultCount = 15;
+constexpr std::size_t kFaultCount = 16;
+
+// The burst NoiseBefore sends ahead of an answer that begins with `header`.
+std::vector<std::uint8_t> NoiseFrame(std::uint8_t header);
 
 // What becomes of one request and its answer, as a far end that answers one request after another in
 // their order may do with it.
@@ -52,6 +58,9 @@ struct AnswerFate {
     // The device answers with its accepted status alone but does not carry the request out: a write that
     // does not take.
     bool unheeded = false;
+    // Bytes that go out when the answer would, the answer following them noiseLeadMs later.
+    std::vector<std::uint8_t> noiseBefore;
+    std::uint32_t noiseLeadMs = 0;
     // The answer's bytes and lateness as this fate leaves them.
     void shape(std::vector<std::uint8_t>& bytes, std::uint32_t& late) const;
 };
@@ -97,6 +106,7 @@ public:
     // Longer than one 6-second reception attempt of the PC, so the echo lands in a later attempt.
     std::uint32_t slowRadioMs = 8000;
     std::uint8_t statusAnswer = 0x30;
+    std::uint32_t noiseLeadMs = 40;  // NoiseBefore: from the burst to the answer
     // A cut answer keeps its header, N and status unless told otherwise; with cutHangsUp the line then
     // goes down (an adapter pulled mid-answer) instead of falling silent.
     std::size_t cutBytes = 3;

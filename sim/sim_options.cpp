@@ -102,6 +102,9 @@ constexpr FaultName kFaultNames[] = {
      "                    meanwhile wait their turn"},
     {"lost-session", Fault::LostSession, "the session ends and the answer's status is 0x28"},
     {"cut", Fault::Cut, "the answer ends after its status byte, as when the line is lost mid-answer"},
+    {"noise-before", Fault::NoiseBefore,
+     "a burst that frames as a whole answer with a wrong checksum (AD 00 37 00)\n"
+     "                    goes out first, and the answer 40 ms after it"},
 };
 
 std::string faultName(Fault fault) {

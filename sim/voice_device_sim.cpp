@@ -98,6 +98,14 @@ std::vector<PtyPeer::Output> VoiceDeviceSim::receive(std::span<const std::uint8_
             fate->shape(out.bytes, out.lateMs);
             out.lateFromTurn = fate->lateFromTurn;
         }
+        if (fate && !fate->noiseBefore.empty()) {
+            Output burst;
+            burst.bytes = fate->noiseBefore;
+            burst.lateMs = out.lateMs;
+            burst.lateFromTurn = out.lateFromTurn;
+            outputs.push_back(std::move(burst));
+            out.lateMs = out.lateFromTurn ? fate->noiseLeadMs : out.lateMs + fate->noiseLeadMs;
+        }
         if (m_paceBaud > 0) {
             const std::uint64_t bits = 10u * (request.raw.size() + out.bytes.size());
             out.lineUs = static_cast<std::uint32_t>(bits * 1'000'000u / m_paceBaud);

@@ -38,8 +38,14 @@ AnswerFraming VoiceAnswerFraming() {
             start[0] != (request[1] ^ kBankAnswerMask))
             return Verdict::Broken;
         if (start.size() < length) return Verdict::More;
-        // A read's answer of its length is the answer owed whatever its XOR: the reader refuses it.
-        if (read && start[1] != request[6]) return Verdict::Broken;
+        // A read's status on a write's answer, or a write's (or another count) on a read's, is another
+        // request's answer.
+        const bool block = request[0] == kRequestHeader;
+        if (read && (start[1] != request[6] || start[2] == kStatusWritten)) return Verdict::Broken;
+        if (block && !read && start[2] == kStatusRead) return Verdict::Broken;
+        // A block answer whose XOR or status fails is whole but garbled: the answer damaged, or noise.
+        if (read && (xorOf(start.first(length)) != 0 || start[2] != kStatusRead)) return Verdict::Garbled;
+        if (block && !read && start[2] != kStatusWritten) return Verdict::Garbled;
         return Verdict::Whole;
     };
     return framing;
@@ -136,6 +142,8 @@ bool VoiceLink::ReadDeviceBlock(std::uint32_t address, std::uint8_t n, bool agai
             m_frame[6] = n;
             sealRequest(7);
             if (!WriteComBuffer(8) || !ReadComBuffer(n + 4u)) return false;
+            // A write's answer, or another count's: another request's answer, so the count is off.
+            if (m_frame[1] != n || m_frame[2] == kStatusWritten) m_port.refuseAnswer();
             // (Two answers spliced at a cut never come whole: the port holds back the last byte of a splice.)
             return xorOf(std::span(m_frame).first(n + 4u)) == 0 && m_frame[2] == kStatusRead &&
                    m_frame[1] == n;
@@ -159,7 +167,9 @@ bool VoiceLink::WriteMessageHeader(int slot, std::uint32_t start, std::uint32_t 
         m_frame[12] = seconds;
         m_frame[13] = 0x80;
         sealRequest(14);
-        const bool ok = WriteComBuffer(15) && ReadComBuffer(4) && m_frame[2] == kStatusWritten;
+        const bool answered = WriteComBuffer(15) && ReadComBuffer(4);
+        if (answered && m_frame[2] == kStatusRead) m_port.refuseAnswer();  // a read's answer
+        const bool ok = answered && m_frame[2] == kStatusWritten;
         m_clock.sleep(kHeaderPauseMs);
         return ok;
     });
@@ -179,7 +189,9 @@ bool VoiceLink::WriteDeviceBlock(std::span<const std::uint8_t> data, std::uint32
             std::copy(part.begin(), part.end(), block.begin());
         }
         sealRequest(kBlockFrameSize - 1);
-        return WriteComBuffer(kBlockFrameSize) && ReadComBuffer(4) && m_frame[2] == kStatusWritten;
+        if (!WriteComBuffer(kBlockFrameSize) || !ReadComBuffer(4)) return false;
+        if (m_frame[2] == kStatusRead) m_port.refuseAnswer();  // a read's answer
+        return m_frame[2] == kStatusWritten;
     });
 }
 

@@ -35,8 +35,9 @@ constexpr std::uint8_t kVersionHeader = 0x7D;
 constexpr std::uint32_t kLateLimitMs = 3000;
 
 // The answers of a voice device by the request they answer, as the link reads them: a read of n bytes n + 4
-// bytes (with n in its count byte, and an XOR of 0), any other block request 4, a short frame 1, the version
-// query 9; for the serial port to count them (serial_port.h).
+// bytes (with n in its count byte; garbled unless its XOR is 0 and its status 0x80), any other block request
+// 4 (garbled unless its status is 0x40), a short frame 1, the version query 9; for the serial port to count
+// them (serial_port.h).
 AnswerFraming VoiceAnswerFraming();
 
 struct DeviceVersion {
@@ -77,8 +78,8 @@ public:
     // The last transfer or frame was given up by the wait hook, not refused by the device.
     bool waitGivenUp() const { return m_waitGivenUp; }
 
-    // E5 n X after dropping what an earlier exchange left on the line; the device's one-byte answer, if any came. `again`: sent once more
-    // until the device takes it, so an answer to the earlier one is as good.
+    // E5 n X after dropping what an earlier exchange left on the line; the device's one-byte answer, if any
+    // came. `again`: sent once more until the device takes it, so an answer to the earlier one is as good.
     std::optional<std::uint8_t> shortFrame(std::uint8_t n, bool again = false);
     // 7D 00 12 6F; the version from bytes 3 and 4 of the 9-byte answer.
     std::optional<DeviceVersion> readVersion();

@@ -154,6 +154,9 @@ int CComPort::TransactDefault(std::span<const std::uint8_t> data, std::span<std:
 int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
                              int& received, std::uint8_t header, SerialPort::Try attempt, LineWait lineWait) {
     const int result = frameLocked(data, out, expected, received, header, attempt, lineWait);
+    // A sound answer of a length this request's answer never has is another request's: the count is off.
+    if (result == kTransactOk && !AnswerInStep(result, received, expected, m_receive[2]))
+        m_port.refuseAnswer();
     // An unplugged adapter: the device is let go (a replugged one gets its old name back only then), and
     // the next Open, the monitoring's too, says why it is gone.
     if (result != kTransactOk && m_port.lineLost()) {

@@ -9,6 +9,19 @@ std::uint8_t XorChecksum(const std::uint8_t* bytes, std::size_t count) {
     return x;
 }
 
+std::optional<std::uint8_t> ExpanderAnswerDataN(std::span<const std::uint8_t> request) {
+    // Header, n - 1, the command and its arguments: a memory read's count is the fourth data byte.
+    if (request.size() < 3 || request[0] != LINK_HDR_EXPANDER) return std::nullopt;
+    const std::uint8_t command = request[2];
+    if (command == EXP_CMD_READ_RAM || command == EXP_CMD_READ_ROM) {
+        if (request[1] != 3 || request.size() < 6 || request[5] == 0 || request[5] > kMaxAnswerN)
+            return std::nullopt;
+        return request[5];
+    }
+    if (command <= EXP_CMD_LOG_EVENT) return 0;
+    return std::nullopt;
+}
+
 AnswerFraming ExpanderAnswerFraming() {
     using Verdict = AnswerFraming::Verdict;
     AnswerFraming framing;
@@ -17,10 +30,19 @@ AnswerFraming ExpanderAnswerFraming() {
         if (request.empty() || start[0] != SwapNibbles(request[0])) return Verdict::Broken;
         if (start.size() < 2) return Verdict::More;
         if (start[1] > kMaxAnswerN) return Verdict::Broken;
+        // The status alone, or (to a read) the status and the bytes asked for: any other N is not this
+        // request's answer, though it may be another's.
+        if (const auto n = ExpanderAnswerDataN(request)) {
+            if (start[1] != 0 && start[1] != *n) return Verdict::Broken;
+            // A read's status alone says why no bytes came; a sound one is the answer to a write.
+            if (*n > 0 && start[1] == 0 && start.size() > 2 && StatusNibble(start[2]) == EXP_ST_OK)
+                return Verdict::Broken;
+        }
         const std::size_t length = start[1] + 4u;
         if (start.size() < length) return Verdict::More;
-        // A whole frame is the answer owed, whatever its checksum: the reader refuses it, the count holds.
-        return start.size() == length ? Verdict::Whole : Verdict::Broken;
+        if (start.size() > length) return Verdict::Broken;
+        // A frame whose checksum fails may be the answer garbled, or noise that frames as one.
+        return start[length - 1] == XorChecksum(start.data(), length - 1) ? Verdict::Whole : Verdict::Garbled;
     };
     return framing;
 }

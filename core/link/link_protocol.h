@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <span>
 
 #include "platform/answer_ledger.h"
 
@@ -62,9 +64,14 @@ std::uint8_t XorChecksum(const std::uint8_t* bytes, std::size_t count);
 // The latest an expander's answer (or a keypad's, through it) begins after its request.
 constexpr std::uint32_t kExpanderLateLimitMs = 1000;
 
+// The N of an expander's sound answer to `request` when it carries data (a memory read's count), or 0 when
+// the status is all any answer to it carries; nothing for a request whose answers the link does not know.
+// The status alone (N = 0) answers any request.
+std::optional<std::uint8_t> ExpanderAnswerDataN(std::span<const std::uint8_t> request);
+
 // How the answers of an expander (and of a keypad behind it) are framed: the request's header with its
-// nibbles swapped, N at most 0x40, N + 1 status and data bytes and their XOR (a frame of that length is an
-// answer whatever its checksum); for the serial port to count them (serial_port.h).
+// nibbles swapped, N at most 0x40, N + 1 status and data bytes and their XOR (a frame of that length whose
+// XOR fails is garbled); for the serial port to count them (serial_port.h).
 AnswerFraming ExpanderAnswerFraming();
 
 }  // namespace vessari

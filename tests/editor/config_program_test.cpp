@@ -92,6 +92,10 @@ protected:
     QTreeWidget* tree = nullptr;
     QTableWidget* list = nullptr;
     std::vector<std::string> captions;
+
+    // The model's CN of distinct blocks on the line, opened in the tab: the model a reading without faults
+    // gives (nothing when that reading fails). The random sequence starts alike for each reading.
+    std::unique_ptr<SystemModel> cleanReadingOfDistinctBlocks();
 };
 
 TEST_F(ConfigProgram, TreeMenuProgramsTheExpanderAndTheTreeLosesItsMark) {
@@ -312,6 +316,16 @@ void centralNodeOfDistinctBlocks(sim::SimulatedExpander& sim, SystemModel& m) {
     });
 }
 
+std::unique_ptr<SystemModel> ConfigProgram::cleanReadingOfDistinctBlocks() {
+    centralNodeOfDistinctBlocks(sim, model());
+    openTab();
+    state.random.Init(7);
+    treeCommand("CN TMEK 0", 42);
+    if (messages.texts() != std::vector<std::string>{"Properties reading has successfully completed!"})
+        return nullptr;
+    return std::make_unique<SystemModel>(model());
+}
+
 // A block answer cut once, or one that comes after its try gave up while the device answers the next try in
 // time: the block is read again, a late answer is never taken for another block, and the model holds what
 // a reading without the fault gives.
@@ -358,17 +372,52 @@ TEST_F(ConfigProgram, ABlockAnswerCutOrLateIsReadAgainAndTheModelIsTheExpandersO
     }
 }
 
+// Line noise that frames as a whole answer with a wrong checksum (AD 00 37 00) before every tenth long block
+// answer, the answer 30 to 60 ms after it, from a device that takes 10 ms over a block once it gets to it,
+// and 150 ms over the request after a noisy answer (so the retry's own answer comes after the retry's reader
+// has had the answer before it, and after the next request went out): the noise pays no request's debt, so no
+// block is read as another's; the reading ends with its success and the model a clean reading gives.
+TEST_F(ConfigProgram, NoiseThatFramesAsAnAnswerBeforeEveryTenthLongAnswerLeavesTheReadingExact) {
+    const auto clean = cleanReadingOfDistinctBlocks();
+    ASSERT_TRUE(clean);
+
+    messages.clear();
+    constexpr int kLongAnswers = 400;  // more than the reading asks for
+    sim.device().withFaults([](sim::FaultPlan& f) {
+        f.clear();
+        f.scriptTakes = [](std::span<const std::uint8_t> request) {
+            return request.size() == 7 && request[2] == EXP_CMD_READ_ROM && request[5] >= 32;
+        };
+        for (int i = 0; i < kLongAnswers; ++i) {
+            // The request after a noisy answer (its retry) is answered 150 ms after the device gets to it.
+            sim::AnswerFate fate = test::queuedBy(i % 10 == 0 ? 150 : 10);
+            if (i % 10 == 9) {
+                fate.noiseBefore = {0xAD, 0x00, 0x37, 0x00};
+                fate.noiseLeadMs = 30 + static_cast<std::uint32_t>(i * 7 % 31);
+            }
+            f.script.push_back(fate);
+        }
+    });
+    state.random.Init(7);
+    treeCommand("CN TMEK 0", 42);
+
+    const std::size_t left = sim.device().withFaults([](sim::FaultPlan& f) {
+        f.scriptTakes = nullptr;
+        return std::exchange(f.script, {}).size();
+    });
+    ASSERT_LE(left + 30, static_cast<std::size_t>(kLongAnswers)) << "the noise fell on few answers";
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
+    EXPECT_EQ(std::memcmp(clean.get(), &model(), sizeof(SystemModel)), 0);
+    EXPECT_EQ(model().JammingLevel, 0x31);
+}
+
 // A device that answers its requests in order, some late past the link's time-out (up to the 1000 ms an
 // answer may come), some cut or never heard: the reading ends with its success and the model a clean
 // reading gives, or with a failure and the model as it was (the same); never a success with another
 // block's bytes.
 TEST_F(ConfigProgram, AReadingAnsweredLateInAPatternEndsWholeAndExactOrFails) {
-    centralNodeOfDistinctBlocks(sim, model());
-    openTab();
-    state.random.Init(7);
-    treeCommand("CN TMEK 0", 42);
-    ASSERT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
-    const auto clean = std::make_unique<SystemModel>(model());
+    const auto clean = cleanReadingOfDistinctBlocks();
+    ASSERT_TRUE(clean);
 
     using sim::AnswerFate;
     using test::cutAfter;

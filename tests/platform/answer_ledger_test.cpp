@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
 #include <iterator>
@@ -20,8 +21,15 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Verdict = AnswerFraming::Verdict;
 
+// A whole frame is sound when its last byte is the XOR of the others, else garbled.
+Verdict byItsChecksum(std::span<const std::uint8_t> frame) {
+    std::uint8_t x = 0;
+    for (std::size_t i = 0; i + 1 < frame.size(); ++i) x ^= frame[i];
+    return x == frame.back() ? Verdict::Whole : Verdict::Garbled;
+}
+
 // A small framing of the expander's kind: the request's first byte with its nibbles swapped, a count n, n
-// bytes and their XOR with the first two.
+// bytes and their XOR with the first two (garbled when it fails).
 AnswerFraming testFraming() {
     AnswerFraming framing;
     framing.lateLimitMs = 1000;
@@ -31,14 +39,14 @@ AnswerFraming testFraming() {
         if (start.size() < 2) return Verdict::More;
         const std::size_t length = start[1] + 3u;
         if (start.size() < length) return Verdict::More;
-        std::uint8_t x = 0;
-        for (std::size_t i = 0; i + 1 < length; ++i) x ^= start[i];
-        return x == start[length - 1] ? Verdict::Whole : Verdict::Broken;
+        return byItsChecksum(start.first(length));
     };
     return framing;
 }
 
 const Bytes kRequest{0xDA, 0x01, 0x02};
+// Line noise that frames as a whole answer of the test framing whose checksum fails.
+const Bytes kNoise{0xAD, 0x00, 0x37};
 
 Bytes answer(Bytes data) {
     Bytes a{0xAD, static_cast<std::uint8_t>(data.size())};
@@ -207,6 +215,101 @@ TEST(AnswerLedger, TriesOfOneExchangeTakeEachOthersAnswers) {
     EXPECT_EQ(take(ledger, answer({9}), 250), 4u);  // handed to the reader: nobody else is owed
 }
 
+// Noise that frames as a whole answer (a checksum that fails) after a request, and its real answer 60 ms
+// later: the noise is handed to the request's reader, who refuses it, and pays no debt; a request of another
+// exchange waits until the real answer has paid it, and is then handed its own answer. Four requests in a
+// row, each after such noise: each reader is handed its own answer or the noise, never the one before's.
+TEST(AnswerLedger, NoiseThatFramesAsAnAnswerPaysNoDebtAndTheNextRequestWaitsForTheAnswer) {
+    AnswerLedger ledger;
+    ledger.setFraming(testFraming());
+    std::uint64_t now = 100;
+    for (std::uint8_t k = 1; k <= 5; ++k) {
+        SCOPED_TRACE(int(k));
+        ledger.beginExchange();
+        ASSERT_TRUE(mayGoOutAt(ledger, now));
+        ledger.sent(kRequest, now);
+        EXPECT_EQ(take(ledger, kNoise, now + 5), kNoise.size());  // its reader sees it, and refuses it
+        ledger.beginExchange();                                   // the reader gave up: another request
+        EXPECT_FALSE(mayGoOutAt(ledger, now + 30));
+        // The real answer pays the debt and goes to nobody: its reader has given up.
+        EXPECT_EQ(take(ledger, answer({k, k}), now + 65), 0u);
+        EXPECT_TRUE(mayGoOutAt(ledger, now + 66));
+        EXPECT_TRUE(ledger.inStep());
+        EXPECT_FALSE(ledger.garbles());
+        now += 70;
+    }
+    // Had the noise been the answer itself, garbled, nothing would have come: the wait ends at the limit.
+    ledger.beginExchange();
+    ledger.sent(kRequest, now);
+    take(ledger, kNoise, now + 5);
+    ledger.beginExchange();
+    EXPECT_FALSE(mayGoOutAt(ledger, now + 1000 + AnswerLedger::kQueueMarginMs));
+    EXPECT_TRUE(mayGoOutAt(ledger, now + 1000 + AnswerLedger::kQueueMarginMs + 1));
+}
+
+// A line whose garbled frame was followed by nothing within the limit has shown that it garbles answers: it
+// takes garbled frames as the answers to its own exchange's debts, so a device that garbles every answer
+// costs no wait, until its next sound answer; a garbled frame never pays another exchange's debt.
+TEST(AnswerLedger, ALineThatHasShownThatItGarblesTakesGarbledFramesForItsOwnAnswersUntilASoundOne) {
+    AnswerLedger ledger;
+    ledger.setFraming(testFraming());
+    ledger.beginExchange();
+    ledger.sent(kRequest, 100);
+    take(ledger, kNoise, 110);
+    ledger.beginExchange();
+    ASSERT_TRUE(mayGoOutAt(ledger, 110 + 1000 + AnswerLedger::kQueueMarginMs + 1));
+    EXPECT_TRUE(ledger.garbles());
+
+    std::uint64_t now = 1300;
+    for (int i = 0; i < 3; ++i) {  // three exchanges, each answered garbled: no wait between them
+        ledger.beginExchange();
+        ASSERT_TRUE(mayGoOutAt(ledger, now));
+        ledger.sent(kRequest, now);
+        EXPECT_EQ(take(ledger, kNoise, now + 5), kNoise.size());
+        now += 10;
+    }
+    EXPECT_EQ(ledger.owed(), 0u);
+
+    // A request of another exchange is still out when a garbled frame comes: it pays nothing of it.
+    ledger.beginExchange();
+    ledger.sent(kRequest, now);
+    ledger.beginExchange();
+    ASSERT_TRUE(mayGoOutAt(ledger, now + 50));  // silent since
+    ledger.sent(kRequest, now + 50);
+    EXPECT_EQ(take(ledger, kNoise, now + 60), 0u);
+    EXPECT_EQ(ledger.owed(), 2u);
+    EXPECT_EQ(take(ledger, answer({1}), now + 70), 0u);  // the first request's
+    EXPECT_EQ(take(ledger, answer({2}), now + 80), 4u);  // this one's
+    // A sound answer came: the line is trusted no more to garble.
+    EXPECT_FALSE(ledger.garbles());
+    ledger.beginExchange();
+    ASSERT_TRUE(mayGoOutAt(ledger, now + 90));
+    ledger.sent(kRequest, now + 90);
+    take(ledger, kNoise, now + 95);
+    EXPECT_EQ(ledger.owed(), 1u);
+}
+
+// A reader that finds the answer it was handed cannot be its request's says so: the count is off, and a
+// request (of another exchange, or a try of the same) waits until the line has been quiet for the limit
+// since the last request and the last byte; what comes meanwhile is nobody's.
+TEST(AnswerLedger, AnAnswerAReaderRefusesByItsFormPutsTheLineOutOfStepUntilItFallsQuiet) {
+    for (const bool sameExchange : {false, true}) {
+        SCOPED_TRACE(sameExchange ? "a try of the same request" : "a request of another exchange");
+        AnswerLedger ledger;
+        ledger.setFraming(testFraming());
+        ledger.beginExchange();
+        ledger.sent(kRequest, 100);
+        EXPECT_EQ(take(ledger, answer({1, 2, 3}), 120), 6u);
+        ledger.refused();
+        EXPECT_FALSE(ledger.inStep());
+        if (!sameExchange) ledger.beginExchange();
+        EXPECT_FALSE(mayGoOutAt(ledger, 130));
+        take(ledger, answer({4}), 300);  // the answer the count was one short of
+        EXPECT_FALSE(mayGoOutAt(ledger, 300 + 1000));
+        EXPECT_GE(ledger.lastAnswerDue(), 300u + 1000u);
+    }
+}
+
 // A byte that cannot begin the oldest answer owed shows that request was never answered; the answer is
 // the next one's.
 TEST(AnswerLedger, AnAnswerThatCannotBeTheOldestsPaysTheNext) {
@@ -243,8 +346,8 @@ struct DeviceKind {
     std::function<Bytes(const Bytes&, std::mt19937&)> answerTo;  // an answer to a request, data at random
 };
 
-// The expander's kind: a header from the request, a count, that many bytes and a checksum; a whole frame is
-// an answer whatever its checksum, and bytes past its length break it.
+// The expander's kind: a header from the request, a count, that many bytes and a checksum; a whole frame
+// whose checksum fails is garbled, and bytes past its length break it.
 DeviceKind expanderKind() {
     DeviceKind kind{"counted frames", {}, {{0xDA, 0x01}, {0xE5, 0x02}, {0xDA, 0x03}}, 0, {}};
     kind.framing.lateLimitMs = 1000;
@@ -254,7 +357,8 @@ DeviceKind expanderKind() {
         if (start[1] > 8) return Verdict::Broken;
         const std::size_t length = start[1] + 4u;
         if (start.size() < length) return Verdict::More;
-        return start.size() == length ? Verdict::Whole : Verdict::Broken;
+        if (start.size() > length) return Verdict::Broken;
+        return byItsChecksum(start.first(length));
     };
     kind.answerTo = [](const Bytes& request, std::mt19937& rng) {
         Bytes a{static_cast<std::uint8_t>(request[0] << 4 | request[0] >> 4),
@@ -463,6 +567,176 @@ TEST(AnswerLedger, AReadIsCountedAsItsBytesOneAtATime) {
         // The comparison proves something only where reads were framed at once: a fair share of them.
         EXPECT_GT(framedAtOnce, reads / 20) << framedAtOnce << " of " << reads << " reads framed at once";
     }
+}
+
+// A device that answers every request in turn within the limit, as a port and its readers meet it: the
+// request of each exchange waits as the port makes it wait, its reader takes the first frame it is handed
+// within its time-out, refuses a garbled one (and tries again) or one whose form cannot be its request's
+// (and says so), and otherwise takes it. Requests come in three forms (the count of their answer's bytes),
+// each answer names its request; the framing is given the request, so it sees an answer of another form
+// whoever's debt it pays (a reader sees only those of its own exchange: were the forms left to readers, a
+// shift could go on unseen while the answers that show it pay other exchanges' debts). The device puts noise
+// before some answers (a whole frame of any length whose checksum fails, after the request and before the
+// answer) and sends some answers twice.
+//
+// The cover: answers in order, each within the limit of the device getting to its request, with noise
+// anywhere before them. Within it no reader is ever handed another request's answer. A repeated answer is
+// outside it (counting cannot tell it from the next one): the bound held is that a reader may be handed
+// another's answer only while every request since the repeat has had the repeated answer's form; the first
+// request of another form ends the shift (its answer cannot be its own), and nothing wrong is handed on after
+// it until the next repeat.
+TEST(AnswerLedger, NoiseBeforeAnswersNeverHandsOnAnotherRequestsAnswerAndARepeatsShiftEndsAtAnotherForm) {
+    constexpr std::uint32_t kLimit = 1000;
+    constexpr std::uint64_t kReadMs = 83;  // a reader's time-out
+    constexpr int kTries = 3;
+    constexpr std::uint64_t kQuietLimitMs = 1000;  // the port's: a line that never falls quiet is given up
+    AnswerFraming framing;
+    framing.lateLimitMs = kLimit;
+    // Request: DA, its form (the answer's count), its number. Answer: AD, the count, that many bytes (the
+    // first the request's number), and their XOR with the first two.
+    framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
+        if (start[0] != 0xAD) return Verdict::Broken;
+        if (start.size() < 2) return Verdict::More;
+        if (start[1] != request[1]) return Verdict::Broken;  // another form's answer
+        const std::size_t length = start[1] + 3u;
+        if (start.size() < length) return Verdict::More;
+        if (start.size() > length) return Verdict::Broken;
+        return byItsChecksum(start.first(length));
+    };
+    const auto sealed = [](Bytes a) {
+        std::uint8_t x = 0;
+        for (auto b : a) x ^= b;
+        a.push_back(x);
+        return a;
+    };
+    int wrong = 0;
+    int wrongInShift = 0;
+    int taken = 0;
+    int repeats = 0;
+    int noises = 0;
+    for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+        std::mt19937 rng(seed);
+        AnswerLedger ledger;
+        ledger.setFraming(framing);
+        struct Event {
+            std::uint64_t at;
+            Bytes bytes;
+        };
+        std::deque<Event> line;        // what the device has yet to put on the line, in time order
+        std::uint64_t deviceFree = 0;  // when the device has sent its last answer
+        std::uint64_t now = 1000;
+        std::ostringstream log;
+        bool shiftOpen = false;
+        std::uint8_t shiftForm = 0;
+        // Bytes arriving up to `until`, each event at its own moment, the line looked at in between; what
+        // the reader is handed of them (with the moment of the first frame's end), until a frame is
+        // whole.
+        const auto pass = [&](std::uint64_t until, Bytes* handed) {
+            while (!line.empty() && line.front().at <= until) {
+                Event e = std::move(line.front());
+                line.pop_front();
+                ledger.looked(e.at - 1);
+                const std::size_t kept = ledger.arrived(e.bytes, e.at);
+                log << e.at << " line " << e.bytes.size() << " bytes " << int(e.bytes[1]) << ' '
+                    << int(e.bytes[2]) << " kept " << kept << " owed " << ledger.owed() << " step "
+                    << ledger.inStep() << " garbles " << ledger.garbles() << "\n";
+                if (handed) handed->insert(handed->end(), e.bytes.begin(), e.bytes.begin() + kept);
+                if (handed && !handed->empty()) {
+                    now = e.at;
+                    return;
+                }
+            }
+            ledger.looked(until);
+            now = std::max(now, until);
+        };
+        for (std::uint8_t number = 1; number < 60; ++number) {
+            const std::uint8_t form = static_cast<std::uint8_t>(1 + rng() % 3);
+            const Bytes request{0xDA, form, number};
+            ledger.beginExchange();
+            bool done = false;
+            for (int attempt = 0; attempt < kTries && !done; ++attempt) {
+                // As the port waits before a request: in slices, until it may go out or nothing owed can
+                // come any more.
+                while (!(ledger.settled() || ledger.mayGoOut(now))) {
+                    const std::uint64_t due =
+                        std::min(ledger.lastAnswerDue(), ledger.queueDue() + kQuietLimitMs);
+                    if (now >= due) {
+                        pass(now, nullptr);
+                        if (now >= std::min(ledger.lastAnswerDue(), ledger.queueDue() + kQuietLimitMs)) {
+                            ledger.reset();
+                            log << now << " reset\n";
+                            break;
+                        }
+                        continue;
+                    }
+                    pass(std::min<std::uint64_t>(due, now + 50), nullptr);
+                }
+                ledger.sent(request, now);
+                log << now << " sent " << int(number) << " try " << attempt << " owed " << ledger.owed()
+                    << "\n";
+                // The device gets to it once its last answer is out, and takes up to 900 ms over it.
+                const std::uint64_t turn = std::max(now, deviceFree);
+                const std::uint64_t at = turn + rng() % 900;
+                if (rng() % 4 == 0 && at > turn + 1) {
+                    Bytes noise{0xAD, static_cast<std::uint8_t>(rng() % 4)};
+                    for (int i = 0; i < noise[1]; ++i) noise.push_back(static_cast<std::uint8_t>(rng()));
+                    noise = sealed(noise);
+                    noise.back() ^= static_cast<std::uint8_t>(1 + rng() % 255);
+                    line.push_back({turn + 1 + rng() % (at - turn - 1), noise});
+                    ++noises;
+                }
+                Bytes data{static_cast<std::uint8_t>(0xAD), form, number};
+                for (int i = 1; i < form; ++i) data.push_back(static_cast<std::uint8_t>(rng()));
+                const Bytes reply = sealed(data);
+                line.push_back({at, reply});
+                deviceFree = at;
+                if (!shiftOpen && rng() % 25 == 0) {
+                    // Sent twice, 100-300 ms apart; the answers behind it wait for the repeat.
+                    deviceFree = at + 100 + rng() % 201;
+                    line.push_back({deviceFree, reply});
+                    shiftOpen = true;
+                    shiftForm = form;
+                    ++repeats;
+                }
+                Bytes handed;
+                const std::uint64_t sentAt = now;
+                pass(sentAt + kReadMs, &handed);
+                if (handed.size() < 2 || handed[0] != 0xAD) continue;
+                const std::size_t length = handed[1] + 3u;
+                // The rest of a frame comes with it: an event is one frame.
+                if (handed.size() < length) continue;
+                std::uint8_t x = 0;
+                for (std::size_t i = 0; i + 1 < length; ++i) x ^= handed[i];
+                if (x != handed[length - 1]) continue;  // garbled: refused, tried again
+                if (handed[1] != form) {
+                    ledger.refused();  // a form this request's answer never has
+                    continue;
+                }
+                done = true;
+                ++taken;
+                if (handed[2] != number) {
+                    ++wrong;
+                    if (shiftOpen && form == shiftForm)
+                        ++wrongInShift;
+                    else
+                        ADD_FAILURE() << "seed " << seed << ": request " << int(number) << " was handed "
+                                      << int(handed[2]) << "'s answer outside a shift"
+                                      << "\n"
+                                      << log.str();
+                }
+                now += 20;
+            }
+            if (shiftOpen && form != shiftForm) shiftOpen = false;
+            now += 20;
+        }
+    }
+    // The sequences put the cases to the test: noise before many answers, repeats, and answers taken.
+    EXPECT_GT(noises, 2000);
+    EXPECT_GT(repeats, 200);
+    EXPECT_GT(taken, 2000);
+    EXPECT_EQ(wrong, wrongInShift);
+    std::printf("%d answers taken, %d noise frames, %d repeats, %d answers handed another's in a shift\n",
+                taken, noises, repeats, wrongInShift);
 }
 
 }  // namespace

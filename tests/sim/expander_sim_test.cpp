@@ -74,6 +74,15 @@ TEST_F(ExpanderSimTest, InjectedFaultsShapeTheAnswer) {
     EXPECT_GT(late[0].lateMs, 83u);
     EXPECT_EQ(late[0].delayMs, 0u);
 
+    // Noise that frames as a whole answer with a wrong checksum goes out first, the answer 40 ms after it.
+    device.injectFault(Fault::NoiseBefore, 1);
+    const auto noisy = send(kPollFrame);
+    ASSERT_EQ(noisy.size(), 2u);
+    EXPECT_EQ(noisy[0].bytes, (Bytes{0xAD, 0x00, 0x37, 0x00}));
+    EXPECT_EQ(noisy[0].lateMs, 0u);
+    EXPECT_EQ(noisy[1].bytes.at(0), 0xAD);
+    EXPECT_EQ(noisy[1].lateMs, 40u);
+
     // Every counted fault is used up: a clean answer again.
     const auto clean = send(kPollFrame);
     ASSERT_EQ(clean.size(), 1u);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <random>
@@ -45,6 +46,13 @@ struct FateOdds {
     // the answers before them); out of 100 answers not cut, how many come whole with a wrong checksum.
     std::uint32_t queuedPercent = 30;
     std::uint32_t garbledPercent = 10;
+    // Out of 100 answers neither lost nor cut: how many come 1 to 60 ms behind line noise that frames as a
+    // whole answer whose check byte fails (`noiseHeader`, a count up to `noiseLongest`, the status and data
+    // bytes it counts, a wrong check byte), within the bound all the same. Drawn only where the odds ask for
+    // it, so that other scripts stay as they were.
+    std::uint32_t noiseBeforePercent = 0;
+    std::uint8_t noiseHeader = 0xAD;
+    std::uint8_t noiseLongest = 0x40;
 };
 
 inline std::uint32_t randomBelow(std::mt19937& rng, std::uint32_t n) {
@@ -95,6 +103,18 @@ inline sim::AnswerFate randomFate(std::mt19937& rng, const FateOdds& odds) {
             fate.noise.push_back(byte);
         }
     }
+    if (!cut && odds.noiseBeforePercent > 0 && randomBelow(rng, 100) < odds.noiseBeforePercent) {
+        const auto n = static_cast<std::uint8_t>(randomBelow(rng, odds.noiseLongest + 1u));
+        fate.noiseBefore = {odds.noiseHeader, n};
+        std::uint8_t check = odds.noiseHeader ^ n;
+        for (int i = 0; i <= n; ++i) {
+            fate.noiseBefore.push_back(static_cast<std::uint8_t>(randomBelow(rng, 256)));
+            check ^= fate.noiseBefore.back();
+        }
+        fate.noiseBefore.push_back(static_cast<std::uint8_t>(check ^ (1 + randomBelow(rng, 255))));
+        fate.noiseLeadMs = 1 + randomBelow(rng, 60);
+        fate.lateMs = std::min(fate.lateMs, odds.lateLimitMs - fate.noiseLeadMs);
+    }
     return comesAgain(rng, odds, fate);
 }
 
@@ -125,6 +145,7 @@ inline std::string describeScript(const std::deque<sim::AnswerFate>& script) {
         if (fate.unheeded) add("unheeded", "");
         if (fate.cutAfter) add("cut", std::to_string(*fate.cutAfter));
         if (!fate.noise.empty()) add("noise", std::to_string(fate.noise.size()));
+        if (!fate.noiseBefore.empty()) add("noisefirst", std::to_string(fate.noiseBefore.size()));
         if (fate.againAfterMs) add("again", std::to_string(*fate.againAfterMs));
         out << (parts.empty() ? "-" : parts);
     }

@@ -408,9 +408,11 @@ TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
         {{"--rssi", "8:256"}, "--rssi takes CODE:LEVEL, each 0-255: '8:256'"},
         {{"--rssi-seed", "x"}, "the seed is a decimal number below 4294967296: 'x'"},
         {{"--fault", "sillence"},
-         "unknown fault 'sillence'; faults: silence, busy, broken-checksum, slow, queued, lost-session, cut"},
+         "unknown fault 'sillence'; faults: silence, busy, broken-checksum, slow, queued, lost-session, cut, "
+         "noise-before"},
         {{"--fault", "loud:1"},
-         "unknown fault 'loud'; faults: silence, busy, broken-checksum, slow, queued, lost-session, cut"},
+         "unknown fault 'loud'; faults: silence, busy, broken-checksum, slow, queued, lost-session, cut, "
+         "noise-before"},
         {{"--fault", "silence:0"}, "a fault's COUNT is a number of answers, 1 or more: 'silence:0'"},
         {{"--fault", "silence:x"}, "a fault's COUNT is a number of answers, 1 or more: 'silence:x'"},
         {{"--fault", "silence:1:"}, "a fault's AFTER is a number of answers: 'silence:1:'"},
@@ -426,7 +428,8 @@ TEST(SimOptions, RefusalsNameTheArgumentAndWhy) {
         {{"--fault", "queued@0"}, "a queued answer's lateness is 1-60000 ms: 'queued@0'"},
         {{"--fault", "queued@60001:1"}, "a queued answer's lateness is 1-60000 ms: 'queued@60001:1'"},
         {{"--fault", "slow350"},
-         "unknown fault 'slow350'; faults: silence, busy, broken-checksum, slow, queued, lost-session, cut"},
+         "unknown fault 'slow350'; faults: silence, busy, broken-checksum, slow, queued, lost-session, cut, "
+         "noise-before"},
         {{"--offer-device", "3:0"}, "--offer-device takes T:S:IDENTIFIER: '3:0'"},
         {{"--offer-device", "0:0:00000001"}, "the device type is 1-31: '0:0:00000001'"},
         {{"--offer-device", "32:0:00000001"}, "the device type is 1-31: '32:0:00000001'"},

@@ -145,6 +145,8 @@ FateOdds voiceOdds() {
     odds.longestAnswer = kReadBytes + 4u;
     odds.cutMarks = {1, 2, 3, 6, 11};
     odds.noise = false;
+    odds.noiseBeforePercent = 10;
+    odds.noiseHeader = 0x7D;  // a voice device's answer begins so, and counts its data as an expander's
     return odds;
 }
 

@@ -50,6 +50,28 @@ TEST_F(VoiceLinkTest, AReadTakesDataThatRepeatTheirOwnAnswersStart) {
     }
 }
 
+// The same data answered late, from in time to past the attempt's 500 ms: a late answer comes while the next
+// attempt is owed too, and may be held back as two answers spliced at a cut until the line falls quiet,
+// which shows it whole. Every read is taken, with its data.
+TEST_F(VoiceLinkTest, ALateReadOfDataThatRepeatTheirOwnAnswersStartIsTakenWhateverItsLateness) {
+    ASSERT_TRUE(open());
+    constexpr std::uint32_t kAddress = 2048;
+    constexpr std::uint8_t kN = 24;
+    for (const auto& row : test::lookalikeData({0x7D, kN, 0x80}, kN)) {
+        device().withState([&](sim::VoiceDeviceState& s) {
+            std::copy(row.data.begin(), row.data.end(), s.memory().begin() + kAddress);
+        });
+        for (const std::uint32_t late : {0u, 100u, 499u, 501u, 700u, 1000u}) {
+            SCOPED_TRACE(testing::Message() << row.what << ", " << late << " ms late");
+            device().withFaults([&](sim::FaultPlan& f) { f.script = {test::lateBy(late)}; });
+            ASSERT_TRUE(link.ReadDeviceBlock(kAddress, kN));
+            const auto data = link.blockData(kN);
+            EXPECT_EQ(Bytes(data.begin(), data.end()), row.data);
+            ASSERT_TRUE(link.ReadDeviceBlock(8, 8));
+        }
+    }
+}
+
 TEST_F(VoiceLinkTest, FourRefusedAttemptsFail) {
     const struct {
         const char* what;

@@ -168,6 +168,8 @@ AnalyzerRadio::Answer AnalyzerRadio::readAnswer(std::size_t answerBytes, std::ui
     answer.bytes[0] = kAnswerHeader;
     const std::size_t got = m_port.read(std::span(answer.bytes).subspan(1));
     answer.complete = got == answerBytes;
+    // An N that neither the status alone nor this request's whole answer has: the count of answers is off.
+    if (answer.complete && answer.bytes[1] != 0 && answer.bytes[1] + 3u != answerBytes) m_port.refuseAnswer();
     // (Two answers spliced at a cut never come whole: the port holds back the last byte of a splice.)
     answer.checksumOk = answer.complete && XorChecksum(answer.bytes.data(), answer.bytes.size()) == 0;
     return answer;

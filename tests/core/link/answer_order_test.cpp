@@ -75,9 +75,10 @@ protected:
 
 // After an answer cut the line is out of step: a try of the same request goes out at once and takes its
 // answer; a request of another exchange waits until no answer owed can begin, a second after the last byte
-// of the line (the retry's answer), then reads its own answer. A whole answer with a wrong checksum pays its
-// debt and leaves the line in step: nothing waits.
-TEST_F(AnswerOrderTest, OnlyALineOutOfStepMakesARequestOfAnotherExchangeWaitForTheLimit) {
+// of the line (the retry's answer), then reads its own answer. A whole answer with a wrong checksum may have
+// been noise before the answer, which may still come: it pays no debt, and the request of another exchange
+// waits likewise. A whole answer with a busy status pays its debt and leaves the line in step: nothing waits.
+TEST_F(AnswerOrderTest, ALineOutOfStepOrAGarbledAnswerMakesARequestOfAnotherExchangeWaitForTheLimit) {
     const struct {
         const char* what;
         std::function<void(sim::FaultPlan&)> fault;
@@ -85,7 +86,7 @@ TEST_F(AnswerOrderTest, OnlyALineOutOfStepMakesARequestOfAnotherExchangeWaitForT
         std::uint64_t wait;
     } cases[] = {
         {"cut after 3 bytes", [](sim::FaultPlan& f) { f.script = {test::cutAfter(3)}; }, false, 1000},
-        {"a wrong checksum", [](sim::FaultPlan& f) { f.inject(sim::Fault::BrokenChecksum, 1); }, false, 0},
+        {"a wrong checksum", [](sim::FaultPlan& f) { f.inject(sim::Fault::BrokenChecksum, 1); }, false, 1000},
         {"a wrong status", [](sim::FaultPlan& f) { f.inject(sim::Fault::Busy, 1); }, false, 0},
     };
     for (const auto& c : cases) {

@@ -6,6 +6,7 @@
 
 #include "core/link/link_protocol.h"
 #include "tests/core/link/link_fixture.h"
+#include "tests/sim/answer_fates.h"
 #include "tests/sim/lookalike_data.h"
 #include "tests/support/fake_serial_devices.h"
 #include "tests/support/serial_reasons.h"
@@ -78,6 +79,102 @@ TEST_F(LinkTest, AReadTakesDataThatRepeatTheirOwnAnswersStart) {
         }
     }
     EXPECT_TRUE(messages.texts().empty());
+}
+
+// A 64-byte block whose data look like their own answer's start (or not), read late, and a 4-byte block
+// behind it read in time.
+class LookalikeReadTest : public LinkTest {
+protected:
+    static constexpr std::size_t kSize = 64;
+    void SetUp() override {
+        LinkTest::SetUp();
+        loginDirectly();
+        device().withState([](sim::ExpanderState& s) {
+            for (std::uint32_t i = 0; i < 4; ++i)
+                s.memory.setRom(0x6100 + i, static_cast<std::uint8_t>(0x51 + i));
+        });
+    }
+    // Data unlike an answer's start, then each kind of lookalike data (lookalike_data.h).
+    std::vector<LookalikeData> rows() {
+        Bytes first(kSize + 1);
+        int received = 0;
+        EXPECT_EQ(port.TransactDefault(kRequest, first, kSize + 1, received), kTransactOk);
+        auto rows = lookalikeData({0xAD, kSize, first[0]}, kSize);  // the status carries the device mode
+        Bytes plain(kSize);
+        for (std::size_t i = 0; i < kSize; ++i) plain[i] = static_cast<std::uint8_t>(i * 5 + 1);
+        rows.insert(rows.begin(), {"data unlike the answer's start", plain});
+        return rows;
+    }
+    void holdInBlock(const Bytes& data) {
+        device().withState([&](sim::ExpanderState& s) {
+            for (std::size_t i = 0; i < kSize; ++i)
+                s.memory.setRom(static_cast<std::uint32_t>(kRomStart + i), data[i]);
+        });
+    }
+    // The block behind, read by `exchange` (an Exchange or a single Transact): whether it was taken.
+    template <class Read>
+    bool readNext(Read exchange) {
+        Bytes out(5);
+        if (!exchange(kNext, out)) return false;
+        EXPECT_EQ(Bytes(out.begin() + 1, out.end()), (Bytes{0x51, 0x52, 0x53, 0x54}));
+        return true;
+    }
+    const Bytes kRequest{EXP_CMD_READ_ROM, 0x60, 0x00, kSize};
+    const Bytes kNext{EXP_CMD_READ_ROM, 0x61, 0x00, 4};
+};
+
+// The first try's answer late by 0 to 1000 ms and the later tries' answered behind it: an answer that comes
+// while later tries are owed too may be held back as two answers spliced at a cut, until the line falls
+// quiet and shows it whole (the exchange sends no try into it meanwhile). Every read is taken, with its own
+// bytes, and the next exchange reads its own block.
+TEST_F(LookalikeReadTest, ALateReadOfDataThatRepeatTheirOwnAnswersStartIsTakenWhateverItsLateness) {
+    const auto exchange = [this](const Bytes& request, Bytes& out) {
+        return port.ExchangeDefault(kExchangeTries, request, out, static_cast<int>(out.size()),
+                                    kExchangeDelayMs) == kLinkOk;
+    };
+    for (const auto& row : rows()) {
+        holdInBlock(row.data);
+        for (std::uint32_t late = 0; late <= 1000; late += 10) {
+            SCOPED_TRACE(testing::Message() << row.what << ", " << late << " ms late");
+            device().withFaults([&](sim::FaultPlan& f) { f.script = {test::lateBy(late)}; });
+            Bytes out(kSize + 1);
+            EXPECT_TRUE(exchange(kRequest, out));
+            EXPECT_EQ(Bytes(out.begin() + 1, out.end()), row.data);
+            EXPECT_TRUE(readNext(exchange));
+        }
+    }
+    EXPECT_TRUE(messages.texts().empty());
+}
+
+// As the monitoring reads, one try a request: the read answered 0 to 1000 ms late, then the block behind it
+// answered in time (behind the late answer: the device answers in turn, so it fails when the late answer is
+// later than its time-out allows). Lookalike data may be held back as two answers spliced at a cut until the
+// line falls quiet: over the range, both reads are taken as often as with data unlike an answer's start,
+// each with its own bytes.
+TEST_F(LookalikeReadTest, SingleTryReadsOfDataThatRepeatTheirStartAreTakenAsOtherDataAre) {
+    const auto transact = [this](const Bytes& request, Bytes& out) {
+        int received = 0;
+        return port.TransactDefault(request, out, static_cast<int>(out.size()), received) == kTransactOk;
+    };
+    int plainTaken = -1;
+    for (const auto& row : rows()) {
+        SCOPED_TRACE(row.what);
+        holdInBlock(row.data);
+        int taken = 0;
+        for (std::uint32_t late = 0; late <= 1000; late += 10) {
+            SCOPED_TRACE(testing::Message() << late << " ms late");
+            device().withFaults([&](sim::FaultPlan& f) { f.script = {test::lateBy(late)}; });
+            Bytes out(kSize + 1);
+            if (transact(kRequest, out)) {
+                EXPECT_EQ(Bytes(out.begin() + 1, out.end()), row.data);
+                ++taken;
+            }
+            taken += readNext(transact);
+        }
+        if (plainTaken < 0) plainTaken = taken;
+        EXPECT_GE(taken, plainTaken);
+    }
+    EXPECT_GE(plainTaken, 16);  // both reads whenever the first answer came within its time-out
 }
 
 TEST_F(LinkTest, OpenPortStaysOpenUntilMarkedClosedThenSwitches) {

@@ -42,6 +42,7 @@ FateOdds expanderOdds() {
     odds.marks = {82, 83, 84, 100, 103, 104, 120, 166, 200, 295, 500, 999, 1000};
     odds.cutMarks = {1, 2, 3, 34, 67};
     odds.noise = true;
+    odds.noiseBeforePercent = 10;
     return odds;
 }
 

@@ -364,6 +364,7 @@ TEST_P(AnalyzerRandomFatesTest, EverySampleIsOfItsOwnChannel) {
     odds.longestAnswer = 5;  // a read's answer; a switch's and a login's are one byte shorter
     odds.cutMarks = {1, 2, 3, 4};
     odds.noise = true;
+    odds.noiseBeforePercent = 10;
     const auto script = test::randomScript(rng, odds, 120);
     SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << test::describeScript(script));
     device().withState([](sim::ExpanderState& s) {

@@ -70,12 +70,9 @@ std::vector<std::uint8_t> CloneLink::attempt(std::span<const std::uint8_t> reque
     m_clock.sleep(waitMs);
     answer.resize(m_port.read(answer));
     const auto count = answerCount(request);
-    if (count && clone_frames::outOfForm(answer, *count)) answerOutOfForm();
+    // An answer that cannot be this request's means the count is off: the line waits until it is quiet.
+    if (count && clone_frames::outOfForm(answer, *count)) m_port.refuseAnswer();
     return answer;
-}
-
-void CloneLink::answerOutOfForm() {
-    // Left to the port: it is to make the next request wait until the line has fallen quiet.
 }
 
 }  // namespace vessari

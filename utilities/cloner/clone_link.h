@@ -37,10 +37,6 @@ public:
     Clock& clock() { return m_clock; }
 
 private:
-    // The answer just read cannot be its request's (clone_frames::outOfForm), so the readers refuse it: the
-    // count of answers owed is off, and the line must fall quiet before the next request is trusted.
-    void answerOutOfForm();
-
     Clock& m_clock;
     MessageService& m_messages;
     SerialPort m_port;

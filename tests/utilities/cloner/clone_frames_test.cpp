@@ -16,7 +16,7 @@ using Bytes = std::vector<std::uint8_t>;
 // An answer frame: 0xAD, N, the status and N data bytes, the XOR of all before it.
 Bytes answerFrame(std::uint8_t status, const Bytes& data) {
     Bytes f{0xAD, static_cast<std::uint8_t>(data.size()), status};
-    f.insert(f.end(), data.begin(), data.end());
+    for (const std::uint8_t b : data) f.push_back(b);  // gcc 12 misreads a range insert here as an overflow
     std::uint8_t x = 0;
     for (const auto b : f) x ^= b;
     f.push_back(x);

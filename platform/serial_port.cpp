@@ -138,9 +138,9 @@ SerialPort::OpenResult SerialPort::open(const std::string& path, const LineSetti
     if (::tcgetattr(fd, &reported) != 0) return fail(OpenResult::GetStateFailed, errno);
     if (!configureLine(fd, reported, settings)) return fail(OpenResult::SetStateFailed, errno);
     setModemLines(fd, settings.rtsCts || settings.rtsOn);
-    // Under a virtual clock the line is the one this port had before: what its peer sent while the port was
-    // closed is let arrive and then dropped, counted, so that the next wait for the peer's bytes is exact.
-    // Nothing is flushed towards the peer: on that clock a written byte is on the line at once.
+    // Reopening its own line under a virtual clock, the port lets what the peer sent while it was closed
+    // arrive and drops it counted, so that the next wait for the peer's bytes is exact. Nothing is flushed
+    // towards the peer: on that clock a written byte is on the line at once.
     const bool sameLine =
         m_virtualClock && path == m_path && m_virtualClock->lineGeneration(path) == m_lineGeneration;
     m_fd = fd;

@@ -72,8 +72,10 @@ void setModemLines(int fd, bool rtsOn) {
     (void)::ioctl(fd, rtsOn ? TIOCMBIS : TIOCMBIC, &rts);
 }
 
-// Under a virtual clock a peer's bytes are waited for at most this long (real time).
-constexpr auto kPeerWaitLimit = std::chrono::milliseconds(1000);
+// Under a virtual clock every byte a peer sends is counted and none is dropped here uncounted, so its bytes
+// are waited for until they are here, however long a busy machine takes to hand them over: giving up early
+// would make a late answer of a slow machine a lost one. This only keeps a broken peer from hanging a test.
+constexpr auto kPeerWaitGuard = std::chrono::seconds(60);
 
 constexpr short kHangUpEvents = POLLHUP | POLLERR | POLLNVAL;
 
@@ -136,9 +138,24 @@ SerialPort::OpenResult SerialPort::open(const std::string& path, const LineSetti
     if (::tcgetattr(fd, &reported) != 0) return fail(OpenResult::GetStateFailed, errno);
     if (!configureLine(fd, reported, settings)) return fail(OpenResult::SetStateFailed, errno);
     setModemLines(fd, settings.rtsCts || settings.rtsOn);
-    int queued = 0;
-    const bool dropped = ::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0;
-    ::tcflush(fd, TCIOFLUSH);
+    // Reopening its own line under a virtual clock, the port lets what the peer sent while it was closed
+    // arrive and drops it counted, so that the next wait for the peer's bytes is exact. Nothing is flushed
+    // towards the peer: on that clock a written byte is on the line at once.
+    const bool sameLine =
+        m_virtualClock && path == m_path && m_virtualClock->lineGeneration(path) == m_lineGeneration;
+    m_fd = fd;
+    m_path = path;
+    if (m_virtualClock) m_lineGeneration = m_virtualClock->lineGeneration(path);
+    bool dropped = false;
+    if (sameLine) {
+        awaitArrival();
+        dropped = dropInputLocked();
+    } else {
+        int queued = 0;
+        dropped = ::ioctl(fd, FIONREAD, &queued) == 0 && queued > 0;
+        ::tcflush(fd, TCIOFLUSH);
+        if (m_virtualClock) m_taken = m_virtualClock->lineBytes(m_path, VirtualClock::LineDirection::ToPort);
+    }
     // Answers owed by this device may still come; what came while the port was closed went unseen.
     if (path == m_ledgerPath) {
         if (dropped || m_ledger.owed() > 0) m_ledger.lostSight(m_clock.now());
@@ -146,10 +163,7 @@ SerialPort::OpenResult SerialPort::open(const std::string& path, const LineSetti
         m_ledger.reset();
         m_ledgerPath = path;
     }
-    m_fd = fd;
-    m_path = path;
     m_baud = settings.baud;
-    if (m_virtualClock) m_taken = m_virtualClock->lineBytes(m_path, VirtualClock::LineDirection::ToPort);
     return OpenResult::Ok;
 }
 
@@ -214,13 +228,25 @@ void SerialPort::purge() {
 void SerialPort::discardLeftovers() {
     std::lock_guard lock(m_mutex);
     if (m_fd < 0) return;
-    awaitPeer();  // what a peer on the virtual clock has written is here, and goes too
+    awaitPeer();  // what a peer on the virtual clock has answered so far goes too
     purgeLocked();
 }
 
 void SerialPort::purgeLocked() {
     m_aheadBegin = m_aheadEnd = 0;
     if (m_fd < 0) return;
+    if (m_virtualClock) {
+        // On the virtual clock a written byte is on the line at once, and a flush of bytes on their way
+        // would lose them uncounted (a pty drops them or not, as the threads ran): what the peer has sent
+        // is let arrive and read away, through the ledger when it counts.
+        awaitArrival();
+        if (m_ledger.counting()) {
+            drainInputLocked();
+        } else {
+            (void)dropInputLocked();
+        }
+        return;
+    }
     if (m_ledger.counting()) {
         // Dropped input still counts: it may hold answers owed.
         drainInputLocked();
@@ -229,8 +255,22 @@ void SerialPort::purgeLocked() {
         if (!m_ledger.lastRequestAnswered()) ::tcflush(m_fd, TCOFLUSH);
         return;
     }
-    if (m_virtualClock) m_taken += inputQueued();
     ::tcflush(m_fd, TCIOFLUSH);
+}
+
+bool SerialPort::dropInputLocked() {
+    bool any = false;
+    while (true) {
+        std::array<std::uint8_t, 256> sink;
+        const ssize_t n = ::read(m_fd, sink.data(), sink.size());
+        if (n > 0) {
+            any = true;
+            if (m_virtualClock) m_taken += static_cast<std::size_t>(n);
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        return any;
+    }
 }
 
 void SerialPort::drainInputLocked() {
@@ -254,8 +294,19 @@ std::size_t SerialPort::inputQueued() const {
 void SerialPort::awaitPeer() {
     if (!m_virtualClock || m_fd < 0) return;
     m_virtualClock->settle();
-    if (hungUp(m_fd)) return;  // nothing more can arrive
-    const auto deadline = SteadyClock::now() + kPeerWaitLimit;
+    awaitArrival();
+}
+
+void SerialPort::awaitArrival() {
+    if (!m_virtualClock || m_fd < 0) return;
+    if (hungUp(m_fd)) {
+        // Nothing more can arrive: what is not here yet never will.
+        const std::uint64_t sent = m_virtualClock->lineBytes(m_path, VirtualClock::LineDirection::ToPort);
+        const std::uint64_t here = m_taken + inputQueued();
+        if (here < sent) m_taken += sent - here;
+        return;
+    }
+    const auto deadline = SteadyClock::now() + kPeerWaitGuard;
     while (true) {
         const std::uint64_t sent = m_virtualClock->lineBytes(m_path, VirtualClock::LineDirection::ToPort);
         const std::uint64_t here = m_taken + inputQueued();

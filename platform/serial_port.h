@@ -142,6 +142,11 @@ private:
     std::size_t inputQueued() const;
     // Under a virtual clock: the peers settle and what they have written reaches this side.
     void awaitPeer();
+    // Under a virtual clock: what the peers have written so far reaches this side (they are not asked to
+    // settle first).
+    void awaitArrival();
+    // Reads away what is queued, without the ledger; true when there was something.
+    bool dropInputLocked();
 
     Clock& m_clock;
     VirtualClock* m_virtualClock = nullptr;
@@ -160,7 +165,8 @@ private:
     // A request went out and nothing has been read since: its answer is not on the line yet, so a read
     // waits for the line before it reads.
     bool m_answerDue = false;
-    std::uint64_t m_taken = 0;  // bytes of the line read or discarded here (virtual clock only)
+    std::uint64_t m_taken = 0;           // bytes of the line read or discarded here (virtual clock only)
+    std::uint64_t m_lineGeneration = 0;  // which line at m_path they were counted on (virtual clock only)
     AnswerLedger m_ledger;
     std::string m_ledgerPath;                 // the device the ledger counts for
     std::vector<std::uint8_t> m_lastRequest;  // the last bytes written

@@ -61,6 +61,17 @@ std::uint64_t VirtualClock::lineBytes(const std::string& line, LineDirection dir
     return it == m_lineBytes.end() ? 0 : it->second;
 }
 
+void VirtualClock::newLine(const std::string& line) {
+    std::lock_guard lock(m_mutex);
+    ++m_lineGenerations[line];
+}
+
+std::uint64_t VirtualClock::lineGeneration(const std::string& line) const {
+    std::lock_guard lock(m_mutex);
+    const auto it = m_lineGenerations.find(line);
+    return it == m_lineGenerations.end() ? 0 : it->second;
+}
+
 void VirtualClock::addWakeUp(std::uint64_t at) {
     std::lock_guard lock(m_mutex);
     m_wakeUps.insert(at);

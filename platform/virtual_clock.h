@@ -50,6 +50,10 @@ public:
     enum class LineDirection { ToDevice, ToPort };
     void addLineBytes(const std::string& line, LineDirection direction, std::size_t bytes);
     std::uint64_t lineBytes(const std::string& line, LineDirection direction) const;
+    // A device path can name a new line on the same clock (a pty number comes round again): its server says
+    // so, and an end that counted bytes on the line before knows that what it was owed went with the old one.
+    void newLine(const std::string& line);
+    std::uint64_t lineGeneration(const std::string& line) const;
 
     // A peer that will act at a later moment (an answer that goes out late) names that moment, so that a
     // read waiting on this clock stops there and sees what the peer does instead of passing over it.
@@ -64,6 +68,7 @@ private:
     std::vector<std::pair<int, SettleHook>> m_hooks;
     int m_nextHookId = 1;
     std::map<std::pair<std::string, LineDirection>, std::uint64_t> m_lineBytes;
+    std::map<std::string, std::uint64_t> m_lineGenerations;
     std::multiset<std::uint64_t> m_wakeUps;
     CalendarTime m_calendar{2024, 1, 1, 0, 0, 0};
     std::uint64_t m_calendarSetAt = m_now.load();

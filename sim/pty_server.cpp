@@ -19,11 +19,18 @@ namespace {
 // After this much quiet following some bytes the peer hears that the line is idle.
 constexpr auto kIdleGap = std::chrono::milliseconds(20);
 constexpr int kWriteStallMs = 100;
+// Without a virtual clock nothing counts the bytes on the line: settling trusts a quiet moment and gives up
+// after this.
 constexpr auto kSettleLimit = std::chrono::milliseconds(1000);
+// With one, every byte is counted, so settling waits until what was sent has been answered however long a
+// busy machine keeps this thread from running: giving up earlier would turn a slow answer into a lost one.
+// This only keeps a broken line from hanging a test.
+constexpr auto kSettleGuard = std::chrono::seconds(60);
 // The kernel hands bytes from one side of a pty to the other a moment later; settling waits for
 // this much quiet before it trusts an empty queue.
 constexpr auto kSettleQuiet = std::chrono::microseconds(2000);
-// A line that is to go down once the PC has taken the last bytes goes down after this at the latest.
+// A line that is to go down once the PC has taken the last bytes goes down after this at the latest (with a
+// virtual clock, after the guard: the PC takes them when it next looks, however late that is in real time).
 constexpr auto kHangUpLimit = std::chrono::milliseconds(1000);
 constexpr auto kHangUpPoll = std::chrono::microseconds(500);
 
@@ -39,7 +46,10 @@ void makeRaw(int fd) {
 PtyServer::PtyServer(PtyPeer& peer, VirtualClock* ledger) : m_peer(peer), m_ledger(ledger) {
     if (!openPair()) return;
     // A pty number can come round again on the same clock; only bytes from now on are ours.
-    if (m_ledger) m_received = m_ledger->lineBytes(m_path, VirtualClock::LineDirection::ToDevice);
+    if (m_ledger) {
+        m_ledger->newLine(m_path);
+        m_received = m_ledger->lineBytes(m_path, VirtualClock::LineDirection::ToDevice);
+    }
     m_thread = std::jthread([this](std::stop_token stop) { run(stop); });
 }
 
@@ -173,7 +183,7 @@ void PtyServer::receive(const std::uint8_t* bytes, std::size_t count) {
         // A late answer's moment is set when the PC next settles, once the request's line time is on the
         // clock, so that it does not depend on which thread ran first.
         m_queue.push_back({std::move(out.bytes), due, realDelay > 0, out.hangUpAfter,
-                           m_ledger ? out.lateMs : 0u, std::nullopt, out.lateFromTurn, std::nullopt});
+                           m_ledger ? out.lateMs : 0u, std::nullopt, out.lateFromTurn, std::nullopt, false});
     }
 }
 
@@ -184,7 +194,8 @@ void PtyServer::writeDue() {
         bool hangUp = false;
         {
             std::lock_guard lock(m_queueMutex);
-            if (m_queue.empty() || m_queue.front().due > SteadyClock::now() || lateOnClock(m_queue.front()))
+            if (m_queue.empty() || m_queue.front().due > SteadyClock::now() || lateOnClock(m_queue.front()) ||
+                awaitsDrain(m_queue.front()))
                 return;
             bytes = std::move(m_queue.front().bytes);
             hangUp = m_queue.front().hangUpAfter;
@@ -220,7 +231,8 @@ bool PtyServer::advanceHangUp() {
         m_hangUp = HangUp::Delivered;
         return true;  // the PC may take them now
     }
-    if ((state == HangUp::Delivered && queued == 0) || SteadyClock::now() - m_hangUpSince >= kHangUpLimit) {
+    const SteadyClock::duration limit = m_ledger ? SteadyClock::duration(kSettleGuard) : kHangUpLimit;
+    if ((state == HangUp::Delivered && queued == 0) || SteadyClock::now() - m_hangUpSince >= limit) {
         closeLine();
         return true;
     }
@@ -231,7 +243,8 @@ std::chrono::microseconds PtyServer::pollTimeout() {
     using std::chrono::microseconds;
     if (m_hangUp != HangUp::None) return kHangUpPoll;
     std::lock_guard lock(m_queueMutex);
-    if (m_queue.empty() || lateOnClock(m_queue.front())) return kIdleGap;  // settling wakes the server
+    // Settling or draining wakes the server.
+    if (m_queue.empty() || lateOnClock(m_queue.front()) || awaitsDrain(m_queue.front())) return kIdleGap;
     const auto left = std::chrono::duration_cast<microseconds>(m_queue.front().due - SteadyClock::now());
     return std::clamp<microseconds>(left, microseconds(0), kIdleGap);
 }
@@ -282,7 +295,8 @@ template <class Done>
 void PtyServer::waitUntil(Done done) {
     // A line that went down has settled once the server's thread has let go of it (answeredAll).
     if (m_master < 0 || (m_hungUp && m_runEnded)) return;
-    const auto deadline = SteadyClock::now() + kSettleLimit;
+    const auto deadline =
+        SteadyClock::now() + (m_ledger ? SteadyClock::duration(kSettleGuard) : kSettleLimit);
     const auto quietNeeded = m_ledger ? SteadyClock::duration::zero() : kSettleQuiet;
     auto quietSince = SteadyClock::now();
     bool quiet = false;
@@ -325,6 +339,10 @@ void PtyServer::setLateMoments() {
     }
 }
 
+bool PtyServer::awaitsDrain(const Pending& p) const {
+    return m_ledger && p.heldBack && !p.released;
+}
+
 bool PtyServer::held(const Pending& p) const {
     return p.heldBack || lateOnClock(p);
 }
@@ -348,6 +366,13 @@ void PtyServer::drain() {
     waitUntil([this] {
         std::lock_guard lock(m_queueMutex);
         setLateMoments();
+        bool released = false;
+        for (Pending& p : m_queue) {
+            if (!awaitsDrain(p)) continue;
+            p.released = released = true;
+            p.due = std::min(p.due, SteadyClock::now());
+        }
+        if (released) wakeServer();
         return m_queue.empty() || lateOnClock(m_queue.front());
     });
 }

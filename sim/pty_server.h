@@ -29,11 +29,13 @@ public:
     // The path the PC opens (/dev/pts/N).
     const std::string& path() const { return m_path; }
 
-    // Waits (real time, at most 1 s) until the peer has answered every byte sent to it so far,
-    // except answers it holds back on purpose (a slow answer and whatever queues behind it).
+    // Waits until the peer has answered every byte sent to it so far, except answers it holds back on
+    // purpose (a slow answer and whatever queues behind it). With a virtual clock the bytes are counted and
+    // the wait lasts as long as the machine needs (bounded only against a hang); without one, at most 1 s.
     void settle();
-    // Waits (real time, at most 1 s) until every answer is out, the held-back ones too (not one that is
-    // late on the virtual clock: that one goes out when the clock gets there).
+    // Waits in the same way until every answer is out, the held-back ones too (not one that is late on the
+    // virtual clock: that one goes out when the clock gets there). With a virtual clock a slow answer goes
+    // out only then: its real-time delay would otherwise race the PC's reads, which take no real time.
     void drain();
     // The cable is pulled: the server stops and its side of the line closes, so the PC's end hangs up
     // and the path goes away. Safe while another thread settles.
@@ -50,12 +52,15 @@ private:
         std::optional<std::uint64_t> virtualDue;  // then: not before this time of the virtual clock
         bool fromTurn = false;                    // lateMs runs from when the answer before it went out
         std::optional<std::uint64_t> heardAt;     // then: when its request came, on the virtual clock
+        bool released = false;                    // held back, and let go by draining
     };
     // Gives the late answers received since the last settling their moment; under m_queueMutex.
     void setLateMoments();
     // Held back on purpose: not due yet, or late on the virtual clock.
     bool held(const Pending& p) const;
     bool lateOnClock(const Pending& p) const;
+    // Held back on purpose on a line with a virtual clock: out only once drained.
+    bool awaitsDrain(const Pending& p) const;
 
     bool openPair();
     void stop();
@@ -93,7 +98,7 @@ private:
     SteadyClock::time_point m_hangUpSince;     // the server's thread only
     std::atomic<std::uint64_t> m_received{0};  // bytes read from the line, plus any it lost
     mutable std::mutex m_queueMutex;
-    std::deque<Pending> m_queue;  // answers in line order
+    std::deque<Pending> m_queue;    // answers in line order
     std::uint64_t m_lastOutAt = 0;  // when the last answer went out, on the virtual clock
     std::jthread m_thread;
 };

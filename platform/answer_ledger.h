@@ -11,10 +11,12 @@
 // wrong answer. A frame that is whole but garbled may be line noise: it never pays another exchange's debt,
 // and one that may have paid its own exchange's is not trusted to have (below). Counting cannot tell an
 // answer the device sends twice, or sends unasked, from the next one: such an answer pays the next debt, and
-// from there on every answer is read as the one after it. Only a check of the data can see that, and the
-// programs check where it matters: Mirrant proves an image by a second reading in another order before it
-// clears the source, and reads back what it wrote; Talvoro, Wavrek and CalvineRLib take such an answer as the
-// answer to their request, as they would a device answering with wrong data.
+// from there on every answer is read as the one after it, until an answer comes whose form cannot be its
+// request's (the framing sees it, or a reader says so: refused()), which puts the line out of step until it
+// falls quiet. Among requests of one form only a check of the data can see a shift, and the programs check
+// where it matters: Mirrant proves an image by a second reading in another order before it clears the
+// source, and reads back what it wrote; Talvoro, Wavrek and CalvineRLib take such an answer as the answer to
+// their request, as they would a device answering with wrong data.
 #pragma once
 
 #include <algorithm>

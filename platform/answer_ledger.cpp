@@ -29,7 +29,6 @@ bool RepeatsItsOwnStart(std::span<const std::uint8_t> frame) {
 void AnswerLedger::setFraming(AnswerFraming framing) {
     m_framing = std::move(framing);
     reset();
-    m_releasedExchange.reset();
 }
 
 void AnswerLedger::sent(std::span<const std::uint8_t> request, std::uint64_t now) {
@@ -41,7 +40,7 @@ void AnswerLedger::sent(std::span<const std::uint8_t> request, std::uint64_t now
         m_spare.pop_back();
     }
     bytes.assign(request.begin(), request.end());
-    m_owed.push_back({m_exchange, now, std::move(bytes), false});
+    m_owed.push_back({m_exchange, now, std::move(bytes)});
     m_lastSent = now;
     m_lastAnswered = false;
     // A request sent while an answer comes (a retry after it stopped) may be answered right behind it; its
@@ -52,8 +51,6 @@ void AnswerLedger::sent(std::span<const std::uint8_t> request, std::uint64_t now
 std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t now) {
     if (bytes.empty()) return 0;
     const bool paused = now > m_lastArrival + kAnswerGapMs;
-    // What came before this pause tells whether the frame held back was two answers spliced.
-    if (paused && !m_held.empty()) settleHeld();
     // The bytes of one answer come together: an answer that stopped this long was cut, and what comes now
     // cannot be told from the rest of it.
     if (m_inStep && !m_answer.empty() && paused) {
@@ -71,11 +68,7 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
     std::size_t kept = 0;
     for (const std::uint8_t byte : bytes) {
         bool deliver = true;
-        if (!m_held.empty()) {
-            // Until a pause settles the frame held back, what follows it is kept to be framed then.
-            if (m_afterHeld.size() <= kLongestAnswer) m_afterHeld.push_back(byte);
-            deliver = false;
-        } else if (!m_inStep) {
+        if (!m_inStep) {
             // Nothing can be counted: a reader may have what comes only when nobody else is owed an answer.
             deliver = allOwedAreOurs();
             if (deliver) watchForSplice(byte);
@@ -93,38 +86,28 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
                 auto verdict = m_answer.size() > kLongestAnswer
                                    ? AnswerFraming::Verdict::Broken
                                    : m_framing.measure(m_owed.front().request, m_answer);
-                if (verdict == AnswerFraming::Verdict::Whole && m_splicePossible &&
-                    RepeatsItsOwnStart(m_answer)) {
-                    if (m_answerBeforeLastRequest) {
-                        // Its reader, who sees only what came after the last request, cannot be handed it
-                        // whole: it is taken for two answers spliced at a cut, and what follows is out of
-                        // step.
-                        m_inStep = false;
-                        m_answer.clear();
-                        deliver = deliver && allOwedAreOurs();
-                    } else {
-                        // Two answers spliced at a cut, or one whose data repeat its start: its last byte is
-                        // held back until a pause shows which (settleHeld).
-                        m_inStep = false;
-                        m_held = std::move(m_answer);
-                        m_answer.clear();
-                        m_afterHeld.clear();
-                        m_releasedExchange.reset();
-                        deliver = false;
-                    }
+                if (verdict == AnswerFraming::Verdict::Whole && m_splicePossible && m_answerBeforeLastRequest) {
+                    // Its reader, who sees only what came after the last request, cannot be handed it whole:
+                    // it is taken for two answers spliced at a cut, and what follows is out of step (and
+                    // watched for splices).
+                    m_inStep = false;
+                    m_answer.clear();
+                    deliver = deliver && allOwedAreOurs();
+                } else if (verdict == AnswerFraming::Verdict::Whole && m_splicePossible &&
+                           RepeatsItsOwnStart(m_answer)) {
+                    // Two answers spliced at a cut, or one whose data repeat its start: nothing tells which.
+                    // Its last byte and what follows go to nobody, and the line is out of step.
+                    suspectSplice();
+                    m_answer.clear();
+                    deliver = false;
                 } else if (verdict == AnswerFraming::Verdict::Whole) {
-                    m_garbles = false;
                     settleFront(now);
                     m_answer.clear();
                     m_lastAnswered = m_owed.empty();
                 } else if (verdict == AnswerFraming::Verdict::Garbled) {
+                    // The answer garbled, or noise: it pays nothing, so its answer may still come.
                     m_answer.clear();
-                    if (m_answerOurs && m_garbles) {
-                        settleFront(now);
-                        m_lastAnswered = m_owed.empty();
-                    } else {
-                        m_owed.front().garbled = true;  // perhaps noise: its answer may still come
-                    }
+                    m_owed.front().garbledAt = now;
                 } else if (verdict == AnswerFraming::Verdict::Broken) {
                     m_inStep = false;
                     m_answer.clear();
@@ -163,7 +146,6 @@ std::optional<std::size_t> AnswerLedger::takeWholeAnswer(std::span<const std::ui
     m_splicePossible = splicePossible;
     m_answerBeforeLastRequest = false;
     m_answerOurs = front.exchange == m_exchange;
-    m_garbles = false;
     settleFront(now);
     m_lastAnswered = m_owed.empty();
     return m_answerOurs ? n : 0;
@@ -174,78 +156,17 @@ void AnswerLedger::refused() {
     m_inStep = false;
     m_answer.clear();
     m_watch.clear();
-    dropHeld();
 }
 
-void AnswerLedger::dropHeld() {
-    m_held.clear();
-    m_afterHeld.clear();
-}
-
-void AnswerLedger::settleHeld() {
-    using Verdict = AnswerFraming::Verdict;
-    // Had the frame been an answer cut and the next one's start, what followed it until the pause would be
-    // the rest of that next answer: no whole answer. Sound answers to the debts behind it, and nothing more,
-    // show it was whole.
-    std::vector<std::vector<std::uint8_t>> answers{std::move(m_held)};
-    std::vector<std::uint8_t> frame;
-    bool whole = !m_owed.empty();
-    for (const std::uint8_t byte : m_afterHeld) {
-        if (answers.size() >= m_owed.size()) {
-            whole = false;
-            break;
-        }
-        frame.push_back(byte);
-        const Verdict verdict = m_framing.measure(m_owed[answers.size()].request, frame);
-        if (verdict == Verdict::More) continue;
-        if (verdict != Verdict::Whole) {
-            whole = false;
-            break;
-        }
-        answers.push_back(std::move(frame));
-        frame.clear();
-    }
-    dropHeld();
-    if (!whole || !frame.empty()) return;
-    // The first answer to a debt of the exchange now sending is released to its reader, who has had all of
-    // it but its last byte when it is the frame held back, and nothing of it when it came behind that.
-    for (std::size_t i = 0; i < answers.size(); ++i) {
-        if (m_owed[i].exchange != m_exchange) continue;
-        m_releasedExchange = m_exchange;
-        m_releasedHanded = i == 0 ? answers[i].size() - 1 : 0;
-        m_released = std::move(answers[i]);
-        break;
-    }
-    for (std::size_t i = 0; i < answers.size(); ++i) settleFront(m_lastArrival);
-    m_inStep = true;
-    m_garbles = false;
-    m_lastAnswered = m_owed.empty();
-}
-
-std::optional<std::vector<std::uint8_t>> AnswerLedger::settleForReader(std::uint64_t now) {
-    if (m_held.empty() || std::min(now, m_lastLook) <= m_lastArrival + kAnswerGapMs) return std::nullopt;
-    settleHeld();
-    const std::size_t handed = m_releasedHanded;
-    auto released = takeReleased();
-    if (!released) return std::vector<std::uint8_t>{};
-    released->erase(released->begin(), released->begin() + static_cast<std::ptrdiff_t>(handed));
-    return released;
-}
-
-std::optional<std::vector<std::uint8_t>> AnswerLedger::takeReleased() {
-    if (!m_releasedExchange) return std::nullopt;
-    const bool ours = *m_releasedExchange == m_exchange;
-    m_releasedExchange.reset();
-    if (!ours) return std::nullopt;
-    m_releasedHanded = 0;
-    return std::move(m_released);
+void AnswerLedger::suspectSplice() {
+    m_inStep = false;
+    m_holdUntilPause = true;
+    m_doubtSplice = true;
 }
 
 void AnswerLedger::lostSight(std::uint64_t now) {
     m_lastArrival = now;
     m_lastAnswered = false;
-    dropHeld();
-    m_releasedExchange.reset();
     if (m_owed.empty() && m_answer.empty()) return;
     m_inStep = false;
     m_answer.clear();
@@ -253,14 +174,11 @@ void AnswerLedger::lostSight(std::uint64_t now) {
 
 bool AnswerLedger::mayGoOut(std::uint64_t now) {
     if (!counting()) return true;
-    if (!m_held.empty()) {
-        // No try goes out into a frame held back: its answer would keep the line from falling quiet.
-        if (std::min(now, m_lastLook) <= m_lastArrival + kAnswerGapMs) return false;
-        settleHeld();
-    }
     if (m_answer.empty() || !m_inStep) writeOff(now);
     if (m_owed.empty()) return m_inStep;
-    if (allOwedAreOurs()) return true;
+    // After a possible splice no try goes out until the line has fallen quiet for good: only a try with no
+    // other answer owed proves its answer is one.
+    if (allOwedAreOurs() && !m_doubtSplice) return true;
     return m_inStep && m_answer.empty() && m_lastArrival < m_owed.front().sentAt;
 }
 
@@ -277,12 +195,11 @@ std::uint64_t AnswerLedger::queueDue() const {
 
 void AnswerLedger::reset() {
     m_lastAnswered = false;
-    m_garbles = false;
-    dropHeld();
     m_owed.clear();
     m_answer.clear();
     m_inStep = true;
     m_holdUntilPause = false;
+    m_doubtSplice = false;
     m_frontFrom = 0;
 }
 
@@ -301,12 +218,12 @@ void AnswerLedger::writeOff(std::uint64_t now) {
         return;
     }
     // In step, a debt whose limit passed without a byte from the line was never heard (or the device is
-    // deaf): the device was idle, so the next debt's limit runs from its own sending.
+    // deaf): the device was idle, so the next debt's limit runs from its own sending; or from the last frame
+    // that failed its check in its place, which may have been its answer.
     while (!m_owed.empty() && std::max(m_owed.front().sentAt, m_frontFrom) + limit + kQueueMarginMs < now) {
-        // Nothing came after the garbled frame in its place: it was the answer, and the line garbles.
-        if (m_owed.front().garbled) m_garbles = true;
+        const std::uint64_t garbledAt = m_owed.front().garbledAt;
         dropFront();
-        m_frontFrom = 0;
+        m_frontFrom = garbledAt;
     }
 }
 
@@ -319,7 +236,7 @@ void AnswerLedger::watchForSplice(std::uint8_t byte) {
         const auto verdict = frame.size() > kLongestAnswer ? AnswerFraming::Verdict::Broken
                                                            : m_framing.measure(request, frame);
         if (verdict == AnswerFraming::Verdict::Whole && m_owed.size() > 1 && RepeatsItsOwnStart(frame))
-            m_holdUntilPause = true;
+            suspectSplice();
         return verdict != AnswerFraming::Verdict::More;
     });
     const std::array<std::uint8_t, 1> start{byte};
@@ -332,11 +249,7 @@ void AnswerLedger::dropFront() {
 }
 
 void AnswerLedger::settleFront(std::uint64_t now) {
-    // The garbled frame that came in the place of this answer may have been its answer after all: then the
-    // next debt is one the device never owed.
-    const bool doubt = m_owed.front().garbled;
     dropFront();
-    if (doubt && !m_owed.empty()) m_owed.front().garbled = true;
     m_frontFrom = now;
 }
 

@@ -8,8 +8,10 @@
 // device that queues our requests and answers each in turn within the limit never has an answer taken for
 // another's, however long its queue: answers late by several limits in all, as a queue of retries makes them,
 // are counted as the ones they are. Requests never heard, answers cut, garbled or lost cost a wait, never a
-// wrong answer. A frame that is whole but garbled may be line noise: it never pays another exchange's debt,
-// and one that may have paid its own exchange's is not trusted to have (below). Counting cannot tell an
+// wrong answer. A frame that fails its check (checksum, status, form) may be line noise: it never pays a
+// debt, on any line and in any state, so the answer it may stand for is still waited for. A frame that may
+// be two answers spliced at a cut is never handed on: the line waits until it has fallen quiet, and only an
+// answer that came while no other was owed proves itself. Counting cannot tell an
 // answer the device sends twice, or sends unasked, from the next one: such an answer pays the next debt, and
 // from there on every answer is read as the one after it, until an answer comes whose form cannot be its
 // request's (the framing sees it, or a reader says so: refused()), which puts the line out of step until it
@@ -83,29 +85,13 @@ public:
     // count returned. A whole frame pays the oldest debt and leaves the line in step. A garbled one may be
     // noise: it pays nothing (its reader, if the oldest debt is its exchange's, sees it and refuses it), and
     // a request of another exchange waits until another answer pays that debt or its limit passes with the
-    // line silent; only a line that has shown that it garbles (such a debt's limit passed with nothing after
-    // the garbled frame) takes garbled frames as answers to its own exchange's debts, until its next sound
-    // answer. Bytes that frame no answer, or a pause inside an answer, put the line out of step. An answer
-    // that shows a splice (RepeatsItsOwnStart, where one is possible) is not handed on whole: its last byte
-    // and what follows are held back until a pause. Then, if what followed it was sound answers to the debts
-    // behind it and nothing more, it was whole after all: it and they pay their debts, and it is released for
-    // its exchange's next try (takeReleased); otherwise it was spliced, and the line stays out of step. No
-    // request goes out meanwhile (mayGoOut), so that no answer to another try keeps the line from falling
-    // quiet.
+    // line silent. Bytes that frame no answer, or a pause inside an answer, put the line out of step. An answer
+    // that began before the last request went out while that one was owed too is not handed on whole either:
+    // its reader sees only what came after the request, and the line is out of step. One that shows a splice
+    // (RepeatsItsOwnStart, while a later answer was owed) may be two answers spliced at a cut: its last byte
+    // and what follows until a pause go to nobody, the line is out of step, and no request goes out
+    // (mayGoOut) until the line has been quiet long enough to start afresh.
     std::size_t arrived(std::span<std::uint8_t> bytes, std::uint64_t now);
-    // A frame held back as a possible splice and found whole, if it answers a request of the exchange that
-    // is now sending: the bytes its reader is to be handed before anything the line brings. Once only.
-    std::optional<std::vector<std::uint8_t>> takeReleased();
-    // A frame is held back as a possible splice while this exchange is owed an answer (its own, or one that
-    // came behind it): the line settles it once it falls quiet.
-    bool holdsAnswerForThisExchange() const {
-        return !m_held.empty() && std::any_of(m_owed.begin(), m_owed.end(),
-                                              [this](const Debt& d) { return d.exchange == m_exchange; });
-    }
-    // Settles a held frame once the line, last found empty at `now`, has been quiet long enough: then the
-    // bytes of this exchange's answer its reader has not been handed yet (none when there is no such answer),
-    // once only; nothing while the line has not been quiet long enough.
-    std::optional<std::vector<std::uint8_t>> settleForReader(std::uint64_t now);
     // The line was found empty at `now`: nothing has come that was not taken. A debt is written off only once
     // the line was found empty after its limit.
     void looked(std::uint64_t now) { m_lastLook = now; }
@@ -116,7 +102,7 @@ public:
     void refused();
 
     // The next try of this exchange may go out at `now` without waiting: nothing is owed; or all that is owed
-    // is this exchange's own; or the line has stayed silent since every request owed went out (a silent
+    // is this exchange's own (unless a splice was suspected since the line last started afresh); or the line has stayed silent since every request owed went out (a silent
     // device costs nothing), so whatever answer comes first is counted in order.
     bool mayGoOut(std::uint64_t now);
     // Nothing is owed and the line is in step: mayGoOut holds at any moment and changes nothing, so a polling
@@ -136,8 +122,6 @@ public:
     void reset();
 
     bool inStep() const { return m_inStep; }
-    // The line has shown that it garbles answers, and has given no sound one since.
-    bool garbles() const { return m_garbles; }
     std::size_t owed() const { return m_owed.size(); }
     // The last request sent has had its whole answer, so the device took every byte of it.
     bool lastRequestAnswered() const { return m_lastAnswered; }
@@ -147,12 +131,13 @@ private:
         std::uint64_t exchange = 0;
         std::uint64_t sentAt = 0;
         std::vector<std::uint8_t> request;
-        // A garbled frame came where its answer was due: the count may be one too high from here on.
-        bool garbled = false;
+        // When a frame that failed its check last came in its place: it may have been its answer, so the
+        // device may have got to the next request only then.
+        std::uint64_t garbledAt = 0;
     };
-    // A pause came after a frame held back as a possible splice: it is settled by what followed it.
-    void settleHeld();
-    void dropHeld();
+    // A frame may be two answers spliced: nothing goes on until a pause, and no try until the line starts
+    // afresh.
+    void suspectSplice();
     // Writes off the debts whose answers can no longer begin; never one whose answer has begun.
     void writeOff(std::uint64_t now);
     // Out of step the bytes that may be handed to a reader (all owed are this exchange's tries) are framed
@@ -182,17 +167,11 @@ private:
     bool m_splicePossible = false;           // a later answer was owed while it came: it may be two spliced
     bool m_answerBeforeLastRequest = false;  // it began before the last request went out
     std::vector<std::vector<std::uint8_t>> m_watch;  // out of step: the frames begun since the last pause
-    bool m_holdUntilPause = false;     // a splice a reader could take whole: nothing goes on until a pause
-    std::vector<std::uint8_t> m_held;  // a frame that may be two answers spliced, until a pause
-    std::vector<std::uint8_t> m_afterHeld;  // what came after it meanwhile
-    std::vector<std::uint8_t> m_released;   // a held frame found whole, for its exchange's reader
-    std::optional<std::uint64_t> m_releasedExchange;
-    std::size_t m_releasedHanded = 0;  // of it, the bytes its reader has had
+    bool m_holdUntilPause = false;  // a splice a reader could take whole: nothing goes on until a pause
+    bool m_doubtSplice = false;     // a splice was suspected since the line last started afresh
     // When the device could begin on the front debt: the moment the one before it was paid (0: its sending).
     std::uint64_t m_frontFrom = 0;
     bool m_inStep = true;
-    bool m_garbles =
-        false;  // a garbled frame was followed by nothing within the limit, and no sound one since
     std::uint64_t m_lastArrival = 0;
     std::uint64_t m_lastLook = 0;  // when the line was last found empty
     std::uint64_t m_lastSent = 0;  // the last request, also once its debt is written off

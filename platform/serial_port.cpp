@@ -333,13 +333,6 @@ std::size_t SerialPort::write(std::span<const std::uint8_t> bytes, Try attempt,
         lock.lock();
         if (!go) return 0;
     }
-    // An answer held back as a possible splice and found whole at the pause: this try's reader has it first.
-    if (auto released = m_ledger.takeReleased();
-        released && m_aheadEnd == m_aheadBegin && released->size() <= m_ahead.size()) {
-        std::copy(released->begin(), released->end(), m_ahead.begin());
-        m_aheadBegin = 0;
-        m_aheadEnd = released->size();
-    }
     return writeLocked(bytes);
 }
 
@@ -416,10 +409,7 @@ std::size_t SerialPort::writeLocked(std::span<const std::uint8_t> bytes) {
 
 std::size_t SerialPort::read(std::span<std::uint8_t> bytes) {
     std::lock_guard lock(m_mutex);
-    std::size_t done = readLocked(bytes);
-    if (done < bytes.size() && m_ledger.holdsAnswerForThisExchange())
-        done += settleHeldLocked(bytes.subspan(done));
-    return done;
+    return readLocked(bytes);
 }
 
 std::size_t SerialPort::readLocked(std::span<std::uint8_t> bytes) {
@@ -430,28 +420,6 @@ std::size_t SerialPort::readLocked(std::span<std::uint8_t> bytes) {
     if (kept == bytes.size()) return kept;
     if (m_virtualClock) return readVirtual(bytes, kept);
     return readReal(bytes, kept, answerDue && kept == 0);
-}
-
-std::size_t SerialPort::settleHeldLocked(std::span<std::uint8_t> bytes) {
-    // This read's answer was held back as a possible splice: the line shows whether it was, once it falls
-    // quiet (a limit after the last request and byte at the most).
-    while (m_ledger.holdsAnswerForThisExchange() && !m_lineLost && m_clock.now() < m_ledger.lastAnswerDue()) {
-        if (const auto rest = m_ledger.settleForReader(m_clock.now())) {
-            // What does not fit this read waits for the next, before anything the line brings.
-            const std::size_t now = std::min(rest->size(), bytes.size());
-            std::copy_n(rest->begin(), now, bytes.begin());
-            const std::size_t later = std::min(rest->size() - now, m_ahead.size());
-            std::copy_n(rest->begin() + static_cast<std::ptrdiff_t>(now), later, m_ahead.begin());
-            m_aheadBegin = 0;
-            m_aheadEnd = later;
-            return now;
-        }
-        const std::uint64_t quietAt = m_ledger.lastArrival() + AnswerLedger::kAnswerGapMs + 1;
-        const std::uint64_t now = m_clock.now();
-        takeForLocked(static_cast<std::uint32_t>(
-            std::clamp<std::uint64_t>(quietAt > now ? quietAt - now : 1, 1, kWaitSliceMs)));
-    }
-    return 0;
 }
 
 std::size_t SerialPort::takeAhead(std::span<std::uint8_t> bytes) {

@@ -124,8 +124,6 @@ private:
     bool settleStepLocked();
     // Takes what comes within `ms` (ending soon after bytes came), through the ledger.
     void takeForLocked(std::uint32_t ms);
-    // The rest of a read whose answer the ledger holds back as a possible splice, once the line settles it.
-    std::size_t settleHeldLocked(std::span<std::uint8_t> bytes);
     // Takes what is queued now, through the ledger, without waiting.
     void drainInputLocked();
     OpenResult failOpen(OpenResult result, const std::string& path, int error);

@@ -83,6 +83,17 @@ void ExpanderSim::clearRequests() {
     m_requests.clear();
 }
 
+void ExpanderSim::logLine(bool on) {
+    std::lock_guard lock(m_mutex);
+    m_logLine = on;
+    m_lineLog.clear();
+}
+
+std::vector<ExpanderSim::LineByte> ExpanderSim::lineLog() const {
+    std::lock_guard lock(m_mutex);
+    return m_lineLog;
+}
+
 std::vector<PtyPeer::Output> ExpanderSim::receive(std::span<const std::uint8_t> bytes) {
     std::lock_guard lock(m_mutex);
     std::vector<Output> outputs;
@@ -92,6 +103,7 @@ std::vector<PtyPeer::Output> ExpanderSim::receive(std::span<const std::uint8_t> 
         m_requests.push_back(request.frame.raw);
         auto out = answerFrame(request, fate ? &*fate : nullptr);
         if (!out) continue;
+        const std::vector<std::uint8_t> asAnswered = out->bytes;
         if (fate) {
             fate->shape(out->bytes, out->lateMs);
             out->lateFromTurn = fate->lateFromTurn;
@@ -105,6 +117,8 @@ std::vector<PtyPeer::Output> ExpanderSim::receive(std::span<const std::uint8_t> 
             noise = NoiseFrame(out->bytes[0]);
             lead = m_faults.noiseLeadMs;
         }
+        if (m_logLine)
+            for (const std::uint8_t b : noise) m_lineLog.push_back({b, false});
         if (!noise.empty()) {
             Output burst;
             burst.bytes = std::move(noise);
@@ -114,6 +128,14 @@ std::vector<PtyPeer::Output> ExpanderSim::receive(std::span<const std::uint8_t> 
             outputs.push_back(std::move(burst));
             // From its turn the answer's lateness runs from the burst going out, else from the request.
             out->lateMs = out->lateFromTurn ? lead : out->lateMs + lead;
+        }
+        if (m_logLine) {
+            const std::size_t own = std::min(asAnswered.size(), fate && fate->cutAfter ? *fate->cutAfter
+                                                                                       : asAnswered.size());
+            for (std::size_t i = 0; i < out->bytes.size(); ++i)
+                m_lineLog.push_back({out->bytes[i], i < own && out->bytes[i] == asAnswered[i]});
+            if (fate && fate->againAfterMs)
+                for (const std::uint8_t b : out->bytes) m_lineLog.push_back({b, false});
         }
         outputs.push_back(std::move(*out));
         if (fate && fate->againAfterMs) {

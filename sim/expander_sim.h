@@ -59,6 +59,17 @@ public:
     std::vector<std::vector<std::uint8_t>> requests() const;
     void clearRequests();
 
+    // A byte the device put on the line, and whether it is one of an answer's own (not noise, not a
+    // garbled byte, not a repeat).
+    struct LineByte {
+        std::uint8_t byte;
+        bool answers;
+    };
+    // Once on, every byte the device puts on the line, in the order it goes out: what a test needs to tell
+    // a fault the link must survive from a frame the device made up.
+    void logLine(bool on);
+    std::vector<LineByte> lineLog() const;
+
 private:
     // A fate may have the request answered busy, or accepted, without carrying it out.
     std::optional<std::vector<std::uint8_t>> answerData(const RequestDecoder::Decoded& request,
@@ -75,6 +86,8 @@ private:
     std::vector<std::unique_ptr<CommandHandler>> m_handlers;
     std::shared_ptr<KeypadSim> m_keypad;
     std::vector<std::vector<std::uint8_t>> m_requests;
+    bool m_logLine = false;
+    std::vector<LineByte> m_lineLog;
     std::uint32_t m_paceBaud = 0;
     std::uint64_t m_pacedLineUs = 0;
 };

@@ -7,6 +7,7 @@ namespace vessari::sim {
 
 void AnswerFate::shape(std::vector<std::uint8_t>& bytes, std::uint32_t& late) const {
     if (garbled && !bytes.empty()) bytes.back() ^= 0xFF;
+    if (garbleAt && *garbleAt < bytes.size()) bytes[*garbleAt] ^= garbleMask;
     if (cutAfter) bytes.resize(std::min(bytes.size(), *cutAfter));
     bytes.insert(bytes.end(), noise.begin(), noise.end());
     if (lateMs > 0) late = lateMs;

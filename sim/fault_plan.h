@@ -54,6 +54,9 @@ struct AnswerFate {
     // works on one request at a time, so the answers of requests sent meanwhile queue up behind it.
     bool lateFromTurn = false;
     bool garbled = false;  // the answer's last byte is wrong: whole, but its checksum fails
+    // One byte of the answer flipped by a mask (never 0): whole or not, its check fails.
+    std::optional<std::size_t> garbleAt;
+    std::uint8_t garbleMask = 0xFF;
     bool busy = false;     // the device answers busy (its status alone) and does not carry the request out
     // The device answers with its accepted status alone but does not carry the request out: a write that
     // does not take.

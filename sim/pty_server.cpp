@@ -183,7 +183,8 @@ void PtyServer::receive(const std::uint8_t* bytes, std::size_t count) {
         // A late answer's moment is set when the PC next settles, once the request's line time is on the
         // clock, so that it does not depend on which thread ran first.
         m_queue.push_back({std::move(out.bytes), due, realDelay > 0, out.hangUpAfter,
-                           m_ledger ? out.lateMs : 0u, std::nullopt, out.lateFromTurn, std::nullopt, false});
+                           m_ledger ? out.lateMs : 0u, std::nullopt, out.lateFromTurn, std::nullopt, false,
+                           m_ledger ? m_ledger->now() : 0u});
     }
 }
 
@@ -203,8 +204,13 @@ void PtyServer::writeDue() {
         writeAll(bytes);
         {
             std::lock_guard lock(m_queueMutex);
+            // On the virtual clock an answer went out when it was due, however late this thread got to it (a
+            // sleep of the PC's jumps over it): those queued behind it run from then.
+            if (m_ledger) {
+                const Pending& out = m_queue.front();
+                m_lastOutAt = std::max(m_lastOutAt, out.virtualDue.value_or(out.receivedAt));
+            }
             m_queue.pop_front();
-            if (m_ledger) m_lastOutAt = m_ledger->now();
         }
         if (hangUp) {
             // A hang-up drops what the PC has not read yet: the line goes down once it has taken the bytes.

@@ -53,6 +53,7 @@ private:
         bool fromTurn = false;                    // lateMs runs from when the answer before it went out
         std::optional<std::uint64_t> heardAt;     // then: when its request came, on the virtual clock
         bool released = false;                    // held back, and let go by draining
+        std::uint64_t receivedAt = 0;             // when its request came, on the virtual clock
     };
     // Gives the late answers received since the last settling their moment; under m_queueMutex.
     void setLateMoments();

@@ -8,6 +8,7 @@
 #include <deque>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -235,7 +236,6 @@ TEST(AnswerLedger, NoiseThatFramesAsAnAnswerPaysNoDebtAndTheNextRequestWaitsForT
         EXPECT_EQ(take(ledger, answer({k, k}), now + 65), 0u);
         EXPECT_TRUE(mayGoOutAt(ledger, now + 66));
         EXPECT_TRUE(ledger.inStep());
-        EXPECT_FALSE(ledger.garbles());
         now += 70;
     }
     // Had the noise been the answer itself, garbled, nothing would have come: the wait ends at the limit.
@@ -247,46 +247,61 @@ TEST(AnswerLedger, NoiseThatFramesAsAnAnswerPaysNoDebtAndTheNextRequestWaitsForT
     EXPECT_TRUE(mayGoOutAt(ledger, now + 1000 + AnswerLedger::kQueueMarginMs + 1));
 }
 
-// A line whose garbled frame was followed by nothing within the limit has shown that it garbles answers: it
-// takes garbled frames as the answers to its own exchange's debts, so a device that garbles every answer
-// costs no wait, until its next sound answer; a garbled frame never pays another exchange's debt.
-TEST(AnswerLedger, ALineThatHasShownThatItGarblesTakesGarbledFramesForItsOwnAnswersUntilASoundOne) {
-    AnswerLedger ledger;
-    ledger.setFraming(testFraming());
-    ledger.beginExchange();
-    ledger.sent(kRequest, 100);
-    take(ledger, kNoise, 110);
-    ledger.beginExchange();
-    ASSERT_TRUE(mayGoOutAt(ledger, 110 + 1000 + AnswerLedger::kQueueMarginMs + 1));
-    EXPECT_TRUE(ledger.garbles());
-
-    std::uint64_t now = 1300;
-    for (int i = 0; i < 3; ++i) {  // three exchanges, each answered garbled: no wait between them
+// A frame that fails its check pays no debt, whatever the line did before: also after garbled frames whose
+// debts were written off (a device that garbled its answers), and after a pause. Noise before an answer:
+// its reader refuses the noise and tries again; the real answer is its own, the retry's answer pays the retry,
+// and the next exchange waits for it and is handed only its own answer.
+TEST(AnswerLedger, AFrameThatFailsItsCheckPaysNoDebtWhateverTheLineDidBefore) {
+    struct Case {
+        const char* what;
+        int garbledBefore;  // exchanges answered only by a garbled frame, each written off after its limit
+        std::uint64_t pause;
+    };
+    const Case cases[] = {
+        {"a fresh line", 0, 0},
+        {"after a garbled answer", 1, 0},
+        {"after three garbled answers and a pause", 3, 1500},
+        {"after a garbled answer and a long pause", 1, 60000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnswerLedger ledger;
+        ledger.setFraming(testFraming());
+        std::uint64_t now = 100;
+        for (int i = 0; i < c.garbledBefore; ++i) {
+            ledger.beginExchange();
+            ASSERT_TRUE(mayGoOutAt(ledger, now));
+            ledger.sent(kRequest, now);
+            EXPECT_EQ(take(ledger, kNoise, now + 5), kNoise.size());  // its reader refuses it
+            // A try of the same exchange goes out at once; its answer is garbled too.
+            ASSERT_TRUE(mayGoOutAt(ledger, now + 90));
+            ledger.sent(kRequest, now + 90);
+            take(ledger, kNoise, now + 95);
+            now += 95 + 1000 + AnswerLedger::kQueueMarginMs + 1;
+            ledger.beginExchange();
+            ASSERT_TRUE(mayGoOutAt(ledger, now));  // both written off: nothing came for a limit
+            EXPECT_EQ(ledger.owed(), 0u);
+        }
+        now += c.pause;
+        // Noise before the answer: its reader refuses the noise and sends a retry.
         ledger.beginExchange();
         ASSERT_TRUE(mayGoOutAt(ledger, now));
         ledger.sent(kRequest, now);
         EXPECT_EQ(take(ledger, kNoise, now + 5), kNoise.size());
-        now += 10;
+        EXPECT_EQ(ledger.owed(), 1u);
+        ASSERT_TRUE(mayGoOutAt(ledger, now + 90));
+        ledger.sent(kRequest, now + 90);
+        EXPECT_EQ(take(ledger, answer({1, 1}), now + 100), 5u);  // its own request's answer
+        // The next exchange waits for the retry's answer, which goes to nobody.
+        ledger.beginExchange();
+        EXPECT_FALSE(mayGoOutAt(ledger, now + 110));
+        EXPECT_EQ(take(ledger, answer({1, 1}), now + 150), 0u);
+        ASSERT_TRUE(mayGoOutAt(ledger, now + 151));
+        ledger.sent(kRequest, now + 151);
+        EXPECT_EQ(feed(ledger, answer({2, 2}), {}, now + 160), answer({2, 2}));
+        EXPECT_TRUE(ledger.inStep());
+        EXPECT_EQ(ledger.owed(), 0u);
     }
-    EXPECT_EQ(ledger.owed(), 0u);
-
-    // A request of another exchange is still out when a garbled frame comes: it pays nothing of it.
-    ledger.beginExchange();
-    ledger.sent(kRequest, now);
-    ledger.beginExchange();
-    ASSERT_TRUE(mayGoOutAt(ledger, now + 50));  // silent since
-    ledger.sent(kRequest, now + 50);
-    EXPECT_EQ(take(ledger, kNoise, now + 60), 0u);
-    EXPECT_EQ(ledger.owed(), 2u);
-    EXPECT_EQ(take(ledger, answer({1}), now + 70), 0u);  // the first request's
-    EXPECT_EQ(take(ledger, answer({2}), now + 80), 4u);  // this one's
-    // A sound answer came: the line is trusted no more to garble.
-    EXPECT_FALSE(ledger.garbles());
-    ledger.beginExchange();
-    ASSERT_TRUE(mayGoOutAt(ledger, now + 90));
-    ledger.sent(kRequest, now + 90);
-    take(ledger, kNoise, now + 95);
-    EXPECT_EQ(ledger.owed(), 1u);
 }
 
 // A reader that finds the answer it was handed cannot be its request's says so: the count is off, and a
@@ -639,7 +654,7 @@ TEST(AnswerLedger, NoiseBeforeAnswersNeverHandsOnAnotherRequestsAnswerAndARepeat
                 const std::size_t kept = ledger.arrived(e.bytes, e.at);
                 log << e.at << " line " << e.bytes.size() << " bytes " << int(e.bytes[1]) << ' '
                     << int(e.bytes[2]) << " kept " << kept << " owed " << ledger.owed() << " step "
-                    << ledger.inStep() << " garbles " << ledger.garbles() << "\n";
+                    << ledger.inStep() << "\n";
                 if (handed) handed->insert(handed->end(), e.bytes.begin(), e.bytes.begin() + kept);
                 if (handed && !handed->empty()) {
                     now = e.at;
@@ -737,6 +752,207 @@ TEST(AnswerLedger, NoiseBeforeAnswersNeverHandsOnAnotherRequestsAnswerAndARepeat
     EXPECT_EQ(wrong, wrongInShift);
     std::printf("%d answers taken, %d noise frames, %d repeats, %d answers handed another's in a shift\n",
                 taken, noises, repeats, wrongInShift);
+}
+
+// Every fault the count covers at once, as a port and its readers meet them: requests never heard, answers
+// lost, late by up to the limit and queued behind the ones before, cut at any byte (a retry's answer now and
+// then cut at the same byte, so that the two halves make a whole frame), garbled at any byte, noise of any
+// length before and after answers (also noise that frames as an answer with a wrong checksum), and pauses
+// longer than the limit between exchanges; answers of three forms. A reader takes the bytes it is handed
+// after its request until they make a frame or its time-out passes, and tries again when they are not a sound
+// answer. No reader is ever handed another request's answer, unless the line carried bytes that frame as a
+// sound answer and are not one the device made (noise or a garbled byte completing a frame), which no count
+// can tell from a real one.
+TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer) {
+    constexpr std::uint32_t kLimit = 1000;
+    constexpr std::uint64_t kReadMs = 83;
+    constexpr int kTries = 5;
+    constexpr std::uint64_t kQuietLimitMs = 1000;
+    AnswerFraming framing;
+    framing.lateLimitMs = kLimit;
+    framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
+        if (start[0] != 0xAD) return Verdict::Broken;
+        if (start.size() < 2) return Verdict::More;
+        if (start[1] != request[1]) return Verdict::Broken;
+        const std::size_t length = start[1] + 3u;
+        if (start.size() < length) return Verdict::More;
+        if (start.size() > length) return Verdict::Broken;
+        return byItsChecksum(start.first(length));
+    };
+    struct LineByte {
+        std::uint8_t byte;
+        bool own;  // an answer's, as the device made it
+    };
+    // Bytes that frame as a sound answer of some form and are not all an answer's own.
+    const auto madeUpAFrame = [](const std::vector<LineByte>& log) {
+        for (std::size_t at = 0; at + 1 < log.size(); ++at) {
+            if (log[at].byte != 0xAD || log[at + 1].byte < 1 || log[at + 1].byte > 3) continue;
+            const std::size_t length = log[at + 1].byte + 3u;
+            if (at + length > log.size()) continue;
+            std::uint8_t x = 0;
+            bool own = true;
+            for (std::size_t i = at; i < at + length; ++i) {
+                if (i + 1 < at + length) x ^= log[i].byte;
+                own = own && log[i].own;
+            }
+            if (x == log[at + length - 1].byte && !own) return true;
+        }
+        return false;
+    };
+    int taken = 0, wrong = 0, madeUp = 0, splices = 0, garbles = 0, noises = 0, lost = 0, pauses = 0;
+    for (std::uint32_t seed = 1; seed <= 400; ++seed) {
+        std::mt19937 rng(seed);
+        AnswerLedger ledger;
+        ledger.setFraming(framing);
+        struct Event {
+            std::uint64_t at;
+            Bytes bytes;
+        };
+        std::deque<Event> line;
+        std::vector<LineByte> log;
+        std::uint64_t deviceFree = 0;
+        std::uint64_t now = 1000;
+        std::ostringstream trace;
+        const auto schedule = [&](std::uint64_t at, const Bytes& bytes, const std::vector<bool>& own) {
+            if (bytes.empty()) return;
+            line.push_back({at, bytes});
+            for (std::size_t i = 0; i < bytes.size(); ++i) log.push_back({bytes[i], own[i]});
+        };
+        // Bytes arriving up to `until`; with a reader, what it is handed, until they make a frame. Bytes that
+        // came during a pause, when nobody watched the line, are taken when it is watched again.
+        const auto pass = [&](std::uint64_t until, Bytes* handed) {
+            while (!line.empty() && line.front().at <= until) {
+                Event e = std::move(line.front());
+                line.pop_front();
+                if (e.at > now) ledger.looked(e.at - 1);
+                now = std::max(now, e.at);
+                const std::size_t kept = ledger.arrived(e.bytes, now);
+                trace << now << " line " << e.bytes.size() << " kept " << kept << " owed " << ledger.owed()
+                      << " step " << ledger.inStep() << "\n";
+                if (!handed) continue;
+                handed->insert(handed->end(), e.bytes.begin(), e.bytes.begin() + kept);
+                if (!handed->empty() &&
+                    ((*handed)[0] != 0xAD || (handed->size() >= 2 && handed->size() >= (*handed)[1] + 3u)))
+                    return;
+            }
+            ledger.looked(until);
+            now = std::max(now, until);
+        };
+        std::optional<std::size_t> cutAgain;  // the next answer to this request is cut here too
+        for (std::uint8_t number = 1; number < 50; ++number) {
+            if (rng() % 10 == 0) {
+                now += kLimit + 500;
+                ++pauses;
+            }
+            const std::uint8_t form = static_cast<std::uint8_t>(1 + rng() % 3);
+            const Bytes request{0xDA, form, number};
+            ledger.beginExchange();
+            cutAgain.reset();
+            bool done = false;
+            for (int attempt = 0; attempt < kTries && !done; ++attempt) {
+                while (!(ledger.settled() || ledger.mayGoOut(now))) {
+                    const std::uint64_t due =
+                        std::min(ledger.lastAnswerDue(), ledger.queueDue() + kQuietLimitMs);
+                    if (now >= due) {
+                        pass(now, nullptr);
+                        if (now >= std::min(ledger.lastAnswerDue(), ledger.queueDue() + kQuietLimitMs)) {
+                            ledger.reset();
+                            trace << now << " reset\n";
+                            break;
+                        }
+                        continue;
+                    }
+                    pass(std::min<std::uint64_t>(due, now + 50), nullptr);
+                }
+                ledger.sent(request, now);
+                trace << now << " sent " << int(number) << " try " << attempt << "\n";
+                const auto fate = rng() % 100;
+                if (fate < 8) {  // never heard
+                    ++lost;
+                } else {
+                    const std::uint64_t turn = std::max(now, deviceFree);
+                    const std::uint64_t at = turn + rng() % 900;
+                    Bytes reply{0xAD, form, number};
+                    for (int i = 1; i < form; ++i) reply.push_back(static_cast<std::uint8_t>(rng()));
+                    std::uint8_t x = 0;
+                    for (auto b : reply) x ^= b;
+                    reply.push_back(x);
+                    std::vector<bool> own(reply.size(), true);
+                    if (fate < 20 && at > turn + 1) {  // noise before: bytes, or a frame that fails its check
+                        Bytes noise;
+                        if (rng() % 2 == 0) {
+                            noise = {0xAD, static_cast<std::uint8_t>(1 + rng() % 3)};
+                            for (int i = 0; i < noise[1]; ++i) noise.push_back(static_cast<std::uint8_t>(rng()));
+                            std::uint8_t nx = 0;
+                            for (auto b : noise) nx ^= b;
+                            noise.push_back(static_cast<std::uint8_t>(nx ^ (1 + rng() % 255)));
+                        } else {
+                            noise.resize(1 + rng() % 8);
+                            for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
+                        }
+                        schedule(turn + 1 + rng() % (at - turn - 1), noise, std::vector<bool>(noise.size()));
+                        ++noises;
+                    }
+                    const bool cut = cutAgain || (fate >= 20 && fate < 34);
+                    if (!cut) deviceFree = at;
+                    if (cut) {  // cut, the answer lost when at 0
+                        const std::size_t keep = cutAgain.value_or(rng() % reply.size());
+                        // An answer lost whole takes the device no time that the line could show.
+                        if (keep > 0) deviceFree = at;
+                        reply.resize(std::min(keep, reply.size()));
+                        own.resize(reply.size());
+                        if (cutAgain) ++splices;
+                        cutAgain.reset();
+                        if (rng() % 3 == 0) cutAgain = keep;
+                    } else if (fate >= 34 && fate < 44) {  // garbled at any byte
+                        const std::size_t i = rng() % reply.size();
+                        reply[i] ^= static_cast<std::uint8_t>(1 + rng() % 255);
+                        own[i] = false;
+                        ++garbles;
+                    }
+                    if (fate >= 44 && fate < 54) {  // noise after
+                        for (std::size_t n = 1 + rng() % 6; n > 0; --n) {
+                            reply.push_back(static_cast<std::uint8_t>(rng()));
+                            own.push_back(false);
+                        }
+                        ++noises;
+                    }
+                    schedule(at, reply, own);
+                }
+                Bytes handed;
+                pass(now + kReadMs, &handed);
+                if (handed.size() < 2 || handed[0] != 0xAD) continue;
+                const std::size_t length = handed[1] + 3u;
+                if (handed.size() < length) continue;
+                std::uint8_t x = 0;
+                for (std::size_t i = 0; i + 1 < length; ++i) x ^= handed[i];
+                if (x != handed[length - 1]) continue;  // garbled: tried again
+                if (handed[1] != form) {
+                    ledger.refused();
+                    continue;
+                }
+                done = true;
+                ++taken;
+                if (handed[2] == number) continue;
+                if (madeUpAFrame(log)) {
+                    ++madeUp;
+                    continue;
+                }
+                ++wrong;
+                ADD_FAILURE() << "seed " << seed << ": request " << int(number) << " was handed "
+                              << int(handed[2]) << "'s answer\n"
+                              << trace.str();
+            }
+            now += 20;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(taken, 4000);
+    EXPECT_GT(splices, 200);
+    EXPECT_GT(noises, 2000);
+    std::printf("%d answers taken, %d noises, %d garbled, %d lost, %d cut twice at one byte, %d pauses, "
+                "%d taken where the line made up a frame\n",
+                taken, noises, garbles, lost, splices, pauses, madeUp);
 }
 
 }  // namespace

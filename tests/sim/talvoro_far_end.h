@@ -83,6 +83,11 @@ public:
 
     bool open() { return m_sim.ok() && m_port.Open() == kOpenOk; }
     std::uint64_t now() { return m_clock.now(); }
+    // A pause between steps, as a user's.
+    void pause(std::uint32_t ms) { m_clock.sleep(ms); }
+    // From now on the device logs what it puts on the line.
+    void logLine() { m_sim.device().logLine(true); }
+    std::vector<sim::ExpanderSim::LineByte> lineLog() { return m_sim.device().lineLog(); }
 
     // Every block its own contents, the expander logged in, and the fates of the requests to come.
     void setUp(std::deque<sim::AnswerFate> script) {

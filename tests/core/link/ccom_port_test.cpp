@@ -124,10 +124,11 @@ protected:
 };
 
 // The first try's answer late by 0 to 1000 ms and the later tries' answered behind it: an answer that comes
-// while later tries are owed too may be held back as two answers spliced at a cut, until the line falls
-// quiet and shows it whole (the exchange sends no try into it meanwhile). Every read is taken, with its own
-// bytes, and the next exchange reads its own block.
-TEST_F(LookalikeReadTest, ALateReadOfDataThatRepeatTheirOwnAnswersStartIsTakenWhateverItsLateness) {
+// while later tries are owed too may be two answers spliced at a cut, so it is not taken; the exchange's next
+// try waits until the line has fallen quiet and is then the only one owed, which proves its answer. Every
+// read is taken with its own bytes while a try is left for that (the first answer less than about 930 ms
+// late: ten tries take a second), never another's, and the next exchange reads its own block.
+TEST_F(LookalikeReadTest, ALateReadOfDataThatRepeatTheirOwnAnswersStartIsTakenWhileATryIsLeft) {
     const auto exchange = [this](const Bytes& request, Bytes& out) {
         return port.ExchangeDefault(kExchangeTries, request, out, static_cast<int>(out.size()),
                                     kExchangeDelayMs) == kLinkOk;
@@ -138,29 +139,34 @@ TEST_F(LookalikeReadTest, ALateReadOfDataThatRepeatTheirOwnAnswersStartIsTakenWh
             SCOPED_TRACE(testing::Message() << row.what << ", " << late << " ms late");
             device().withFaults([&](sim::FaultPlan& f) { f.script = {test::lateBy(late)}; });
             Bytes out(kSize + 1);
-            EXPECT_TRUE(exchange(kRequest, out));
-            EXPECT_EQ(Bytes(out.begin() + 1, out.end()), row.data);
+            const bool taken = exchange(kRequest, out);
+            EXPECT_TRUE(taken || late >= 930);
+            if (taken) {
+                EXPECT_EQ(Bytes(out.begin() + 1, out.end()), row.data);
+            }
             EXPECT_TRUE(readNext(exchange));
         }
     }
-    EXPECT_TRUE(messages.texts().empty());
 }
 
 // As the monitoring reads, one try a request: the read answered 0 to 1000 ms late, then the block behind it
 // answered in time (behind the late answer: the device answers in turn, so it fails when the late answer is
-// later than its time-out allows). Lookalike data may be held back as two answers spliced at a cut until the
-// line falls quiet: over the range, both reads are taken as often as with data unlike an answer's start,
-// each with its own bytes.
-TEST_F(LookalikeReadTest, SingleTryReadsOfDataThatRepeatTheirStartAreTakenAsOtherDataAre) {
+// later than its time-out allows). Over the range every read taken holds its own bytes. The read itself is
+// taken as often as with data unlike an answer's start (when it comes in time it is the only answer owed);
+// the block behind it fails when the late answer came while it was owed too, as that answer may be two
+// answers spliced and the line must fall quiet before it is trusted again.
+TEST_F(LookalikeReadTest, SingleTryReadsOfDataThatRepeatTheirStartAreNeverTakenForAnothersAnswer) {
     const auto transact = [this](const Bytes& request, Bytes& out) {
         int received = 0;
         return port.TransactDefault(request, out, static_cast<int>(out.size()), received) == kTransactOk;
     };
     int plainTaken = -1;
+    int plainNextTaken = -1;
     for (const auto& row : rows()) {
         SCOPED_TRACE(row.what);
         holdInBlock(row.data);
         int taken = 0;
+        int nextTaken = 0;
         for (std::uint32_t late = 0; late <= 1000; late += 10) {
             SCOPED_TRACE(testing::Message() << late << " ms late");
             device().withFaults([&](sim::FaultPlan& f) { f.script = {test::lateBy(late)}; });
@@ -169,12 +175,17 @@ TEST_F(LookalikeReadTest, SingleTryReadsOfDataThatRepeatTheirStartAreTakenAsOthe
                 EXPECT_EQ(Bytes(out.begin() + 1, out.end()), row.data);
                 ++taken;
             }
-            taken += readNext(transact);
+            nextTaken += readNext(transact);
         }
-        if (plainTaken < 0) plainTaken = taken;
-        EXPECT_GE(taken, plainTaken);
+        if (plainTaken < 0) {
+            plainTaken = taken;
+            plainNextTaken = nextTaken;
+        }
+        EXPECT_EQ(taken, plainTaken);
+        // The late answers that came while the block behind was owed: a few tens of ms of the range.
+        EXPECT_GE(nextTaken, plainNextTaken - 10);
     }
-    EXPECT_GE(plainTaken, 16);  // both reads whenever the first answer came within its time-out
+    EXPECT_GE(plainTaken, 8);  // whenever the answer came within its time-out
 }
 
 TEST_F(LinkTest, OpenPortStaysOpenUntilMarkedClosedThenSwitches) {

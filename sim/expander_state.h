@@ -14,7 +14,6 @@
 
 namespace vessari::sim {
 
-constexpr std::uint64_t kLoginPauseMs = 8000;
 // The status an expander answers with once it has lost the session.
 constexpr std::uint8_t kLostSessionStatus = 0x28;
 constexpr std::uint16_t kRamNextEventIndex = 0x0050;

@@ -29,9 +29,6 @@ struct PollOptions {
 // closes the port.
 bool PollExpander(CComPort& port, const PollOptions& options = {});
 
-// After refusing a code the expander answers every login with its pause for this long.
-constexpr std::uint32_t kLoginPauseMs = 8000;
-
 // Logs in with `code` alone. Returns the exchange result; a refused code is noted on the port, since the
 // expander starts its login pause there.
 int LoginWithCode(CComPort& port, const AccessCodeBytes& code);

@@ -38,6 +38,9 @@ constexpr int StatusDeviceMode(std::uint8_t status) {
     return (status >> 1) & 7;
 }
 
+// After refusing a code the expander answers every login with its pause (0x2X) for this long.
+constexpr std::uint32_t kLoginPauseMs = 8000;
+
 // Commands (data byte 0 of a request).
 constexpr std::uint8_t EXP_CMD_READ_RAM = 0x00;
 constexpr std::uint8_t EXP_CMD_READ_ROM = 0x01;

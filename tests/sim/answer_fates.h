@@ -51,6 +51,9 @@ inline sim::AnswerFate cutAfter(std::size_t keep) {
 
 inline const sim::AnswerFate kLost{true, 0, std::nullopt, {}};
 
+// The request heard and carried out, its answer never sent.
+inline const sim::AnswerFate kAnswerLost = cutAfter(0);
+
 // Answered as `fate` says, and the same answer sent again `ms` after it.
 inline sim::AnswerFate sentTwice(std::uint32_t ms, sim::AnswerFate fate = {}) {
     fate.againAfterMs = ms;

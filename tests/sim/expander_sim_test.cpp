@@ -24,6 +24,10 @@ protected:
         return out.size() == 1 ? out[0].bytes : Bytes{};
     }
 
+    AccessCode codeOf() {
+        return device.withState([](ExpanderState& s) { return s.accessCode; });
+    }
+
     VirtualClock clock;
     ExpanderSim device{clock};
 };
@@ -115,6 +119,38 @@ TEST_F(ExpanderSimTest, WrongLoginStartsThePauseOnTheClock) {
     EXPECT_EQ(answer(kLoginFrame4725).at(2), 0x20);
     clock.advance(1);
     EXPECT_EQ(answer(kLoginFrame4725).at(2), 0x40);
+}
+
+// A code change that took holds: the expander refuses the change again with the old code (its login pause
+// starts) and from then on takes only the new code.
+TEST_F(ExpanderSimTest, ACodeChangeHoldsAndRefusesTheOldCodeAfterwards) {
+    const auto change = [](std::uint16_t from, std::uint16_t to) {
+        Bytes f{0xDA,
+                0x08,
+                0x07,
+                static_cast<std::uint8_t>(from >> 8),
+                static_cast<std::uint8_t>(from),
+                0xA5,
+                0x5A,
+                static_cast<std::uint8_t>(to >> 8),
+                static_cast<std::uint8_t>(to),
+                0xA5,
+                0x5A};
+        std::uint8_t x = 0;
+        for (const auto b : f) x ^= b;
+        f.push_back(x);
+        return f;
+    };
+    const Bytes loginWith1234{0xDA, 0x04, 0x07, 0x12, 0x34, 0xA5, 0x5A, 0x00};
+    EXPECT_EQ(answer(change(0x4725, 0x1234)), (Bytes{0xAD, 0x00, 0x80, 0x2D}));
+    EXPECT_EQ(codeOf(), makeAccessCode(0x1234));
+    EXPECT_EQ(answer(change(0x4725, 0x1234)), (Bytes{0xAD, 0x00, 0x40, 0xED}));
+    EXPECT_EQ(codeOf(), makeAccessCode(0x1234));
+    EXPECT_EQ(answer(loginWith1234).at(2), 0x20);
+    clock.advance(8000);
+    EXPECT_EQ(answer(kLoginFrame4725).at(2), 0x40);
+    clock.advance(8000);
+    EXPECT_EQ(answer(loginWith1234).at(2), 0x80);
 }
 
 TEST_F(ExpanderSimTest, AWholeBlockReadOfTheSettingsMemoryAnswersWithStatus81) {

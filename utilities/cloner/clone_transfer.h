@@ -69,7 +69,8 @@ private:
     class Progress;
 
     Login login(const AccessCode& code, CloneView& view);
-    Login loginAttempts(const AccessCode& code, CloneView& view, bool shown);
+    Login loginAttempts(const AccessCode& code, CloneView& view, bool shown, std::uint64_t refusalsFrom = 0);
+    Login loginPastPause(const AccessCode& code, CloneView& view);
     bool readIdentity(CloneView& view, std::uint8_t& identity);
     bool readImage(CloneView& view, Progress& progress);
     bool readProven(std::uint32_t address, Block& block, CloneView& view);
@@ -82,6 +83,7 @@ private:
     Written writeProven(std::uint32_t address, std::span<const std::uint8_t, kCloneBlockSize> data,
                         CloneView& view);
     Login changeCode(const AccessCode& oldCode, const AccessCode& newCode, CloneView& view);
+    Login codeHeld(const AccessCode& oldCode, const AccessCode& newCode, CloneView& view);
     bool codeTaken(const AccessCode& newCode, const Block& first, bool restarted, CloneView& view);
     void endSession(CloneView& view);
     bool restart(CloneView& view);
@@ -106,6 +108,9 @@ private:
     std::uint32_t m_imageTop = 0;       // of the held image: stage 2 writes nothing above it
     std::uint8_t m_identity = 0;        // of the source whose image this is
     std::size_t m_provingReadings = 0;  // so far: the next one's part lengths follow on from the last's
+    // When the request refused last went out, at the earliest: the expander's login pause runs from no
+    // sooner.
+    std::uint64_t m_refusedSince = 0;
     std::string m_warning;
 };
 

@@ -127,6 +127,15 @@ AccessCode codeOf(sim::SimulatedExpander& unit) {
     return unit.device().withState([](sim::ExpanderState& s) { return s.accessCode; });
 }
 
+// "Неверный код доступа" only from an expander that takes neither of the stage's two codes (the source's and
+// the default): one that holds the new code, its code change's answer lost, is no wrong code.
+void expectWrongCodeOnlyWhenNeitherOpens(const ScriptedMessages& messages, sim::SimulatedExpander& unit) {
+    if (messages.texts() != std::vector<std::string>{kWrongCodeMessage}) return;
+    const AccessCode held = codeOf(unit);
+    EXPECT_TRUE(held != makeAccessCode(kSourceCode) && held != kDefaultAccessCode)
+        << "\"" << kWrongCodeMessage << "\" from an expander that holds one of the stage's codes";
+}
+
 // A stage that ends "Done" has given the expander its new code, or says that it may not have.
 void expectCodeOrWarning(sim::SimulatedExpander& unit, const AccessCode& code, const std::string& warning,
                          const char* expected) {
@@ -181,6 +190,7 @@ struct StageOneWorld {
             return;
         }
         expectFailureMessage(messages);
+        expectWrongCodeOnlyWhenNeitherOpens(messages, source);
         if (writes.empty()) return;
         // The last block written to went out only once every block below it was confirmed.
         const std::uint32_t last = *std::max_element(writes.begin(), writes.end());
@@ -226,6 +236,7 @@ struct StageTwoWorld {
             return;
         }
         expectFailureMessage(messages);
+        expectWrongCodeOnlyWhenNeitherOpens(messages, target);
         const auto writes = heardWrites(target);
         if (writes.empty()) return;
         const std::uint32_t lowest = *std::min_element(writes.begin(), writes.end());
@@ -240,6 +251,7 @@ struct StageTwoWorld {
     void checkDone(CloneTransfer::Result result, const Bytes& expected) {
         if (result != CloneTransfer::Result::Done) {
             expectFailureMessage(messages);
+            expectWrongCodeOnlyWhenNeitherOpens(messages, target);
             return;
         }
         EXPECT_TRUE(messages.texts().empty()) << testing::PrintToString(messages.texts());
@@ -641,7 +653,9 @@ TEST(MirrantLateAnswers, StageTwoNeverTakesAnUnheardWriteOrCodeChangeOnAStatusAn
 }
 
 // The same at random: the requests that are not reads (the logins, writes, code changes, restarts and
-// session ends) lost, answered busy, or answered twice 100 to 300 ms later, the readings answered as asked.
+// session ends) lost, answered busy, answered twice 100 to 300 ms later, or carried out with their answer
+// lost, the readings answered as asked. The expander holds its code as a real one does: a code change whose
+// answer was lost has taken, and its retry with the old code is refused.
 Script unheardScript(std::mt19937& rng) {
     Script script;
     for (std::size_t k = 0; k < 400; ++k) {
@@ -653,6 +667,8 @@ Script unheardScript(std::mt19937& rng) {
             fate = answeredBusy();
         else if (roll < 45)
             fate = sentTwice(100 + randomBelow(rng, 201));
+        else if (roll < 53)
+            fate = kAnswerLost;
         script.push_back(fate);
     }
     return script;

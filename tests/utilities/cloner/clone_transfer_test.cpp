@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
+#include <ostream>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -746,6 +749,105 @@ TEST_F(CloneTransferTest, AnUnconfirmedCodeChangeAndRestartGiveAWarningNotAPlain
     EXPECT_EQ(framesWithCommand(frames, 0x08).size(), 4u);
     EXPECT_EQ(framesWithCommand(frames, 0x06).size(), 4u);
 }
+
+// A code change heard, its answer lost: the retry with the old code is refused by an expander that already
+// holds the new one. The stage logs in with the new code once the pause of that refusal is over and goes on
+// to the restart and its confirmation; only an expander that takes neither code ends it with "Неверный код
+// доступа". In each stage, the expander holding the new code or a third one by the retry.
+struct RefusedRetryCase {
+    const char* what;
+    bool stageTwo;
+    std::optional<std::uint16_t> codeByTheRetry;  // else the change took
+};
+
+void PrintTo(const RefusedRetryCase& c, std::ostream* out) {
+    *out << c.what;
+}
+
+class RefusedCodeChangeRetryTest : public CloneTransferTest,
+                                   public ::testing::WithParamInterface<RefusedRetryCase> {};
+
+Bytes loginFrame(std::uint16_t code) {
+    Bytes f{0xDA, 0x04, 0x07, static_cast<std::uint8_t>(code >> 8), static_cast<std::uint8_t>(code),
+            0xA5, 0x5A};
+    std::uint8_t x = 0;
+    for (const auto b : f) x ^= b;
+    f.push_back(x);
+    return f;
+}
+
+TEST_P(RefusedCodeChangeRetryTest, IsAWrongCodeOnlyWhenNeitherCodeOpens) {
+    const RefusedRetryCase& c = GetParam();
+    SCOPED_TRACE(c.what);
+    const auto isCodeChange = [](std::span<const std::uint8_t> r) { return r.size() == 12 && r[2] == 0x07; };
+    programUnit(source.device(), 0x41, 0x1234, 7);
+    sim::SimulatedExpander& unit = c.stageTwo ? target : source;
+    if (c.stageTwo) {
+        ASSERT_EQ(stage1(0x1234), CloneTransfer::Result::Done);
+        target.device().withState([](sim::ExpanderState& s) { s.setIdentity(0x41); });
+    }
+    const std::uint16_t oldCode = c.stageTwo ? 0x4725 : 0x1234;
+    const std::uint16_t newCode = c.stageTwo ? 0x1234 : 0x4725;
+    unit.device().withFaults([&](sim::FaultPlan& f) {
+        f.script = {test::cutAfter(0)};
+        f.scriptTakes = isCodeChange;
+    });
+    if (c.codeByTheRetry) {
+        view.beforeAttempt = [&, done = false](int) mutable {
+            const auto heard = unit.device().requests();
+            if (done || std::none_of(heard.begin(), heard.end(), isCodeChange)) return;
+            unit.device().withState(
+                [&](sim::ExpanderState& s) { s.accessCode = makeAccessCode(*c.codeByTheRetry); });
+            done = true;
+        };
+    }
+    const std::uint64_t start = clock.now();
+    const auto result = c.stageTwo ? stage2(0x1234) : stage1(0x1234);
+
+    const auto frames = wire(unit);
+    ASSERT_EQ(std::count_if(frames.begin(), frames.end(), isCodeChange), 2);
+    const auto retry = std::find_if(std::find_if(frames.begin(), frames.end(), isCodeChange) + 1,
+                                    frames.end(), isCodeChange);
+    // After the refused retry, logins with the new code: refused with the pause for 8 s, then taken or not.
+    auto next =
+        std::find_if(retry + 1, frames.end(), [&](const Bytes& r) { return r != loginFrame(newCode); });
+    EXPECT_GT(next - retry - 1, 1);
+    if (!c.codeByTheRetry) {
+        EXPECT_EQ(result, CloneTransfer::Result::Done);
+        EXPECT_TRUE(messages.texts().empty()) << testing::PrintToString(messages.texts());
+        EXPECT_EQ(transfer.warning(), "");  // the new code confirmed
+        EXPECT_EQ(codeOf(unit.device()), makeAccessCode(newCode));
+        // Then the restart, and the confirmation: a login with the new code, a proving reading, the end.
+        ASSERT_NE(next, frames.end());
+        EXPECT_EQ(*next, (Bytes{0xDA, 0x00, 0x08, 0xD2}));
+        const std::size_t n = frames.size();
+        EXPECT_EQ(frames[n - 4], loginFrame(newCode));
+        EXPECT_EQ(frames.back(), (Bytes{0xDA, 0x00, 0x06, 0xDC}));
+        EXPECT_GE(clock.now() - start, 8000u);
+        return;
+    }
+    EXPECT_EQ(result, CloneTransfer::Result::Failed);
+    EXPECT_EQ(messages.texts(), std::vector<std::string>{kWrongCode});
+    EXPECT_EQ(view.progress, 0);
+    EXPECT_EQ(codeOf(unit.device()), makeAccessCode(*c.codeByTheRetry));
+    // The new code refused once its pause was over, then the old one likewise; nothing else was sent.
+    ASSERT_NE(next, frames.end());
+    const auto rest =
+        std::find_if(next, frames.end(), [&](const Bytes& r) { return r != loginFrame(oldCode); });
+    EXPECT_GT(rest - next, 1);
+    EXPECT_EQ(rest, frames.end());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stages, RefusedCodeChangeRetryTest,
+    ::testing::Values(RefusedRetryCase{"stage 1, the change taken", false, std::nullopt},
+                      RefusedRetryCase{"stage 2, the change taken", true, std::nullopt},
+                      RefusedRetryCase{"stage 1, a third code by the retry", false, 0x5555},
+                      RefusedRetryCase{"stage 2, a third code by the retry", true, 0x5555}),
+    [](const ::testing::TestParamInfo<RefusedRetryCase>& info) {
+        return std::string(info.param.stageTwo ? "StageTwo" : "StageOne") +
+               (info.param.codeByTheRetry ? "AThirdCode" : "TheChangeTaken");
+    });
 
 TEST_F(CloneTransferTest, AProgrammedTargetIsWrittenOnlyWhenTheUserAgrees) {
     programUnit(source.device(), 0x41, 0x4725, 5);

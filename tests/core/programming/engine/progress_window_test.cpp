@@ -271,7 +271,7 @@ TEST_F(ProgressWindowTest, CancelClickedBeforeTheLinksMessageEndsTheClearingAsCa
         EXPECT_TRUE(clicked);
         EXPECT_EQ(dialog->m_nResult, kRunStopped);
         const std::vector<ShownMessage> shown = messages.shown();
-        EXPECT_EQ(shown.size(), 1u) << shown.back().text;
+        EXPECT_EQ(shown.size(), 1u) << (shown.empty() ? "" : shown.back().text);
         for (const ShownMessage& m : shown) EXPECT_EQ(m.icon, MsgIcon::Question) << m.text;
         EXPECT_EQ(wire().size(), c.sent);
         EXPECT_FALSE(port.IsOpen());

@@ -32,7 +32,6 @@ protected:
         network->withNode(5, [](sim::ExpanderState& s) { s.setSystemCode(kOwnSystemCode); });
     }
 
-    // Whether the frame is a read of the CN's radio answer buffer: the reception loop runs.
     static bool isFrameOfCommand(const Bytes& f, std::uint8_t command) {
         return f.size() > 3 && f[2] == command;
     }
@@ -165,7 +164,7 @@ TEST_F(LinkCancelTest, ACancelInAnyWaitEndsEveryOperationAsCancelledWithoutAWord
         ASSERT_TRUE(pressed);
         // Nothing after the press: no link error, no question to repeat. Before it only the questions.
         const std::vector<ShownMessage> shown = messages.shown();
-        EXPECT_EQ(shown.size(), shownAtPress) << shown.back().text;
+        EXPECT_EQ(shown.size(), shownAtPress) << (shown.empty() ? "" : shown.back().text);
         for (const ShownMessage& m : shown) EXPECT_EQ(m.icon, MsgIcon::Question) << m.text;
         if (kind != WaitKind::RadioReception) {
             EXPECT_TRUE(dialog->LinkCancelled());

@@ -282,9 +282,9 @@ CComPort::ExchangeOutcome CComPort::exchangeLocked(int tries, std::span<const st
             }
             if (nibble == EXP_ST_BUSY) wait = busyWait(m_monitor.DeviceMode.load());
         }
+        // The wait after the last try is heard too: the user's Cancel before the failure is shown wins.
         if (!waitBetweenTries(wait)) {
-            // After the last try there was nothing left to end: the device failed every one.
-            outcome.cancelled = i + 1 < tries;
+            outcome.cancelled = true;
             break;
         }
     }

@@ -104,7 +104,8 @@ public:
                         LineWait lineWait = LineWait::UntilSettled);
 
     // Transactions until the answer is accepted or refused, with the waits of the status table;
-    // every failure is shown once. Ended by the wait hook: kLinkCancelled, nothing shown.
+    // every failure is shown once. Ended by the wait hook, the wait after the last try included:
+    // kLinkCancelled, nothing shown.
     int Exchange(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
                  std::uint32_t delayMs, std::uint8_t header);
     int ExchangeDefault(int tries, std::span<const std::uint8_t> data, std::span<std::uint8_t> out,
@@ -118,9 +119,9 @@ public:
 
     // What the link's waits do meanwhile on the thread that sets it (the engine runs its window's queue):
     // asked between the slices of every wait of a transaction or an exchange, the wait for answers owed to
-    // another request included; false (Cancel) ends that wait, and an exchange then ends its tries as
-    // cancelled (kLinkCancelled, no message). Other threads (the monitoring worker) never run it. Empty
-    // clears it.
+    // another request and the wait after the last try included; false (Cancel) ends that wait, and an
+    // exchange then ends its tries as cancelled (kLinkCancelled, no message). Other threads (the monitoring
+    // worker) never run it. Empty clears it.
     void SetWaitHook(std::function<bool()> hook);
     // Sets the hook for a scope and clears it after.
     class WaitHookScope {

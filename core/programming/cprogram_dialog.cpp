@@ -133,20 +133,24 @@ DialogEnd CProgramDialog::OnTimer() {
     }
     int result = kRunStopped;
     m_bLinkCancelled = false;
+    m_bRadioCancelHeard = false;
+    m_nPressesSettled = m_nCancelPresses;
     {
         LinkBusyScope busy(m_services.linkBusy);
-        // The link's own waits (for answers owed, between tries) keep the window live and hear Cancel too.
-        // A press heard there ends the exchange, and every wait of the link after it.
+        // The link's own waits (for answers owed, between tries, after the last) keep the window live and
+        // hear Cancel too. A press heard there, or pressed in the runner's pause before and not dealt with,
+        // ends the exchange, and every wait of the link after it.
         CComPort::WaitHookScope live(port(), [this] {
-            const int presses = m_nCancelPresses;
             PumpDialogMessages();
-            if (m_nCancelPresses != presses) m_bLinkCancelled = true;
+            if (CancelPressPending()) m_bLinkCancelled = true;
             return !m_bLinkCancelled;
         });
         result = (*function)(*this);
     }
-    // However the runner took the exchange the user ended, the operation was cancelled, not failed.
-    if (result != kRunOk && m_bLinkCancelled) result = kRunStopped;
+    // However the runner took the exchange or the radio request the user ended, the operation was cancelled,
+    // not failed. The key operations' waits have a result of their own for a Cancel.
+    const bool cancelled = m_bLinkCancelled || (m_bRadioCancelHeard && result != kRunKeyWaitFailed);
+    if (result != kRunOk && cancelled) result = kRunStopped;
     m_nResult = result;
     return Conclude(result);
 }
@@ -276,6 +280,8 @@ void CProgramDialog::Refresh() {
 }
 
 void CProgramDialog::PumpDialogMessages() {
+    // Clear now, so the runner has dealt with every press so far.
+    if (!m_bCancel) m_nPressesSettled = m_nCancelPresses;
     m_view->pumpMessages();
 }
 

@@ -86,10 +86,11 @@ public:
     // Runs the operation once and says how the window ends.
     DialogEnd OnTimer();
     // The window's Cancel, Enter, Esc or close box while the operation runs: m_bCancel is set for the
-    // runner's next waiting point, and a wait of the link heard it in ends its exchange as cancelled.
+    // runner's next waiting point, and the next wait of the link ends its exchange as cancelled, whether
+    // the press was heard in that wait or in the runner's pause before it.
     void PressCancel();
-    // A Cancel was heard while the link waited: the operation ends as cancelled (result 10, no link
-    // message), whatever its runner made of the exchange it ended.
+    // A Cancel ended a wait of the link: the operation ends as cancelled (result 10, no link message),
+    // whatever its runner made of the exchange it ended.
     bool LinkCancelled() const { return m_bLinkCancelled; }
     // The window closes: the port is closed.
     void OnDestroy();
@@ -142,6 +143,8 @@ public:
     int RequestRadioAnswer(std::uint16_t nodeAddress, std::uint16_t offset, bool ram, int count,
                            std::span<std::uint8_t> out);
     // Whether the last radio write or read gave 1 because Cancel was pressed (not for want of an answer).
+    // Such a Cancel also ends the operation as cancelled (result 10), except that the key operations keep
+    // their own result for a cancelled wait (5).
     bool RadioCancelled() const { return m_bRadioCancelled; }
     // Hands `command` to device slot m_nParam of expander m_nExpander, directly or through the CN, and
     // waits until it is delivered within the limit of control period `periodIndex` (0..3). 0 delivered;
@@ -250,6 +253,8 @@ public:
 
 private:
     DialogEnd Conclude(int result);
+    // A press the runner has not dealt with yet: m_bCancel still set since it.
+    bool CancelPressPending() const { return m_bCancel && m_nCancelPresses != m_nPressesSettled; }
     void ShowSuccess(const char* text);
     void MarkNodeProgrammed();
     void MarkDeviceProgrammed();
@@ -276,11 +281,16 @@ private:
     ProgramTimings m_timings;
     bool m_bCnCodeGotIn = false;  // the last login that succeeded used the CN's code
     bool m_bRadioCancelled = false;
-    // Cancel presses the window has forwarded; the link's waits tell by them a press made while they wait
-    // from m_bCancel, which runners also set themselves to leave a loop.
+    // Cancel presses the window has forwarded; the link's waits tell by them a press from m_bCancel, which
+    // runners also set themselves to leave a loop.
     int m_nCancelPresses = 0;
+    // The presses m_bCancel has been seen clear after: the runner has dealt with them (a connection, a
+    // radio request or a wait that starts afresh clears it). A later press with m_bCancel still set is
+    // pending, and ends the next wait of the link.
+    int m_nPressesSettled = 0;
     bool m_bLinkCancelled = false;
-    int m_nClearedNode = -1;  // the node a clearing actually cleared (the one on the line)
+    bool m_bRadioCancelHeard = false;  // a radio request of this operation was ended by Cancel
+    int m_nClearedNode = -1;           // the node a clearing actually cleared (the one on the line)
     OperationView* m_view;
     NullOperationView m_nullView;
     // The receiver holds a share of the link, so the link outlives it whatever the order they go in.

@@ -575,8 +575,8 @@ private:
                     m_d.ShowProgress(100);
                     break;
                 }
-                // The user ended the transmission: nothing to ask.
-                if (m_d.LinkCancelled()) return closed(kRunStopped);
+                // The user ended the transmission, in a wait of the link or in the reception: nothing to ask.
+                if (m_d.LinkCancelled() || m_d.RadioCancelled()) return closed(kRunStopped);
                 const MsgAnswer answer = m_d.messages().show("Repeat transmission attempt?", "Request",
                                                              MsgIcon::Question, MsgButtons::YesNoCancel);
                 if (answer == MsgAnswer::No) break;

@@ -203,6 +203,7 @@ int CProgramDialog::SendRadioPacket(std::uint16_t nodeAddress, std::uint16_t off
     Mailbox answer{};
     const RadioOutcome outcome = RadioExchange(*this).run(request, answer);
     m_bRadioCancelled = outcome == RadioOutcome::Cancelled;
+    m_bRadioCancelHeard = m_bRadioCancelHeard || m_bRadioCancelled;
     return radioResult(outcome);
 }
 
@@ -237,6 +238,7 @@ int CProgramDialog::RequestRadioAnswer(std::uint16_t nodeAddress, std::uint16_t 
     Mailbox answer{};
     const RadioOutcome outcome = RadioExchange(*this).run(request, answer);
     m_bRadioCancelled = outcome == RadioOutcome::Cancelled;
+    m_bRadioCancelHeard = m_bRadioCancelHeard || m_bRadioCancelled;
     const int result = radioResult(outcome);
     if (result != 0) {
         port().Close();

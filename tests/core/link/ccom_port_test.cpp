@@ -627,10 +627,11 @@ TEST_F(LinkTest, AWaitForTheLineOfAnAnswersTimeEndsUnsent) {
 }
 
 // Cancel during the wait between tries: a silent or busy device is asked once, not ten times, and the
-// exchange ends cancelled without a word against the device. Cancel in the wait after the last try ends
-// nothing: the device failed every try, and says so.
+// exchange ends cancelled without a word against the device. Cancel in the wait after the last try wins too:
+// the failure was not shown yet. Only a hook that never says stop lets the failure be shown.
 TEST_F(LinkTest, AHookThatSaysStopEndsTheTriesAsCancelled) {
-    const std::vector<std::string> noResponse{"No response from device!"};
+    const char* const noResponse = "No response from device!";
+    const char* const busy = "Device is busy. Repeat request later!";
     const struct {
         const char* what;
         sim::Fault fault;
@@ -638,15 +639,20 @@ TEST_F(LinkTest, AHookThatSaysStopEndsTheTriesAsCancelled) {
         int stopAtCall;  // the hook's call that says stop (1: the first; 0: none)
         int result;
         std::size_t sent;
-        bool blamed;  // "No response from device!"
+        const char* blamed;  // the link's message of the failure, or none
     } cases[] = {
-        {"silent, stopped at once", sim::Fault::Silence, kExchangeTries, 1, kLinkCancelled, 1, false},
+        {"silent, stopped at once", sim::Fault::Silence, kExchangeTries, 1, kLinkCancelled, 1, nullptr},
         {"silent, stopped before the third try", sim::Fault::Silence, kExchangeTries, 2, kLinkCancelled, 2,
-         false},
+         nullptr},
         {"busy, stopped in the second busy wait", sim::Fault::Busy, kExchangeTries, 3, kLinkCancelled, 2,
-         false},
-        {"silent, stopped after the last try", sim::Fault::Silence, 1, 1, kLinkNoResponse, 1, true},
-        {"silent, never stopped", sim::Fault::Silence, 3, 0, kLinkNoResponse, 3, true},
+         nullptr},
+        {"silent, stopped after the only try", sim::Fault::Silence, 1, 1, kLinkCancelled, 1, nullptr},
+        {"silent, stopped after the last of ten tries", sim::Fault::Silence, kExchangeTries, kExchangeTries,
+         kLinkCancelled, kExchangeTries, nullptr},
+        // Busy waits of 100 ms are asked after each of their two slices.
+        {"busy, stopped after the last of three tries", sim::Fault::Busy, 3, 5, kLinkCancelled, 3, nullptr},
+        {"busy, never stopped", sim::Fault::Busy, 3, 0, kLinkBusy, 3, busy},
+        {"silent, never stopped", sim::Fault::Silence, 3, 0, kLinkNoResponse, 3, noResponse},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -660,7 +666,8 @@ TEST_F(LinkTest, AHookThatSaysStopEndsTheTriesAsCancelled) {
         EXPECT_EQ(port.ExchangeDefault(c.tries, Bytes{EXP_CMD_END_SESSION}, out, 1, kExchangeDelayMs),
                   c.result);
         EXPECT_EQ(wire().size(), c.sent);
-        EXPECT_EQ(messages.texts(), c.blamed ? noResponse : std::vector<std::string>{});
+        EXPECT_EQ(messages.texts(),
+                  c.blamed ? std::vector<std::string>{c.blamed} : std::vector<std::string>{});
         device().clearRequests();
         messages.clear();
         // What the device still owes is past before the next case.

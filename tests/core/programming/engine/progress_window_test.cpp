@@ -226,6 +226,60 @@ TEST_F(ProgressWindowTest, TheLinksWaitForAnAnswerOwedKeepsTheWindowLiveAndHears
     EXPECT_FALSE(port.IsOpen());
 }
 
+// Clearing the CN, confirmed with Yes, against an expander that falls silent after six answers (the first
+// connection, the identity block and the second connection's poll): the login that follows is never
+// answered. Cancel clicked in the window in the pause before that login, or in the wait after its last try,
+// ends the clearing as cancelled: the window ends with Cancel, and the question is all that was shown.
+TEST_F(ProgressWindowTest, CancelClickedBeforeTheLinksMessageEndsTheClearingAsCancelled) {
+    constexpr std::size_t kAnswered = 6;
+    device().withState([](sim::ExpanderState& s) {
+        s.setSystemCode(kOwnSystemCode);
+        s.setNumber(0);
+    });
+    dialog->m_nOperation = PROG_OP_CLEAR;
+    dialog->m_nExpander = 0;
+    dialog->timings().startDelayMs = 0;
+    const struct {
+        const char* what;
+        std::size_t clickAt;  // requests the expander has got when Cancel is clicked
+        std::size_t sent;
+    } cases[] = {
+        {"in the pause before the login", kAnswered, kAnswered + 1},
+        {"after the login's last try", kAnswered + kExchangeTries, kAnswered + kExchangeTries},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        device().clearRequests();
+        messages.clear();
+        messages.answer(MsgAnswer::Yes);
+        device().withFaults([](sim::FaultPlan& f) {
+            f.clear();
+            f.inject(sim::Fault::Silence, sim::FaultPlan::kAlways, static_cast<int>(kAnswered));
+        });
+        ProgramProgressWindow window(*dialog);
+        // Looks at every turn of the window's queue, the pumps of the waits included.
+        QTimer watch;
+        bool clicked = false;
+        QObject::connect(&watch, &QTimer::timeout, &window, [&] {
+            if (clicked || device().requests().size() < c.clickAt) return;
+            clicked = true;
+            test::clickButton(cancelButton(&window));
+        });
+        watch.start(0);
+        EXPECT_EQ(window.exec(), QDialog::Rejected);
+        watch.stop();
+        EXPECT_TRUE(clicked);
+        EXPECT_EQ(dialog->m_nResult, kRunStopped);
+        const std::vector<ShownMessage> shown = messages.shown();
+        EXPECT_EQ(shown.size(), 1u) << (shown.empty() ? "" : shown.back().text);
+        for (const ShownMessage& m : shown) EXPECT_EQ(m.icon, MsgIcon::Question) << m.text;
+        EXPECT_EQ(wire().size(), c.sent);
+        EXPECT_FALSE(port.IsOpen());
+        device().withFaults([](sim::FaultPlan& f) { f.clear(); });
+        clock.sleep(kExpanderLateLimitMs + SerialPort::kQuietLimitMs);
+    }
+}
+
 // Waits of a step (120 ms) or more pump the window every 50 ms; shorter ones, inside exchanges and mailbox
 // checks, do not.
 TEST_F(EngineTest, WaitsOfAStepOrMorePumpTheWindow) {

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/virtual_clock.h"
@@ -453,28 +456,75 @@ const UncountedCase kUncountedCases[] = {
     {"answers up to three seconds late", veryLateOdds(), false},
 };
 
-TEST(MirrantLateAnswers, StageOneNeverClearsTheSourceNorEndsDoneWithAnAnswerSentTwiceOrVeryLate) {
-    constexpr unsigned kRuns = 12;
-    for (const auto& c : kUncountedCases) {
-        SCOPED_TRACE(c.what);
-        int done = 0;
-        const auto failed = failingSeeds(kRuns, [&](unsigned seed) {
-            std::mt19937 rng(seed);
-            StageOneWorld world(rng);
-            StageOneScript script;
-            if (c.wholeStage)
-                script.script = randomScript(rng, c.odds, kWholeStage);
-            else
-                script = windowScript(rng, seed % 2 == 1, c.odds);
-            SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeWindow(script));
-            const auto result = world.run(script.script);
-            world.check(result);
-            if (result == CloneTransfer::Result::Done) ++done;
-        });
-        EXPECT_EQ(failed, std::vector<unsigned>{}) << "runs with another answer taken";
-        RecordProperty(std::string("done, ") + c.what, done);
+// Stage 1's runs of each case in groups of seeds, each group a test of its own: a whole stage of answers sent
+// twice is some two thousand exchanges, each a hand-over between the link and the device's thread, so on a
+// busy machine the groups run side by side rather than one after the other.
+constexpr unsigned kUncountedRuns = 12;
+constexpr unsigned kSeedsPerGroup = 4;
+
+struct UncountedSeeds {
+    std::size_t kase;  // into kUncountedCases
+    unsigned first;    // the group's seeds, from `first` up
+};
+
+std::vector<UncountedSeeds> uncountedSeedGroups() {
+    std::vector<UncountedSeeds> groups;
+    for (std::size_t k = 0; k < std::size(kUncountedCases); ++k) {
+        for (unsigned first = 1; first <= kUncountedRuns; first += kSeedsPerGroup)
+            groups.push_back({k, first});
     }
+    return groups;
 }
+
+void PrintTo(const UncountedSeeds& group, std::ostream* out) {
+    *out << kUncountedCases[group.kase].what << ", seeds from " << group.first;
+}
+
+// The case's words as a name, "EveryAnswerSentTwice_Seeds1To4".
+std::string seedGroupName(const testing::TestParamInfo<UncountedSeeds>& info) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* c = kUncountedCases[info.param.kase].what; *c; ++c) {
+        const auto ch = static_cast<unsigned char>(*c);
+        if (!std::isalnum(ch)) {
+            wordStart = true;
+            continue;
+        }
+        name += static_cast<char>(std::exchange(wordStart, false) ? std::toupper(ch) : ch);
+    }
+    const unsigned last = std::min(info.param.first + kSeedsPerGroup - 1, kUncountedRuns);
+    return name + "_Seeds" + std::to_string(info.param.first) + "To" + std::to_string(last);
+}
+
+class MirrantUncountedStageOne : public testing::TestWithParam<UncountedSeeds> {};
+
+TEST_P(MirrantUncountedStageOne, NeverClearsTheSourceNorEndsDoneWithAnAnswerSentTwiceOrVeryLate) {
+    const UncountedCase& c = kUncountedCases[GetParam().kase];
+    const unsigned first = GetParam().first;
+    const unsigned runs = std::min(kSeedsPerGroup, kUncountedRuns - first + 1);
+    int done = 0;
+    std::vector<unsigned> failed;
+    for (const unsigned run : failingSeeds(runs, [&](unsigned run) {
+             const unsigned seed = first + run - 1;
+             std::mt19937 rng(seed);
+             StageOneWorld world(rng);
+             StageOneScript script;
+             if (c.wholeStage)
+                 script.script = randomScript(rng, c.odds, kWholeStage);
+             else
+                 script = windowScript(rng, seed % 2 == 1, c.odds);
+             SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeWindow(script));
+             const auto result = world.run(script.script);
+             world.check(result);
+             if (result == CloneTransfer::Result::Done) ++done;
+         }))
+        failed.push_back(first + run - 1);
+    EXPECT_EQ(failed, std::vector<unsigned>{}) << "runs with another answer taken";
+    RecordProperty(std::string("done, ") + c.what, done);
+}
+
+INSTANTIATE_TEST_SUITE_P(MirrantLateAnswers, MirrantUncountedStageOne,
+                         testing::ValuesIn(uncountedSeedGroups()), seedGroupName);
 
 TEST(MirrantLateAnswers, StageTwoNeverEndsDoneWithAnAnswerSentTwiceOrVeryLate) {
     constexpr unsigned kRuns = 12;

@@ -10,8 +10,9 @@ scripts/bootstrap.sh || fail "installing the build dependencies failed"
 cmake --preset test >/dev/null || fail "configuring the test build failed"
 cmake --build --preset test -j "$(nproc)" || fail "building the tests failed"
 
-# The tests run in a private D-Bus session with an unlocked keyring, so the secret store is real; the test
-# preset sets the offscreen platform and the sanitizers' options.
+# The tests run in a private D-Bus session with an unlocked keyring of their own (in a temporary directory,
+# removed after: the user's keyrings stay as they were), so the secret store is real; the test preset sets
+# the offscreen platform and the sanitizers' options.
 log=build/test/ctest-last-run.log
 if dbus-run-session -- scripts/with-keyring.sh ctest --preset test -j "$(nproc)" 2>&1 | tee "$log"; then
     exit 0

@@ -11,6 +11,8 @@
 #include <QDBusVariant>
 #include <QTimer>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -21,14 +23,19 @@ bool succeeded(const QKeychain::Job* job) {
     return job && job->error() == QKeychain::NoError;
 }
 
+// Without a session bus no secret service can be reached: there is none in this session.
+bool sessionBusConnected() {
+    return QDBusConnection::sessionBus().isConnected();
+}
+
 // The secret service's library gives a locked keyring a code of its own; a missing secret service is known
-// by the bus's error, whose words it passes on.
+// by the bus's error, whose words it passes on, or by the bus's absence.
 SecretStore::Outcome outcomeOf(const QKeychain::Job* job) {
     using Failure = SecretStore::Failure;
     if (!job) return {Failure::NoAnswer, {}};
     if (job->error() == QKeychain::NoError) return {};
     const QString text = job->errorString();
-    if (job->error() == QKeychain::NoBackendAvailable ||
+    if (job->error() == QKeychain::NoBackendAvailable || !sessionBusConnected() ||
         text.contains(QLatin1String("org.freedesktop.secrets was not provided by any .service files")) ||
         text.contains(QLatin1String("org.freedesktop.DBus.Error.ServiceUnknown")))
         return {Failure::NoService, text};
@@ -40,6 +47,8 @@ constexpr char kSecretService[] = "org.freedesktop.secrets";
 // The keyring answers these questions at once, also while it shows a window: the bound only keeps a
 // keyring that has hung from holding the caller's answer back.
 constexpr int kStateCallMs = 400;
+// The whole question, both calls, whatever becomes of them on the bus.
+constexpr std::chrono::milliseconds kQuestionLimit{3 * kStateCallMs};
 
 QDBusPendingCallWatcher* askSecretService(const QString& path, const QString& interface,
                                           const QString& method, const QVariantList& arguments,
@@ -51,9 +60,16 @@ QDBusPendingCallWatcher* askSecretService(const QString& path, const QString& in
 }
 
 // Whether the keyring the secret service stores into by default is locked or missing, as the service
-// itself says: `told(true)` when it is, `told(false)` when it is open or the service does not say. Runs
-// nothing once the context is gone.
-void askWhetherLocked(QObject* context, std::function<void(bool)> told) {
+// itself says: `told(true)` when it is, `told(false)` when it is open or the service does not say. The
+// answer comes once, within the question's limit: at once without a session bus, where a call would never
+// finish. Runs nothing once the context is gone.
+void askWhetherLocked(QObject* context, std::function<void(bool)> answer) {
+    if (!sessionBusConnected()) return answer(false);
+    auto pending = std::make_shared<std::function<void(bool)>>(std::move(answer));
+    const auto told = [pending](bool locked) {
+        if (auto once = std::exchange(*pending, nullptr)) once(locked);
+    };
+    QTimer::singleShot(kQuestionLimit, context, [told] { told(false); });
     auto* alias = askSecretService("/org/freedesktop/secrets", "org.freedesktop.Secret.Service", "ReadAlias",
                                    {QString("default")}, context);
     QObject::connect(alias, &QDBusPendingCallWatcher::finished, context,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 
 #include <unistd.h>
 #include <functional>
@@ -229,6 +230,31 @@ TEST_F(SecretStoreTest, AFailedStoreSaysWhy) {
         EXPECT_EQ(failureName(heard->failure), c.failure);
         EXPECT_EQ(heard->detail.toStdString(), c.detail);
         EXPECT_EQ(kept(), std::nullopt);
+    }
+}
+
+// Without a session bus no secret service can answer, and a call on a bus that is not connected never ends:
+// every call answers at once, in time, that none runs, and once. Its own CTest entry runs it with no session
+// bus to find; where one is connected it is not this case.
+TEST(SecretStoreWithoutASessionBus, EveryCallAnswersAtOnceThatNoSecretServiceRuns) {
+    if (QDBusConnection::sessionBus().isConnected())
+        GTEST_SKIP() << "a session bus is connected: the secret_store_without_bus_tests entry runs this";
+    // A limit no run reaches: the answers are the store's own, not its limit's.
+    KeychainSecretStore store("Vessari test secrets without a bus", std::chrono::hours(1));
+    const struct {
+        Call call;
+        const char* answer;
+    } cases[] = {{Call::Read, "no"}, {Call::Write, "no, no service"}, {Call::Remove, "no, no service"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer);
+        QObject caller;
+        std::vector<std::string> answers;
+        startCall(store, c.call, &caller, [&answers](std::string a) { answers.push_back(a); });
+        ASSERT_TRUE(test::waitUntil([&] { return !answers.empty(); }, "the store's answer"));
+        // The job has ended: nothing is left to answer again.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(answers, std::vector<std::string>{c.answer});
     }
 }
 

@@ -5,13 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/virtual_clock.h"
@@ -465,52 +468,106 @@ const UncountedCase kUncountedCases[] = {
     {"answers up to three seconds late", veryLateOdds(), false},
 };
 
-TEST(MirrantLateAnswers, StageOneNeverClearsTheSourceNorEndsDoneWithAnAnswerSentTwiceOrVeryLate) {
-    constexpr unsigned kRuns = 12;
-    for (const auto& c : kUncountedCases) {
-        SCOPED_TRACE(c.what);
-        int done = 0;
-        const auto failed = failingSeeds(kRuns, [&](unsigned seed) {
-            std::mt19937 rng(seed);
-            StageOneWorld world(rng);
-            StageOneScript script;
-            if (c.wholeStage)
-                script.script = randomScript(rng, c.odds, kWholeStage);
-            else
-                script = windowScript(rng, seed % 2 == 1, c.odds);
-            SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeWindow(script));
-            const auto result = world.run(script.script);
-            world.check(result);
-            if (result == CloneTransfer::Result::Done) ++done;
-        });
-        EXPECT_EQ(failed, std::vector<unsigned>{}) << "runs with another answer taken";
-        RecordProperty(std::string("done, ") + c.what, done);
+// Each stage's runs of a case in groups of seeds, each group a test of its own: a whole stage of answers sent
+// twice is some two thousand exchanges, each a hand-over between the link and the device's thread, so on a
+// busy machine the groups run side by side rather than one after the other.
+constexpr unsigned kUncountedRuns = 12;
+constexpr unsigned kSeedsPerGroup = 4;
+
+struct UncountedSeeds {
+    std::size_t kase;  // into kUncountedCases
+    unsigned first;    // the group's seeds, from `first` up
+};
+
+std::vector<UncountedSeeds> uncountedSeedGroups() {
+    std::vector<UncountedSeeds> groups;
+    for (std::size_t k = 0; k < std::size(kUncountedCases); ++k) {
+        for (unsigned first = 1; first <= kUncountedRuns; first += kSeedsPerGroup)
+            groups.push_back({k, first});
     }
+    return groups;
 }
 
-TEST(MirrantLateAnswers, StageTwoNeverEndsDoneWithAnAnswerSentTwiceOrVeryLate) {
-    constexpr unsigned kRuns = 12;
+void PrintTo(const UncountedSeeds& group, std::ostream* out) {
+    *out << kUncountedCases[group.kase].what << ", seeds from " << group.first;
+}
+
+// The case's words as a name, "EveryAnswerSentTwice_Seeds1To4".
+std::string seedGroupName(const testing::TestParamInfo<UncountedSeeds>& info) {
+    std::string name;
+    bool wordStart = true;
+    for (const char* c = kUncountedCases[info.param.kase].what; *c; ++c) {
+        const auto ch = static_cast<unsigned char>(*c);
+        if (!std::isalnum(ch)) {
+            wordStart = true;
+            continue;
+        }
+        name += static_cast<char>(std::exchange(wordStart, false) ? std::toupper(ch) : ch);
+    }
+    const unsigned last = std::min(info.param.first + kSeedsPerGroup - 1, kUncountedRuns);
+    return name + "_Seeds" + std::to_string(info.param.first) + "To" + std::to_string(last);
+}
+
+// The seeds of the group whose run failed.
+template <class RunSeed>
+std::vector<unsigned> failingSeedsOf(const UncountedSeeds& group, RunSeed&& runSeed) {
+    const unsigned runs = std::min(kSeedsPerGroup, kUncountedRuns - group.first + 1);
+    std::vector<unsigned> failed;
+    for (const unsigned run : failingSeeds(runs, [&](unsigned run) { runSeed(group.first + run - 1); }))
+        failed.push_back(group.first + run - 1);
+    return failed;
+}
+
+class MirrantUncountedStageOne : public testing::TestWithParam<UncountedSeeds> {};
+
+TEST_P(MirrantUncountedStageOne, NeverClearsTheSourceNorEndsDoneWithAnAnswerSentTwiceOrVeryLate) {
+    const UncountedCase& c = kUncountedCases[GetParam().kase];
+    int done = 0;
+    const auto failed = failingSeedsOf(GetParam(), [&](unsigned seed) {
+        std::mt19937 rng(seed);
+        StageOneWorld world(rng);
+        StageOneScript script;
+        if (c.wholeStage)
+            script.script = randomScript(rng, c.odds, kWholeStage);
+        else
+            script = windowScript(rng, seed % 2 == 1, c.odds);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeWindow(script));
+        const auto result = world.run(script.script);
+        world.check(result);
+        if (result == CloneTransfer::Result::Done) ++done;
+    });
+    EXPECT_EQ(failed, std::vector<unsigned>{}) << "runs with another answer taken";
+    RecordProperty(std::string("done, ") + c.what, done);
+}
+
+INSTANTIATE_TEST_SUITE_P(MirrantLateAnswers, MirrantUncountedStageOne,
+                         testing::ValuesIn(uncountedSeedGroups()), seedGroupName);
+
+class MirrantUncountedStageTwo : public testing::TestWithParam<UncountedSeeds> {};
+
+TEST_P(MirrantUncountedStageTwo, NeverEndsDoneWithAnAnswerSentTwiceOrVeryLate) {
+    const UncountedCase& c = kUncountedCases[GetParam().kase];
     std::mt19937 sourceRng(99);
     StageOneWorld first(sourceRng);
     ASSERT_EQ(first.run({}), CloneTransfer::Result::Done);
     const Bytes expected = imageOf(first.original);
-    for (const auto& c : kUncountedCases) {
-        SCOPED_TRACE(c.what);
-        int done = 0;
-        const auto failed = failingSeeds(kRuns, [&](unsigned seed) {
-            std::mt19937 rng(seed);
-            first.messages.clear();
-            StageTwoWorld world(first.transfer, first.link, first.messages, first.clock);
-            const Script script = randomScript(rng, c.odds, c.wholeStage ? kWholeStage : kStageTwoFates);
-            SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeScript(script));
-            const auto result = world.run(script);
-            world.checkDone(result, expected);
-            if (result == CloneTransfer::Result::Done) ++done;
-        });
-        EXPECT_EQ(failed, std::vector<unsigned>{}) << "runs with another answer taken";
-        RecordProperty(std::string("done, ") + c.what, done);
-    }
+    int done = 0;
+    const auto failed = failingSeedsOf(GetParam(), [&](unsigned seed) {
+        std::mt19937 rng(seed);
+        first.messages.clear();
+        StageTwoWorld world(first.transfer, first.link, first.messages, first.clock);
+        const Script script = randomScript(rng, c.odds, c.wholeStage ? kWholeStage : kStageTwoFates);
+        SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeScript(script));
+        const auto result = world.run(script);
+        world.checkDone(result, expected);
+        if (result == CloneTransfer::Result::Done) ++done;
+    });
+    EXPECT_EQ(failed, std::vector<unsigned>{}) << "runs with another answer taken";
+    RecordProperty(std::string("done, ") + c.what, done);
 }
+
+INSTANTIATE_TEST_SUITE_P(MirrantLateAnswers, MirrantUncountedStageTwo,
+                         testing::ValuesIn(uncountedSeedGroups()), seedGroupName);
 
 // Two answers sent twice, each timed so that its repeat is taken for the first reading of the block between
 // them (0x7700, `FF 00 ...` between blocks of FF): once upwards, once downwards. Two readings of 64 bytes

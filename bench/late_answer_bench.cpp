@@ -62,6 +62,13 @@ AnswerFate voiceNoiseBefore() {
     return fate;
 }
 
+// An answer cut after 34 of its 68 bytes, `ms` late.
+AnswerFate sameCut(std::uint32_t ms) {
+    AnswerFate fate = lateBy(ms);
+    fate.cutAfter = 34;
+    return fate;
+}
+
 // An expander on a pty and Talvoro's link to it, logged in, on a virtual clock of its own.
 struct ExpanderLine {
     VirtualClock clock;
@@ -78,12 +85,18 @@ struct ExpanderLine {
         port->Open();
         sim.device().withState([](sim::ExpanderState& s) { s.loggedIn = true; });
     }
-    // A 64-byte ROM read of one block, as the engine makes it: true when the exchange succeeded.
+    // A 64-byte ROM read of one block, as the engine makes it: true when the exchange succeeded with the
+    // block's own bytes.
     bool readBlock(std::uint16_t address) {
         const Bytes request{EXP_CMD_READ_ROM, static_cast<std::uint8_t>(address >> 8),
                             static_cast<std::uint8_t>(address & 0xFF), 64};
         Bytes out(65);
-        return port->ExchangeDefault(kExchangeTries, request, out, 65, kExchangeDelayMs) == kLinkOk;
+        if (port->ExchangeDefault(kExchangeTries, request, out, 65, kExchangeDelayMs) != kLinkOk) return false;
+        return sim.device().withState([&](sim::ExpanderState& s) {
+            for (std::size_t i = 0; i < 64; ++i)
+                if (s.memory.rom(static_cast<std::uint32_t>(address + i)) != out[i + 1]) return false;
+            return true;
+        });
     }
 };
 
@@ -109,6 +122,7 @@ void exchangeCosts() {
         std::vector<AnswerFate> script;
     } cases[] = {
         {"first try's answer cut (a failed try)", {cutAfter(3)}},
+        {"first and second tries' answers cut at one byte (34 of 68)", {sameCut(143), sameCut(0)}},
         {"first try's answer with noise after it", {{false, 0, std::nullopt, {0x55, 0x00}}}},
         {"first try's answer 40 ms after noise that frames as one", {noiseBefore()}},
         {"first try's answer garbled", {test::garbled()}},

@@ -5,10 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "core/link/link_protocol.h"
+#include "tests/support/sealed_frame.h"
 
 namespace vessari {
 namespace {
@@ -16,24 +18,16 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Verdict = AnswerFraming::Verdict;
 
-// A frame too long to write out whole: the bytes given, then their XOR.
-Bytes sealed(Bytes bytes) {
-    std::uint8_t x = 0;
-    for (const std::uint8_t b : bytes) x ^= b;
-    bytes.push_back(x);
-    return bytes;
-}
-
 Bytes blockAnswer(std::uint8_t header, std::uint8_t status) {
     Bytes a{header, 0x40, status};
     for (int i = 0; i < 64; ++i) a.push_back(static_cast<std::uint8_t>(i * 7));
-    return sealed(a);
+    return test::Sealed(a);
 }
 
 Bytes keypadBlockWrite() {
     Bytes r{0xE5, 0x42, 0x03, 0x61, 0x00};
     for (int i = 0; i < 64; ++i) r.push_back(static_cast<std::uint8_t>(0xFF - i));
-    return sealed(r);
+    return test::Sealed(r);
 }
 
 const Bytes kLogin{0xDA, 0x04, 0x07, 0x47, 0x25, 0xA5, 0x5A, 0x44};
@@ -141,11 +135,17 @@ std::vector<Case> answersOfAnotherForm() {
     };
 }
 
+// Every start of such an answer has its form too: a reader that has only part of it refuses nothing.
 TEST(ExpanderAnswerForm, EveryAnswerARequestGetsHasItsFormAndTheFramingTakesItWhole) {
     const AnswerFraming framing = ExpanderAnswerFraming();
     for (const Case& c : answersOfTheirRequests()) {
         SCOPED_TRACE(c.what);
+        for (std::size_t n = 0; n <= c.answer.size(); ++n)
+            EXPECT_TRUE(ExpanderAnswerInForm(c.request, std::span(c.answer).first(n))) << n << " bytes";
         EXPECT_EQ(framing.measure(c.request, c.answer), Verdict::Whole);
+        if (c.request[0] == LINK_HDR_EXPANDER) {
+            EXPECT_TRUE(ExpanderAnswerInForm(*ExpanderAnswerDataN(c.request), c.answer));
+        }
     }
 }
 
@@ -153,7 +153,11 @@ TEST(ExpanderAnswerForm, AnAnswerOfAnotherFormIsRefused) {
     const AnswerFraming framing = ExpanderAnswerFraming();
     for (const Case& c : answersOfAnotherForm()) {
         SCOPED_TRACE(c.what);
+        EXPECT_FALSE(ExpanderAnswerInForm(c.request, c.answer));
         EXPECT_EQ(framing.measure(c.request, c.answer), Verdict::Broken);
+        if (c.request[0] == LINK_HDR_EXPANDER) {
+            EXPECT_FALSE(ExpanderAnswerInForm(*ExpanderAnswerDataN(c.request), c.answer));
+        }
     }
 }
 

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "tests/support/sealed_frame.h"
 #include "voicelib/voice_link.h"
 
 namespace vessari {
@@ -16,24 +18,16 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using Verdict = AnswerFraming::Verdict;
 
-// A frame too long to write out whole: the bytes given, then their XOR.
-Bytes sealed(Bytes bytes) {
-    std::uint8_t x = 0;
-    for (const std::uint8_t b : bytes) x ^= b;
-    bytes.push_back(x);
-    return bytes;
-}
-
 Bytes blockWrite() {
     Bytes r{0xD7, 0x03, 0x8A, 0x00, 0x04, 0x00};
     for (int i = 0; i < 256; ++i) r.push_back(static_cast<std::uint8_t>(0x80 + i % 5));
-    return sealed(r);
+    return test::Sealed(r);
 }
 
 Bytes read250Answer(std::uint8_t status) {
     Bytes a{0x7D, 0xFA, status};
     for (int i = 0; i < 250; ++i) a.push_back(static_cast<std::uint8_t>(i * 3));
-    return sealed(a);
+    return test::Sealed(a);
 }
 
 const Bytes kRead8{0xD7, 0x04, 0x03, 0x00, 0x00, 0x00, 0x08, 0xD8};
@@ -55,12 +49,13 @@ struct Case {
     Bytes answer;
 };
 
+// Every start of such an answer has its form too: a reader that has only part of it refuses nothing.
 TEST(VoiceAnswerForm, EveryAnswerARequestGetsHasItsFormAndTheFramingTakesItWhole) {
     Bytes read24Answer{0x7D, 0x18, 0x80};
     for (int i = 0; i < 24; ++i) read24Answer.push_back(static_cast<std::uint8_t>(i));
     const Case cases[] = {
         {"the directory", kRead8, kDirectory},
-        {"24 bytes", kRead24, sealed(read24Answer)},
+        {"24 bytes", kRead24, test::Sealed(read24Answer)},
         {"250 bytes", kRead250, read250Answer(0x80)},
         {"a directory entry written", kEntry, kWritten},
         {"a directory entry written, its checksum not tested", kEntry, kWrittenUnchecked},
@@ -72,6 +67,8 @@ TEST(VoiceAnswerForm, EveryAnswerARequestGetsHasItsFormAndTheFramingTakesItWhole
     const AnswerFraming framing = voice::VoiceAnswerFraming();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        for (std::size_t n = 0; n <= c.answer.size(); ++n)
+            EXPECT_TRUE(voice::VoiceAnswerInForm(c.request, std::span(c.answer).first(n))) << n << " bytes";
         EXPECT_EQ(framing.measure(c.request, c.answer), Verdict::Whole);
     }
 }
@@ -93,6 +90,7 @@ TEST(VoiceAnswerForm, AnAnswerOfAnotherFormIsRefused) {
     const AnswerFraming framing = voice::VoiceAnswerFraming();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        EXPECT_FALSE(voice::VoiceAnswerInForm(c.request, c.answer));
         EXPECT_EQ(framing.measure(c.request, c.answer), Verdict::Broken);
     }
 }

@@ -14,7 +14,26 @@ std::uint8_t xorOf(std::span<const std::uint8_t> bytes) {
     return x;
 }
 
+bool isRead(std::span<const std::uint8_t> request) {
+    return request[0] == kRequestHeader && request.size() > 6 && request[2] == kCmdRead;
+}
+
 }  // namespace
+
+bool VoiceAnswerInForm(std::span<const std::uint8_t> request, std::span<const std::uint8_t> answer) {
+    if (request.empty()) return false;
+    // A short frame's one byte is its own number, or that of a bank answered by a bank device.
+    if (request[0] == kShortHeader)
+        return answer.empty() || request.size() < 2 || answer[0] == request[1] ||
+               answer[0] == (request[1] ^ kBankAnswerMask);
+    if (request[0] == kVersionHeader) return true;
+    if (request[0] != kRequestHeader) return false;
+    if (answer.size() < 3) return true;
+    // A read's status on a write's answer, or a write's (or another count) on a read's, is another request's
+    // answer.
+    if (isRead(request)) return answer[1] == request[6] && answer[2] != kStatusWritten;
+    return answer[2] != kStatusRead;
+}
 
 AnswerFraming VoiceAnswerFraming() {
     using Verdict = AnswerFraming::Verdict;
@@ -22,7 +41,7 @@ AnswerFraming VoiceAnswerFraming() {
     framing.lateLimitMs = kLateLimitMs;
     framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
         if (request.empty()) return Verdict::Broken;
-        const bool read = request[0] == kRequestHeader && request.size() > 6 && request[2] == kCmdRead;
+        const bool read = isRead(request);
         std::size_t length = 4;
         if (read) {
             length = request[6] + 4u;
@@ -33,17 +52,11 @@ AnswerFraming VoiceAnswerFraming() {
         } else if (request[0] != kRequestHeader) {
             return Verdict::Broken;
         }
-        // A short frame's one byte is its own number, or that of a bank answered by a bank device.
-        if (request[0] == kShortHeader && request.size() > 1 && start[0] != request[1] &&
-            start[0] != (request[1] ^ kBankAnswerMask))
-            return Verdict::Broken;
         if (start.size() < length) return Verdict::More;
-        // A read's status on a write's answer, or a write's (or another count) on a read's, is another
-        // request's answer.
-        const bool block = request[0] == kRequestHeader;
-        if (read && (start[1] != request[6] || start[2] == kStatusWritten)) return Verdict::Broken;
-        if (block && !read && start[2] == kStatusRead) return Verdict::Broken;
+        // A block answer's form shows once it is whole.
+        if (!VoiceAnswerInForm(request, start)) return Verdict::Broken;
         // A block answer whose XOR or status fails is whole but garbled: the answer damaged, or noise.
+        const bool block = request[0] == kRequestHeader;
         if (read && (xorOf(start.first(length)) != 0 || start[2] != kStatusRead)) return Verdict::Garbled;
         if (block && !read && start[2] != kStatusWritten) return Verdict::Garbled;
         return Verdict::Whole;
@@ -131,6 +144,17 @@ void VoiceLink::sealRequest(std::size_t length) {
     m_frame[length] = xorOf(std::span(m_frame).first(length));
 }
 
+VoiceLink::RequestHead VoiceLink::requestHead() const {
+    RequestHead head{};
+    std::copy_n(m_frame.begin(), head.size(), head.begin());
+    return head;
+}
+
+void VoiceLink::refuseOutOfForm(const RequestHead& asked, std::size_t answerLength) {
+    // Another request's answer: the count of answers is off.
+    if (!VoiceAnswerInForm(asked, std::span(m_frame).first(answerLength))) m_port.refuseAnswer();
+}
+
 bool VoiceLink::ReadDeviceBlock(std::uint32_t address, std::uint8_t n, bool again) {
     if (n == 0) return false;
     return withAttempts(
@@ -141,9 +165,9 @@ bool VoiceLink::ReadDeviceBlock(std::uint32_t address, std::uint8_t n, bool agai
             putAddress(3, address);
             m_frame[6] = n;
             sealRequest(7);
+            const RequestHead asked = requestHead();
             if (!WriteComBuffer(8) || !ReadComBuffer(n + 4u)) return false;
-            // A write's answer, or another count's: another request's answer, so the count is off.
-            if (m_frame[1] != n || m_frame[2] == kStatusWritten) m_port.refuseAnswer();
+            refuseOutOfForm(asked, n + 4u);
             // (Two answers spliced at a cut never come whole: the port holds back the last byte of a splice.)
             return xorOf(std::span(m_frame).first(n + 4u)) == 0 && m_frame[2] == kStatusRead &&
                    m_frame[1] == n;
@@ -167,8 +191,9 @@ bool VoiceLink::WriteMessageHeader(int slot, std::uint32_t start, std::uint32_t 
         m_frame[12] = seconds;
         m_frame[13] = 0x80;
         sealRequest(14);
+        const RequestHead asked = requestHead();
         const bool answered = WriteComBuffer(15) && ReadComBuffer(4);
-        if (answered && m_frame[2] == kStatusRead) m_port.refuseAnswer();  // a read's answer
+        if (answered) refuseOutOfForm(asked, 4);
         const bool ok = answered && m_frame[2] == kStatusWritten;
         m_clock.sleep(kHeaderPauseMs);
         return ok;
@@ -189,8 +214,9 @@ bool VoiceLink::WriteDeviceBlock(std::span<const std::uint8_t> data, std::uint32
             std::copy(part.begin(), part.end(), block.begin());
         }
         sealRequest(kBlockFrameSize - 1);
+        const RequestHead asked = requestHead();
         if (!WriteComBuffer(kBlockFrameSize) || !ReadComBuffer(4)) return false;
-        if (m_frame[2] == kStatusRead) m_port.refuseAnswer();  // a read's answer
+        refuseOutOfForm(asked, 4);
         return m_frame[2] == kStatusWritten;
     });
 }

@@ -34,6 +34,13 @@ constexpr std::uint8_t kVersionHeader = 0x7D;
 // The latest a voice device's answer begins after its request.
 constexpr std::uint32_t kLateLimitMs = 3000;
 
+// Whether `answer`, a voice device's answer or its first bytes, has the form of `request`'s answer, so far as
+// its bytes tell: a read's count and not a write's status, a write's status and not a read's, a short frame's
+// own number (or a bank device's answer to it). False means the bytes are another request's answer (or
+// noise): the count of answers is off. The one rule of an answer's form, which the framing and the reader
+// ask.
+bool VoiceAnswerInForm(std::span<const std::uint8_t> request, std::span<const std::uint8_t> answer);
+
 // The answers of a voice device by the request they answer, as the link reads them: a read of n bytes n + 4
 // bytes (with n in its count byte; garbled unless its XOR is 0 and its status 0x80), any other block request
 // 4 (garbled unless its status is 0x40), a short frame 1, the version query 9; for the serial port to count
@@ -91,6 +98,13 @@ private:
     bool withAttempts(Attempt attempt, bool again = false);
     void putAddress(std::size_t at, std::uint32_t address);
     void sealRequest(std::size_t length);  // the XOR byte at `length`
+    // The first bytes of a block request, all the form of its answer depends on: the answer is read into the
+    // frame buffer over the request.
+    using RequestHead = std::array<std::uint8_t, 7>;
+    RequestHead requestHead() const;
+    // The first `answerLength` bytes of the frame buffer, an answer to the request `asked` began, tell the
+    // port when they cannot be its answer.
+    void refuseOutOfForm(const RequestHead& asked, std::size_t answerLength);
 
     Clock& m_clock;
     MessageService& m_messages;

@@ -154,8 +154,13 @@ int CComPort::TransactDefault(std::span<const std::uint8_t> data, std::span<std:
 int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::uint8_t> out, int expected,
                              int& received, std::uint8_t header, SerialPort::Try attempt, LineWait lineWait) {
     const int result = frameLocked(data, out, expected, received, header, attempt, lineWait);
-    // A sound answer of a length this request's answer never has is another request's: the count is off.
-    if (result == kTransactOk && !AnswerInStep(result, received, expected, m_receive[2]))
+    // A sound answer of a form this request's answer never has is another request's: the count is off. The
+    // form is the link's; what the caller expects (a keypad's answer, whose form the link does not know) is
+    // this transaction's own.
+    if (result == kTransactOk &&
+        (!ExpanderAnswerInForm(std::span(m_send.data(), data.size() + 3),
+                               std::span(m_receive.data(), static_cast<std::size_t>(received) + 3)) ||
+         !AnswerInStep(result, received, expected, m_receive[2])))
         m_port.refuseAnswer();
     // An unplugged adapter: the device is let go (a replugged one gets its old name back only then), and
     // the next Open, the monitoring's too, says why it is gone.

@@ -22,22 +22,39 @@ std::optional<std::uint8_t> ExpanderAnswerDataN(std::span<const std::uint8_t> re
     return std::nullopt;
 }
 
+namespace {
+
+bool answerInForm(std::uint8_t answerHeader, std::optional<std::uint8_t> dataN,
+                  std::span<const std::uint8_t> answer) {
+    if (answer.empty()) return true;
+    if (answer[0] != answerHeader) return false;
+    if (!dataN || answer.size() < 2 || answer[1] == *dataN) return true;
+    // The status alone, or (to a read) the status and the bytes asked for: any other N is not this request's
+    // answer, though it may be another's.
+    if (answer[1] != 0) return false;
+    // A read's status alone says why no bytes came; a sound one is the answer to a write.
+    return *dataN == 0 || answer.size() < 3 || StatusNibble(answer[2]) != EXP_ST_OK;
+}
+
+}  // namespace
+
+bool ExpanderAnswerInForm(std::span<const std::uint8_t> request, std::span<const std::uint8_t> answer) {
+    if (request.empty()) return false;
+    return answerInForm(SwapNibbles(request[0]), ExpanderAnswerDataN(request), answer);
+}
+
+bool ExpanderAnswerInForm(std::uint8_t dataN, std::span<const std::uint8_t> answer) {
+    return answerInForm(SwapNibbles(LINK_HDR_EXPANDER), dataN, answer);
+}
+
 AnswerFraming ExpanderAnswerFraming() {
     using Verdict = AnswerFraming::Verdict;
     AnswerFraming framing;
     framing.lateLimitMs = kExpanderLateLimitMs;
     framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
-        if (request.empty() || start[0] != SwapNibbles(request[0])) return Verdict::Broken;
+        if (!ExpanderAnswerInForm(request, start)) return Verdict::Broken;
         if (start.size() < 2) return Verdict::More;
         if (start[1] > kMaxAnswerN) return Verdict::Broken;
-        // The status alone, or (to a read) the status and the bytes asked for: any other N is not this
-        // request's answer, though it may be another's.
-        if (const auto n = ExpanderAnswerDataN(request)) {
-            if (start[1] != 0 && start[1] != *n) return Verdict::Broken;
-            // A read's status alone says why no bytes came; a sound one is the answer to a write.
-            if (*n > 0 && start[1] == 0 && start.size() > 2 && StatusNibble(start[2]) == EXP_ST_OK)
-                return Verdict::Broken;
-        }
         const std::size_t length = start[1] + 4u;
         if (start.size() < length) return Verdict::More;
         if (start.size() > length) return Verdict::Broken;

@@ -72,6 +72,16 @@ constexpr std::uint32_t kExpanderLateLimitMs = 1000;
 // The status alone (N = 0) answers any request.
 std::optional<std::uint8_t> ExpanderAnswerDataN(std::span<const std::uint8_t> request);
 
+// Whether `answer`, an expander's answer or its first bytes, has the form of `request`'s answer, so far as
+// its bytes tell: the request's header with its nibbles swapped, and for a request whose answers the link
+// knows (ExpanderAnswerDataN) the status alone or, to a read, the status and the bytes asked for; a read is
+// never accepted without its bytes. False means the bytes are another request's answer (or noise): the count
+// of answers is off. The one rule of an answer's form, which the framing and every reader ask.
+bool ExpanderAnswerInForm(std::span<const std::uint8_t> request, std::span<const std::uint8_t> answer);
+// The same rule for an expander's answer to a request (header 0xDA) whose answer carries `dataN` bytes after
+// its status.
+bool ExpanderAnswerInForm(std::uint8_t dataN, std::span<const std::uint8_t> answer);
+
 // How the answers of an expander (and of a keypad behind it) are framed: the request's header with its
 // nibbles swapped, N at most 0x40, N + 1 status and data bytes and their XOR (a frame of that length whose
 // XOR fails is garbled); for the serial port to count them (serial_port.h).

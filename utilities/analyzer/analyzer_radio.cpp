@@ -123,7 +123,7 @@ AnalyzerRadio::Answer AnalyzerRadio::exchange(std::span<const std::uint8_t> requ
         // The request waited for answers owed to earlier ones: they came after their tries had given up.
         if (sentAt - before > m_headerWaitMs) m_slowExpander = true;
         const std::uint32_t headerWait = m_slowExpander ? kExpanderLateLimitMs : m_headerWaitMs;
-        answer = readAnswer(answerBytes, headerWait);
+        answer = readAnswer(request, answerBytes, headerWait);
         learnPace(again, headerWait, sentAt, answer, clock.now());
     }
     m_lastAnswered = answer.complete;
@@ -149,7 +149,8 @@ void AnalyzerRadio::learnPace(bool again, std::uint32_t headerWaitMs, std::uint6
     m_slowExpander = answerAt - sentAt > inTime;
 }
 
-AnalyzerRadio::Answer AnalyzerRadio::readAnswer(std::size_t answerBytes, std::uint32_t headerWaitMs) {
+AnalyzerRadio::Answer AnalyzerRadio::readAnswer(std::span<const std::uint8_t> request,
+                                                std::size_t answerBytes, std::uint32_t headerWaitMs) {
     Answer answer;
     std::uint8_t byte = 0;
     // The first byte of a slow expander's answer is waited for longer than the reading's own time-out.
@@ -168,8 +169,8 @@ AnalyzerRadio::Answer AnalyzerRadio::readAnswer(std::size_t answerBytes, std::ui
     answer.bytes[0] = kAnswerHeader;
     const std::size_t got = m_port.read(std::span(answer.bytes).subspan(1));
     answer.complete = got == answerBytes;
-    // An N that neither the status alone nor this request's whole answer has: the count of answers is off.
-    if (answer.complete && answer.bytes[1] != 0 && answer.bytes[1] + 3u != answerBytes) m_port.refuseAnswer();
+    // An answer of a form this request's answer never has: the count of answers is off.
+    if (answer.complete && !ExpanderAnswerInForm(request, answer.bytes)) m_port.refuseAnswer();
     // (Two answers spliced at a cut never come whole: the port holds back the last byte of a splice.)
     answer.checksumOk = answer.complete && XorChecksum(answer.bytes.data(), answer.bytes.size()) == 0;
     return answer;

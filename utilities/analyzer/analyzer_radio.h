@@ -98,7 +98,8 @@ private:
 
     Answer exchange(std::span<const std::uint8_t> request, std::size_t answerBytes);
     // The answer to the request just sent; `headerWaitMs` is how long its first byte is waited for.
-    Answer readAnswer(std::size_t answerBytes, std::uint32_t headerWaitMs);
+    Answer readAnswer(std::span<const std::uint8_t> request, std::size_t answerBytes,
+                      std::uint32_t headerWaitMs);
     // What the last exchange showed of the expander's pace (see m_slowExpander).
     void learnPace(bool again, std::uint32_t headerWaitMs, std::uint64_t sentAt, const Answer& answer,
                    std::uint64_t answerAt);

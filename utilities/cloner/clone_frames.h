@@ -40,9 +40,10 @@ std::optional<Frame> bytesAnswer(std::span<const std::uint8_t> answer, std::uint
 // Taken from the last 0xAD received, as a restarting expander may send other bytes first.
 bool restartAnswer(std::span<const std::uint8_t> answer);
 
-// Bytes no answer to a request whose answer carries `count` bytes after its status can be: another header,
-// a count that is neither `count` nor 0, or for a read an accepted status alone (a refusal or a busy status
-// alone any request may get). What came cut short, or nothing, is not such an answer.
+// Bytes no answer to a request whose answer carries `count` bytes after its status can be, by the link's
+// rule of an answer's form (ExpanderAnswerInForm): another header, a count that is neither `count` nor 0, or
+// for a read an accepted status alone (a refusal or a busy status alone any request may get). What came cut
+// short, or nothing, is not such an answer.
 bool outOfForm(std::span<const std::uint8_t> answer, std::uint8_t count);
 
 }  // namespace vessari::clone_frames

@@ -11,14 +11,11 @@
 namespace vessari {
 namespace {
 
-// The bytes after the status that the answer to `request` carries: a read's count, none for the others. A
-// restarting expander may send other bytes before its answer, so its answer takes any form.
+// The bytes after the status that the answer to `request` carries, as the link knows them. A restarting
+// expander may send other bytes before its answer, so its answer takes any form.
 std::optional<std::uint8_t> answerCount(std::span<const std::uint8_t> request) {
-    if (request.size() < 3) return std::nullopt;
-    const std::uint8_t command = request[2];
-    if (command == EXP_CMD_RESTART) return std::nullopt;
-    if ((command == EXP_CMD_READ_RAM || command == EXP_CMD_READ_ROM) && request.size() > 5) return request[5];
-    return std::uint8_t{0};
+    if (request.size() < 3 || request[2] == EXP_CMD_RESTART) return std::nullopt;
+    return ExpanderAnswerDataN(request);
 }
 
 }  // namespace

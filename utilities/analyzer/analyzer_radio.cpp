@@ -169,8 +169,12 @@ AnalyzerRadio::Answer AnalyzerRadio::readAnswer(std::span<const std::uint8_t> re
     answer.bytes[0] = kAnswerHeader;
     const std::size_t got = m_port.read(std::span(answer.bytes).subspan(1));
     answer.complete = got == answerBytes;
-    // An answer of a form this request's answer never has: the count of answers is off.
-    if (answer.complete && !ExpanderAnswerInForm(request, answer.bytes)) m_port.refuseAnswer();
+    // An answer of a form this request's answer never has (the status alone with a stray byte behind it
+    // reads as long as a whole one): not this request's answer, and the count of answers is off.
+    if (answer.complete && !ExpanderAnswerInForm(request, answer.bytes)) {
+        m_port.refuseAnswer();
+        answer.complete = false;
+    }
     // (Two answers spliced at a cut never come whole: the port holds back the last byte of a splice.)
     answer.checksumOk = answer.complete && XorChecksum(answer.bytes.data(), answer.bytes.size()) == 0;
     return answer;

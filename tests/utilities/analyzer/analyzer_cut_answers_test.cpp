@@ -93,6 +93,48 @@ TEST(AnalyzerCutAnswers, AnAnswerCutAtAnyByteIsNeverTaken) {
     }
 }
 
+// A read answered by the OK status alone (AD 00 st cs) with one stray byte behind it is as long as a whole
+// answer, and with a stray 00 its checksum holds: it is still not a reading. No channel is read and no sample
+// kept; the next, whole answer is taken.
+TEST(AnalyzerCutAnswers, AStatusAloneWithAStrayByteBehindItIsNoReading) {
+    struct Operation {
+        const char* name;
+        std::function<bool(CutLine&)> run;
+        std::function<void(CutLine&)> takeWhole;
+    };
+    const Operation operations[] = {
+        {"channel read", [](CutLine& l) { return l.radio.ReadChannel(); },
+         [](CutLine& l) { EXPECT_EQ(l.radio.currentChannel(), 1); }},
+        {"RSSI read", [](CutLine& l) { return l.radio.ReadRSSI(1); },
+         [](CutLine& l) {
+             const auto taken = l.samples.take();
+             ASSERT_EQ(taken.samples.size(), 1u);
+             EXPECT_EQ(taken.samples[0].level, 20);
+         }},
+    };
+    for (const Operation& op : operations) {
+        for (const std::uint8_t stray : {0x00, 0x2D}) {
+            SCOPED_TRACE(testing::Message() << op.name << ", stray byte " << int(stray));
+            CutLine line;
+            ASSERT_TRUE(line.sim.ok());
+            ASSERT_TRUE(line.radio.OpenRadioPort(line.sim.portPath()));
+            line.sim.device().withState([](sim::ExpanderState& s) { s.loggedIn = true; });
+            line.sim.device().withFaults([&](sim::FaultPlan& f) {
+                f.statusAnswer = EXP_ST_OK;
+                f.inject(sim::Fault::StatusAnswer, 1);
+                sim::AnswerFate fate;
+                fate.noise = {stray};
+                f.script = {fate};
+            });
+            EXPECT_FALSE(op.run(line));
+            EXPECT_EQ(line.radio.currentChannel(), AnalyzerRadio::kNoChannel);
+            EXPECT_EQ(line.samples.pending(), 0u);
+            EXPECT_TRUE(op.run(line));
+            op.takeWhole(line);
+        }
+    }
+}
+
 // How long each try waits for its answer. A silent expander gets the reading's own time-out (55 ms) on every
 // try, as it always did. One that has answered late gets its answers waited for up to the answers' limit,
 // until it falls silent (one such wait, then the reading's time-out again) or answers in time again.

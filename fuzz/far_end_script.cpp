@@ -137,7 +137,8 @@ bool madeUpAFrame(const std::vector<sim::ExpanderSim::LineByte>& line) {
     const std::uint8_t header = SwapNibbles(LINK_HDR_EXPANDER);
     for (std::size_t at = 0; at + 1 < line.size(); ++at) {
         const std::uint8_t n = line[at + 1].byte;
-        if (line[at].byte != header || (n != 0 && n != test::kFarEndBlockBytes)) continue;
+        // Any count a reader frames, not only those our requests' answers have.
+        if (line[at].byte != header || n > kMaxAnswerN) continue;
         const std::size_t length = n + 4u;
         if (at + length > line.size()) continue;
         std::uint8_t x = 0;

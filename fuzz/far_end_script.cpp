@@ -101,6 +101,13 @@ Script decode(std::span<const std::uint8_t> input) {
             fate.noiseLeadMs = std::min<std::uint32_t>(in.word(), kLateLimit - fate.lateMs);
         }
         fate.lateFromTurn = (control & kQueued) != 0;
+        // An answer lost whole costs the device no time the line could show: the answers behind it still
+        // begin within the limit of their own requests.
+        if (fate.cutAfter == 0u) {
+            fate.lateMs = 0;
+            fate.lateFromTurn = false;
+            fate.noiseLeadMs = 0;
+        }
         s.fates.push_back(std::move(fate));
     }
     return s;

@@ -91,7 +91,8 @@ struct ExpanderLine {
         const Bytes request{EXP_CMD_READ_ROM, static_cast<std::uint8_t>(address >> 8),
                             static_cast<std::uint8_t>(address & 0xFF), 64};
         Bytes out(65);
-        if (port->ExchangeDefault(kExchangeTries, request, out, 65, kExchangeDelayMs) != kLinkOk) return false;
+        if (port->ExchangeDefault(kExchangeTries, request, out, 65, kExchangeDelayMs) != kLinkOk)
+            return false;
         return sim.device().withState([&](sim::ExpanderState& s) {
             for (std::size_t i = 0; i < 64; ++i)
                 if (s.memory.rom(static_cast<std::uint32_t>(address + i)) != out[i + 1]) return false;

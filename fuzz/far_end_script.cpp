@@ -1,10 +1,10 @@
 // The far end's script as the input: a simulated expander answers Talvoro's link in order, each answer at
-// once, late by up to a second or queued behind the ones before, cut or garbled at any byte, with noise of any
-// length before and after it, or its request never heard; reads of same-length blocks with contents of their
-// own and writes go through CComPort on the virtual clock, some after a pause longer than the limit. A read
-// reported as a success holds its own block's bytes; a write reported as confirmed is in the device. The one
-// line the link cannot survive is left out: bytes that frame as a whole answer with a right checksum that no
-// request asked for (noise, or a garbled byte, completing a frame).
+// once, late by up to a second or queued behind the ones before, cut or garbled at any byte, with noise of
+// any length before and after it, or its request never heard; reads of same-length blocks with contents of
+// their own and writes go through CComPort on the virtual clock, some after a pause longer than the limit. A
+// read reported as a success holds its own block's bytes; a write reported as confirmed is in the device. The
+// one line the link cannot survive is left out: bytes that frame as a whole answer with a right checksum that
+// no request asked for (noise, or a garbled byte, completing a frame).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -172,12 +172,15 @@ test::TalvoroFarEnd farEnd() {
 // debt, and C take B's answer.
 fuzz::Bytes garbledThenNoise() {
     constexpr std::uint8_t queued30 = kQueued | kLate;
+    // A fate a line.
+    // clang-format off
     return {0x02, 0x06, 0x06 + 12 + 3, 0x00,
             kGarbled | queued30, 30, 0, 67, 0xFF,
             queued30, 30, 0,
             kNoiseBefore | queued30, 30, 0, kFramedNoise, 0x37, 0x01, 40, 0,
             queued30, 30, 0,
             queued30, 30, 0};
+    // clang-format on
 }
 
 }  // namespace

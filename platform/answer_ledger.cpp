@@ -86,7 +86,8 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
                 auto verdict = m_answer.size() > kLongestAnswer
                                    ? AnswerFraming::Verdict::Broken
                                    : m_framing.measure(m_owed.front().request, m_answer);
-                if (verdict == AnswerFraming::Verdict::Whole && m_splicePossible && m_answerBeforeLastRequest) {
+                if (verdict == AnswerFraming::Verdict::Whole && m_splicePossible &&
+                    m_answerBeforeLastRequest) {
                     // Its reader, who sees only what came after the last request, cannot be handed it whole:
                     // it is taken for two answers spliced at a cut, and what follows is out of step (and
                     // watched for splices).

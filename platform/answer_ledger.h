@@ -85,11 +85,11 @@ public:
     // count returned. A whole frame pays the oldest debt and leaves the line in step. A garbled one may be
     // noise: it pays nothing (its reader, if the oldest debt is its exchange's, sees it and refuses it), and
     // a request of another exchange waits until another answer pays that debt or its limit passes with the
-    // line silent. Bytes that frame no answer, or a pause inside an answer, put the line out of step. An answer
-    // that began before the last request went out while that one was owed too is not handed on whole either:
-    // its reader sees only what came after the request, and the line is out of step. One that shows a splice
-    // (RepeatsItsOwnStart, while a later answer was owed) may be two answers spliced at a cut: its last byte
-    // and what follows until a pause go to nobody, the line is out of step, and no request goes out
+    // line silent. Bytes that frame no answer, or a pause inside an answer, put the line out of step. An
+    // answer that began before the last request went out while that one was owed too is not handed on whole
+    // either: its reader sees only what came after the request, and the line is out of step. One that shows a
+    // splice (RepeatsItsOwnStart, while a later answer was owed) may be two answers spliced at a cut: its
+    // last byte and what follows until a pause go to nobody, the line is out of step, and no request goes out
     // (mayGoOut) until the line has been quiet long enough to start afresh.
     std::size_t arrived(std::span<std::uint8_t> bytes, std::uint64_t now);
     // The line was found empty at `now`: nothing has come that was not taken. A debt is written off only once
@@ -102,8 +102,9 @@ public:
     void refused();
 
     // The next try of this exchange may go out at `now` without waiting: nothing is owed; or all that is owed
-    // is this exchange's own (unless a splice was suspected since the line last started afresh); or the line has stayed silent since every request owed went out (a silent
-    // device costs nothing), so whatever answer comes first is counted in order.
+    // is this exchange's own (unless a splice was suspected since the line last started afresh); or the line
+    // has stayed silent since every request owed went out (a silent device costs nothing), so whatever answer
+    // comes first is counted in order.
     bool mayGoOut(std::uint64_t now);
     // Nothing is owed and the line is in step: mayGoOut holds at any moment and changes nothing, so a polling
     // link need not read the clock to ask it.

@@ -130,8 +130,8 @@ std::vector<PtyPeer::Output> ExpanderSim::receive(std::span<const std::uint8_t> 
             out->lateMs = out->lateFromTurn ? lead : out->lateMs + lead;
         }
         if (m_logLine) {
-            const std::size_t own = std::min(asAnswered.size(), fate && fate->cutAfter ? *fate->cutAfter
-                                                                                       : asAnswered.size());
+            const std::size_t own =
+                std::min(asAnswered.size(), fate && fate->cutAfter ? *fate->cutAfter : asAnswered.size());
             for (std::size_t i = 0; i < out->bytes.size(); ++i)
                 m_lineLog.push_back({out->bytes[i], i < own && out->bytes[i] == asAnswered[i]});
             if (fate && fate->againAfterMs)

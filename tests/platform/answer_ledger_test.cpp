@@ -249,8 +249,8 @@ TEST(AnswerLedger, NoiseThatFramesAsAnAnswerPaysNoDebtAndTheNextRequestWaitsForT
 
 // A frame that fails its check pays no debt, whatever the line did before: also after garbled frames whose
 // debts were written off (a device that garbled its answers), and after a pause. Noise before an answer:
-// its reader refuses the noise and tries again; the real answer is its own, the retry's answer pays the retry,
-// and the next exchange waits for it and is handed only its own answer.
+// its reader refuses the noise and tries again; the real answer is its own, the retry's answer pays the
+// retry, and the next exchange waits for it and is handed only its own answer.
 TEST(AnswerLedger, AFrameThatFailsItsCheckPaysNoDebtWhateverTheLineDidBefore) {
     struct Case {
         const char* what;
@@ -584,6 +584,27 @@ TEST(AnswerLedger, AReadIsCountedAsItsBytesOneAtATime) {
     }
 }
 
+// As the port waits before a request: in slices, until it may go out or nothing owed can come any more
+// (then the line starts afresh). `pass(until, nullptr)` lets the line's bytes arrive until then and moves
+// `now` on.
+template <class Pass>
+void waitToSend(AnswerLedger& ledger, std::uint64_t& now, const Pass& pass, std::ostream& log) {
+    constexpr std::uint64_t kQuietLimitMs = 1000;  // the port's: a line that never falls quiet is given up
+    const auto due = [&] { return std::min(ledger.lastAnswerDue(), ledger.queueDue() + kQuietLimitMs); };
+    while (!(ledger.settled() || ledger.mayGoOut(now))) {
+        if (now < due()) {
+            pass(std::min<std::uint64_t>(due(), now + 50), nullptr);
+            continue;
+        }
+        pass(now, nullptr);
+        if (now >= due()) {
+            ledger.reset();
+            log << now << " reset\n";
+            return;
+        }
+    }
+}
+
 // A device that answers every request in turn within the limit, as a port and its readers meet it: the
 // request of each exchange waits as the port makes it wait, its reader takes the first frame it is handed
 // within its time-out, refuses a garbled one (and tries again) or one whose form cannot be its request's
@@ -604,7 +625,6 @@ TEST(AnswerLedger, NoiseBeforeAnswersNeverHandsOnAnotherRequestsAnswerAndARepeat
     constexpr std::uint32_t kLimit = 1000;
     constexpr std::uint64_t kReadMs = 83;  // a reader's time-out
     constexpr int kTries = 3;
-    constexpr std::uint64_t kQuietLimitMs = 1000;  // the port's: a line that never falls quiet is given up
     AnswerFraming framing;
     framing.lateLimitMs = kLimit;
     // Request: DA, its form (the answer's count), its number. Answer: AD, the count, that many bytes (the
@@ -670,22 +690,7 @@ TEST(AnswerLedger, NoiseBeforeAnswersNeverHandsOnAnotherRequestsAnswerAndARepeat
             ledger.beginExchange();
             bool done = false;
             for (int attempt = 0; attempt < kTries && !done; ++attempt) {
-                // As the port waits before a request: in slices, until it may go out or nothing owed can
-                // come any more.
-                while (!(ledger.settled() || ledger.mayGoOut(now))) {
-                    const std::uint64_t due =
-                        std::min(ledger.lastAnswerDue(), ledger.queueDue() + kQuietLimitMs);
-                    if (now >= due) {
-                        pass(now, nullptr);
-                        if (now >= std::min(ledger.lastAnswerDue(), ledger.queueDue() + kQuietLimitMs)) {
-                            ledger.reset();
-                            log << now << " reset\n";
-                            break;
-                        }
-                        continue;
-                    }
-                    pass(std::min<std::uint64_t>(due, now + 50), nullptr);
-                }
+                waitToSend(ledger, now, pass, log);
                 ledger.sent(request, now);
                 log << now << " sent " << int(number) << " try " << attempt << " owed " << ledger.owed()
                     << "\n";
@@ -767,7 +772,6 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
     constexpr std::uint32_t kLimit = 1000;
     constexpr std::uint64_t kReadMs = 83;
     constexpr int kTries = 5;
-    constexpr std::uint64_t kQuietLimitMs = 1000;
     AnswerFraming framing;
     framing.lateLimitMs = kLimit;
     framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
@@ -850,20 +854,7 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
             cutAgain.reset();
             bool done = false;
             for (int attempt = 0; attempt < kTries && !done; ++attempt) {
-                while (!(ledger.settled() || ledger.mayGoOut(now))) {
-                    const std::uint64_t due =
-                        std::min(ledger.lastAnswerDue(), ledger.queueDue() + kQuietLimitMs);
-                    if (now >= due) {
-                        pass(now, nullptr);
-                        if (now >= std::min(ledger.lastAnswerDue(), ledger.queueDue() + kQuietLimitMs)) {
-                            ledger.reset();
-                            trace << now << " reset\n";
-                            break;
-                        }
-                        continue;
-                    }
-                    pass(std::min<std::uint64_t>(due, now + 50), nullptr);
-                }
+                waitToSend(ledger, now, pass, trace);
                 ledger.sent(request, now);
                 trace << now << " sent " << int(number) << " try " << attempt << "\n";
                 const auto fate = rng() % 100;
@@ -882,7 +873,8 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
                         Bytes noise;
                         if (rng() % 2 == 0) {
                             noise = {0xAD, static_cast<std::uint8_t>(1 + rng() % 3)};
-                            for (int i = 0; i < noise[1]; ++i) noise.push_back(static_cast<std::uint8_t>(rng()));
+                            for (int i = 0; i < noise[1]; ++i)
+                                noise.push_back(static_cast<std::uint8_t>(rng()));
                             std::uint8_t nx = 0;
                             for (auto b : noise) nx ^= b;
                             noise.push_back(static_cast<std::uint8_t>(nx ^ (1 + rng() % 255)));
@@ -950,9 +942,10 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
     EXPECT_GT(taken, 4000);
     EXPECT_GT(splices, 200);
     EXPECT_GT(noises, 2000);
-    std::printf("%d answers taken, %d noises, %d garbled, %d lost, %d cut twice at one byte, %d pauses, "
-                "%d taken where the line made up a frame\n",
-                taken, noises, garbles, lost, splices, pauses, madeUp);
+    std::printf(
+        "%d answers taken, %d noises, %d garbled, %d lost, %d cut twice at one byte, %d pauses, "
+        "%d taken where the line made up a frame\n",
+        taken, noises, garbles, lost, splices, pauses, madeUp);
 }
 
 }  // namespace

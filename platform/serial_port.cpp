@@ -316,16 +316,8 @@ void SerialPort::awaitArrival() {
             m_taken += sent - here;
             return;
         }
-        awaitInput(here > m_taken);
-    }
-}
-
-// Until bytes come or a moment has passed: with nothing here yet the line itself wakes this thread when they
-// come, rather than a look every moment, each a hand-over that a busy machine makes slow.
-void SerialPort::awaitInput(bool someHere) {
-    pollfd p{m_fd, POLLIN, 0};
-    if (someHere || ::poll(&p, 1, 1) < 0 || (p.revents & kHangUpEvents) != 0)
         std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
 }
 
 std::size_t SerialPort::write(std::span<const std::uint8_t> bytes, Try attempt,

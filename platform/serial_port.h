@@ -143,8 +143,6 @@ private:
     // Under a virtual clock: what the peers have written so far reaches this side (they are not asked to
     // settle first).
     void awaitArrival();
-    // A short wait for the line's bytes; `someHere` when part of them is here already.
-    void awaitInput(bool someHere);
     // Reads away what is queued, without the ledger; true when there was something.
     bool dropInputLocked();
 

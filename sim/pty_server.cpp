@@ -29,9 +29,6 @@ constexpr auto kSettleGuard = std::chrono::seconds(60);
 // The kernel hands bytes from one side of a pty to the other a moment later; settling waits for
 // this much quiet before it trusts an empty queue.
 constexpr auto kSettleQuiet = std::chrono::microseconds(2000);
-// Settling with a ledger waits for the server's thread's next round, and looks again after this at the
-// latest.
-constexpr auto kRoundLookGap = std::chrono::microseconds(1000);
 // A line that is to go down once the PC has taken the last bytes goes down after this at the latest (with a
 // virtual clock, after the guard: the PC takes them when it next looks, however late that is in real time).
 constexpr auto kHangUpLimit = std::chrono::milliseconds(1000);
@@ -123,12 +120,9 @@ bool PtyServer::openPair() {
 
 void PtyServer::run(std::stop_token stop) {
     struct Ended {
-        PtyServer& server;
-        ~Ended() {
-            server.m_runEnded = true;
-            server.endRound();
-        }
-    } ended{*this};
+        std::atomic<bool>& flag;
+        ~Ended() { flag = true; }
+    } ended{m_runEnded};
     std::array<std::uint8_t, 512> buffer{};
     bool heardSinceIdle = false;
     auto lastHeard = SteadyClock::now();
@@ -163,7 +157,6 @@ void PtyServer::run(std::stop_token stop) {
             advanceHangUp();
             m_busy = false;
             if (m_hungUp) return;
-            endRound();
             continue;
         }
         writeDue();
@@ -174,26 +167,7 @@ void PtyServer::run(std::stop_token stop) {
             m_peer.lineIdle();
             heardSinceIdle = false;
         }
-        endRound();
     }
-}
-
-void PtyServer::endRound() {
-    {
-        std::lock_guard lock(m_roundMutex);
-        ++m_rounds;
-    }
-    m_roundEnded.notify_all();
-}
-
-std::uint64_t PtyServer::rounds() {
-    std::lock_guard lock(m_roundMutex);
-    return m_rounds;
-}
-
-void PtyServer::awaitRound(std::uint64_t after, std::chrono::microseconds atMost) {
-    std::unique_lock lock(m_roundMutex);
-    m_roundEnded.wait_for(lock, atMost, [&] { return m_rounds != after; });
 }
 
 void PtyServer::receive(const std::uint8_t* bytes, std::size_t count) {
@@ -330,13 +304,9 @@ void PtyServer::waitUntil(Done done) {
     const auto deadline =
         SteadyClock::now() + (m_ledger ? SteadyClock::duration(kSettleGuard) : kSettleLimit);
     const auto quietNeeded = m_ledger ? SteadyClock::duration::zero() : kSettleQuiet;
-    // With a ledger all that settles it is the server's thread's doing, so the next look waits for its next
-    // round (a look now and then only in case something else moved); without one, quiet is timed.
-    const auto look = m_ledger ? kRoundLookGap : std::chrono::microseconds(100);
     auto quietSince = SteadyClock::now();
     bool quiet = false;
     while (SteadyClock::now() < deadline) {
-        const std::uint64_t round = rounds();
         if (answeredAll() && done()) {
             if (!quiet) quietSince = SteadyClock::now();
             quiet = true;
@@ -344,7 +314,7 @@ void PtyServer::waitUntil(Done done) {
         } else {
             quiet = false;
         }
-        awaitRound(round, look);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
     }
     // Bytes that never came (flushed on the way): stop waiting for them from now on.
     if (m_ledger) {

@@ -3,7 +3,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -83,11 +82,6 @@ private:
     bool answeredAll();
     template <class Done>
     void waitUntil(Done done);
-    // The server's thread ends a round of its loop (or the loop); settling waits for the next round rather
-    // than looking again every moment, each look a hand-over that a busy machine makes slow.
-    void endRound();
-    std::uint64_t rounds();
-    void awaitRound(std::uint64_t after, std::chrono::microseconds atMost);
 
     PtyPeer& m_peer;
     VirtualClock* m_ledger = nullptr;
@@ -107,9 +101,6 @@ private:
     mutable std::mutex m_queueMutex;
     std::deque<Pending> m_queue;    // answers in line order
     std::uint64_t m_lastOutAt = 0;  // when the last answer went out, on the virtual clock
-    std::mutex m_roundMutex;
-    std::condition_variable m_roundEnded;
-    std::uint64_t m_rounds = 0;  // under m_roundMutex
     std::jthread m_thread;
 };
 

@@ -842,7 +842,9 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
             ledger.looked(until);
             now = std::max(now, until);
         };
-        std::optional<std::size_t> cutAgain;  // the next answer to this request is cut here too
+        // Where the next answer to this request is cut too, or kNoCut.
+        constexpr std::size_t kNoCut = SIZE_MAX;
+        std::size_t cutAgain = kNoCut;
         for (std::uint8_t number = 1; number < 50; ++number) {
             if (rng() % 10 == 0) {
                 now += kLimit + 500;
@@ -851,7 +853,7 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
             const std::uint8_t form = static_cast<std::uint8_t>(1 + rng() % 3);
             const Bytes request{0xDA, form, number};
             ledger.beginExchange();
-            cutAgain.reset();
+            cutAgain = kNoCut;
             bool done = false;
             for (int attempt = 0; attempt < kTries && !done; ++attempt) {
                 waitToSend(ledger, now, pass, trace);
@@ -885,16 +887,16 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
                         schedule(turn + 1 + rng() % (at - turn - 1), noise, std::vector<bool>(noise.size()));
                         ++noises;
                     }
-                    const bool cut = cutAgain || (fate >= 20 && fate < 34);
+                    const bool cut = cutAgain != kNoCut || (fate >= 20 && fate < 34);
                     if (!cut) deviceFree = at;
                     if (cut) {  // cut, the answer lost when at 0
-                        const std::size_t keep = cutAgain.value_or(rng() % reply.size());
+                        const std::size_t keep = cutAgain != kNoCut ? cutAgain : rng() % reply.size();
                         // An answer lost whole takes the device no time that the line could show.
                         if (keep > 0) deviceFree = at;
                         reply.resize(std::min(keep, reply.size()));
                         own.resize(reply.size());
-                        if (cutAgain) ++splices;
-                        cutAgain.reset();
+                        if (cutAgain != kNoCut) ++splices;
+                        cutAgain = kNoCut;
                         if (rng() % 3 == 0) cutAgain = keep;
                     } else if (fate >= 34 && fate < 44) {  // garbled at any byte
                         const std::size_t i = rng() % reply.size();

@@ -49,6 +49,52 @@ const Bytes kRequest{0xDA, 0x01, 0x02};
 // Line noise that frames as a whole answer of the test framing whose checksum fails.
 const Bytes kNoise{0xAD, 0x00, 0x37};
 
+// Bytes and their XOR.
+Bytes sealed(Bytes bytes) {
+    std::uint8_t x = 0;
+    for (auto b : bytes) x ^= b;
+    bytes.push_back(x);
+    return bytes;
+}
+
+// The properties' device: request DA, its form (the answer's count), its number; answer AD, the count, that
+// many bytes (the first the request's number), and their XOR with the first two. The framing is given the
+// request, so an answer of another form is out of form whoever's debt it pays.
+AnswerFraming threeFormsFraming(std::uint32_t lateLimitMs) {
+    AnswerFraming framing;
+    framing.lateLimitMs = lateLimitMs;
+    framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
+        if (start[0] != 0xAD) return Verdict::Broken;
+        if (start.size() < 2) return Verdict::More;
+        if (start[1] != request[1]) return Verdict::Broken;  // another form's answer
+        const std::size_t length = start[1] + 3u;
+        if (start.size() < length) return Verdict::More;
+        if (start.size() > length) return Verdict::Broken;
+        return byItsChecksum(start.first(length));
+    };
+    return framing;
+}
+
+// Bytes due on the properties' line at a moment.
+struct LineEvent {
+    std::uint64_t at;
+    Bytes bytes;
+};
+
+// What a reader of the properties makes of the bytes handed to it for a request of `form`: not a sound answer
+// yet (cut or garbled: it tries again), an answer of another form (refused, and tried again), or its answer.
+enum class Reading { Retry, OtherForm, Taken };
+Reading readingOf(const Bytes& handed, std::uint8_t form) {
+    if (handed.size() < 2 || handed[0] != 0xAD) return Reading::Retry;
+    const std::size_t length = handed[1] + 3u;
+    // The rest of a frame comes with it: an event is one frame.
+    if (handed.size() < length) return Reading::Retry;
+    std::uint8_t x = 0;
+    for (std::size_t i = 0; i + 1 < length; ++i) x ^= handed[i];
+    if (x != handed[length - 1]) return Reading::Retry;
+    return handed[1] == form ? Reading::Taken : Reading::OtherForm;
+}
+
 Bytes answer(Bytes data) {
     Bytes a{0xAD, static_cast<std::uint8_t>(data.size())};
     for (std::uint8_t b : data) a.push_back(b);
@@ -625,25 +671,7 @@ TEST(AnswerLedger, NoiseBeforeAnswersNeverHandsOnAnotherRequestsAnswerAndARepeat
     constexpr std::uint32_t kLimit = 1000;
     constexpr std::uint64_t kReadMs = 83;  // a reader's time-out
     constexpr int kTries = 3;
-    AnswerFraming framing;
-    framing.lateLimitMs = kLimit;
-    // Request: DA, its form (the answer's count), its number. Answer: AD, the count, that many bytes (the
-    // first the request's number), and their XOR with the first two.
-    framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
-        if (start[0] != 0xAD) return Verdict::Broken;
-        if (start.size() < 2) return Verdict::More;
-        if (start[1] != request[1]) return Verdict::Broken;  // another form's answer
-        const std::size_t length = start[1] + 3u;
-        if (start.size() < length) return Verdict::More;
-        if (start.size() > length) return Verdict::Broken;
-        return byItsChecksum(start.first(length));
-    };
-    const auto sealed = [](Bytes a) {
-        std::uint8_t x = 0;
-        for (auto b : a) x ^= b;
-        a.push_back(x);
-        return a;
-    };
+    const AnswerFraming framing = threeFormsFraming(kLimit);
     int wrong = 0;
     int wrongInShift = 0;
     int taken = 0;
@@ -653,11 +681,7 @@ TEST(AnswerLedger, NoiseBeforeAnswersNeverHandsOnAnotherRequestsAnswerAndARepeat
         std::mt19937 rng(seed);
         AnswerLedger ledger;
         ledger.setFraming(framing);
-        struct Event {
-            std::uint64_t at;
-            Bytes bytes;
-        };
-        std::deque<Event> line;        // what the device has yet to put on the line, in time order
+        std::deque<LineEvent> line;    // what the device has yet to put on the line, in time order
         std::uint64_t deviceFree = 0;  // when the device has sent its last answer
         std::uint64_t now = 1000;
         std::ostringstream log;
@@ -668,7 +692,7 @@ TEST(AnswerLedger, NoiseBeforeAnswersNeverHandsOnAnotherRequestsAnswerAndARepeat
         // whole.
         const auto pass = [&](std::uint64_t until, Bytes* handed) {
             while (!line.empty() && line.front().at <= until) {
-                Event e = std::move(line.front());
+                LineEvent e = std::move(line.front());
                 line.pop_front();
                 ledger.looked(e.at - 1);
                 const std::size_t kept = ledger.arrived(e.bytes, e.at);
@@ -721,17 +745,10 @@ TEST(AnswerLedger, NoiseBeforeAnswersNeverHandsOnAnotherRequestsAnswerAndARepeat
                 Bytes handed;
                 const std::uint64_t sentAt = now;
                 pass(sentAt + kReadMs, &handed);
-                if (handed.size() < 2 || handed[0] != 0xAD) continue;
-                const std::size_t length = handed[1] + 3u;
-                // The rest of a frame comes with it: an event is one frame.
-                if (handed.size() < length) continue;
-                std::uint8_t x = 0;
-                for (std::size_t i = 0; i + 1 < length; ++i) x ^= handed[i];
-                if (x != handed[length - 1]) continue;  // garbled: refused, tried again
-                if (handed[1] != form) {
+                const Reading reading = readingOf(handed, form);
+                if (reading == Reading::OtherForm)
                     ledger.refused();  // a form this request's answer never has
-                    continue;
-                }
+                if (reading != Reading::Taken) continue;
                 done = true;
                 ++taken;
                 if (handed[2] != number) {
@@ -772,17 +789,7 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
     constexpr std::uint32_t kLimit = 1000;
     constexpr std::uint64_t kReadMs = 83;
     constexpr int kTries = 5;
-    AnswerFraming framing;
-    framing.lateLimitMs = kLimit;
-    framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
-        if (start[0] != 0xAD) return Verdict::Broken;
-        if (start.size() < 2) return Verdict::More;
-        if (start[1] != request[1]) return Verdict::Broken;
-        const std::size_t length = start[1] + 3u;
-        if (start.size() < length) return Verdict::More;
-        if (start.size() > length) return Verdict::Broken;
-        return byItsChecksum(start.first(length));
-    };
+    const AnswerFraming framing = threeFormsFraming(kLimit);
     struct LineByte {
         std::uint8_t byte;
         bool own;  // an answer's, as the device made it
@@ -808,11 +815,7 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
         std::mt19937 rng(seed);
         AnswerLedger ledger;
         ledger.setFraming(framing);
-        struct Event {
-            std::uint64_t at;
-            Bytes bytes;
-        };
-        std::deque<Event> line;
+        std::deque<LineEvent> line;
         std::vector<LineByte> log;
         std::uint64_t deviceFree = 0;
         std::uint64_t now = 1000;
@@ -826,7 +829,7 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
         // came during a pause, when nobody watched the line, are taken when it is watched again.
         const auto pass = [&](std::uint64_t until, Bytes* handed) {
             while (!line.empty() && line.front().at <= until) {
-                Event e = std::move(line.front());
+                LineEvent e = std::move(line.front());
                 line.pop_front();
                 if (e.at > now) ledger.looked(e.at - 1);
                 now = std::max(now, e.at);
@@ -867,9 +870,7 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
                     const std::uint64_t at = turn + rng() % 900;
                     Bytes reply{0xAD, form, number};
                     for (int i = 1; i < form; ++i) reply.push_back(static_cast<std::uint8_t>(rng()));
-                    std::uint8_t x = 0;
-                    for (auto b : reply) x ^= b;
-                    reply.push_back(x);
+                    reply = sealed(reply);
                     std::vector<bool> own(reply.size(), true);
                     if (fate < 20 && at > turn + 1) {  // noise before: bytes, or a frame that fails its check
                         Bytes noise;
@@ -877,9 +878,8 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
                             noise = {0xAD, static_cast<std::uint8_t>(1 + rng() % 3)};
                             for (int i = 0; i < noise[1]; ++i)
                                 noise.push_back(static_cast<std::uint8_t>(rng()));
-                            std::uint8_t nx = 0;
-                            for (auto b : noise) nx ^= b;
-                            noise.push_back(static_cast<std::uint8_t>(nx ^ (1 + rng() % 255)));
+                            noise = sealed(noise);
+                            noise.back() ^= static_cast<std::uint8_t>(1 + rng() % 255);
                         } else {
                             noise.resize(1 + rng() % 8);
                             for (auto& b : noise) b = static_cast<std::uint8_t>(rng());
@@ -915,16 +915,9 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
                 }
                 Bytes handed;
                 pass(now + kReadMs, &handed);
-                if (handed.size() < 2 || handed[0] != 0xAD) continue;
-                const std::size_t length = handed[1] + 3u;
-                if (handed.size() < length) continue;
-                std::uint8_t x = 0;
-                for (std::size_t i = 0; i + 1 < length; ++i) x ^= handed[i];
-                if (x != handed[length - 1]) continue;  // garbled: tried again
-                if (handed[1] != form) {
-                    ledger.refused();
-                    continue;
-                }
+                const Reading reading = readingOf(handed, form);
+                if (reading == Reading::OtherForm) ledger.refused();
+                if (reading != Reading::Taken) continue;
                 done = true;
                 ++taken;
                 if (handed[2] == number) continue;

@@ -14,16 +14,14 @@ constexpr std::size_t kLongestAnswer = 1024;
 
 bool RepeatsItsOwnStart(std::span<const std::uint8_t> frame) {
     const std::size_t size = frame.size();
-    const std::size_t shortest = std::min<std::size_t>(3, size / 2);
-    if (shortest == 0) return false;
-    // Cut after `cut` bytes, the next answer begins there: as far as both parts reach, it repeats the start.
-    for (std::size_t cut = 1; cut < size; ++cut) {
-        const std::size_t n = std::min(cut, size - cut);
-        if (n >= shortest && std::equal(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(n),
-                                        frame.begin() + static_cast<std::ptrdiff_t>(cut)))
-            return true;
-    }
-    return false;
+    if (size < 2) return false;
+    // Every answer to a request begins with the same header and count, however many were cut before the one
+    // that ends the frame: after the last cut the frame begins again.
+    for (std::size_t at = 1; at + 1 < size; ++at)
+        if (frame[at] == frame[0] && frame[at + 1] == frame[1]) return true;
+    // Cuts that left single bytes, the header: two or more of them end the frame. One alone leaves a frame
+    // whose checksum holds only when it is the answer itself.
+    return frame[size - 2] == frame[0] && frame[size - 1] == frame[0];
 }
 
 void AnswerLedger::setFraming(AnswerFraming framing) {

@@ -54,14 +54,15 @@ struct AnswerFraming {
     std::uint32_t lateLimitMs = 1000;
 };
 
-// An answer cut short and followed at once by the next answer to the same request (a retry's, held back
-// behind the late one) can pass every frame check: cut in its middle, its two halves make a frame with a good
-// header, count and checksum. Such a frame repeats its own start from the cut on, as far as the shorter part
-// reaches. True when, for some inner position, the bytes from there repeat the frame's first n bytes, n being
-// the shorter part and at least min(3, size / 2). A cut one or two bytes from either end is left to the frame
-// check: it breaks the header or the status, or rests on the checksum as any garbled answer does. Memory can
-// hold such bytes too, so the ledger asks this only of an answer that may be a splice: one that began while a
-// later answer was owed as well (a retry's, or one queued behind it).
+// Answers cut short and followed at once by the next answer to the same request (a retry's, held back behind
+// the late one) can pass every frame check: cut in its middle, an answer's two halves make a frame with a
+// good header, count and checksum, and so do more answers cut one after the other (two cut at the same byte
+// cancel out in the checksum). From the last cut on such a frame begins again: true when the frame's first
+// two bytes (its header and count, which every answer to the request has) stand again inside it, or when it
+// ends with its header twice (cuts that left single bytes). One cut a byte before the end leaves a frame
+// whose checksum holds only when it is the answer itself. Memory can hold such bytes too, so the ledger asks
+// this only of an answer that may be a splice: one that began while a later answer was owed as well (a
+// retry's, or one queued behind it).
 bool RepeatsItsOwnStart(std::span<const std::uint8_t> frame);
 
 class AnswerLedger {

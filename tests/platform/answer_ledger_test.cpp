@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <deque>
@@ -60,7 +61,7 @@ Bytes sealed(Bytes bytes) {
 // The properties' device: request DA, its form (the answer's count), its number; answer AD, the count, that
 // many bytes (the first the request's number), and their XOR with the first two. The framing is given the
 // request, so an answer of another form is out of form whoever's debt it pays.
-AnswerFraming threeFormsFraming(std::uint32_t lateLimitMs) {
+AnswerFraming formsFraming(std::uint32_t lateLimitMs) {
     AnswerFraming framing;
     framing.lateLimitMs = lateLimitMs;
     framing.measure = [](std::span<const std::uint8_t> request, std::span<const std::uint8_t> start) {
@@ -671,7 +672,7 @@ TEST(AnswerLedger, NoiseBeforeAnswersNeverHandsOnAnotherRequestsAnswerAndARepeat
     constexpr std::uint32_t kLimit = 1000;
     constexpr std::uint64_t kReadMs = 83;  // a reader's time-out
     constexpr int kTries = 3;
-    const AnswerFraming framing = threeFormsFraming(kLimit);
+    const AnswerFraming framing = formsFraming(kLimit);
     int wrong = 0;
     int wrongInShift = 0;
     int taken = 0;
@@ -789,7 +790,9 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
     constexpr std::uint32_t kLimit = 1000;
     constexpr std::uint64_t kReadMs = 83;
     constexpr int kTries = 5;
-    const AnswerFraming framing = threeFormsFraming(kLimit);
+    // Short answers, and a block's, whose cuts leave room for many answers' starts.
+    static constexpr std::array<std::uint8_t, 4> kForms{1, 2, 3, 40};
+    const AnswerFraming framing = formsFraming(kLimit);
     struct LineByte {
         std::uint8_t byte;
         bool own;  // an answer's, as the device made it
@@ -797,7 +800,7 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
     // Bytes that frame as a sound answer of some form and are not all an answer's own.
     const auto madeUpAFrame = [](const std::vector<LineByte>& log) {
         for (std::size_t at = 0; at + 1 < log.size(); ++at) {
-            if (log[at].byte != 0xAD || log[at + 1].byte < 1 || log[at + 1].byte > 3) continue;
+            if (log[at].byte != 0xAD || std::ranges::find(kForms, log[at + 1].byte) == kForms.end()) continue;
             const std::size_t length = log[at + 1].byte + 3u;
             if (at + length > log.size()) continue;
             std::uint8_t x = 0;
@@ -853,8 +856,12 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
                 now += kLimit + 500;
                 ++pauses;
             }
-            const std::uint8_t form = static_cast<std::uint8_t>(1 + rng() % 3);
+            const std::uint8_t form = kForms[rng() % kForms.size()];
             const Bytes request{0xDA, form, number};
+            // The device answers every try of a request with the same bytes, as a block of memory reads.
+            Bytes answer{0xAD, form, number};
+            for (int i = 1; i < form; ++i) answer.push_back(static_cast<std::uint8_t>(rng()));
+            answer = sealed(answer);
             ledger.beginExchange();
             cutAgain = kNoCut;
             bool done = false;
@@ -868,14 +875,12 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
                 } else {
                     const std::uint64_t turn = std::max(now, deviceFree);
                     const std::uint64_t at = turn + rng() % 900;
-                    Bytes reply{0xAD, form, number};
-                    for (int i = 1; i < form; ++i) reply.push_back(static_cast<std::uint8_t>(rng()));
-                    reply = sealed(reply);
+                    Bytes reply = answer;
                     std::vector<bool> own(reply.size(), true);
                     if (fate < 20 && at > turn + 1) {  // noise before: bytes, or a frame that fails its check
                         Bytes noise;
                         if (rng() % 2 == 0) {
-                            noise = {0xAD, static_cast<std::uint8_t>(1 + rng() % 3)};
+                            noise = {0xAD, kForms[rng() % kForms.size()]};
                             for (int i = 0; i < noise[1]; ++i)
                                 noise.push_back(static_cast<std::uint8_t>(rng()));
                             noise = sealed(noise);
@@ -949,44 +954,104 @@ TEST(AnswerLedger, EveryCoveredFaultAtOnceNeverHandsAReaderAnotherRequestsAnswer
 namespace vessari {
 namespace {
 
-// Answers of every length and of contents that come up (blank memory, counters, random bytes, bytes that
-// look like an answer's start) are never taken for a splice; every splice of an answer cut short and the
-// answer to the same request behind it is, wherever the cut falls but within a byte or two of either end
-// (there the header, the status or the checksum fails it, as for any garbled answer).
-TEST(RepeatsItsOwnStart, TellsASpliceAtAnyCutFromEveryAnswer) {
+// Answers of every length and of contents that come up (blank memory, counters, random bytes) are never
+// taken for a splice. Every frame that answers cut one after the other make, with the answer to the same
+// request behind them, is, when it differs from the answer and its checksum holds: two answers cut anywhere,
+// any number cut at any bytes (pairs cut at the same byte cancel out in the checksum), answers whose status
+// differs. Data that hold their own answer's start are taken for one (their exchange proves them by a try
+// that is the only one owed).
+TEST(RepeatsItsOwnStart, TellsEverySpliceOfAnswersCutOneAfterTheOtherFromEveryAnswer) {
     std::mt19937 rng(7);
     std::vector<Bytes> contents{
         {}, {0x00}, {0x80}, Bytes(7, 0x00), Bytes(8, 0xFF), Bytes(64, 0xFF), Bytes(64, 0x00)};
-    Bytes counting(64), random(64), lookalike(64);
+    Bytes counting(64), random(64);
     for (std::size_t i = 0; i < 64; ++i) {
         counting[i] = static_cast<std::uint8_t>(i);
         random[i] = static_cast<std::uint8_t>(rng());
-        lookalike[i] = static_cast<std::uint8_t>(rng());
     }
-    // The start of its own answer inside the data (only a block that also repeats the bytes after it, as
-    // far as they reach, is refused: two answers spliced at a cut).
-    lookalike[20] = 0xAD;
-    lookalike[21] = 0x40;
-    lookalike[22] = 0x81;
-    contents.insert(contents.end(), {counting, random, lookalike});
+    contents.insert(contents.end(), {counting, random});
+    const auto frameOf = [](const Bytes& data, std::uint8_t status) {
+        Bytes frame{0xAD, static_cast<std::uint8_t>(data.size()), status};
+        frame.insert(frame.end(), data.begin(), data.end());
+        return sealed(frame);
+    };
+    const auto checksumHolds = [](const Bytes& frame) { return byItsChecksum(frame) == Verdict::Whole; };
+    int wholeSplices = 0;
     for (const Bytes& data : contents) {
         for (std::uint8_t status : {0x80, 0x81, 0x86}) {
-            Bytes frame{0xAD, static_cast<std::uint8_t>(data.size()), status};
-            frame.insert(frame.end(), data.begin(), data.end());
-            std::uint8_t x = 0;
-            for (auto b : frame) x ^= b;
-            frame.push_back(x);
+            const Bytes answer = frameOf(data, status);
+            const Bytes other =
+                frameOf(data, status ^ 0x01);  // the same request answered with another status
+            const std::size_t size = answer.size();
             SCOPED_TRACE(testing::Message() << data.size() << " data bytes, status " << int(status));
-            EXPECT_FALSE(RepeatsItsOwnStart(frame));
-            for (std::size_t cut = 1; cut < frame.size(); ++cut) {
-                if (std::min(cut, frame.size() - cut) < std::min<std::size_t>(3, frame.size() / 2)) continue;
-                Bytes splice(frame.begin(), frame.begin() + static_cast<std::ptrdiff_t>(cut));
-                splice.insert(splice.end(), frame.begin(),
-                              frame.begin() + static_cast<std::ptrdiff_t>(frame.size() - cut));
-                EXPECT_TRUE(RepeatsItsOwnStart(splice)) << "cut after " << cut;
+            EXPECT_FALSE(RepeatsItsOwnStart(answer));
+            // Pieces of `answer` and `other` cut after the given lengths, then as much of `answer` as fills
+            // the frame.
+            const auto splice = [&](const std::vector<std::size_t>& cuts, bool otherFirst) {
+                Bytes frame;
+                for (std::size_t i = 0; i < cuts.size(); ++i) {
+                    const Bytes& from = (i == 0) == otherFirst ? other : answer;
+                    frame.insert(frame.end(), from.begin(),
+                                 from.begin() + static_cast<std::ptrdiff_t>(cuts[i]));
+                }
+                frame.insert(frame.end(), answer.begin(),
+                             answer.begin() + static_cast<std::ptrdiff_t>(size - frame.size()));
+                return frame;
+            };
+            const auto check = [&](const std::vector<std::size_t>& cuts, bool otherFirst) {
+                const Bytes frame = splice(cuts, otherFirst);
+                if (frame == answer || frame == other || !checksumHolds(frame)) return;
+                ++wholeSplices;
+                EXPECT_TRUE(RepeatsItsOwnStart(frame)) << "cuts " << testing::PrintToString(cuts)
+                                                       << (otherFirst ? ", another status first" : "");
+            };
+            // A first answer cut after its header leaves a frame whose count is the next one's header:
+            // another length, which the frame check refuses.
+            for (std::size_t a = 2; a < size; ++a) {
+                for (bool otherFirst : {false, true}) {
+                    check({a}, otherFirst);
+                    // Every cut before the end shows, whether the checksum holds or not.
+                    if (a + 1 < size) {
+                        EXPECT_TRUE(RepeatsItsOwnStart(splice({a}, otherFirst))) << "cut " << a;
+                    }
+                    // Pairs cut at one byte between the first cut and the answer behind.
+                    for (std::size_t b = 1; a + 2 * b < size; ++b) {
+                        check({a, b, b}, otherFirst);
+                        if (a + 4 * b < size) check({a, b, b, b, b}, otherFirst);
+                    }
+                }
+            }
+            // Any number cut at any bytes.
+            for (int n = 0; n < 2000; ++n) {
+                std::vector<std::size_t> cuts;
+                for (std::size_t used = 0, count = 1 + rng() % 6; cuts.size() < count;) {
+                    const std::size_t first = cuts.empty() ? 2 : 1;
+                    if (size - used < first + 1) break;
+                    const std::size_t most = std::min<std::size_t>(size - used - 1, rng() % 2 ? 4 : size);
+                    cuts.push_back(first + rng() % (most - first + 1));
+                    used += cuts.back();
+                }
+                if (cuts.empty()) continue;
+                check(cuts, rng() % 2 == 0);
             }
         }
     }
+    EXPECT_GT(wholeSplices, 1000);
+
+    // A block of the far end's, its first try's answer cut after 10 bytes, the next four tries' after 4 and
+    // the sixth whole: the pieces make a frame whose checksum holds.
+    Bytes data{0x01, 0x02};
+    for (int i = 2; i < 64; ++i) data.push_back(static_cast<std::uint8_t>(62 + 7 * i));
+    Bytes block{0xAD, 0x40, 0x80};
+    block.insert(block.end(), data.begin(), data.end());
+    block = sealed(block);
+    Bytes frame(block.begin(), block.begin() + 10);
+    for (int i = 0; i < 4; ++i) frame.insert(frame.end(), block.begin(), block.begin() + 4);
+    frame.insert(frame.end(), block.begin(), block.begin() + 42);
+    ASSERT_EQ(frame.size(), block.size());
+    EXPECT_TRUE(checksumHolds(frame));
+    EXPECT_NE(frame, block);
+    EXPECT_TRUE(RepeatsItsOwnStart(frame));
 }
 
 }  // namespace

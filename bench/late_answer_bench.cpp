@@ -121,6 +121,7 @@ void exchangeCosts() {
     const struct {
         const char* what;
         std::vector<AnswerFate> script;
+        bool ownStartInData = false;  // the first block's data hold its answer's header and count
     } cases[] = {
         {"first try's answer cut (a failed try)", {cutAfter(3)}},
         {"first and second tries' answers cut at one byte (34 of 68)", {sameCut(143), sameCut(0)}},
@@ -128,6 +129,7 @@ void exchangeCosts() {
         {"first try's answer 40 ms after noise that frames as one", {noiseBefore()}},
         {"first try's answer garbled", {test::garbled()}},
         {"first try's answer 300 ms late", {lateBy(300)}},
+        {"the same, its data holding the answer's header and count", {lateBy(300)}, true},
         {"first try's answer 1000 ms late", {lateBy(1000)}},
         {"first try lost (a lost answer)", {lost()}},
         {"second block's first try lost", {{}, lost()}},
@@ -136,6 +138,11 @@ void exchangeCosts() {
         ExpanderLine l;
         l.sim.device().withFaults(
             [&](sim::FaultPlan& f) { f.script.assign(c.script.begin(), c.script.end()); });
+        if (c.ownStartInData)
+            l.sim.device().withState([](sim::ExpanderState& s) {
+                s.memory.setRom(0x6014, 0xAD);
+                s.memory.setRom(0x6015, 0x40);
+            });
         bool ok = true;
         const std::uint64_t t = timed(l.clock, [&] {
             ok = l.readBlock(0x6000);

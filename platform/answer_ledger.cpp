@@ -15,10 +15,10 @@ constexpr std::size_t kLongestAnswer = 1024;
 bool RepeatsItsOwnStart(std::span<const std::uint8_t> frame) {
     const std::size_t size = frame.size();
     if (size < 2) return false;
-    // Every answer to a request begins with the same header and count, however many were cut before the one
-    // that ends the frame: after the last cut the frame begins again.
+    // Every answer to a request begins with the same header and count (or a count of 0, the status alone),
+    // however many were cut before the one that ends the frame: after the last cut the frame begins again.
     for (std::size_t at = 1; at + 1 < size; ++at)
-        if (frame[at] == frame[0] && frame[at + 1] == frame[1]) return true;
+        if (frame[at] == frame[0] && (frame[at + 1] == frame[1] || frame[at + 1] == 0)) return true;
     // Cuts that left single bytes, the header: two or more of them end the frame. One alone leaves a frame
     // whose checksum holds only when it is the answer itself.
     return frame[size - 2] == frame[0] && frame[size - 1] == frame[0];

@@ -57,12 +57,12 @@ struct AnswerFraming {
 // Answers cut short and followed at once by the next answer to the same request (a retry's, held back behind
 // the late one) can pass every frame check: cut in its middle, an answer's two halves make a frame with a
 // good header, count and checksum, and so do more answers cut one after the other (two cut at the same byte
-// cancel out in the checksum). From the last cut on such a frame begins again: true when the frame's first
-// two bytes (its header and count, which every answer to the request has) stand again inside it, or when it
-// ends with its header twice (cuts that left single bytes). One cut a byte before the end leaves a frame
-// whose checksum holds only when it is the answer itself. Memory can hold such bytes too, so the ledger asks
-// this only of an answer that may be a splice: one that began while a later answer was owed as well (a
-// retry's, or one queued behind it).
+// cancel out in the checksum). From the last cut on such a frame begins again: true when the frame's header
+// stands again inside it followed by its count (which every full answer to the request has) or by 0 (a status
+// alone, the device busy), or when it ends with its header twice (cuts that left single bytes). One cut a
+// byte before the end leaves a frame whose checksum holds only when it is the answer itself. Memory can hold
+// such bytes too, so the ledger asks this only of an answer that may be a splice: one that began while a
+// later answer was owed as well (a retry's, or one queued behind it).
 bool RepeatsItsOwnStart(std::span<const std::uint8_t> frame);
 
 class AnswerLedger {

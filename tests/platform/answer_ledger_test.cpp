@@ -958,8 +958,8 @@ namespace {
 // taken for a splice. Every frame that answers cut one after the other make, with the answer to the same
 // request behind them, is, when it differs from the answer and its checksum holds: two answers cut anywhere,
 // any number cut at any bytes (pairs cut at the same byte cancel out in the checksum), answers whose status
-// differs. Data that hold their own answer's start are taken for one (their exchange proves them by a try
-// that is the only one owed).
+// differs, a status alone among them. Data that hold their own answer's start are taken for one (their
+// exchange proves them by a try that is the only one owed).
 TEST(RepeatsItsOwnStart, TellsEverySpliceOfAnswersCutOneAfterTheOtherFromEveryAnswer) {
     std::mt19937 rng(7);
     std::vector<Bytes> contents{
@@ -1033,6 +1033,19 @@ TEST(RepeatsItsOwnStart, TellsEverySpliceOfAnswersCutOneAfterTheOtherFromEveryAn
                 }
                 if (cuts.empty()) continue;
                 check(cuts, rng() % 2 == 0);
+            }
+            // A retry answered with the status alone (the device busy) after the first answer was cut.
+            const Bytes busy = sealed(Bytes{0xAD, 0x00, 0x86});
+            for (std::size_t a = 2; a + 1 < size; ++a) {
+                for (std::size_t b = 1; b <= busy.size() && a + b <= size; ++b) {
+                    Bytes frame(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(a));
+                    frame.insert(frame.end(), busy.begin(), busy.begin() + static_cast<std::ptrdiff_t>(b));
+                    frame.insert(frame.end(), answer.begin(),
+                                 answer.begin() + static_cast<std::ptrdiff_t>(size - frame.size()));
+                    if (frame == answer || !checksumHolds(frame)) continue;
+                    ++wholeSplices;
+                    EXPECT_TRUE(RepeatsItsOwnStart(frame)) << "cut " << a << ", the status alone cut " << b;
+                }
             }
         }
     }

@@ -13,9 +13,12 @@
 #include <QTest>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -477,6 +480,108 @@ TEST_F(ConfigProgram, AReadingAnsweredLateInAPatternEndsWholeAndExactOrFails) {
         EXPECT_FALSE(state.comPort.IsOpen());
         EXPECT_FALSE(state.linkBusy.isBusy());
     }
+}
+
+// A block of settings memory whose first try's answer comes late and cut after `cut` of its 68 bytes, and
+// whose retry's answer is cut after the rest (68 - cut bytes): the two parts make a 68-byte frame with the
+// answer's header and count, and a checksum that holds when the bytes between the two cuts XOR to nothing
+// (always at 34; elsewhere one byte of the block is set so that they do). Such a frame may be two answers
+// spliced, so it is never taken: the reading ends with its success and the model a clean reading of the same
+// memory gives, or with a failure and a message; never "successfully" with another model. Twenty readings,
+// each on another block of the reading, cuts at 34 and elsewhere, the first answer 110 to 260 ms late.
+TEST_F(ConfigProgram, TwoAnswersCutSoThatTheyFrameAsOneAreNeverTakenForTheBlock) {
+    centralNodeOfDistinctBlocks(sim, model());
+    openTab();
+    state.random.Init(7);
+    sim.device().clearRequests();
+    treeCommand("CN TMEK 0", 42);
+    ASSERT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
+    // The reading's whole blocks, by address.
+    std::vector<std::uint16_t> blocks;
+    sim.settle();
+    for (const auto& f : sim.device().requests())
+        if (f.size() == 7 && f[2] == EXP_CMD_READ_ROM && f[5] == 64)
+            blocks.push_back(static_cast<std::uint16_t>(f[3] << 8 | f[4]));
+    constexpr int kRuns = 20;
+    ASSERT_GE(blocks.size(), static_cast<std::size_t>(kRuns));
+
+    struct Run {
+        std::uint16_t block;
+        std::size_t cut;
+        std::uint32_t lateMs;
+    };
+    constexpr std::size_t kCuts[] = {34, 34, 20, 47, 34, 9, 60};
+    std::vector<Run> runs;
+    for (int run = 0; run < kRuns; ++run) {
+        // Seven steps through the blocks, a number prime to theirs, so every run has a block of its own.
+        runs.push_back({blocks[static_cast<std::size_t>(run * 7 + 3) % blocks.size()],
+                        kCuts[static_cast<std::size_t>(run) % std::size(kCuts)],
+                        run % 3 == 0 ? 143 : 110 + static_cast<std::uint32_t>(run * 37 % 151)});
+    }
+    // In each block the frame's bytes from index `cut` up to 68 - cut (or the other way round) XOR to
+    // nothing: one data byte among them takes up the rest.
+    sim.device().withState([&](sim::ExpanderState& s) {
+        for (const Run& r : runs) {
+            const std::size_t from = std::min(r.cut, 68 - r.cut), to = std::max(r.cut, 68 - r.cut);
+            std::uint8_t x = 0;
+            for (std::size_t i = from; i < to; ++i)
+                x ^= s.memory.rom(static_cast<std::uint32_t>(r.block + i - 3));
+            if (from == to) continue;
+            const auto at = static_cast<std::uint32_t>(r.block + from - 3);
+            s.memory.setRom(at, static_cast<std::uint8_t>(s.memory.rom(at) ^ x));
+        }
+    });
+    messages.clear();
+    state.random.Init(7);
+    treeCommand("CN TMEK 0", 42);
+    ASSERT_EQ(messages.texts(), std::vector<std::string>{"Properties reading has successfully completed!"});
+    const auto clean = std::make_unique<SystemModel>(model());
+
+    int successes = 0, failures = 0, wrongModels = 0;
+    for (const Run& r : runs) {
+        SCOPED_TRACE(testing::Message() << "block " << std::hex << r.block << std::dec << ", cut after "
+                                        << r.cut << ", " << r.lateMs << " ms late");
+        messages.clear();
+        sim.device().clearRequests();
+        sim.device().withFaults([&](sim::FaultPlan& f) {
+            f.clear();
+            f.scriptTakes = [block = r.block](std::span<const std::uint8_t> request) {
+                return request.size() == 7 && request[2] == EXP_CMD_READ_ROM && request[5] == 64 &&
+                       (request[3] << 8 | request[4]) == block;
+            };
+            f.script = {sim::AnswerFate{false, r.lateMs, r.cut, {}}, test::cutAfter(68 - r.cut)};
+        });
+        state.random.Init(7);
+        treeCommand("CN TMEK 0", 42);
+
+        const bool played = sim.device().withFaults([](sim::FaultPlan& f) {
+            f.scriptTakes = nullptr;
+            return std::exchange(f.script, {}).empty();
+        });
+        EXPECT_TRUE(played) << "the cuts fell on the block";
+        const auto shown = messages.shown();
+        ASSERT_FALSE(shown.empty());
+        const bool success =
+            shown.size() == 1 && shown[0].text == "Properties reading has successfully completed!";
+        const bool sameModel = std::memcmp(clean.get(), &model(), sizeof(SystemModel)) == 0;
+        if (success) {
+            ++successes;
+            EXPECT_TRUE(sameModel) << "a success with another model";
+            wrongModels += !sameModel;
+            // The two cut tries and one more.
+            int asked = 0;
+            for (const auto& f : sim.device().requests())
+                asked +=
+                    f.size() == 7 && f[2] == EXP_CMD_READ_ROM && f[5] == 64 && (f[3] << 8 | f[4]) == r.block;
+            EXPECT_GE(asked, 3);
+        } else {
+            ++failures;
+            for (const auto& m : shown) EXPECT_EQ(m.text.find("success"), std::string::npos) << m.text;
+        }
+    }
+    std::printf("%d readings: %d successes with the clean model, %d with another, %d failures\n", kRuns,
+                successes - wrongModels, wrongModels, failures);
+    EXPECT_EQ(wrongModels, 0);
 }
 
 TEST_F(ConfigProgram, CollectingAllPropertiesOfAnotherSystemForgetsItsTexts) {

@@ -1,8 +1,10 @@
 // The voice device link end to end through a pty against the simulated device.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
+#include <random>
 #include <utility>
 
 #include "platform/serial_port.h"
@@ -154,6 +156,104 @@ TEST_F(VoiceLinkTest, AnswersQueuedBehindEachOtherAreNeverTakenForTheNextBlock) 
         const auto data = link.blockData(8);
         EXPECT_EQ(Bytes(data.begin(), data.end()), entry1);
     }
+}
+
+// A device that takes its requests in turn, 300 ms to 2.9 s over each: a block whose four attempts all go
+// unanswered in time, their answers lost, garbled (a wrong XOR, or a byte flipped) or whole only after the
+// attempts are over; then the next block's answer behind noise: a frame as long as that answer whose XOR
+// fails, or a burst shorter than any answer. Neither a garbled frame nor the noise pays a debt, so the next
+// block's read is never handed the block before's bytes: it reads its own, or fails. Twenty such pairs, each
+// drawn from its own seed: reads of 8 to 255 bytes, each attempt's fate and lateness, the noise's form and
+// lead.
+TEST_F(VoiceLinkTest, AFailedBlockAndNoiseBeforeTheNextBlocksAnswerNeverGiveItTheBlockBefore) {
+    ASSERT_TRUE(open());
+    constexpr int kRuns = 20;
+    constexpr std::uint8_t kSizes[] = {8, 64, 255, 24};
+    // An attempt waits this long for its answer, and the four are over by then.
+    constexpr std::uint32_t kAttemptsOverMs = voice::kAttempts * (voice::kReadTimeoutMs + 2) + 100;
+    int ownReads = 0, wrongReads = 0, failedReads = 0, garbledFrames = 0, wholeLate = 0, firstTaken = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        std::mt19937 rng(static_cast<std::uint32_t>(run) + 101);
+        const auto below = [&rng](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+        const std::uint8_t n = kSizes[run % 4];
+        const std::uint32_t first = 1024 + 512 * static_cast<std::uint32_t>(run);
+        const std::uint32_t next = first + 256;
+        Bytes before(n), own(n);
+        for (auto& b : before) b = static_cast<std::uint8_t>(rng());
+        for (auto& b : own) b = static_cast<std::uint8_t>(rng());
+        own[0] = static_cast<std::uint8_t>(before[0] ^ 0x5A);  // the two blocks differ
+        device().withState([&](sim::VoiceDeviceState& s) {
+            std::copy(before.begin(), before.end(), s.memory().begin() + first);
+            std::copy(own.begin(), own.end(), s.memory().begin() + next);
+        });
+
+        test::Fates script;
+        std::uint64_t free = 0;  // when the device is done with the answers before
+        for (int a = 0; a < voice::kAttempts; ++a) {
+            const std::uint32_t roll = a == 0 ? 50 : below(100);
+            if (roll < 20) {
+                script.push_back(test::kLost);
+                continue;
+            }
+            sim::AnswerFate fate = roll < 35
+                                       ? test::kAnswerLost
+                                       : test::queuedBy(roll < 65 ? 300 + below(1401) : 1500 + below(1401));
+            fate.lateFromTurn = true;
+            free += fate.lateMs;
+            // An answer whole while the attempts go on would be the block's: it is garbled instead.
+            if (roll >= 35 && (roll < 65 || free < kAttemptsOverMs)) {
+                if (below(2) == 0) {
+                    fate.garbled = true;
+                } else {
+                    fate.garbleAt = 3 + below(n + 1u);
+                    fate.garbleMask = static_cast<std::uint8_t>(1 + below(255));
+                }
+                ++garbledFrames;
+            } else if (roll >= 35) {
+                ++wholeLate;
+            }
+            script.push_back(fate);
+        }
+        sim::AnswerFate noisy = test::lateBy(below(2) == 0 ? 0 : below(401));
+        noisy.lateFromTurn = below(2) == 0;
+        if (run % 4 == 3) {
+            noisy.noiseBefore = {0x7D, 0x00, 0x37, 0x00};  // shorter than the answer
+        } else {
+            noisy.noiseBefore = {0x7D, n, 0x80};
+            for (int i = 0; i < n; ++i) noisy.noiseBefore.push_back(static_cast<std::uint8_t>(rng()));
+            std::uint8_t x = 0;
+            for (const auto b : noisy.noiseBefore) x ^= b;
+            noisy.noiseBefore.push_back(static_cast<std::uint8_t>(x ^ (1 + below(255))));
+        }
+        noisy.noiseLeadMs = 1 + below(60);
+        script.push_back(noisy);
+        SCOPED_TRACE(testing::Message() << "run " << run << ", reads of " << int(n) << " bytes");
+        device().withFaults([&](sim::FaultPlan& f) { f.script.assign(script.begin(), script.end()); });
+
+        if (link.ReadDeviceBlock(first, n)) {
+            ++firstTaken;
+            const auto data = link.blockData(n);
+            EXPECT_EQ(Bytes(data.begin(), data.end()), before) << "the failing block took another's answer";
+        }
+        if (link.ReadDeviceBlock(next, n)) {
+            const auto data = link.blockData(n);
+            const Bytes got(data.begin(), data.end());
+            EXPECT_NE(got, before) << "the next block was handed the block before's bytes";
+            EXPECT_EQ(got, own);
+            ++(got == own ? ownReads : wrongReads);
+        } else {
+            ++failedReads;
+        }
+        device().withFaults([](sim::FaultPlan& f) { f.script.clear(); });
+        clock.sleep(8000);  // the line falls quiet before the next pair
+    }
+    std::printf(
+        "%d pairs: the next block read as its own %d, wrongly %d, failed %d (the failing block's attempts: "
+        "%d "
+        "garbled frames, %d whole answers after them; the failing block taken %d)\n",
+        kRuns, ownReads, wrongReads, failedReads, garbledFrames, wholeLate, firstTaken);
+    EXPECT_EQ(wrongReads, 0);
+    EXPECT_GT(ownReads, kRuns / 2);  // the noise costs an attempt, not the block
 }
 
 // The cable is pulled between two blocks: the next transfers fail after their four attempts, not hang.

@@ -1,10 +1,15 @@
 // Session steps against the simulated expander: poll, login and code change, read-out, commands.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <random>
+#include <utility>
 
 #include "core/link/expander_session.h"
 #include "core/model/access_code.h"
 #include "core/model/system_model.h"
 #include "tests/core/link/link_fixture.h"
+#include "tests/sim/answer_fates.h"
 
 namespace vessari::test {
 namespace {
@@ -240,6 +245,171 @@ TEST_F(SessionTest, LoggedEventGoesToTheNextRecordOfTheLog) {
         for (std::uint32_t i = 0; i < 4; ++i)
             EXPECT_EQ(s.memory.rom(0x6818 + i), (Bytes{0x41, 0x80, 0x01, 0x00}[i]));
     });
+}
+
+// A device that takes 30 ms over each request once it gets to it, one answer of it with a wrong checksum and
+// one behind noise that frames as an answer with a wrong checksum: a login, twelve RAM bytes written one by
+// one, then read back one a read, with a user's pause of 1.5 s before one read. Neither frame pays a debt,
+// so no read is handed the answer to the read before it: every read taken holds the byte the device holds,
+// and every write reported done is in its memory. The faults as first seen (the checksum on the second read's
+// first answer, the noise before the third read's, the pause between them), the same without the pause, and
+// the two faults moved over the login, the writes and the reads, the pause before another read each time.
+TEST_F(SessionTest, TwelveBytesWrittenAndReadBackOneByOneHoldTheDevicesBytesWhereverTheFaultsFall) {
+    struct Case {
+        int checksumAfter;  // answers before the one with a wrong checksum; the noise comes two answers later
+        int pauseBefore;    // the read the pause comes before; -1 none
+    };
+    std::vector<Case> cases{{14, 2}, {14, -1}};
+    for (int k = 0; k < 20; ++k) cases.push_back({k, k % 12});
+    constexpr int kBytes = 12;
+    int readsTaken = 0, readsWrong = 0, readsFailed = 0, writesDone = 0, writesNotHeld = 0;
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        const Case& c = cases[n];
+        SCOPED_TRACE(testing::Message() << "checksum on answer " << c.checksumAfter + 1
+                                        << ", pause before read " << c.pauseBefore);
+        const auto base = static_cast<std::uint16_t>(0x0600 + 0x20 * (n % 8));
+        std::mt19937 rng(static_cast<std::uint32_t>(n) + 1);
+        std::vector<std::uint8_t> pool(256);
+        for (int i = 0; i < 256; ++i) pool[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i);
+        std::shuffle(pool.begin(), pool.end(), rng);
+        const Bytes values(pool.begin(), pool.begin() + kBytes);  // distinct, none of them a neighbour's
+        device().withState([](sim::ExpanderState& s) { s.loggedIn = false; });
+        device().withFaults([&](sim::FaultPlan& f) {
+            f.clear();
+            f.queuedAnswerMs = 30;
+            f.inject(sim::Fault::Queued);
+            f.inject(sim::Fault::BrokenChecksum, 1, c.checksumAfter);
+            f.inject(sim::Fault::NoiseBefore, 1, c.checksumAfter + 2);
+        });
+        ASSERT_EQ(LoginExpander(port, expander), kLinkOk);
+        std::vector<int> wrote(kBytes);
+        for (int i = 0; i < kBytes; ++i)
+            wrote[static_cast<std::size_t>(i)] = WriteRam(port, static_cast<std::uint16_t>(base + i),
+                                                          Bytes{values[static_cast<std::size_t>(i)]});
+        for (int i = 0; i < kBytes; ++i) {
+            if (i == c.pauseBefore) clock.sleep(1500);
+            Bytes byte{0xEE};
+            if (ReadRam(port, static_cast<std::uint16_t>(base + i), byte) != kLinkOk) {
+                ++readsFailed;
+                continue;
+            }
+            ++readsTaken;
+            const std::uint8_t held = device().withState(
+                [&](sim::ExpanderState& s) { return s.memory.ram(static_cast<std::uint32_t>(base + i)); });
+            EXPECT_EQ(byte[0], held) << "read " << i << " was handed another request's answer";
+            readsWrong += byte[0] != held;
+        }
+        for (int i = 0; i < kBytes; ++i) {
+            if (wrote[static_cast<std::size_t>(i)] != kLinkOk) continue;
+            ++writesDone;
+            const std::uint8_t held = device().withState(
+                [&](sim::ExpanderState& s) { return s.memory.ram(static_cast<std::uint32_t>(base + i)); });
+            EXPECT_EQ(held, values[static_cast<std::size_t>(i)]) << "write " << i << " reported done";
+            writesNotHeld += held != values[static_cast<std::size_t>(i)];
+        }
+        clock.sleep(3000);  // the line falls quiet before the next case
+    }
+    std::printf(
+        "%zu cases: %d reads taken, %d of them wrong, %d failed; %d writes done, %d of them not held\n",
+        cases.size(), readsTaken, readsWrong, readsFailed, writesDone, writesNotHeld);
+    EXPECT_EQ(readsFailed, 0);  // every fault costs a try, or a wait, not the read
+}
+
+// A device that takes its requests in turn, 100 ms to a second over each: a block whose ten tries all go
+// unanswered in time, their answers lost, garbled (a wrong checksum, or a byte flipped) or whole only after
+// the tries are over; then the next block's answer behind noise that frames as an answer with a wrong
+// checksum (the status alone, or as long as the answer). Neither a garbled frame nor the noise pays a debt,
+// so the next block's read is never handed the block before's bytes: it reads its own, or fails. Twenty such
+// pairs, each drawn from its own seed: blocks of 8 to 64 bytes, each try's fate and lateness, the noise's
+// form and lead.
+TEST_F(SessionTest, AFailedBlockAndNoiseBeforeTheNextBlocksAnswerNeverGiveItTheBlockBefore) {
+    loginDirectly();
+    constexpr int kRuns = 20;
+    constexpr std::uint8_t kSizes[] = {64, 32, 16, 8};
+    // The tries go out about this far apart (the answer's time-out and the pause), and are over by then.
+    constexpr std::uint32_t kTryMs = 103;
+    constexpr std::uint32_t kTriesOverMs = 1150;
+    int ownReads = 0, wrongReads = 0, failedReads = 0, garbledFrames = 0, wholeLate = 0, firstTaken = 0;
+    for (int run = 0; run < kRuns; ++run) {
+        std::mt19937 rng(static_cast<std::uint32_t>(run) + 1);
+        const auto below = [&rng](std::uint32_t n) { return static_cast<std::uint32_t>(rng() % n); };
+        const std::uint8_t size = kSizes[run % 4];
+        const auto first = static_cast<std::uint16_t>(0x6100 + 0x80 * (run % 16));
+        const auto next = static_cast<std::uint16_t>(first + 0x40);
+        Bytes before(size), own(size);
+        for (auto& b : before) b = static_cast<std::uint8_t>(rng());
+        for (auto& b : own) b = static_cast<std::uint8_t>(rng());
+        own[0] = static_cast<std::uint8_t>(before[0] ^ 0x5A);  // the two blocks differ
+        device().withState([&](sim::ExpanderState& s) {
+            s.memory.writeRom(first, before);
+            s.memory.writeRom(next, own);
+        });
+
+        Fates script;
+        std::uint64_t free = 0;  // when the device is done with the answers before
+        for (std::uint32_t t = 0; t < kExchangeTries; ++t) {
+            const std::uint32_t roll = t == 0 ? 50 : below(100);
+            if (roll < 25) {
+                script.push_back(kLost);
+                continue;
+            }
+            sim::AnswerFate fate =
+                roll < 40 ? kAnswerLost : queuedBy(roll < 70 ? 100 + below(301) : 200 + below(801));
+            fate.lateFromTurn = true;
+            free = std::max<std::uint64_t>(free, t * kTryMs) + fate.lateMs;
+            // An answer whole while the tries go on would be the block's: it is garbled instead.
+            if (roll >= 40 && (roll < 70 || free < kTriesOverMs)) {
+                if (below(2) == 0) {
+                    fate.garbled = true;
+                } else {
+                    fate.garbleAt = 3 + below(size + 1u);
+                    fate.garbleMask = static_cast<std::uint8_t>(1 + below(255));
+                }
+                ++garbledFrames;
+            } else if (roll >= 40) {
+                ++wholeLate;
+            }
+            script.push_back(fate);
+        }
+        sim::AnswerFate noisy = lateBy(below(2) == 0 ? 0 : below(301));
+        noisy.lateFromTurn = below(2) == 0;
+        if (run % 3 == 2) {
+            // As long as the answer: the answer's header and count, a status and data, a wrong checksum.
+            noisy.noiseBefore = {0xAD, size, 0x80};
+            for (int i = 0; i < size; ++i) noisy.noiseBefore.push_back(static_cast<std::uint8_t>(rng()));
+            std::uint8_t x = 0;
+            for (const auto b : noisy.noiseBefore) x ^= b;
+            noisy.noiseBefore.push_back(static_cast<std::uint8_t>(x ^ (1 + below(255))));
+        } else {
+            noisy.noiseBefore = sim::NoiseFrame(0xAD);
+        }
+        noisy.noiseLeadMs = 1 + below(60);
+        script.push_back(noisy);
+        SCOPED_TRACE(testing::Message() << "run " << run << ", blocks of " << int(size) << " bytes");
+        device().withFaults([&](sim::FaultPlan& f) { f.script.assign(script.begin(), script.end()); });
+
+        Bytes out(size, 0xEE);
+        if (ReadRom(port, first, out) == kLinkOk) {
+            ++firstTaken;
+            EXPECT_EQ(out, before) << "the failing block took another request's answer";
+        }
+        out.assign(size, 0xEE);
+        if (ReadRom(port, next, out) == kLinkOk) {
+            EXPECT_NE(out, before) << "the next block was handed the block before's bytes";
+            EXPECT_EQ(out, own);
+            ++(out == own ? ownReads : wrongReads);
+        } else {
+            ++failedReads;
+        }
+        device().withFaults([](sim::FaultPlan& f) { f.script.clear(); });
+        clock.sleep(4000);  // the line falls quiet before the next pair
+    }
+    std::printf(
+        "%d pairs: the next block read as its own %d, wrongly %d, failed %d (the failing block's tries: %d "
+        "garbled frames, %d whole answers after them; the failing block taken %d)\n",
+        kRuns, ownReads, wrongReads, failedReads, garbledFrames, wholeLate, firstTaken);
+    EXPECT_EQ(wrongReads, 0);
+    EXPECT_GT(ownReads, kRuns / 2);  // the noise costs a try, not the block
 }
 
 TEST(ExpanderNames, KindAndSubtypeNamesForMessages) {

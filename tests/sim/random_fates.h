@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -122,6 +123,70 @@ inline std::deque<sim::AnswerFate> randomScript(std::mt19937& rng, const FateOdd
     std::deque<sim::AnswerFate> script;
     for (std::size_t i = 0; i < count; ++i) script.push_back(randomFate(rng, odds));
     return script;
+}
+
+// The tries of one request to a device that takes its requests in turn, none answered whole while the tries
+// go on: each try's request or answer lost, or its answer garbled (its check byte wrong, or one byte
+// flipped), or whole but only after the tries are over. The first try's answer is garbled.
+struct UnansweredTries {
+    int tries = 10;
+    std::uint32_t tryMs = 0;       // how far apart the tries go out at the least; 0: as the answers end them
+    std::uint32_t overMs = 1150;   // the tries are over by then: an answer whole before is garbled instead
+    std::size_t answerBytes = 68;  // a byte flipped is one after the status
+    std::uint32_t garbledFrom = 100, garbledTo = 400;  // the device's time over a request answered garbled
+    std::uint32_t wholeFrom = 200, wholeTo = 1000;     // and over one answered whole
+};
+struct TriesScript {
+    std::vector<sim::AnswerFate> fates;
+    int garbled = 0;
+    int wholeAfter = 0;
+};
+
+inline TriesScript unansweredTries(std::mt19937& rng, const UnansweredTries& shape) {
+    TriesScript out;
+    std::uint64_t free = 0;  // when the device is done with the answers before
+    for (int t = 0; t < shape.tries; ++t) {
+        const std::uint32_t roll = t == 0 ? 50 : randomBelow(rng, 100);
+        if (roll < 25) {
+            out.fates.push_back({true, 0, std::nullopt, {}});
+            continue;
+        }
+        sim::AnswerFate fate;
+        if (roll < 40) {
+            fate.cutAfter = 0;  // heard and carried out, its answer never sent
+        } else {
+            fate.lateMs = roll < 70
+                              ? shape.garbledFrom + randomBelow(rng, shape.garbledTo - shape.garbledFrom + 1)
+                              : shape.wholeFrom + randomBelow(rng, shape.wholeTo - shape.wholeFrom + 1);
+        }
+        fate.lateFromTurn = true;
+        free = std::max<std::uint64_t>(free, static_cast<std::uint64_t>(t) * shape.tryMs) + fate.lateMs;
+        if (roll >= 40 && (roll < 70 || free < shape.overMs)) {
+            if (randomBelow(rng, 2) == 0) {
+                fate.garbled = true;
+            } else {
+                fate.garbleAt = 3 + randomBelow(rng, static_cast<std::uint32_t>(shape.answerBytes - 3));
+                fate.garbleMask = static_cast<std::uint8_t>(1 + randomBelow(rng, 255));
+            }
+            ++out.garbled;
+        } else if (roll >= 40) {
+            ++out.wholeAfter;
+        }
+        out.fates.push_back(fate);
+    }
+    return out;
+}
+
+// Noise that frames as a whole answer whose check byte fails: `start` (an answer's first bytes), `dataBytes`
+// bytes more, and a last byte that breaks their XOR.
+inline std::vector<std::uint8_t> framedNoise(std::mt19937& rng, std::vector<std::uint8_t> start,
+                                             std::size_t dataBytes) {
+    for (std::size_t i = 0; i < dataBytes; ++i)
+        start.push_back(static_cast<std::uint8_t>(randomBelow(rng, 256)));
+    std::uint8_t x = 0;
+    for (const auto b : start) x ^= b;
+    start.push_back(static_cast<std::uint8_t>(x ^ (1 + randomBelow(rng, 255))));
+    return start;
 }
 
 // A script as a failure message shows it: one fate a request, "-" for an answer given as asked.

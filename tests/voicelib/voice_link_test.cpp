@@ -10,6 +10,7 @@
 #include "platform/serial_port.h"
 #include "tests/sim/answer_fates.h"
 #include "tests/sim/lookalike_data.h"
+#include "tests/sim/random_fates.h"
 #include "tests/support/fake_serial_devices.h"
 #include "tests/support/framing_checks.h"
 #include "tests/support/serial_reasons.h"
@@ -158,7 +159,7 @@ TEST_F(VoiceLinkTest, AnswersQueuedBehindEachOtherAreNeverTakenForTheNextBlock) 
     }
 }
 
-// A device that takes its requests in turn, 300 ms to 2.9 s over each: a block whose four attempts all go
+// A device that takes its requests in turn, 1 to 2.9 s over each: a block whose four attempts all go
 // unanswered in time, their answers lost, garbled (a wrong XOR, or a byte flipped) or whole only after the
 // attempts are over; then the next block's answer behind noise: a frame as long as that answer whose XOR
 // fails, or a burst shorter than any answer. Neither a garbled frame nor the noise pays a debt, so the next
@@ -187,44 +188,23 @@ TEST_F(VoiceLinkTest, AFailedBlockAndNoiseBeforeTheNextBlocksAnswerNeverGiveItTh
             std::copy(own.begin(), own.end(), s.memory().begin() + next);
         });
 
-        test::Fates script;
-        std::uint64_t free = 0;  // when the device is done with the answers before
-        for (int a = 0; a < voice::kAttempts; ++a) {
-            const std::uint32_t roll = a == 0 ? 50 : below(100);
-            if (roll < 20) {
-                script.push_back(test::kLost);
-                continue;
-            }
-            sim::AnswerFate fate = roll < 35
-                                       ? test::kAnswerLost
-                                       : test::queuedBy(roll < 65 ? 300 + below(1401) : 1500 + below(1401));
-            fate.lateFromTurn = true;
-            free += fate.lateMs;
-            // An answer whole while the attempts go on would be the block's: it is garbled instead.
-            if (roll >= 35 && (roll < 65 || free < kAttemptsOverMs)) {
-                if (below(2) == 0) {
-                    fate.garbled = true;
-                } else {
-                    fate.garbleAt = 3 + below(n + 1u);
-                    fate.garbleMask = static_cast<std::uint8_t>(1 + below(255));
-                }
-                ++garbledFrames;
-            } else if (roll >= 35) {
-                ++wholeLate;
-            }
-            script.push_back(fate);
-        }
+        test::UnansweredTries shape;
+        shape.tries = voice::kAttempts;
+        shape.overMs = kAttemptsOverMs;
+        shape.answerBytes = n + 4u;
+        shape.garbledFrom = 1000;
+        shape.garbledTo = 1700;
+        shape.wholeFrom = 1500;
+        shape.wholeTo = 2900;
+        const test::TriesScript tries = test::unansweredTries(rng, shape);
+        garbledFrames += tries.garbled;
+        wholeLate += tries.wholeAfter;
+        test::Fates script = tries.fates;
         sim::AnswerFate noisy = test::lateBy(below(2) == 0 ? 0 : below(401));
         noisy.lateFromTurn = below(2) == 0;
-        if (run % 4 == 3) {
-            noisy.noiseBefore = {0x7D, 0x00, 0x37, 0x00};  // shorter than the answer
-        } else {
-            noisy.noiseBefore = {0x7D, n, 0x80};
-            for (int i = 0; i < n; ++i) noisy.noiseBefore.push_back(static_cast<std::uint8_t>(rng()));
-            std::uint8_t x = 0;
-            for (const auto b : noisy.noiseBefore) x ^= b;
-            noisy.noiseBefore.push_back(static_cast<std::uint8_t>(x ^ (1 + below(255))));
-        }
+        // As long as the answer (its count, status and data), or a burst shorter than any answer.
+        noisy.noiseBefore =
+            run % 4 == 3 ? Bytes{0x7D, 0x00, 0x37, 0x00} : test::framedNoise(rng, {0x7D, n, 0x80}, n);
         noisy.noiseLeadMs = 1 + below(60);
         script.push_back(noisy);
         SCOPED_TRACE(testing::Message() << "run " << run << ", reads of " << int(n) << " bytes");

@@ -10,6 +10,7 @@
 #include "core/model/system_model.h"
 #include "tests/core/link/link_fixture.h"
 #include "tests/sim/answer_fates.h"
+#include "tests/sim/random_fates.h"
 
 namespace vessari::test {
 namespace {
@@ -326,9 +327,8 @@ TEST_F(SessionTest, AFailedBlockAndNoiseBeforeTheNextBlocksAnswerNeverGiveItTheB
     loginDirectly();
     constexpr int kRuns = 20;
     constexpr std::uint8_t kSizes[] = {64, 32, 16, 8};
-    // The tries go out about this far apart (the answer's time-out and the pause), and are over by then.
+    // The tries go out about this far apart: the answer's time-out and the pause.
     constexpr std::uint32_t kTryMs = 103;
-    constexpr std::uint32_t kTriesOverMs = 1150;
     int ownReads = 0, wrongReads = 0, failedReads = 0, garbledFrames = 0, wholeLate = 0, firstTaken = 0;
     for (int run = 0; run < kRuns; ++run) {
         std::mt19937 rng(static_cast<std::uint32_t>(run) + 1);
@@ -345,44 +345,17 @@ TEST_F(SessionTest, AFailedBlockAndNoiseBeforeTheNextBlocksAnswerNeverGiveItTheB
             s.memory.writeRom(next, own);
         });
 
-        Fates script;
-        std::uint64_t free = 0;  // when the device is done with the answers before
-        for (std::uint32_t t = 0; t < kExchangeTries; ++t) {
-            const std::uint32_t roll = t == 0 ? 50 : below(100);
-            if (roll < 25) {
-                script.push_back(kLost);
-                continue;
-            }
-            sim::AnswerFate fate =
-                roll < 40 ? kAnswerLost : queuedBy(roll < 70 ? 100 + below(301) : 200 + below(801));
-            fate.lateFromTurn = true;
-            free = std::max<std::uint64_t>(free, t * kTryMs) + fate.lateMs;
-            // An answer whole while the tries go on would be the block's: it is garbled instead.
-            if (roll >= 40 && (roll < 70 || free < kTriesOverMs)) {
-                if (below(2) == 0) {
-                    fate.garbled = true;
-                } else {
-                    fate.garbleAt = 3 + below(size + 1u);
-                    fate.garbleMask = static_cast<std::uint8_t>(1 + below(255));
-                }
-                ++garbledFrames;
-            } else if (roll >= 40) {
-                ++wholeLate;
-            }
-            script.push_back(fate);
-        }
+        UnansweredTries shape;
+        shape.tryMs = kTryMs;
+        shape.answerBytes = size + 4u;
+        const TriesScript tries = unansweredTries(rng, shape);
+        garbledFrames += tries.garbled;
+        wholeLate += tries.wholeAfter;
+        Fates script = tries.fates;
         sim::AnswerFate noisy = lateBy(below(2) == 0 ? 0 : below(301));
         noisy.lateFromTurn = below(2) == 0;
-        if (run % 3 == 2) {
-            // As long as the answer: the answer's header and count, a status and data, a wrong checksum.
-            noisy.noiseBefore = {0xAD, size, 0x80};
-            for (int i = 0; i < size; ++i) noisy.noiseBefore.push_back(static_cast<std::uint8_t>(rng()));
-            std::uint8_t x = 0;
-            for (const auto b : noisy.noiseBefore) x ^= b;
-            noisy.noiseBefore.push_back(static_cast<std::uint8_t>(x ^ (1 + below(255))));
-        } else {
-            noisy.noiseBefore = sim::NoiseFrame(0xAD);
-        }
+        // As long as the answer (its header and count, a status and data), or the status alone.
+        noisy.noiseBefore = run % 3 == 2 ? framedNoise(rng, {0xAD, size, 0x80}, size) : sim::NoiseFrame(0xAD);
         noisy.noiseLeadMs = 1 + below(60);
         script.push_back(noisy);
         SCOPED_TRACE(testing::Message() << "run " << run << ", blocks of " << int(size) << " bytes");

@@ -30,11 +30,14 @@ void AnalyzerGuiBridge::run(std::function<void(AnalyzerView&)> call) {
         return;
     }
     const std::shared_ptr<Shared> shared = current();
+    std::shared_ptr<bool> done;
     {
         std::lock_guard lock(shared->mutex);
         if (shared->abandoned) return;
+        // Made before the lock is let go, which the call takes first: the flag's hand-over is the lock's, not
+        // only that of Qt's event queue (which a race checker cannot see).
+        done = std::make_shared<bool>(false);
     }
-    auto done = std::make_shared<bool>(false);
     AnalyzerView* target = &m_target;
     QMetaObject::invokeMethod(
         m_context.data(),

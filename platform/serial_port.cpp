@@ -299,20 +299,14 @@ void SerialPort::awaitPeer() {
 
 void SerialPort::awaitArrival() {
     if (!m_virtualClock || m_fd < 0) return;
-    if (hungUp(m_fd)) {
-        // Nothing more can arrive: what is not here yet never will.
-        const std::uint64_t sent = m_virtualClock->lineBytes(m_path, VirtualClock::LineDirection::ToPort);
-        const std::uint64_t here = m_taken + inputQueued();
-        if (here < sent) m_taken += sent - here;
-        return;
-    }
     const auto deadline = SteadyClock::now() + kPeerWaitGuard;
     while (true) {
         const std::uint64_t sent = m_virtualClock->lineBytes(m_path, VirtualClock::LineDirection::ToPort);
         const std::uint64_t here = m_taken + inputQueued();
         if (here >= sent) return;
-        if (SteadyClock::now() >= deadline) {
-            // Bytes that never came (a flush on the way): stop waiting for them from now on.
+        // Nothing more can arrive once the line is gone (also while this waits: an unplug drops what was
+        // still on its way), and bytes that never came (a flush on the way) are not waited for again.
+        if (hungUp(m_fd) || SteadyClock::now() >= deadline) {
             m_taken += sent - here;
             return;
         }

@@ -220,6 +220,28 @@ TEST(SerialPort, AHungUpLineReadsAsSilentOnTheVirtualClock) {
     EXPECT_FALSE(port.lineLost());
 }
 
+// An unplug drops what was still on its way to the port: a read already waiting for those bytes stops
+// waiting once the line is gone, and reads as a silent line.
+TEST(SerialPort, AnUnplugWhileAReadAwaitsBytesOnTheirWayEndsTheWait) {
+    PtyPair pty;
+    VirtualClock clock(0);
+    SerialPort port(clock);
+    ASSERT_EQ(port.open(pty.slave(), {}), SerialPort::OpenResult::Ok);
+    // Counted as written by the peer, but lost with the line before they reached the port.
+    clock.addLineBytes(pty.slave(), VirtualClock::LineDirection::ToPort, 3);
+    std::thread unplug([&pty] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));  // once the read waits, most likely
+        pty.hangUp();
+    });
+    std::array<std::uint8_t, 3> buffer{};
+    const auto start = SteadyClock::now();
+    EXPECT_EQ(port.read(buffer), 0u);
+    unplug.join();
+    EXPECT_LT(elapsedMs(start), 30'000) << "hang guard: the read waited for bytes the unplug took away";
+    EXPECT_TRUE(port.lineLost());
+    EXPECT_EQ(clock.now(), 83u);  // 3 x 1 ms + 80 ms, as on a silent line
+}
+
 TEST(SerialPort, AHungUpLineEndsARealReadAfterItsTimeOut) {
     PtyPair pty;
     SerialPort port(systemClock());

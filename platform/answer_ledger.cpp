@@ -41,9 +41,14 @@ void AnswerLedger::sent(std::span<const std::uint8_t> request, std::uint64_t now
     m_owed.push_back({m_exchange, now, std::move(bytes)});
     m_lastSent = now;
     m_lastAnswered = false;
-    // A request sent while an answer comes (a retry after it stopped) may be answered right behind it; its
-    // reader, who sees only what comes after it, cannot be handed the two as one.
-    if (!m_answer.empty()) m_splicePossible = m_answerBeforeLastRequest = true;
+    // A request sent while an answer comes (a retry after it stopped) may be answered right behind it, and
+    // its reader frames from the first byte after it, wherever the count is in the answer begun: the line is
+    // out of step, and every frame a reader may take from here on is watched for splices.
+    if (!m_answer.empty()) {
+        m_inStep = false;
+        m_answer.clear();
+        m_watch.clear();
+    }
 }
 
 std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t now) {
@@ -75,7 +80,6 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
                 writeOff(now);
                 skipUnanswered(byte, now);
                 m_splicePossible = m_owed.size() > 1;
-                m_answerBeforeLastRequest = false;
             }
             if (!m_owed.empty()) {
                 if (m_answer.empty()) m_answerOurs = m_owed.front().exchange == m_exchange;
@@ -85,15 +89,7 @@ std::size_t AnswerLedger::arrived(std::span<std::uint8_t> bytes, std::uint64_t n
                                    ? AnswerFraming::Verdict::Broken
                                    : m_framing.measure(m_owed.front().request, m_answer);
                 if (verdict == AnswerFraming::Verdict::Whole && m_splicePossible &&
-                    m_answerBeforeLastRequest) {
-                    // Its reader, who sees only what came after the last request, cannot be handed it whole:
-                    // it is taken for two answers spliced at a cut, and what follows is out of step (and
-                    // watched for splices).
-                    m_inStep = false;
-                    m_answer.clear();
-                    deliver = deliver && allOwedAreOurs();
-                } else if (verdict == AnswerFraming::Verdict::Whole && m_splicePossible &&
-                           RepeatsItsOwnStart(m_answer)) {
+                    RepeatsItsOwnStart(m_answer)) {
                     // Two answers spliced at a cut, or one whose data repeat its start: nothing tells which.
                     // Its last byte and what follows go to nobody, and the line is out of step.
                     suspectSplice();
@@ -143,7 +139,6 @@ std::optional<std::size_t> AnswerLedger::takeWholeAnswer(std::span<const std::ui
     const bool splicePossible = m_owed.size() > 1;
     if (splicePossible && RepeatsItsOwnStart(bytes)) return std::nullopt;  // the byte loop holds it back
     m_splicePossible = splicePossible;
-    m_answerBeforeLastRequest = false;
     m_answerOurs = front.exchange == m_exchange;
     settleFront(now);
     m_lastAnswered = m_owed.empty();

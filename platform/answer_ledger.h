@@ -79,17 +79,17 @@ public:
 
     // The requests sent from now on are tries of a new exchange, until the next one begins.
     void beginExchange() { ++m_exchange; }
-    // A request went out at `now` (on the port's clock): one more answer is owed.
+    // A request went out at `now` (on the port's clock): one more answer is owed. Sent while an answer comes,
+    // it puts the line out of step.
     void sent(std::span<const std::uint8_t> request, std::uint64_t now);
     // Bytes taken from the line at `now`, in the order they came. The bytes of answers that pay another
     // exchange's debt are taken out; what is left for the reader is moved to the front of `bytes`, and its
     // count returned. A whole frame pays the oldest debt and leaves the line in step. A garbled one may be
     // noise: it pays nothing (its reader, if the oldest debt is its exchange's, sees it and refuses it), and
     // a request of another exchange waits until another answer pays that debt or its limit passes with the
-    // line silent. Bytes that frame no answer, or a pause inside an answer, put the line out of step. An
-    // answer that began before the last request went out while that one was owed too is not handed on whole
-    // either: its reader sees only what came after the request, and the line is out of step. One that shows a
-    // splice (RepeatsItsOwnStart, while a later answer was owed) may be two answers spliced at a cut: its
+    // line silent. Bytes that frame no answer, or a pause inside an answer, put the line out of step, and so
+    // does a request sent while an answer comes (its reader sees only what came after it). An answer that
+    // shows a splice (RepeatsItsOwnStart, while a later answer was owed) may be two answers spliced at a cut: its
     // last byte and what follows until a pause go to nobody, the line is out of step, and no request goes out
     // (mayGoOut) until the line has been quiet long enough to start afresh.
     std::size_t arrived(std::span<std::uint8_t> bytes, std::uint64_t now);
@@ -167,7 +167,6 @@ private:
     std::vector<std::uint8_t> m_answer;      // the bytes of the answer that has begun
     bool m_answerOurs = false;               // it pays this exchange's debt: its bytes go to the reader
     bool m_splicePossible = false;           // a later answer was owed while it came: it may be two spliced
-    bool m_answerBeforeLastRequest = false;  // it began before the last request went out
     std::vector<std::vector<std::uint8_t>> m_watch;  // out of step: the frames begun since the last pause
     bool m_holdUntilPause = false;  // a splice a reader could take whole: nothing goes on until a pause
     bool m_doubtSplice = false;     // a splice was suspected since the line last started afresh

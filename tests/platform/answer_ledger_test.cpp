@@ -372,6 +372,59 @@ TEST(AnswerLedger, AnAnswerAReaderRefusesByItsFormPutsTheLineOutOfStepUntilItFal
     }
 }
 
+// A retry sent while its exchange's answer comes (the first try's, late and cut after k bytes), and the
+// answers behind it one after the other at once: one cut after c bytes, then one whole. The retry's reader
+// frames from the first byte after its request, wherever the count is in the answer begun, and never takes a
+// frame the cut answers make whose checksum holds; with no second cut it is handed the answer.
+TEST(AnswerLedger, ARetrySentWhileAnAnswerComesIsNeverHandedTheCutAnswersBehindItAsOne) {
+    constexpr std::uint8_t form = 6;
+    constexpr std::size_t length = form + 3u;
+    const Bytes request{0xDA, form, 1};
+    std::mt19937 rng(11);
+    // Data without the header byte (so the answer never looks like its own splice) whose answers, cut after
+    // c bytes and followed by the whole one, make a frame whose checksum holds: the cases a reader could take.
+    const auto answerFor = [&](std::size_t c) {
+        while (true) {
+            Bytes data(form);
+            for (auto& b : data) {
+                do {
+                    b = static_cast<std::uint8_t>(rng());
+                } while (b == 0xAD);
+            }
+            const Bytes a = answer(data);
+            if (c == 0) return a;
+            Bytes spliced(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(c));
+            spliced.insert(spliced.end(), a.begin(), a.begin() + static_cast<std::ptrdiff_t>(length - c));
+            if (byItsChecksum(spliced) == Verdict::Whole) return a;
+        }
+    };
+    for (std::size_t k = 1; k < length; ++k) {
+        for (std::size_t c = 0; c < length; ++c) {
+            SCOPED_TRACE(testing::Message() << "first answer cut after " << k << ", the next after " << c);
+            const Bytes a = answerFor(c);
+            AnswerLedger ledger;
+            ledger.setFraming(formsFraming(1000));
+            ledger.beginExchange();
+            ledger.sent(request, 0);
+            take(ledger, Bytes(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(k)), 300);
+            ASSERT_TRUE(mayGoOutAt(ledger, 350));  // a try of the same exchange
+            ledger.sent(request, 350);
+            Bytes line(a.begin(), a.begin() + static_cast<std::ptrdiff_t>(c));
+            line.insert(line.end(), a.begin(), a.end());
+            const Bytes handed = feed(ledger, line, {}, 360);
+            if (c == 0) {
+                EXPECT_EQ(handed, a);
+            }
+            for (std::size_t i = 0; i < handed.size(); ++i) {
+                const Bytes from(handed.begin() + static_cast<std::ptrdiff_t>(i), handed.end());
+                if (readingOf(from, form) != Reading::Taken) continue;
+                EXPECT_EQ(Bytes(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(length)), a)
+                    << "taken from byte " << i;
+            }
+        }
+    }
+}
+
 // A byte that cannot begin the oldest answer owed shows that request was never answered; the answer is
 // the next one's.
 TEST(AnswerLedger, AnAnswerThatCannotBeTheOldestsPaysTheNext) {

@@ -69,6 +69,13 @@ AnswerFate sameCut(std::uint32_t ms) {
     return fate;
 }
 
+// An answer cut after its header, `ms` late.
+AnswerFate headerAlone(std::uint32_t ms) {
+    AnswerFate fate = lateBy(ms);
+    fate.cutAfter = 1;
+    return fate;
+}
+
 // An expander on a pty and Talvoro's link to it, logged in, on a virtual clock of its own.
 struct ExpanderLine {
     VirtualClock clock;
@@ -133,6 +140,8 @@ void exchangeCosts() {
         {"first try's answer 1000 ms late", {lateBy(1000)}},
         {"first try lost (a lost answer)", {lost()}},
         {"second block's first try lost", {{}, lost()}},
+        // The third try's answer 578 ms late and cut at 34 of 68, the fourth's whole right behind it.
+        {"first try's answer cut after its header, then two at once", {headerAlone(716), lost(), sameCut(578)}},
     };
     for (const auto& c : cases) {
         ExpanderLine l;

@@ -141,7 +141,8 @@ void exchangeCosts() {
         {"first try lost (a lost answer)", {lost()}},
         {"second block's first try lost", {{}, lost()}},
         // The third try's answer 578 ms late and cut at 34 of 68, the fourth's whole right behind it.
-        {"first try's answer cut after its header, then two at once", {headerAlone(716), lost(), sameCut(578)}},
+        {"first try's answer cut after its header, then two at once",
+         {headerAlone(716), lost(), sameCut(578)}},
     };
     for (const auto& c : cases) {
         ExpanderLine l;

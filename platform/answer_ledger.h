@@ -89,9 +89,9 @@ public:
     // a request of another exchange waits until another answer pays that debt or its limit passes with the
     // line silent. Bytes that frame no answer, or a pause inside an answer, put the line out of step, and so
     // does a request sent while an answer comes (its reader sees only what came after it). An answer that
-    // shows a splice (RepeatsItsOwnStart, while a later answer was owed) may be two answers spliced at a cut: its
-    // last byte and what follows until a pause go to nobody, the line is out of step, and no request goes out
-    // (mayGoOut) until the line has been quiet long enough to start afresh.
+    // shows a splice (RepeatsItsOwnStart, while a later answer was owed) may be two answers spliced at a cut:
+    // its last byte and what follows until a pause go to nobody, the line is out of step, and no request goes
+    // out (mayGoOut) until the line has been quiet long enough to start afresh.
     std::size_t arrived(std::span<std::uint8_t> bytes, std::uint64_t now);
     // The line was found empty at `now`: nothing has come that was not taken. A debt is written off only once
     // the line was found empty after its limit.
@@ -164,9 +164,9 @@ private:
     static constexpr std::size_t kSpareBuffers = 4;
     std::vector<std::vector<std::uint8_t>> m_spare;  // request buffers of settled debts, to be used again
     std::uint64_t m_exchange = 0;
-    std::vector<std::uint8_t> m_answer;      // the bytes of the answer that has begun
-    bool m_answerOurs = false;               // it pays this exchange's debt: its bytes go to the reader
-    bool m_splicePossible = false;           // a later answer was owed while it came: it may be two spliced
+    std::vector<std::uint8_t> m_answer;  // the bytes of the answer that has begun
+    bool m_answerOurs = false;           // it pays this exchange's debt: its bytes go to the reader
+    bool m_splicePossible = false;       // a later answer was owed while it came: it may be two spliced
     std::vector<std::vector<std::uint8_t>> m_watch;  // out of step: the frames begun since the last pause
     bool m_holdUntilPause = false;  // a splice a reader could take whole: nothing goes on until a pause
     bool m_doubtSplice = false;     // a splice was suspected since the line last started afresh

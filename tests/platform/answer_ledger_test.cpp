@@ -382,7 +382,8 @@ TEST(AnswerLedger, ARetrySentWhileAnAnswerComesIsNeverHandedTheCutAnswersBehindI
     const Bytes request{0xDA, form, 1};
     std::mt19937 rng(11);
     // Data without the header byte (so the answer never looks like its own splice) whose answers, cut after
-    // c bytes and followed by the whole one, make a frame whose checksum holds: the cases a reader could take.
+    // c bytes and followed by the whole one, make a frame whose checksum holds: the cases a reader could
+    // take.
     const auto answerFor = [&](std::size_t c) {
         while (true) {
             Bytes data(form);

@@ -155,8 +155,7 @@ int CComPort::transactLocked(std::span<const std::uint8_t> data, std::span<std::
                              int& received, std::uint8_t header, SerialPort::Try attempt, LineWait lineWait) {
     const int result = frameLocked(data, out, expected, received, header, attempt, lineWait);
     // A sound answer of a form this request's answer never has is another request's: the count is off. The
-    // form is the link's; what the caller expects (a keypad's answer, whose form the link does not know) is
-    // this transaction's own.
+    // form is the link's; the length the caller expects is this transaction's own.
     if (result == kTransactOk &&
         (!ExpanderAnswerInForm(std::span(m_send.data(), data.size() + 3),
                                std::span(m_receive.data(), static_cast<std::size_t>(received) + 3)) ||

@@ -11,14 +11,17 @@ std::uint8_t XorChecksum(const std::uint8_t* bytes, std::size_t count) {
 
 std::optional<std::uint8_t> ExpanderAnswerDataN(std::span<const std::uint8_t> request) {
     // Header, n - 1, the command and its arguments: a memory read's count is the fourth data byte.
-    if (request.size() < 3 || request[0] != LINK_HDR_EXPANDER) return std::nullopt;
+    if (request.size() < 3) return std::nullopt;
+    const bool keypad = request[0] == LINK_HDR_KEYPAD;
+    if (request[0] != LINK_HDR_EXPANDER && !keypad) return std::nullopt;
     const std::uint8_t command = request[2];
     if (command == EXP_CMD_READ_RAM || command == EXP_CMD_READ_ROM) {
         if (request[1] != 3 || request.size() < 6 || request[5] == 0 || request[5] > kMaxAnswerN)
             return std::nullopt;
         return request[5];
     }
-    if (command <= EXP_CMD_LOG_EVENT) return 0;
+    // A keypad is spoken to with the memory commands alone, answered as an expander answers them.
+    if (command <= (keypad ? EXP_CMD_WRITE_ROM : EXP_CMD_LOG_EVENT)) return 0;
     return std::nullopt;
 }
 

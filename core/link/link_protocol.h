@@ -67,9 +67,9 @@ std::uint8_t XorChecksum(const std::uint8_t* bytes, std::size_t count);
 // The latest an expander's answer (or a keypad's, through it) begins after its request.
 constexpr std::uint32_t kExpanderLateLimitMs = 1000;
 
-// The N of an expander's sound answer to `request` when it carries data (a memory read's count), or 0 when
-// the status is all any answer to it carries; nothing for a request whose answers the link does not know.
-// The status alone (N = 0) answers any request.
+// The N of an expander's (or a keypad's) sound answer to `request` when it carries data (a memory read's
+// count), or 0 when the status is all any answer to it carries; nothing for a request whose answers the link
+// does not know. The status alone (N = 0) answers any request.
 std::optional<std::uint8_t> ExpanderAnswerDataN(std::span<const std::uint8_t> request);
 
 // Whether `answer`, an expander's answer or its first bytes, has the form of `request`'s answer, so far as

@@ -47,6 +47,8 @@ const Bytes kReadBlock{0xDA, 0x03, 0x01, 0x60, 0x00, 0x40, 0xF8};
 const Bytes kRead8{0xDA, 0x03, 0x00, 0x01, 0x00, 0x08, 0xD0};
 const Bytes kKeypadIdentity{0xE5, 0x03, 0x01, 0x81, 0x00, 0x08, 0x6E};
 const Bytes kKeypadReadBlock{0xE5, 0x03, 0x01, 0x61, 0x00, 0x40, 0xC6};
+const Bytes kKeypadClosingWrite{0xE5, 0x03, 0x02, 0x00, 0x1A, 0x7F, 0x81};
+const Bytes kKeypadClockWrite{0xE5, 0x08, 0x02, 0x00, 0x32, 0x0F, 0x0B, 0x1A, 0x09, 0x1E, 0x00, 0xD4};
 
 // Statuses alone: accepted, refused, busy (mode 1), checksum, login pause (mode 4), and ones no table names.
 const Bytes kAccepted{0xAD, 0x00, 0x80, 0x2D};
@@ -113,6 +115,10 @@ std::vector<Case> answersOfTheirRequests() {
     cases.push_back({"a keypad block", kKeypadReadBlock, blockAnswer(0x5E, 0x80)});
     cases.push_back({"a keypad block write", keypadBlockWrite(), kKeypadAccepted});
     cases.push_back({"a keypad block write refused", keypadBlockWrite(), kKeypadDenied});
+    cases.push_back({"a keypad block refused", kKeypadReadBlock, kKeypadDenied});
+    cases.push_back({"the keypad's identity refused", kKeypadIdentity, kKeypadDenied});
+    cases.push_back({"the keypad's closing write", kKeypadClosingWrite, kKeypadAccepted});
+    cases.push_back({"the keypad's clock", kKeypadClockWrite, kKeypadAccepted});
     return cases;
 }
 
@@ -131,6 +137,11 @@ std::vector<Case> answersOfAnotherForm() {
         {"eight bytes refused to a block read", kReadBlock, kEightBytesBusy},
         {"a keypad's answer to an expander's request", kEndSession, kKeypadAccepted},
         {"an expander's answer to a keypad's request", kKeypadIdentity, kEightBytes},
+        {"an accepted status alone to the keypad's identity read", kKeypadIdentity, kKeypadAccepted},
+        {"an accepted status alone to a keypad block read", kKeypadReadBlock, kKeypadAccepted},
+        {"the keypad's identity to a keypad block read", kKeypadReadBlock, kKeypadIdentityAnswer},
+        {"a keypad block to the keypad's identity read", kKeypadIdentity, blockAnswer(0x5E, 0x80)},
+        {"the keypad's identity to a keypad block write", keypadBlockWrite(), kKeypadIdentityAnswer},
         {"noise before an answer", kLogin, {0x00, 0xAD, 0x00, 0x80, 0x2D}},
     };
 }

@@ -299,6 +299,35 @@ TEST_F(KeypadTransfer, AnImportWhoseAnswersAreCutDecodesOnlyWholeOnes) {
     EXPECT_EQ(frames.back(), kClosingWrite);
 }
 
+// An accepted status alone is the answer of a write, never of a read: to the identity or to a block it is
+// another request's answer, and the read is made again until the keypad's bytes come.
+TEST_F(KeypadTransfer, AReadAnsweredByAnAcceptedStatusAloneIsMadeAgain) {
+    auto source = std::make_unique<SystemModel>(*model);
+    source->SystemCode = 0x6B;
+    const KeypadImage image = BuildKeypadImage(*source, {kBoundIdentity, {0x6B, 0x34}, {}});
+    keypad->withState([&](sim::KeypadState& s) { s.memory = image; });
+    keypad->openWindow();
+    keypad->withFaults([](sim::FaultPlan& f) { f.statusAnswer = EXP_ST_OK; });
+    keypad->injectFault(sim::Fault::StatusAnswer, 1);
+    // Then the first two tries of block 0, once the identity is in.
+    bool injected = false;
+    view.onPump = [&](int) {
+        if (injected || count(keypadFrames(), EXP_CMD_READ_ROM) != 2u) return;
+        keypad->injectFault(sim::Fault::StatusAnswer, 2);
+        injected = true;
+    };
+    auto expected = std::make_unique<SystemModel>(*model);
+    DecodeKeypadImage(image, *expected);
+
+    EXPECT_EQ(run(PROG_OP_KEYPAD_IMPORT), DialogEnd::Ok);
+    EXPECT_TRUE(messages.texts().empty());
+    EXPECT_EQ(std::memcmp(model.get(), expected.get(), sizeof(SystemModel)), 0);
+    const auto frames = keypadFrames();
+    EXPECT_EQ(std::count(frames.begin(), frames.end(), kIdentityRead), 2);
+    EXPECT_EQ(count(frames, EXP_CMD_READ_ROM), 2u + 2u + kKeypadBlockCount);
+    EXPECT_EQ(frames.back(), kClosingWrite);
+}
+
 // The line goes down in the middle of the first block's answer, at any of its bytes: the import fails with
 // the link's message, the port is let go and the new system stays as it was.
 class KeypadLineLost : public KeypadTransfer, public ::testing::WithParamInterface<int> {};

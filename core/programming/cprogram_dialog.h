@@ -289,7 +289,7 @@ private:
     // pending, and ends the next wait of the link.
     int m_nPressesSettled = 0;
     bool m_bLinkCancelled = false;
-    bool m_bRadioCancelHeard = false;  // a radio request of this operation was ended by Cancel
+    bool m_bRadioCancelHeard = false;  // a radio request or a command's delivery was ended by Cancel
     int m_nClearedNode = -1;           // the node a clearing actually cleared (the one on the line)
     OperationView* m_view;
     NullOperationView m_nullView;

@@ -314,7 +314,10 @@ int CProgramDialog::SendRemoteCommand(std::uint8_t command, bool remote, int per
         Wait(kDeliveryPollMs);
         PumpDialogMessages();
     } while (!m_bCancel);
-    return waiting[0] == 0 ? 0 : 1;
+    if (waiting[0] == 0) return 0;
+    // Only the user's Cancel ends the wait before the delivery: the operation was cancelled, not failed.
+    m_bRadioCancelHeard = true;
+    return 1;
 }
 
 }  // namespace vessari

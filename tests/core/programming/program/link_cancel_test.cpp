@@ -51,6 +51,8 @@ enum class WaitKind {
     LastTryBusy,
     // While the CN's answer buffer is watched for the echo or answer of a deaf node.
     RadioReception,
+    // Between the reads of a command byte that the device does not take.
+    Delivery,
 };
 
 const char* kindName(WaitKind kind) {
@@ -67,6 +69,8 @@ const char* kindName(WaitKind kind) {
             return "after the last try, busy";
         case WaitKind::RadioReception:
             return "in the radio reception";
+        case WaitKind::Delivery:
+            return "in the command's delivery";
     }
     return "";
 }
@@ -94,6 +98,9 @@ TEST_F(LinkCancelTest, ACancelInAnyWaitEndsEveryOperationAsCancelledWithoutAWord
         {"node reading through the CN", PROG_OP_READ, 5, 0, 0, 1, kConnection},
         {"device removal through the CN", PROG_OP_REMOVE, 5, kRemoteDeviceSlot, 0, 0, kConnection},
         {"global device removal, handed to every expander", PROG_OP_REMOVE, 0, kGlobalSlot, 0, 1,
+         kConnection},
+        {"a command to a device", PROG_OP_REMOTE_CONTROL, 0, kGlobalSlot, 0x48, 0, kConnection},
+        {"a command to a device through the CN", PROG_OP_REMOTE_CONTROL, 5, kRemoteDeviceSlot, 0x48, 0,
          kConnection},
     };
     const WaitKind directKinds[] = {WaitKind::BeforeRequest, WaitKind::PauseBeforeRequest,
@@ -139,6 +146,12 @@ TEST_F(LinkCancelTest, ACancelInAnyWaitEndsEveryOperationAsCancelledWithoutAWord
                         return !view.percents.empty() && view.percents.back().rfind("Reception: ", 0) == 0;
                     };
                     break;
+                case WaitKind::Delivery:
+                    // Pressed in the pause after a read found the byte still there.
+                    pressNow = [this] {
+                        return !view.percents.empty() && view.percents.back().rfind("Completed ", 0) == 0;
+                    };
+                    break;
             }
         });
         if (kind == WaitKind::RadioReception) network->injectFault(5, sim::Fault::Deaf);
@@ -166,7 +179,8 @@ TEST_F(LinkCancelTest, ACancelInAnyWaitEndsEveryOperationAsCancelledWithoutAWord
         const std::vector<ShownMessage> shown = messages.shown();
         EXPECT_EQ(shown.size(), shownAtPress) << (shown.empty() ? "" : shown.back().text);
         for (const ShownMessage& m : shown) EXPECT_EQ(m.icon, MsgIcon::Question) << m.text;
-        if (kind != WaitKind::RadioReception) {
+        const bool linkWait = kind != WaitKind::RadioReception && kind != WaitKind::Delivery;
+        if (linkWait) {
             EXPECT_TRUE(dialog->LinkCancelled());
         }
         // What went out before the press is all there is, but for the request the pause was before and the
@@ -181,7 +195,7 @@ TEST_F(LinkCancelTest, ACancelInAnyWaitEndsEveryOperationAsCancelledWithoutAWord
             EXPECT_TRUE(isFrameOfCommand(all[k], EXP_CMD_END_SESSION)) << "request " << k;
         }
         // The direct waits' requests, counted: the one waiting for the line never went out.
-        if (kind != WaitKind::RadioReception) {
+        if (linkWait) {
             EXPECT_EQ(all.size(), sentInTheEnd);
         }
         if (op.operation == PROG_OP_RESTART || op.operation == PROG_OP_POWER_CONTROL) {
@@ -195,9 +209,16 @@ TEST_F(LinkCancelTest, ACancelInAnyWaitEndsEveryOperationAsCancelledWithoutAWord
         clock.sleep(kExpanderLateLimitMs + SerialPort::kQuietLimitMs);
     };
 
+    // The devices take no command while these run.
+    const auto holdCommands = [](sim::ExpanderState& s) { s.commandDeliveryMs = 3'600'000; };
+    device().withState(holdCommands);
+    network->withNode(5, holdCommands);
     for (const auto& op : operations) {
         for (const WaitKind kind : directKinds) runCase(op, kind);
-        if (op.expander != 0 || op.param == kGlobalSlot) runCase(op, WaitKind::RadioReception);
+        const bool remoteControl = op.operation == PROG_OP_REMOTE_CONTROL;
+        if ((op.expander != 0 || op.param == kGlobalSlot) && !(remoteControl && op.expander == 0))
+            runCase(op, WaitKind::RadioReception);
+        if (remoteControl) runCase(op, WaitKind::Delivery);
     }
 }
 

@@ -4,11 +4,14 @@
 // target report that their own way.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -19,6 +22,7 @@
 #include "platform/code_page.h"
 #include "platform/message_service.h"
 #include "platform/virtual_clock.h"
+#include "sim/keypad_sim.h"
 #include "sim/simulated_expander.h"
 
 namespace vessari::test {
@@ -40,6 +44,8 @@ inline constexpr FarEndBlock kFarEndBlocks[] = {
     {EXP_CMD_READ_ROM, EXP_CMD_WRITE_ROM, 0x6140},
 };
 inline constexpr std::size_t kFarEndBlockCount = std::size(kFarEndBlocks);
+// A keypad's RAM is smaller: its blocks there lie within it.
+inline constexpr std::uint16_t kFarEndKeypadRamBlocks[] = {0x0080, 0x00C0};
 
 // What the link is asked to do, as Talvoro's callers do it: the engine's and the tools' exchanges (tries
 // of one request), and the monitoring worker's single transactions, each a request of its own.
@@ -75,7 +81,16 @@ public:
     // A block's byte `i` of the `made`th contents made (bytes 0 and 1 are then the block and `made`).
     using Fill = std::function<std::uint8_t(int made, std::size_t i)>;
 
-    explicit TalvoroFarEnd(Fill fill) : m_fill(std::move(fill)) {
+    // Spoken to under the keypad's header, a KM-R keypad on the line answers instead of the expander.
+    enum class Device { Expander, Keypad };
+
+    explicit TalvoroFarEnd(Fill fill, Device device = Device::Expander) : m_fill(std::move(fill)) {
+        if (device == Device::Keypad) {
+            m_keypad = std::make_shared<sim::KeypadSim>();
+            m_keypad->openWindow();
+            m_sim.device().attachKeypad(m_keypad);
+            m_header = LINK_HDR_KEYPAD;
+        }
         ResetProgramSettings(m_settings);
         setFieldText(m_settings.PortPath, sizeof m_settings.PortPath, m_sim.portPath());
         setFieldText(m_settings.PortName, sizeof m_settings.PortName, "COM3");
@@ -103,14 +118,15 @@ public:
             if (broken) outcome.faults.push_back(what);
         };
         const FarEndBlock& block = kFarEndBlocks[step.block];
-        const Bytes read{block.read, static_cast<std::uint8_t>(block.address >> 8),
-                         static_cast<std::uint8_t>(block.address), kFarEndBlockBytes};
+        const std::uint16_t address = addressOf(step.block);
+        const Bytes read{block.read, static_cast<std::uint8_t>(address >> 8),
+                         static_cast<std::uint8_t>(address), kFarEndBlockBytes};
         m_messages.texts.clear();
         switch (step.operation) {
             case FarEndOperation::ExchangeRead: {
                 Bytes out(kFarEndAnswerBytes, 0xEE);
-                const int result =
-                    m_port.ExchangeDefault(kExchangeTries, read, out, kFarEndAnswerBytes, kExchangeDelayMs);
+                const int result = m_port.Exchange(kExchangeTries, read, out, kFarEndAnswerBytes,
+                                                   kExchangeDelayMs, m_header);
                 outcome.done = result == kLinkOk;
                 if (outcome.done) {
                     fault(StatusNibble(out[0]) != EXP_ST_OK, "a read taken has a status other than OK");
@@ -122,12 +138,13 @@ public:
             }
             case FarEndOperation::ExchangeWrite: {
                 outcome.write = true;
-                Bytes request{block.write, static_cast<std::uint8_t>(block.address >> 8),
-                              static_cast<std::uint8_t>(block.address)};
+                Bytes request{block.write, static_cast<std::uint8_t>(address >> 8),
+                              static_cast<std::uint8_t>(address)};
                 const Bytes data = contents(step.block);
                 request.insert(request.end(), data.begin(), data.end());
                 Bytes out(1, 0xEE);
-                const int result = m_port.ExchangeDefault(kExchangeTries, request, out, 1, kExchangeDelayMs);
+                const int result =
+                    m_port.Exchange(kExchangeTries, request, out, 1, kExchangeDelayMs, m_header);
                 outcome.done = result == kLinkOk;
                 if (outcome.done)
                     fault(held(step.block) != data, "a write the device never heard was confirmed");
@@ -137,7 +154,8 @@ public:
             case FarEndOperation::TransactRead: {
                 Bytes out(kFarEndAnswerBytes, 0xEE);
                 int received = 0;
-                outcome.done = m_port.TransactDefault(read, out, kFarEndAnswerBytes, received) == kTransactOk;
+                outcome.done =
+                    m_port.Transact(read, out, kFarEndAnswerBytes, received, m_header) == kTransactOk;
                 if (outcome.done) {
                     // An answer taken is the read's own: as long as it, and with the block's bytes.
                     fault(received != kFarEndAnswerBytes || StatusNibble(out[0]) != EXP_ST_OK ||
@@ -173,8 +191,25 @@ private:
         return bytes;
     }
 
+    bool inRam(std::size_t block) const { return kFarEndBlocks[block].write == EXP_CMD_WRITE_RAM; }
+
+    std::uint16_t addressOf(std::size_t block) const {
+        return m_keypad && inRam(block) ? kFarEndKeypadRamBlocks[block] : kFarEndBlocks[block].address;
+    }
+
+    // The keypad's memory or RAM where the block lies.
+    std::span<std::uint8_t> keypadBlock(sim::KeypadState& s, std::size_t block) const {
+        std::span<std::uint8_t> space = inRam(block) ? std::span<std::uint8_t>(s.ram) : std::span(s.memory);
+        return space.subspan(addressOf(block), kFarEndBlockBytes);
+    }
+
     void store(std::size_t block, const Bytes& bytes) {
         const FarEndBlock& b = kFarEndBlocks[block];
+        if (m_keypad) {
+            m_keypad->withState(
+                [&](sim::KeypadState& s) { std::ranges::copy(bytes, keypadBlock(s, block).begin()); });
+            return;
+        }
         m_sim.device().withState([&](sim::ExpanderState& s) {
             if (b.write == EXP_CMD_WRITE_RAM)
                 s.memory.writeRam(b.address, bytes);
@@ -187,6 +222,12 @@ private:
     Bytes held(std::size_t block) {
         m_sim.settle();
         const FarEndBlock& b = kFarEndBlocks[block];
+        if (m_keypad) {
+            return m_keypad->withState([&](sim::KeypadState& s) {
+                const auto bytes = keypadBlock(s, block);
+                return Bytes(bytes.begin(), bytes.end());
+            });
+        }
         return m_sim.device().withState([&](sim::ExpanderState& s) {
             Bytes bytes;
             const bool inside = b.write == EXP_CMD_WRITE_RAM
@@ -209,6 +250,8 @@ private:
     ProgramSettings m_settings{};
     MonitorState m_monitor;
     sim::SimulatedExpander m_sim{m_clock};
+    std::shared_ptr<sim::KeypadSim> m_keypad;
+    std::uint8_t m_header = LINK_HDR_EXPANDER;
     CComPort m_port{m_clock, m_messages, m_settings, m_monitor};
     int m_made = 0;
 };

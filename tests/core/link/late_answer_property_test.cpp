@@ -20,9 +20,9 @@ namespace vessari::test {
 namespace {
 
 // One far end a case, its blocks' contents drawn from the case's own random numbers.
-TalvoroFarEnd farEnd(std::mt19937& rng) {
+TalvoroFarEnd farEnd(std::mt19937& rng, TalvoroFarEnd::Device device = TalvoroFarEnd::Device::Expander) {
     return TalvoroFarEnd(
-        [&rng](int, std::size_t) { return static_cast<std::uint8_t>(randomBelow(rng, 256)); });
+        [&rng](int, std::size_t) { return static_cast<std::uint8_t>(randomBelow(rng, 256)); }, device);
 }
 
 // Runs one step and reports what of it breaks the link's rule.
@@ -46,7 +46,7 @@ FateOdds expanderOdds() {
     return odds;
 }
 
-TEST(TalvoroLinkLateAnswers, AreNeverTakenForAnotherRequestsAnswer) {
+void expectNoAnswerTakenForAnothers(TalvoroFarEnd::Device device) {
     constexpr unsigned kCases = 150;
     constexpr int kSteps = 8;
     const FateOdds odds = expanderOdds();
@@ -55,7 +55,7 @@ TEST(TalvoroLinkLateAnswers, AreNeverTakenForAnotherRequestsAnswer) {
         std::mt19937 rng(seed);
         const auto script = randomScript(rng, odds, 3 * kSteps);
         SCOPED_TRACE(testing::Message() << "seed " << seed << ", script " << describeScript(script));
-        TalvoroFarEnd end = farEnd(rng);
+        TalvoroFarEnd end = farEnd(rng, device);
         ASSERT_TRUE(end.open());
         end.setUp(script);
         runSteps(kSteps, [&](int) {
@@ -67,6 +67,15 @@ TEST(TalvoroLinkLateAnswers, AreNeverTakenForAnotherRequestsAnswer) {
     });
     EXPECT_EQ(failed, std::vector<unsigned>{}) << "cases with another request's answer taken";
     tally.expectMostGotThrough();
+}
+
+TEST(TalvoroLinkLateAnswers, AreNeverTakenForAnotherRequestsAnswer) {
+    expectNoAnswerTakenForAnothers(TalvoroFarEnd::Device::Expander);
+}
+
+// A keypad on the line answers in the expander's frames under its own header: the same rule holds.
+TEST(TalvoroLinkLateAnswers, AreNeverTakenForAnotherRequestsAnswerFromAKeypad) {
+    expectNoAnswerTakenForAnothers(TalvoroFarEnd::Device::Keypad);
 }
 
 // A device that fails every answer to a step's requests in one way reaches the step's failure within a
